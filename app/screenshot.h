@@ -1,0 +1,9 @@
+// Saves the render area as last shown on screen to the first free "Kestrane%04d.png" in the
+// working directory.
+#pragma once
+
+#include <string>
+
+// The first free screenshot name, or an empty string when every number is taken.
+std::string nextScreenshotName();
+void saveScreenshot();

@@ -1,0 +1,156 @@
+#include "app/startup.h"
+
+#include "app/command_line.h"
+#include "app/window_callbacks.h"
+#include "app/window_state.h"
+#include "panel/control_actions.h"
+#include "panel/control_panel.h"
+#include "panel/render_state.h"
+#include "render/render_context.h"
+#include "render/shader_program.h"
+#include "volume/data_set.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <IL/il.h>
+
+#include <cstdio>
+#include <string>
+
+
+static void printLine(const char* text)
+{
+    std::printf("%s\n", text);
+    std::fflush(stdout);
+}
+
+static void printLineAndBlank(const char* text)
+{
+    printLine(text);
+    printLine("");
+}
+
+static void createMainWindow(int& argc, char** argv)
+{
+    glutInit(&argc, argv);
+    glutInitWindowSize(windowState.viewportWidth, windowState.viewportHeight);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH);
+    windowState.mainWindow = glutCreateWindow("Volume Rendering Application");
+    // Closing the window ends glutMainLoop instead of the process, so the exit line prints.
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_GLUTMAINLOOP_RETURNS);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(0, 0, windowState.viewportWidth, windowState.viewportHeight);
+    glClearColor(0, 0, 0, 0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glutSwapBuffers();
+
+    glutDisplayFunc(displayCallback);
+    glutReshapeFunc(reshapeCallback);
+    glutMouseFunc(mouseCallback);
+    glutMotionFunc(motionCallback);
+    glutKeyboardFunc(keyboardCallback);
+}
+
+static bool initializeGlew()
+{
+    printLine("- Initializing GLEW ...");
+    GLenum error = glewInit();
+    if (error != GLEW_OK) {
+        std::fprintf(stderr, "Error initializing GLEW: %s\n", glewGetErrorString(error));
+        return false;
+    }
+    printLineAndBlank("- GLEW initialized.");
+    return true;
+}
+
+static bool initializeDevIL()
+{
+    printLine("- Initializing DevIL ...");
+    ilInit();
+    if (ilGetError() != IL_NO_ERROR) {
+        std::fprintf(stderr, "Error initializing DevIL\n");
+        return false;
+    }
+    // Images handed to DevIL start with their bottom row, as glReadPixels returns them.
+    ilEnable(IL_ORIGIN_SET);
+    ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
+    printLineAndBlank("- DevIL initialized.");
+    return true;
+}
+
+static void loadCommandLineDataSet(int argc, char** argv, const std::string& key)
+{
+    CommandLineArguments parsed = parseCommandLine(argc, argv);
+    commandLineArguments = parsed;
+    if (!hasOption(key)) {
+        std::printf("No %s specified: Nothing will be displayed!\n", key.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    loadDataSet(getOption(key));
+    printLine("");
+}
+
+static void setGlobalGlState()
+{
+    glEnable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glShadeModel(GL_SMOOTH);
+}
+
+static void sendFirstUniforms()
+{
+    const RenderState& s = renderState;
+    shaderProgram->bind();
+    shaderProgram->setUniformFloat("dz", s.stepSize);
+    shaderProgram->setUniformInt("rendermode", s.rendermode);
+    shaderProgram->setUniformFloat("isoValue", s.isoValue);
+    shaderProgram->setUniformInt("stepmode", s.stepmode);
+    shaderProgram->setUniformInt("lighting", s.lighting);
+    shaderProgram->setUniformInt("modi", s.modi);
+    shaderProgram->setUniformInt("applytransfer", s.applytransfer);
+    shaderProgram->unbind();
+}
+
+int runApplication(int argc, char** argv)
+{
+    const std::string dataFileKey = "datafile";
+    printLine("- Initializing GLUT ...");
+    createMainWindow(argc, argv);
+    printLineAndBlank("- GLUT initialized.");
+
+    if (!initializeGlew() || !initializeDevIL())
+        return 1;
+
+    renderContext = new RenderContext();
+    shaderProgram = new ShaderProgram();
+    loadShaderProgram();
+
+    installDataSetLoadHooks();
+    buildControlPanel();
+    loadCommandLineDataSet(argc, argv, dataFileKey);
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glutSwapBuffers();
+
+    printLineAndBlank("- Entering main loop ...");
+    printLine("  Keyboard:");
+    printLineAndBlank("    [CTRL+G]             save screenshot");
+
+    setGlobalGlState();
+    sendFirstUniforms();
+    glutMainLoop();
+
+    printLineAndBlank("- Main loop terminated.");
+    return 0;
+}

@@ -1,0 +1,14 @@
+// The main window's GLUT callbacks: layout of the render area, one frame of drawing, the
+// status line and frame-rate line, and the routing of mouse events to the transfer-function
+// window and colour chooser.
+#pragma once
+
+void displayCallback();
+void reshapeCallback(int width, int height);
+void keyboardCallback(unsigned char key, int x, int y);
+void specialKeyCallback(int key, int x, int y);
+void mouseCallback(int button, int state, int x, int y);
+void motionCallback(int x, int y);
+void requestRedisplay();
+void drawStatusText(int top, double line);
+void printGlError();

@@ -1,0 +1,3 @@
+#include "app/window_state.h"
+
+WindowState windowState;

@@ -1,0 +1,4 @@
+#include "panel/control_actions.h"
+
+void controlCallback(int) {}
+void installDataSetLoadHooks() {}

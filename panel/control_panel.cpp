@@ -1,0 +1,5 @@
+#include "panel/control_panel.h"
+
+PanelControls panelControls;
+
+void buildControlPanel() {}

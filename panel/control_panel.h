@@ -1,0 +1,48 @@
+// The control panel: every control in its fixed order and nesting, bound to the RenderState
+// fields, and the references to the controls that the actions and the load change later.
+#pragma once
+
+#include "panel/widgets.h"
+
+struct PanelControls {
+    Panel* modiPanel = nullptr;
+    Rollout* slicingRollout = nullptr;
+    StaticText* sliceCaption = nullptr;
+    Spinner* sliceSpinner = nullptr;
+    Panel* transferFunctionPanel = nullptr;
+    Panel* interpolationPanel = nullptr;
+    Panel* volumeRenderingOptionsPanel = nullptr;
+    Rollout* lightSourceRollout = nullptr;
+    Rotation* lightDirection = nullptr;
+    Panel* ambientPanel = nullptr;
+    Panel* diffusePanel = nullptr;
+    Panel* specularPanel = nullptr;
+    Rollout* cameraRollout = nullptr;
+    Rotation* cameraRotation = nullptr;
+    Translation* zoom = nullptr;
+    Translation* translation = nullptr;
+    Rollout* renderingRollout = nullptr;
+    Panel* stepModePanel = nullptr;
+    Spinner* stepSizeSpinner = nullptr;
+    Panel* methodsPanel = nullptr;
+    Spinner* isoValueSpinner = nullptr;
+    Rollout* clippingRollout = nullptr;
+    Panel* clipXPanel = nullptr;
+    Panel* clipYPanel = nullptr;
+    Panel* clipZPanel = nullptr;
+    Spinner* clipXMinus = nullptr;
+    Spinner* clipXPlus = nullptr;
+    Spinner* clipYMinus = nullptr;
+    Spinner* clipYPlus = nullptr;
+    Spinner* clipZMinus = nullptr;
+    Spinner* clipZPlus = nullptr;
+    Rollout* saveRollout = nullptr;
+    EditText* fileNameField = nullptr;
+    Button* saveButton = nullptr;
+    Rollout* fileBrowserRollout = nullptr;
+    FileBrowser* fileBrowser = nullptr;
+};
+
+extern PanelControls panelControls;
+
+void buildControlPanel();

@@ -1,0 +1,3 @@
+#include "panel/render_state.h"
+
+RenderState renderState;

@@ -1,0 +1,197 @@
+// A small GLUI-like control toolkit on Dear ImGui, drawn in a GLUT subwindow docked at the
+// left edge of the main window. Controls form a tree; enable/disable act on a control and
+// its children; every user change writes the control's live variable first and then reports
+// the control's id to the one callback, with the main window's GL context current.
+// Immediate mode: controls read their live variables every frame, so a value changed by
+// code shows at the next panel redraw.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using ControlCallback = void (*)(int id);
+
+class Control {
+public:
+    Control(Control* parent, std::string label, int id);
+    virtual ~Control();
+
+    void enable();
+    void disable();
+    bool isEnabled() const;        // own state and every ancestor's
+    const std::string& label() const { return labelText; }
+    int id() const { return controlId; }
+    Control* parent() const { return parentControl; }
+    const std::vector<std::unique_ptr<Control>>& children() const { return childControls; }
+
+    virtual void draw() = 0;
+    template <class T, class... Args> T* add(Args&&... args)
+    {
+        auto control = std::make_unique<T>(this, std::forward<Args>(args)...);
+        T* raw = control.get();
+        childControls.push_back(std::move(control));
+        return raw;
+    }
+
+protected:
+    void drawChildren();
+    void report();                 // the control changed its live variable: queue its id
+
+    std::string labelText;
+    int controlId;
+    bool enabled = true;
+    Control* parentControl;
+    std::vector<std::unique_ptr<Control>> childControls;
+};
+
+class Panel : public Control {
+public:
+    Panel(Control* parent, std::string label, bool framed = true);
+    void draw() override;
+private:
+    bool framed;
+};
+
+class Rollout : public Control {
+public:
+    Rollout(Control* parent, std::string label, bool open);
+    void open() { isOpenFlag = true; }
+    void close() { isOpenFlag = false; }
+    bool isOpen() const { return isOpenFlag; }
+    void draw() override;
+private:
+    bool isOpenFlag;
+};
+
+class RadioGroup : public Control {
+public:
+    RadioGroup(Control* parent, int id, int* live);
+    void addButton(const std::string& label) { buttons.push_back(label); }
+    void draw() override;
+private:
+    int* live;
+    std::vector<std::string> buttons;
+};
+
+class Spinner : public Control {
+public:
+    Spinner(Control* parent, std::string label, int id, int* live);
+    Spinner(Control* parent, std::string label, int id, float* live);
+    void setFloatLimits(float low, float high);   // clamped
+    void setFloatValue(float value);              // writes the live variable, clamped
+    void setSpeed(float speed);
+    float lowLimit() const { return low; }
+    float highLimit() const { return high; }
+    bool hasLimits() const { return limited; }
+    void draw() override;
+private:
+    int* intLive = nullptr;
+    float* floatLive = nullptr;
+    float low = 0.0f, high = 0.0f;
+    bool limited = false;
+    float speed = 1.0f;
+};
+
+class Checkbox : public Control {
+public:
+    Checkbox(Control* parent, std::string label, int id, int* live);
+    void draw() override;
+private:
+    int* live;
+};
+
+class Button : public Control {
+public:
+    Button(Control* parent, std::string label, int id);
+    void draw() override;
+};
+
+class StaticText : public Control {
+public:
+    StaticText(Control* parent, std::string text);
+    void setText(const std::string& text) { labelText = text; }
+    void draw() override;
+};
+
+class Separator : public Control {
+public:
+    explicit Separator(Control* parent);
+    void draw() override;
+};
+
+// Starts a new column inside its parent; later siblings go into it.
+class Column : public Control {
+public:
+    explicit Column(Control* parent);
+    void draw() override;
+};
+
+class EditText : public Control {
+public:
+    EditText(Control* parent, std::string label, int id, char* buffer, int capacity);
+    void setText(const std::string& text);
+    std::string text() const { return buffer; }
+    void setWidth(int pixels) { widthPixels = pixels; }
+    void draw() override;
+private:
+    char* buffer;
+    int capacity;
+    int widthPixels = 0;
+};
+
+// Arcball: dragging inside it turns the 16-float column-major rotation matrix it writes.
+class Rotation : public Control {
+public:
+    Rotation(Control* parent, std::string label, int id, float* matrix16);
+    void draw() override;
+private:
+    float* matrix;
+};
+
+// Dragging changes the values by speed times the pointer movement in pixels.
+class Translation : public Control {
+public:
+    enum Kind { XY, Z };
+    Translation(Control* parent, std::string label, int id, Kind kind, float* live);
+    void setSpeed(float s) { speed = s; }
+    void draw() override;
+private:
+    Kind kind;
+    float* live;   // 2 floats for XY, 1 for Z
+    float speed = 1.0f;
+};
+
+// Lists the working directory (parent entry, folders, files); entering a folder changes the
+// working directory; choosing a file reports the id, and chosenFile() names it.
+class FileBrowser : public Control {
+public:
+    FileBrowser(Control* parent, std::string label, int id);
+    const std::string& chosenFile() const { return chosen; }
+    void draw() override;
+private:
+    std::string chosen;
+};
+
+// The docked panel subwindow and its top level of controls.
+class PanelWindow : public Control {
+public:
+    PanelWindow();
+    // Creates the subwindow docked left on mainWindow; callback receives every control id.
+    void create(int mainWindow, ControlCallback callback);
+    // The main window's keyboard, special, mouse and reshape events pass the panel first:
+    // the reshape keeps the panel full height, then the callback sees the window size.
+    void registerMainWindowCallbacks(void (*keyboard)(unsigned char, int, int),
+                                     void (*special)(int, int, int),
+                                     void (*mouse)(int, int, int, int),
+                                     void (*reshape)(int, int));
+    // Sets the main window's viewport to the area right of the panel and returns it.
+    void autoSetViewport();
+    void renderArea(int& x, int& y, int& width, int& height) const;
+    int panelWidth() const;
+    void postRedisplay();          // redraw the panel (a label, state or value changed)
+    void syncLiveVariables();      // controls show their live variables from the next frame
+    void draw() override;
+};
+
+extern PanelWindow panelWindow;

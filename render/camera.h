@@ -1,0 +1,20 @@
+// The camera of the volume-rendering view (eye on the first octant's diagonal at zoom * 20,
+// looking at minus the translation, scene turned by the rotation matrix), the axes, the
+// light-direction line, and the drawing order of one frame of the scene.
+#pragma once
+
+class RayCaster;
+
+class Camera {
+public:
+    Camera(float* rotation, float zoom, float* translation);
+    void applyView() const;
+
+    float* rotation;     // cameraRotation, edited in place by the panel
+    float zoom;          // a copy, refreshed by the "Zoom" control
+    float* translation;  // cameraTranslation, edited in place by the panel
+};
+
+void drawAxes();
+void drawLightDirection(const RayCaster& rayCaster);
+void drawScene();

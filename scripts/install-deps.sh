@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the viewer and the tests need (as root).
+set -euo pipefail
+packages=(build-essential cmake pkg-config libgtest-dev
+          freeglut3-dev libglew-dev libglu1-mesa-dev libdevil-dev libimgui-dev
+          xvfb xauth libgl1-mesa-dri x11-utils xdotool)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

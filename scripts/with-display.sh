@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs the command with a display: the current one, or a private Xvfb started for it.
+set -euo pipefail
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  exec "$@"
+fi
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+xvfb=$!
+read -r number <"$fifo"
+rm -f "$fifo"
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+export DISPLAY=":$number"
+"$@"

@@ -1,0 +1,2 @@
+#include "tests/support/app_driver.h"
+// Implemented with the system tests.

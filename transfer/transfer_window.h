@@ -1,0 +1,6 @@
+// The transfer-function window under the render view: background, colour chooser, the plot
+// over the histogram, the preview bar and the labels. Writes the window geometry
+// (tfViewportWidth/Height, tfWorldWidth/Height) that the mouse routing uses.
+#pragma once
+
+void drawTransferFunctionWindow();

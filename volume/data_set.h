@@ -1,0 +1,28 @@
+// The load sequence from a file name to a ready-to-render scene: read the volume, upload the
+// intensity texture (unit 0), let the panel refresh, rebuild the renderer objects, compute
+// and upload the gradients (unit 4), mark the data as loaded. The panel and renderer steps are
+// reached through hooks so that this module depends on nothing above it.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <functional>
+#include <string>
+
+extern GLuint intensityTexture;
+extern GLuint gradientTexture;
+
+struct DataSetLoadHooks {
+    std::function<void()> refreshSliceControls;   // captions, caption shown, clip spinners reset
+    std::function<void()> createRenderObjects;    // new chooser, editor, light, ray caster, camera
+    std::function<void(const std::string& path)> markLoaded;      // status text, dataLoaded, rollouts
+    std::function<void(const std::string& reason)> reportFailure; // status text only
+};
+extern DataSetLoadHooks dataSetLoadHooks;
+
+int nextPowerOfTwo(int n);
+
+// Runs the whole sequence with the main window's context current. A file that cannot be
+// read leaves volume, textures, renderer objects and panel as they were; returns false then.
+bool loadDataSet(std::string path);
+void uploadGradientTexture();

@@ -1,0 +1,33 @@
+// The one scalar volume: float samples in [0, 1], x fastest, then y, then z, and the reader of
+// ".dat" files (three little-endian 16-bit sizes, then 16-bit samples with 12 significant bits).
+// Textures, gradients and the load sequence live in gradients.h and data_set.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Volume {
+    std::vector<float> samples;
+    int32_t sizeX = 1;
+    int32_t sizeY = 1;
+    int32_t sizeZ = 1;
+    // Voxel spacing from the ".ini" side file; 1 when there is none.
+    float spacingX = 1.0f;
+    float spacingY = 1.0f;
+    float spacingZ = 1.0f;
+
+    Volume() : samples(1, 0.0f) {}
+    float* sampleAt(int x, int y, int z);
+    const float* sampleAt(int x, int y, int z) const;
+    float* firstSample() { return samples.data(); }
+    size_t voxelCount() const { return samples.size(); }
+};
+
+extern Volume currentVolume;
+
+// Reads the file into volume, printing the progress lines. On failure prints
+// "+ Error loading file." and the reason on the error stream, stores the reason in *error
+// (when given), leaves volume exactly as it was and returns false.
+bool readVolumeFile(const std::string& path, Volume& volume, std::string* error = nullptr);
