@@ -11,6 +11,12 @@ struct ParseCase {
     std::map<std::string, std::string> expected;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    for (const char* arg : c.args)
+        *os << '[' << arg << ']';
+}
+
 class ParseCommandLine : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseCommandLine, StoresKeyValuePairs)
