@@ -1,4 +1,147 @@
 #include "app/screenshot.h"
 
-std::string nextScreenshotName() { return "Kestrane0000.png"; }
-void saveScreenshot() {}
+#include "app/window_callbacks.h"
+#include "app/window_state.h"
+
+#include <GL/glew.h>
+#include <IL/il.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+std::string screenshotName(int number)
+{
+    char name[1024];
+    std::snprintf(name, sizeof name, "Kestrane%04d.png", number);
+    return name;
+}
+
+// A name whose existence cannot be checked counts as taken: never risk replacing a file.
+bool isTaken(const std::string& name)
+{
+    std::error_code error;
+    bool exists = std::filesystem::exists(name, error);
+    return exists || error;
+}
+
+void printError(const char* text)
+{
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+}
+
+void printLine(const std::string& text)
+{
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+// Earlier drawing may leave errors queued; report them as the frame would, so that the
+// capture's own check sees only the read.
+void reportPendingGlErrors()
+{
+    for (int i = 0; i < 16; ++i) {
+        GLenum error = glGetError();
+        if (error == GL_NO_ERROR)
+            return;
+        std::fprintf(stderr, "OpenGL Error: %s\n", gluErrorString(error));
+        std::fflush(stderr);
+    }
+}
+
+// The front buffer of a double-buffered window reads back black on Mesa's software
+// rasteriser under X, and the back buffer's content after a swap is undefined in general:
+// draw the frame on screen once more into the back buffer and read that.
+bool readRenderArea(std::vector<unsigned char>& pixels)
+{
+    const WindowState& w = windowState;
+    drawFrame();
+    reportPendingGlErrors();
+    glPushAttrib(GL_PIXEL_MODE_BIT);
+    glReadBuffer(GL_BACK);
+    glReadPixels(w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    GLenum error = glGetError();
+    glPopAttrib();
+    if (error != GL_NO_ERROR) {
+        std::fprintf(stderr, "Unable to read frame buffer %s\n", gluErrorString(error));
+        std::fflush(stderr);
+        return false;
+    }
+    return true;
+}
+
+bool failed() { return ilGetError() != IL_NO_ERROR; }
+
+void clearIlErrors()
+{
+    for (int i = 0; i < 16 && ilGetError() != IL_NO_ERROR; ++i) {
+    }
+}
+
+// Generates, fills and writes one DevIL image; image is set as soon as it exists.
+void writePng(const std::string& name, std::vector<unsigned char>& pixels, ILuint& image, bool& generated)
+{
+    const WindowState& w = windowState;
+    clearIlErrors();
+    ilGenImages(1, &image);
+    if (failed()) {
+        printError("Unable to create image");
+        return;
+    }
+    generated = true;
+    ilBindImage(image);
+    if (failed()) {
+        printError("Unable to bind image");
+        return;
+    }
+    ilTexImage(w.viewportWidth, w.viewportHeight, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, pixels.data());
+    if (failed()) {
+        printError("Unable to store image");
+        return;
+    }
+    ILboolean saved = ilSaveImage(name.c_str());
+    if (failed() || !saved) {
+        printError("Unable to save image");
+        return;
+    }
+    printLine("- Screenshot saved.");
+}
+
+} // namespace
+
+std::string nextScreenshotName()
+{
+    for (int n = 0; n <= lastScreenshotNumber; ++n) {
+        std::string name = screenshotName(n);
+        if (!isTaken(name))
+            return name;
+    }
+    return "";
+}
+
+void saveScreenshot()
+{
+    std::string name = nextScreenshotName();
+    if (name.empty()) {
+        std::fprintf(stderr, "Unable to save screenshot: %s to %s all exist\n", screenshotName(0).c_str(),
+                     screenshotName(lastScreenshotNumber).c_str());
+        std::fflush(stderr);
+        return;
+    }
+    printLine("- Saving screenshot to '" + name + "' ...");
+    const WindowState& w = windowState;
+    std::vector<unsigned char> pixels(static_cast<size_t>(w.viewportWidth) * w.viewportHeight * 4, 0);
+    ILuint image = 0;
+    bool generated = false;
+    if (readRenderArea(pixels))
+        writePng(name, pixels, image, generated);
+    if (generated) {
+        ilBindImage(0);
+        ilDeleteImages(1, &image);
+    }
+}

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/command_line.h"
+#include "app/screenshot.h"
 #include "app/window_callbacks.h"
 #include "app/window_state.h"
 #include "panel/control_actions.h"
@@ -137,6 +138,8 @@ int runApplication(int argc, char** argv)
     loadShaderProgram();
 
     installDataSetLoadHooks();
+    screenshotAction = saveScreenshot;
+    mainWindowCallbacks = {keyboardCallback, specialKeyCallback, mouseCallback, reshapeCallback};
     buildControlPanel();
     loadCommandLineDataSet(argc, argv, dataFileKey);
 

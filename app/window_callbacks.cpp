@@ -1,32 +1,194 @@
 #include "app/window_callbacks.h"
 
+#include "app/layout.h"
+#include "app/screenshot.h"
+#include "app/stopwatch.h"
 #include "app/window_state.h"
+#include "panel/render_state.h"
+#include "panel/widgets.h"
+#include "render/camera.h"
+#include "render/ray_caster.h"
+#include "render/render_objects.h"
+#include "render/slice_view.h"
+#include "transfer/color_chooser.h"
+#include "transfer/transfer_function_editor.h"
+#include "transfer/transfer_window.h"
+#include "volume/data_set.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr unsigned char ctrlG = 7;
+constexpr int statusLeft = 10;
+constexpr double statusLineHeight = 20.0;
+
+Stopwatch* frameStopwatch = nullptr;
+
+void printFrameRate()
+{
+    double t = frameStopwatch->elapsedSeconds();
+    double fps = t > 0.0 ? 1.0 / t : 0.0;
+    frameStopwatch->start();
+    std::printf("- %06.2f frames/second \r", fps);
+    std::fflush(stdout);
+}
+
+// Without 3D textures the load uploads the middle slice as a 2D texture: show it flat.
+void drawTwoDimensionalFallback()
+{
+    glEnable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3f(-0.5f, -0.5f, -1.0f);
+    glTexCoord2f(1, 0);
+    glVertex3f(0.5f, -0.5f, -1.0f);
+    glTexCoord2f(1, 1);
+    glVertex3f(0.5f, 0.5f, -1.0f);
+    glTexCoord2f(0, 1);
+    glVertex3f(-0.5f, 0.5f, -1.0f);
+    glEnd();
+    // Bitmap text is textured too: keep the status line white in later frames.
+    glDisable(GL_TEXTURE_2D);
+}
+
+void setProjection(bool slicing, float aspect)
+{
+    ProjectionExtent e = projectionExtent(aspect);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (slicing)
+        glOrtho(e.left, e.right, e.bottom, e.top, 0, 15);
+    else
+        glFrustum(e.left, e.right, e.bottom, e.top, 15, 150);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void drawRenderView()
+{
+    const WindowState& w = windowState;
+    bool withTransferFunction = renderState.showTransferFunction == 1;
+    bool slicing = renderState.modi == 0;
+    RenderViewLayout layout = renderViewLayout(w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight,
+                                               withTransferFunction);
+    glViewport(layout.view.x, layout.view.y, layout.view.width, layout.view.height);
+    if (layout.statusShown)
+        drawStatusText(layout.statusTop, layout.statusLine);
+    setProjection(slicing, layout.aspect);
+    if (slicing)
+        drawSlice();
+    else
+        drawScene();
+    if (withTransferFunction)
+        drawTransferFunctionWindow();
+}
+
+// Routes a pointer event in transfer-function units to the colour chooser's wheel and bar.
+void routeToColorChooser(const TransferFunctionPoint& p)
+{
+    ColorChooser* chooser = currentColorChooser;
+    if (!chooser)
+        return;
+    if (chooser->containsWheel(p.u, p.v))
+        chooser->pickWheelColor(p.u, p.v);
+    if (chooser->containsMidpointBar(p.u, p.v))
+        chooser->setMidpointFromBar(p.v);
+}
+
+void routeToEditor(int button, int state, const TransferFunctionPoint& p)
+{
+    if (currentTransferFunctionEditor)
+        currentTransferFunctionEditor->handleMouse(button, state, p.u, p.v);
+}
+
+bool transferFunctionPoint(int x, int y, TransferFunctionPoint& p)
+{
+    if (renderState.showTransferFunction != 1)
+        return false;
+    const WindowState& w = windowState;
+    return mapToTransferFunction(x, y, w.viewportX, w.viewportWidth, w.viewportHeight, w.tfViewportHeight,
+                                 w.tfWorldWidth, w.tfWorldHeight, p);
+}
+
+} // namespace
+
 void displayCallback()
 {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!frameStopwatch)
+        frameStopwatch = new Stopwatch();
+    printFrameRate();
+    drawFrame();
     glutSwapBuffers();
+    printGlError();
+}
+
+void drawFrame()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!renderState.dataLoaded)
+        drawStatusText(windowState.viewportHeight, 1.0);
+
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    if (intensityTexture != 0) {
+        if (!GLEW_EXT_texture3D)
+            drawTwoDimensionalFallback();
+        else
+            drawRenderView();
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
 }
 
 void reshapeCallback(int width, int height)
 {
-    windowState.viewportWidth = width;
-    windowState.viewportHeight = height;
+    WindowState& w = windowState;
+    w.viewportWidth = width;
+    w.viewportHeight = height;
+    panelWindow.autoSetViewport();
+    panelWindow.renderArea(w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight);
+    if (w.viewportWidth < 0)
+        w.viewportWidth = 0;
+    if (w.viewportHeight < 0)
+        w.viewportHeight = 0;
+    if (renderState.dataLoaded && currentRayCaster)
+        currentRayCaster->entryExitDirty = true;
     requestRedisplay();
 }
 
-void keyboardCallback(unsigned char, int, int) {}
+void keyboardCallback(unsigned char key, int, int)
+{
+    if (key == ctrlG && (glutGetModifiers() & GLUT_ACTIVE_CTRL))
+        saveScreenshot();
+}
+
 void specialKeyCallback(int, int, int) {}
-void mouseCallback(int button, int state, int, int)
+
+void mouseCallback(int button, int state, int x, int y)
 {
     windowState.mouseButton = button;
     windowState.mouseState = state;
+    TransferFunctionPoint p;
+    if (transferFunctionPoint(x, y, p)) {
+        routeToColorChooser(p);
+        routeToEditor(button, state, p);
+    }
     requestRedisplay();
 }
-void motionCallback(int, int) { requestRedisplay(); }
+
+void motionCallback(int x, int y)
+{
+    TransferFunctionPoint p;
+    if (transferFunctionPoint(x, y, p)) {
+        routeToEditor(windowState.mouseButton, windowState.mouseState, p);
+        routeToColorChooser(p);
+    }
+    requestRedisplay();
+}
 
 void requestRedisplay()
 {
@@ -34,5 +196,36 @@ void requestRedisplay()
     glutPostRedisplay();
 }
 
-void drawStatusText(int, double) {}
-void printGlError() {}
+void drawStatusText(int top, double line)
+{
+    // An area without rows or columns has no projection and nothing to show.
+    if (top <= 0 || windowState.viewportWidth <= 0)
+        return;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, windowState.viewportWidth, 0, top, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    glColor4f(1, 1, 1, 1);
+    glRasterPos2i(statusLeft, static_cast<int>(top - line * statusLineHeight));
+    std::string text = "Datafile: " + renderState.statusText;
+    for (unsigned char c : text)
+        glutBitmapCharacter(GLUT_BITMAP_HELVETICA_12, c);
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void printGlError()
+{
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        std::fprintf(stderr, "OpenGL Error: %s\n", gluErrorString(error));
+        std::fflush(stderr);
+    }
+}

@@ -4,6 +4,8 @@
 #pragma once
 
 void displayCallback();
+// Draws the current frame into the back buffer, no swap: what displayCallback shows.
+void drawFrame();
 void reshapeCallback(int width, int height);
 void keyboardCallback(unsigned char key, int x, int y);
 void specialKeyCallback(int key, int x, int y);

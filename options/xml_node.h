@@ -21,7 +21,7 @@ public:
     explicit XMLNode(const std::string& name);
     XMLNode(const std::string& name, const std::string& text);
     explicit XMLNode(std::istream& stream);
-    virtual ~XMLNode() = default;
+    virtual ~XMLNode();  // releases any depth of subtree without recursion
 
     std::string getName() const { return name; }
     std::string getText() const { return text; }
@@ -35,6 +35,8 @@ public:
     void write(std::ostream& stream, int depth) const;
 
     static void readDocument(const std::string& path, XMLNode& root);
+    // Replaces the file only once the whole document is on disk (temporary file beside it,
+    // then rename); a failed save leaves the previous file exactly as it was.
     static void writeDocument(const std::string& path, const XMLNode& root);
     static std::string toUpperCase(const std::string& text);
 

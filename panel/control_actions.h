@@ -6,3 +6,7 @@ void controlCallback(int id);
 
 // Connects the load sequence's panel and renderer steps (volume/data_set.h).
 void installDataSetLoadHooks();
+
+// The "Screenshot" button's action. The panel sits below the application shell, which owns
+// the screenshot code, so the shell sets this at start-up; while null the button does nothing.
+extern void (*screenshotAction)();

@@ -45,4 +45,14 @@ struct PanelControls {
 
 extern PanelControls panelControls;
 
+// The main window's own handlers, which the panel passes its events on to. The application
+// shell sits above the panel, so it fills these in before buildControlPanel.
+struct MainWindowCallbacks {
+    void (*keyboard)(unsigned char key, int x, int y) = nullptr;
+    void (*special)(int key, int x, int y) = nullptr;
+    void (*mouse)(int button, int state, int x, int y) = nullptr;
+    void (*reshape)(int width, int height) = nullptr;
+};
+extern MainWindowCallbacks mainWindowCallbacks;
+
 void buildControlPanel();

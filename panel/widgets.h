@@ -6,9 +6,16 @@
 // code shows at the next panel redraw.
 #pragma once
 
+#include "panel/arcball.h"
+#include "panel/panel_input.h"
+#include "panel/panel_layout.h"
+
 #include <memory>
 #include <string>
 #include <vector>
+
+struct ImGuiContext;
+class PanelWindow;
 
 using ControlCallback = void (*)(int id);
 
@@ -26,6 +33,8 @@ public:
     const std::vector<std::unique_ptr<Control>>& children() const { return childControls; }
 
     virtual void draw() = 0;
+    // Draws the control in its own ImGui id scope, greyed and inert when disabled.
+    void drawControl();
     template <class T, class... Args> T* add(Args&&... args)
     {
         auto control = std::make_unique<T>(this, std::forward<Args>(args)...);
@@ -37,6 +46,11 @@ public:
 protected:
     void drawChildren();
     void report();                 // the control changed its live variable: queue its id
+    PanelWindow* rootPanel() const;   // the panel window this control belongs to, if any
+    void requestRedraw() const;       // code changed a label, state or value
+    // Records the last ImGui item (or the given rectangle) in the frame's layout.
+    void recordItem(const std::string& label, int id) const;
+    void recordRect(const std::string& label, int id, float x0, float y0, float x1, float y1) const;
 
     std::string labelText;
     int controlId;
@@ -56,8 +70,8 @@ private:
 class Rollout : public Control {
 public:
     Rollout(Control* parent, std::string label, bool open);
-    void open() { isOpenFlag = true; }
-    void close() { isOpenFlag = false; }
+    void open();
+    void close();
     bool isOpen() const { return isOpenFlag; }
     void draw() override;
 private:
@@ -81,6 +95,16 @@ public:
     void setFloatLimits(float low, float high);   // clamped
     void setFloatValue(float value);              // writes the live variable, clamped
     void setSpeed(float speed);
+    float value() const;
+    bool isInteger() const { return intLive != nullptr; }
+    // Typed text: a number (ints truncated) is clamped and written; true when written.
+    bool applyText(const std::string& text);
+    // Dragging by pixels (right/up positive) changes the value by speed per pixel times the
+    // base rate (1 for ints, 0.01 for floats); true when the value changed.
+    bool applyDrag(float pixels);
+    // One click on an arrow: +1 or -1 step of the drag rate for one pixel (ints at least 1).
+    bool applyStep(int direction);
+    std::string valueText() const;
     float lowLimit() const { return low; }
     float highLimit() const { return high; }
     bool hasLimits() const { return limited; }
@@ -91,6 +115,12 @@ private:
     float low = 0.0f, high = 0.0f;
     bool limited = false;
     float speed = 1.0f;
+    double intRemainder = 0.0;   // fractional drag of an int spinner not yet applied
+    char editText[64] = "";
+    bool editing = false;
+    bool arrowDragged = false;
+    void writeValue(double value);
+    double clamped(double value) const;
 };
 
 class Checkbox : public Control {
@@ -110,7 +140,7 @@ public:
 class StaticText : public Control {
 public:
     StaticText(Control* parent, std::string text);
-    void setText(const std::string& text) { labelText = text; }
+    void setText(const std::string& text);
     void draw() override;
 };
 
@@ -132,7 +162,7 @@ public:
     EditText(Control* parent, std::string label, int id, char* buffer, int capacity);
     void setText(const std::string& text);
     std::string text() const { return buffer; }
-    void setWidth(int pixels) { widthPixels = pixels; }
+    void setWidth(int pixels);
     void draw() override;
 private:
     char* buffer;
@@ -145,8 +175,14 @@ class Rotation : public Control {
 public:
     Rotation(Control* parent, std::string label, int id, float* matrix16);
     void draw() override;
+    static constexpr float side = 72.0f;   // pixels of the ball's square
+    // Pointer pressed / moved at (x, y) inside the square; moving writes the matrix.
+    void press(float x, float y);
+    bool moveTo(float x, float y);
 private:
     float* matrix;
+    ArcballDrag drag;
+    float lastX = 0.0f, lastY = 0.0f;
 };
 
 // Dragging changes the values by speed times the pointer movement in pixels.
@@ -155,6 +191,8 @@ public:
     enum Kind { XY, Z };
     Translation(Control* parent, std::string label, int id, Kind kind, float* live);
     void setSpeed(float s) { speed = s; }
+    // Pointer moved by (dx right, dy down) pixels while pressed; true when a value changed.
+    bool applyPointerDelta(float dx, float dy);
     void draw() override;
 private:
     Kind kind;
@@ -168,6 +206,9 @@ class FileBrowser : public Control {
 public:
     FileBrowser(Control* parent, std::string label, int id);
     const std::string& chosenFile() const { return chosen; }
+    // An entry was clicked: folders change the working directory, files become the chosen
+    // file; true when a file was chosen (and the id should be reported).
+    bool choose(const std::string& name, bool directory);
     void draw() override;
 private:
     std::string chosen;
@@ -192,6 +233,39 @@ public:
     void postRedisplay();          // redraw the panel (a label, state or value changed)
     void syncLiveVariables();      // controls show their live variables from the next frame
     void draw() override;
+
+    // Frame plumbing; tests drive it with their own ImGui context and no window.
+    PanelInputQueue& input() { return inputQueue; }
+    static void configureImGui();  // style, key map and no ini file, on the current context
+    void applyQueuedInput();       // feeds the next frame's events to the current ImGui io
+    void buildControls();          // between ImGui::NewFrame and ImGui::Render
+    std::vector<int> takeReports();
+    void queueReport(int id) { reports.push_back(id); }
+    void recordLayout(const LayoutEntry& entry) { frameLayout.push_back(entry); }
+    const std::vector<LayoutEntry>& layout() const { return frameLayout; }
+    int frameNumber() const { return frames; }
+    void setLayoutPath(const std::string& path) { layoutPath = path; }
+    bool wantsKeyboard() const;    // a text field of the panel is being edited
+    int subWindow() const { return subWindowId; }
+
+    // GLUT handlers of the subwindow and wrappers of the main window.
+    void displayFrame();
+    void mainReshape(int width, int height);
+    void dispatch(const std::vector<int>& ids);
+
+private:
+    void finishFrame();
+    PanelInputQueue inputQueue;
+    std::vector<int> reports;
+    std::vector<LayoutEntry> frameLayout;
+    std::string layoutPath;
+    int frames = 0;
+    int mainWindowId = 0;
+    int subWindowId = 0;
+    int mainWidth = 0, mainHeight = 0;
+    ControlCallback callback = nullptr;
+    bool defocusPending = false;
+    ImGuiContext* context = nullptr;
 };
 
 extern PanelWindow panelWindow;

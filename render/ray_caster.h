@@ -1,16 +1,27 @@
 // GPU ray casting in the entry/exit-image style: the clipped volume box rasterised into entry
 // and exit images (units 1, 2), the ray-casting pass, and the optional post-processing pass
-// through a third image (unit 5).
+// through a third image (unit 5). The box geometry itself is render_geometry.h; what the
+// shader computes in each pass is shaders/volvis.frag.
 #pragma once
 
 #include <GL/glew.h>
 
 class Light;
 struct ShaderProgram;
+struct VolumeBox;
+
+// Size of a render target's image as last allocated (0 x 0 = not yet).
+struct TargetSize {
+    int width = 0;
+    int height = 0;
+};
 
 class RayCaster {
 public:
     RayCaster(Light* light, ShaderProgram* shaderProgram);
+    ~RayCaster();  // releases the render targets
+    RayCaster(const RayCaster&) = delete;
+    RayCaster& operator=(const RayCaster&) = delete;
 
     void drawVolumeBox() const;
     void renderEntryExit();
@@ -34,4 +45,15 @@ public:
     GLuint postprocessingFramebuffer = 0;
     bool postprocessingEnabled;
     bool transferFunctionShown;
+
+    // The clipped box of the current volume and clip values (what drawVolumeBox draws).
+    VolumeBox volumeBox() const;
+    // Targets are kept across frames and reallocated only when the render area changes size.
+    TargetSize entrySize;
+    TargetSize exitSize;
+    TargetSize postprocessingSize;
+
+private:
+    bool entryExitImagesFitWindow() const;
+    void drawPostprocessingQuad() const;
 };

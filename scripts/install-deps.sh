@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev
           freeglut3-dev libglew-dev libglu1-mesa-dev libdevil-dev libimgui-dev
-          xvfb xauth libgl1-mesa-dri x11-utils xdotool)
+          xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

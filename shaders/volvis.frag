@@ -1,12 +1,25 @@
-#version 120
+#version 130
 #extension GL_ARB_texture_rectangle : enable
+#extension GL_ARB_shading_language_420pack : require
+// Shading of both views.
+//   modi 0:        one slice: grey density, or the transfer function's colour and opacity.
+//   renderpass 1:  entry/exit images: the box surface's texture-space position, alpha 1.
+//   renderpass 0:  one ray per front-face fragment, from the box surface to the exit image,
+//                  by "rendermode": 0 compositing, 1 X-ray, 2 MIP, 3 first hit
+//                  (4 is a plain sum of the same samples, the benchmark's reference).
+//   renderpass 3:  unsharp-mask edge enhancement of the pass-0 image.
+// Version 1.30 for textureSize: the adaptive step and the box proportions follow the
+// intensity texture's own resolution, so the host passes nothing beyond the usual uniforms.
+// The samplers start on their own units: the host sets some of them only when their
+// texture first exists, and until then they would all name unit 0, where samplers of
+// different types make every draw fail.
 
-uniform sampler3D tex_intensity;
-uniform sampler2DRect tex_entry;
-uniform sampler2DRect tex_exit;
-uniform sampler1D tex_transfer;
-uniform sampler3D tex_gradients;
-uniform sampler2DRect tex_postprocessing;
+layout(binding = 0) uniform sampler3D tex_intensity;
+layout(binding = 1) uniform sampler2DRect tex_entry;
+layout(binding = 2) uniform sampler2DRect tex_exit;
+layout(binding = 3) uniform sampler1D tex_transfer;
+layout(binding = 4) uniform sampler3D tex_gradients;
+layout(binding = 5) uniform sampler2DRect tex_postprocessing;
 
 uniform int renderpass;
 uniform int modi;
@@ -20,13 +33,304 @@ uniform float lightDirWorldX;
 uniform float lightDirWorldY;
 uniform float lightDirWorldZ;
 
+// The transfer function's opacity is that of one sample every referenceStep (the initial
+// "dz"); other step lengths are corrected so that the volume looks equally dense.
+const float referenceStep = 0.005;
+// Bounds the work of one ray whatever "dz" is: the step grows instead.
+const int maxSteps = 8192;
+const float opaqueEnough = 0.99;   // early ray termination
+const float xrayDensity = 4.0;     // optical depth of one box unit of density 1
+const float sharpenAmount = 1.0;   // unsharp-mask strength
+// Material weights of the lit surfaces; the colours are GL light 0's.
+const float ambientWeight = 0.2;
+const float diffuseWeight = 0.8;
+const float specularWeight = 0.5;
+
+// One ray in texture space. Lengths and steps are measured in box units (the volume's
+// longest axis is 1), so that "dz" and the opacity correction mean the same on every axis.
+struct Ray {
+    vec3 start;      // texture space
+    vec3 direction;  // texture-space change per box unit
+    vec3 boxDirection; // unit vector along the ray, box axes (for shading)
+    float length;    // box units
+    float step;      // box units
+    float first;     // box units to the first sample
+};
+
+vec3 voxelCounts()
+{
+    return vec3(textureSize(tex_intensity, 0));
+}
+
+// Explicit level 0: the textures have no mipmaps, and inside the ray loops implicit
+// derivatives would only cost time.
+float density(vec3 p)
+{
+    return textureLod(tex_intensity, p, 0.0).r;
+}
+
+vec4 classify(float value)
+{
+    return textureLod(tex_transfer, value, 0.0);
+}
+
+// A fixed pseudo-random fraction per pixel (interleaved gradient noise): neighbouring rays
+// start at different depths, so the sampling layers do not line up into wood-grain rings,
+// and each frame starts every ray at the same place.
+float pixelNoise()
+{
+    return fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+}
+
+bool setUpRay(out Ray ray)
+{
+    // The entry point is this fragment's own interpolated texture coordinate (full precision);
+    // the exit point comes from the 8-bit exit image, alpha 0 where the box was not drawn.
+    vec4 exitPoint = texture2DRect(tex_exit, gl_FragCoord.xy);
+    if (exitPoint.a < 0.5)
+        return false;
+    vec3 counts = voxelCounts();
+    vec3 boxScale = counts / max(counts.x, max(counts.y, counts.z));
+    ray.start = gl_TexCoord[0].xyz;
+    vec3 delta = exitPoint.xyz - ray.start;
+    ray.length = length(delta * boxScale);
+    if (ray.length < 1e-5)
+        return false;
+    ray.direction = delta / ray.length;
+    ray.boxDirection = ray.direction * boxScale;
+
+    if (stepmode == 1) {
+        ray.step = dz;
+    } else {
+        // Adaptive: half a voxel along the axis that the ray crosses fastest. Per box unit
+        // the ray passes |direction| * counts voxels on each axis; half a voxel on the fastest
+        // one visits every voxel at least twice (the sampling rate that trilinear
+        // reconstruction needs), at any resolution and in any direction.
+        vec3 voxelsPerUnit = abs(ray.direction) * counts;
+        ray.step = 0.5 / max(voxelsPerUnit.x, max(voxelsPerUnit.y, voxelsPerUnit.z));
+    }
+    ray.step = max(ray.step, ray.length / float(maxSteps));
+    ray.first = ray.step * pixelNoise();
+    return true;
+}
+
+vec3 pointAt(Ray ray, float t)
+{
+    return ray.start + ray.direction * t;
+}
+
+vec3 towardsLight()
+{
+    vec3 d = vec3(lightDirWorldX, lightDirWorldY, lightDirWorldZ);
+    float l = length(d);
+    return l > 0.0 ? -d / l : vec3(0.0);
+}
+
+// Blinn-Phong with light 0's colours and the front material's shininess. Gradients do not
+// say which side is inside, so the normal is turned towards the eye.
+vec3 shade(vec3 color, vec3 normal, vec3 boxDirection)
+{
+    vec3 toEye = -boxDirection;
+    if (dot(normal, toEye) < 0.0)
+        normal = -normal;
+    vec3 toLight = towardsLight();
+    float diffuse = max(dot(normal, toLight), 0.0);
+    // The highlight fades out with the diffuse term, so that low exponents (the initial one
+    // is 1) leave no hard edge where the surface turns away from the light.
+    vec3 halfway = normalize(toLight + toEye);
+    float specular = diffuse * pow(max(dot(normal, halfway), 1e-6), gl_FrontMaterial.shininess);
+    return color * (ambientWeight * gl_LightSource[0].ambient.rgb
+                    + diffuseWeight * diffuse * gl_LightSource[0].diffuse.rgb)
+           + specularWeight * specular * gl_LightSource[0].specular.rgb;
+}
+
+// Lit colour of a compositing sample, with the stored gradient as normal. Where the field is
+// flat the gradient has no direction, so the sample keeps its unlit colour there.
+vec3 litSample(vec3 color, vec3 p, vec3 boxDirection)
+{
+    vec3 g = textureLod(tex_gradients, p, 0.0).xyz * 2.0 - 1.0;
+    float magnitude = length(g);
+    float weight = smoothstep(0.01, 0.05, magnitude);
+    if (weight <= 0.0)
+        return color;
+    return mix(color, shade(color, -g / magnitude, boxDirection), weight);
+}
+
+vec4 composite(Ray ray)
+{
+    // alpha' = 1 - (1 - alpha)^(step / referenceStep) keeps the opacity per length.
+    float correction = ray.step / referenceStep;
+    vec3 color = vec3(0.0);
+    float alpha = 0.0;
+    float t = ray.first;
+    for (int i = 0; i < maxSteps && t <= ray.length; ++i) {
+        vec3 p = pointAt(ray, t);
+        vec4 classified = classify(density(p));
+        if (classified.a > 0.0) {
+            float a = correction == 1.0 ? classified.a : 1.0 - pow(1.0 - classified.a, correction);
+            vec3 c = classified.rgb;
+            if (lighting == 1)
+                c = litSample(c, p, ray.boxDirection);
+            color += (1.0 - alpha) * a * c;
+            alpha += (1.0 - alpha) * a;
+            if (alpha >= opaqueEnough)
+                break;
+        }
+        t += ray.step;
+    }
+    // Blending multiplies by alpha again: hand over the colour un-premultiplied.
+    return alpha > 0.0 ? vec4(color / alpha, alpha) : vec4(0.0);
+}
+
+// MIP and X-ray write white with the intensity as alpha: over the black view that is the
+// grey value itself, and the axes behind the volume still show through its dark parts.
+vec4 xray(Ray ray)
+{
+    float sum = 0.0;
+    float t = ray.first;
+    for (int i = 0; i < maxSteps && t <= ray.length; ++i) {
+        sum += density(pointAt(ray, t));
+        t += ray.step;
+    }
+    // Attenuation of a ray through the density integral: grows with the material crossed.
+    float attenuation = 1.0 - exp(-xrayDensity * sum * ray.step);
+    return vec4(1.0, 1.0, 1.0, attenuation);
+}
+
+vec4 maximumIntensity(Ray ray)
+{
+    float maximum = 0.0;
+    float t = ray.first;
+    for (int i = 0; i < maxSteps && t <= ray.length; ++i) {
+        maximum = max(maximum, density(pointAt(ray, t)));
+        t += ray.step;
+    }
+    return vec4(1.0, 1.0, 1.0, maximum);
+}
+
+vec4 referenceSum(Ray ray)
+{
+    float sum = 0.0;
+    float t = ray.first;
+    for (int i = 0; i < maxSteps && t <= ray.length; ++i) {
+        sum += density(pointAt(ray, t));
+        t += ray.step;
+    }
+    return vec4(1.0, 1.0, 1.0, clamp(sum * ray.step, 0.0, 1.0));
+}
+
+// The iso surface lies between a sample below and one at or above isoValue: bisection
+// narrows the bracket, a linear step inside the last bracket places the point.
+float refineCrossing(Ray ray, float below, float above)
+{
+    float valueBelow = density(pointAt(ray, below));
+    float valueAbove = density(pointAt(ray, above));
+    for (int i = 0; i < 5; ++i) {
+        float middle = 0.5 * (below + above);
+        float value = density(pointAt(ray, middle));
+        if (value >= isoValue) {
+            above = middle;
+            valueAbove = value;
+        } else {
+            below = middle;
+            valueBelow = value;
+        }
+    }
+    float span = valueAbove - valueBelow;
+    float f = span > 0.0 ? clamp((isoValue - valueBelow) / span, 0.0, 1.0) : 1.0;
+    return mix(below, above, f);
+}
+
+// Normal of the iso surface: the stored gradient, interpolated between voxels. It varies
+// continuously over the surface, where differences of the interpolated density would jump
+// at every voxel boundary and show the voxel layers as terraces.
+vec3 isoSurfaceNormal(vec3 p, vec3 fallback)
+{
+    vec3 g = textureLod(tex_gradients, p, 0.0).xyz * 2.0 - 1.0;
+    float magnitude = length(g);
+    return magnitude > 0.01 ? -g / magnitude : fallback;
+}
+
+vec4 firstHit(Ray ray)
+{
+    vec3 facingEye = -ray.boxDirection;
+    // Already inside at the box surface (a clipped cut, or a low iso value): show the cut.
+    if (density(ray.start) >= isoValue)
+        return vec4(shade(vec3(1.0), facingEye, ray.boxDirection), 1.0);
+    // The loop only finds the first sample at or above the iso value; refining and shading
+    // run once, after it.
+    float t = ray.first;
+    bool hit = false;
+    for (int i = 0; i < maxSteps && t <= ray.length; ++i) {
+        if (density(pointAt(ray, t)) >= isoValue) {
+            hit = true;
+            break;
+        }
+        t += ray.step;
+    }
+    if (!hit)
+        return vec4(0.0);
+    float surface = refineCrossing(ray, max(t - ray.step, 0.0), t);
+    vec3 normal = isoSurfaceNormal(pointAt(ray, surface), facingEye);
+    return vec4(shade(vec3(1.0), normal, ray.boxDirection), 1.0);
+}
+
+// The pass-0 image was blended over transparent black: its colour is premultiplied and its
+// alpha is the ray's alpha squared. Sharpening works on premultiplied values; the result is
+// handed back so that blending it over the window gives what pass 0 alone would have, plus
+// the enhanced edges.
+vec4 premultiplied(vec2 pixel)
+{
+    vec4 stored = texture2DRect(tex_postprocessing, pixel);
+    return vec4(stored.rgb, sqrt(stored.a));
+}
+
+vec4 sharpened()
+{
+    vec2 p = gl_TexCoord[5].xy;
+    vec4 centre = premultiplied(p);
+    vec4 blurred = 4.0 * centre
+        + 2.0 * (premultiplied(p + vec2(1.0, 0.0)) + premultiplied(p - vec2(1.0, 0.0))
+                 + premultiplied(p + vec2(0.0, 1.0)) + premultiplied(p - vec2(0.0, 1.0)))
+        + premultiplied(p + vec2(1.0, 1.0)) + premultiplied(p + vec2(-1.0, 1.0))
+        + premultiplied(p + vec2(1.0, -1.0)) + premultiplied(p + vec2(-1.0, -1.0));
+    blurred /= 16.0;
+    vec4 result = clamp(centre + sharpenAmount * (centre - blurred), 0.0, 1.0);
+    result.a = max(result.a, max(result.r, max(result.g, result.b)));
+    return result.a > 0.0 ? vec4(result.rgb / result.a, result.a) : vec4(0.0);
+}
+
+vec4 sliceColor()
+{
+    float value = density(gl_TexCoord[0].xyz);
+    return applytransfer == 1 ? texture1D(tex_transfer, value) : vec4(vec3(value), 1.0);
+}
+
 void main()
 {
+    if (modi == 0) {
+        gl_FragColor = sliceColor();
+        return;
+    }
     if (renderpass == 1) {
-        // Entry and exit images: the texture-space position of the box surface.
         gl_FragColor = vec4(gl_TexCoord[0].xyz, 1.0);
         return;
     }
-    float density = texture3D(tex_intensity, gl_TexCoord[0].xyz).r;
-    gl_FragColor = vec4(vec3(density), 1.0);
+    if (renderpass == 3) {
+        gl_FragColor = sharpened();
+        return;
+    }
+    Ray ray;
+    if (!setUpRay(ray))
+        discard;
+    if (rendermode == 0)
+        gl_FragColor = composite(ray);
+    else if (rendermode == 1)
+        gl_FragColor = xray(ray);
+    else if (rendermode == 2)
+        gl_FragColor = maximumIntensity(ray);
+    else if (rendermode == 3)
+        gl_FragColor = firstHit(ray);
+    else
+        gl_FragColor = referenceSum(ray);
 }

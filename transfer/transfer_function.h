@@ -45,4 +45,9 @@ public:
     bool selectedIsFirst = false;
     bool selectedIsLast = false;
     float width;
+
+private:
+    void deleteChain();
+    // Frees a point already unlinked from the chain, dropping the selection if it named it.
+    void destroyPoint(ControlPoint* point);
 };

@@ -17,13 +17,33 @@ class ColorChooser;
 constexpr int lookupTexelCount = 4096;
 constexpr int lookupTableBytes = lookupTexelCount * 4;
 
-// Evaluates the points into a 16384-byte RGBA table (no GL).
+// Evaluates the points into a 16384-byte RGBA table (no GL). Offsets of points outside
+// 0 .. width are clamped to the table, a NaN position counts as 0; texels no pair covers keep
+// their content.
 void evaluateLookupTable(const TransferFunction& function, float width, uint8_t* table);
+
+// The three inner points every new editor starts with (white, green, yellow between the two
+// end points), inserted in their fixed order.
+void insertDefaultPoints(TransferFunction& function, float width, float height);
+
+// Fills binCounts (its size is the bin count), maxCount (the largest count of bins 1 and up)
+// and the log-scaled binValues in [0, 1] from the volume's samples (no GL).
+void computeLogHistogram(const Volume& volume, std::vector<int>& binCounts, std::vector<float>& binValues,
+                         int& maxCount);
+
+// The plot's mouse protocol on plot coordinates (px, py), without GL: the caller rebuilds the
+// lookup texture afterwards. button and state are GLUT's values.
+void handlePlotMouse(TransferFunction& function, bool& dragging, const Color& chosenColor, int button, int state,
+                     float px, float py, float width, float height);
 
 class TransferFunctionEditor {
 public:
     // Uses currentVolume, currentColorChooser and shaderProgram; needs a GL context.
     TransferFunctionEditor(float originX, float originY, float width, float height);
+    // Frees the texture name; the context must be current (the next load replaces the editor).
+    ~TransferFunctionEditor();
+    TransferFunctionEditor(const TransferFunctionEditor&) = delete;
+    TransferFunctionEditor& operator=(const TransferFunctionEditor&) = delete;
 
     void computeHistogram();
     void rebuildLookupTexture();

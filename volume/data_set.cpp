@@ -1,5 +1,16 @@
 #include "volume/data_set.h"
 
+#include "panel/render_state.h"
+#include "render/shader_program.h"
+#include "volume/gradients.h"
+#include "volume/volume.h"
+
+#include <GL/glu.h>
+
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+
 GLuint intensityTexture = 0;
 GLuint gradientTexture = 0;
 DataSetLoadHooks dataSetLoadHooks;
@@ -7,10 +18,181 @@ DataSetLoadHooks dataSetLoadHooks;
 int nextPowerOfTwo(int n)
 {
     int power = 1;
-    while (power < n)
+    while (power < n && power <= (1 << 29))
         power *= 2;
     return power;
 }
 
-bool loadDataSet(std::string) { return false; }
-void uploadGradientTexture() {}
+static bool reportedGlError(const char* message)
+{
+    GLenum error = glGetError();
+    if (error == GL_NO_ERROR)
+        return false;
+    std::fprintf(stderr, "%s%s\n", message, reinterpret_cast<const char*>(gluErrorString(error)));
+    std::fflush(stderr);
+    return true;
+}
+
+static int storageSize(int size)
+{
+    return GLEW_ARB_texture_non_power_of_two ? size : nextPowerOfTwo(size);
+}
+
+static GLfloat filterOfInterpolation()
+{
+    return renderState.interpolation == 0 ? GL_LINEAR : GL_NEAREST;
+}
+
+static void setFiltersAndClamp3D()
+{
+    const GLfloat filter = filterOfInterpolation();
+    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+}
+
+static void setSamplerUnit(const char* name, int unit)
+{
+    if (shaderProgram == nullptr)
+        return;
+    shaderProgram->bind();
+    glUniform1iARB(glGetUniformLocationARB(shaderProgram->program, name), unit);
+    shaderProgram->unbind();
+}
+
+static void uploadIntensity3D(const Volume& volume)
+{
+    glBindTexture(GL_TEXTURE_3D, intensityTexture);
+    if (reportedGlError("Could not bind texture: "))
+        return;
+    glTexImage3D(GL_TEXTURE_3D, 0, GL_LUMINANCE, storageSize(volume.sizeX),
+                 storageSize(volume.sizeY), storageSize(volume.sizeZ), 0, GL_LUMINANCE, GL_FLOAT,
+                 nullptr);
+    glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ,
+                    GL_LUMINANCE, GL_FLOAT, volume.samples.data());
+    setFiltersAndClamp3D();
+    setSamplerUnit("tex_intensity", 0);
+    reportedGlError("Could not upload texture: ");
+}
+
+// Without 3D textures only the middle slice can be shown.
+static void uploadIntensity2D(const Volume& volume)
+{
+    std::printf("3D textures not supported!\n");
+    std::fflush(stdout);
+    glBindTexture(GL_TEXTURE_2D, intensityTexture);
+    if (reportedGlError("Could not bind texture: "))
+        return;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, storageSize(volume.sizeX),
+                 storageSize(volume.sizeY), 0, GL_LUMINANCE, GL_FLOAT, nullptr);
+    const int middle = static_cast<int>(volume.sizeZ * 0.5);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, volume.sizeX, volume.sizeY, GL_LUMINANCE, GL_FLOAT,
+                    volume.sampleAt(0, 0, middle));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    reportedGlError("Could not upload texture: ");
+}
+
+void uploadIntensityTexture()
+{
+    if (intensityTexture != 0)
+        glDeleteTextures(1, &intensityTexture);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glGenTextures(1, &intensityTexture);
+    if (reportedGlError("Error generating texture: ") || intensityTexture == 0)
+        return;
+    if (GLEW_EXT_texture3D)
+        uploadIntensity3D(currentVolume);
+    else
+        uploadIntensity2D(currentVolume);
+}
+
+void uploadGradientData()
+{
+    if (gradientTexture != 0)
+        glDeleteTextures(1, &gradientTexture);
+    glActiveTextureARB(GL_TEXTURE4_ARB);
+    glGenTextures(1, &gradientTexture);
+    if (reportedGlError("Error generating gradients-texture: "))
+        return;
+    if (gradientTexture == 0 || !GLEW_EXT_texture3D)
+        return;
+    glBindTexture(GL_TEXTURE_3D, gradientTexture);
+    if (reportedGlError("Could not bind gradients-texture: "))
+        return;
+    const Volume& volume = currentVolume;
+    glTexImage3D(GL_TEXTURE_3D, 0, 3, storageSize(volume.sizeX), storageSize(volume.sizeY),
+                 storageSize(volume.sizeZ), 0, GL_RGB, GL_FLOAT, nullptr);
+    if (gradients.size() == 3 * volume.samples.size())
+        glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ,
+                        GL_RGB, GL_FLOAT, gradients.data());
+    const GLfloat filter = filterOfInterpolation();
+    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    setSamplerUnit("tex_gradients", 4);
+    reportedGlError("Could not upload gradients-texture: ");
+}
+
+void uploadGradientTexture()
+{
+    try {
+        computeGradients();
+    } catch (const std::exception&) {
+        // Only when called outside loadDataSet, which reserves the buffer up front.
+        std::fprintf(stderr, "+ Not enough memory for the gradients.\n");
+        std::fflush(stderr);
+        std::vector<float>().swap(gradients);
+    }
+    uploadGradientData();
+}
+
+// The gradients need 12 bytes per voxel more; find out before the old volume is replaced.
+static bool reserveGradients(size_t voxelCount, std::string& error)
+{
+    std::vector<float>().swap(gradients);
+    try {
+        if (voxelCount > gradients.max_size() / 3 || !fitsInMemory(voxelCount * 3 * sizeof(float)))
+            throw std::bad_alloc();
+        gradients.resize(3 * voxelCount);
+    } catch (const std::exception&) {
+        error = "Not enough memory for the gradients of " + std::to_string(voxelCount) + " voxels.";
+        std::fprintf(stderr, "+ Error loading file.\n+ %s\n\n", error.c_str());
+        std::fflush(stderr);
+        return false;
+    }
+    return true;
+}
+
+static void runHook(const std::function<void()>& hook)
+{
+    if (hook)
+        hook();
+}
+
+bool loadDataSet(std::string path)
+{
+    Volume loaded;
+    std::string error;
+    if (!readVolumeFile(path, loaded, &error) || !reserveGradients(loaded.voxelCount(), error)) {
+        if (dataSetLoadHooks.reportFailure)
+            dataSetLoadHooks.reportFailure(error);
+        return false;
+    }
+    currentVolume = std::move(loaded);
+    renderState.sliceCountX = currentVolume.sizeX;
+    renderState.sliceCountY = currentVolume.sizeY;
+    renderState.sliceCountZ = currentVolume.sizeZ;
+    uploadIntensityTexture();
+    runHook(dataSetLoadHooks.refreshSliceControls);
+    runHook(dataSetLoadHooks.createRenderObjects);
+    uploadGradientTexture();
+    if (dataSetLoadHooks.markLoaded)
+        dataSetLoadHooks.markLoaded(path);
+    return true;
+}

@@ -26,3 +26,9 @@ int nextPowerOfTwo(int n);
 // read leaves volume, textures, renderer objects and panel as they were; returns false then.
 bool loadDataSet(std::string path);
 void uploadGradientTexture();
+
+// The two halves of the sequence on their own (for measuring them): the intensity texture of
+// currentVolume on unit 0 (steps that replace the old name), and the upload of the already
+// computed gradients on unit 4.
+void uploadIntensityTexture();
+void uploadGradientData();

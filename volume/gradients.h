@@ -8,7 +8,9 @@ struct Volume;
 
 extern std::vector<float> gradients;
 
-// Fills out with 3 floats per voxel of volume, printing the progress lines.
+// Fills out with 3 floats per voxel of volume, printing the progress lines. Reuses out when it
+// already has that size (loadDataSet reserves it before replacing the volume), else releases it
+// and allocates anew, which throws std::bad_alloc when the memory is not there.
 void computeGradients(const Volume& volume, std::vector<float>& out);
 // The same from currentVolume into gradients.
 void computeGradients();

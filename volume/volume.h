@@ -31,3 +31,7 @@ extern Volume currentVolume;
 // "+ Error loading file." and the reason on the error stream, stores the reason in *error
 // (when given), leaves volume exactly as it was and returns false.
 bool readVolumeFile(const std::string& path, Volume& volume, std::string* error = nullptr);
+
+// Whether a buffer of bytes can be held in this machine's physical memory at all: a larger
+// request is refused up front instead of ending in the out-of-memory killer.
+bool fitsInMemory(size_t bytes);

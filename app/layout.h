@@ -1,0 +1,47 @@
+// The arithmetic of the render area: where the render view and the transfer-function window
+// go, how far the projection reaches, and where a pointer lands in the transfer-function
+// window's units. No GL here, so it is checked without a context; window_callbacks.cpp
+// applies the results.
+#pragma once
+
+struct ViewportRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// One frame's render view: its viewport, the status line's placement and the aspect ratio
+// that the projection uses.
+struct RenderViewLayout {
+    ViewportRect view;
+    bool statusShown = true;
+    int statusTop = 0;         // drawStatusText's top
+    double statusLine = 1.0;   // drawStatusText's line
+    float aspect = 1.0f;
+};
+
+// The render area is (x, y, width, height); with the transfer-function window the view
+// keeps the upper h80 = int(height * 0.8) rows.
+RenderViewLayout renderViewLayout(int x, int y, int width, int height, bool withTransferFunction);
+
+// The lower part of the render area that the transfer-function window draws into.
+ViewportRect transferFunctionViewport(int x, int y, int width, int height);
+
+struct ProjectionExtent {
+    float left = 0.0f, right = 0.0f, bottom = 0.0f, top = 0.0f;
+};
+
+// The visible extent in either projection: 1.4 units across the narrower side.
+ProjectionExtent projectionExtent(float aspect);
+
+// width / height in single precision; 1 for an empty area, whose frame still gets drawn.
+float aspectRatio(int width, int height);
+
+struct TransferFunctionPoint {
+    float u = 0.0f, v = 0.0f;
+};
+
+// Maps a pointer position (window pixels, origin top-left) into the transfer-function
+// window's units (origin lower-left). False while that window has no size yet, so nothing
+// divides by zero and no handler sees a made-up point.
+bool mapToTransferFunction(int x, int y, int viewportX, int viewportWidth, int viewportHeight,
+                           int tfViewportHeight, float tfWorldWidth, float tfWorldHeight,
+                           TransferFunctionPoint& point);

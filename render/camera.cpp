@@ -1,0 +1,102 @@
+#include "render/camera.h"
+
+#include "render/light.h"
+#include "render/ray_caster.h"
+#include "render/render_objects.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+
+Camera::Camera(float* rotation, float zoom, float* translation)
+    : rotation(rotation), zoom(zoom), translation(translation)
+{
+}
+
+void Camera::applyView() const
+{
+    const double eye = static_cast<double>(zoom) * 20.0;
+    // Without the panel's live values (never the case in the program) the view is unturned.
+    const double lookX = translation != nullptr ? -translation[0] : 0.0;
+    const double lookY = translation != nullptr ? -translation[1] : 0.0;
+    gluLookAt(eye, eye, eye, lookX, lookY, 0.0, 0.0, 1.0, 0.0);
+    if (rotation != nullptr)
+        glMultMatrixf(rotation);
+}
+
+namespace {
+
+const double axisLength = 1.8;
+
+void drawAxisCone()
+{
+    glutSolidCone(0.02, 0.05, 20, 20);
+}
+
+void drawAxisLine(float x, float y, float z)
+{
+    glBegin(GL_LINES);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(x, y, z);
+    glEnd();
+}
+
+}  // namespace
+
+void drawAxes()
+{
+    const float length = static_cast<float>(axisLength);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+
+    glColor4f(1, 0, 0, 1);
+    drawAxisLine(length, 0, 0);
+    glPushMatrix();
+    glTranslatef(length, 0, 0);
+    glRotatef(90, 0, 1, 0);
+    drawAxisCone();
+    glPopMatrix();
+
+    glColor4f(0, 1, 0, 1);
+    drawAxisLine(0, length, 0);
+    glPushMatrix();
+    glTranslatef(0, length, 0);
+    glRotatef(-90, 1, 0, 0);
+    drawAxisCone();
+    glPopMatrix();
+
+    glColor4f(0, 0, 1, 1);
+    drawAxisLine(0, 0, length);
+    glPushMatrix();
+    glTranslatef(0, 0, length);
+    drawAxisCone();
+    glPopMatrix();
+
+    glPopMatrix();
+}
+
+void drawLightDirection(const RayCaster& rayCaster)
+{
+    glPushMatrix();
+    if (rayCaster.light != nullptr)
+        glMultMatrixf(rayCaster.light->getOrientation());
+    glColor4f(1, 1, 0, 1);
+    const float d = 0.707107f;
+    drawAxisLine(d, d, d);
+    glPopMatrix();
+}
+
+void drawScene()
+{
+    if (currentCamera == nullptr || currentRayCaster == nullptr)
+        return;
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    currentCamera->applyView();
+    if (currentRayCaster->axisVisible) {
+        drawAxes();
+        drawLightDirection(*currentRayCaster);
+    }
+    currentRayCaster->render();
+    glPopMatrix();
+}

@@ -1,0 +1,190 @@
+#include "render/ray_caster.h"
+
+#include "app/window_state.h"
+#include "panel/render_state.h"
+#include "render/render_geometry.h"
+#include "render/shader_program.h"
+#include "volume/volume.h"
+
+namespace {
+
+// Every target covers every window pixel of the render area, so that gl_FragCoord addresses
+// it directly whatever viewport the display callback chose inside that area.
+void targetSize(int& width, int& height)
+{
+    width = windowState.viewportX + windowState.viewportWidth;
+    height = windowState.viewportY + windowState.viewportHeight;
+}
+
+void defineTargetImage(GLuint texture, int width, int height)
+{
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, texture);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGBA8, width, height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+}
+
+// Makes the target of one pass current and cleared. The texture and its framebuffer are
+// made once and kept; the image is reallocated only when the render area changed size, so
+// a frame costs no allocation.
+void beginTargetPass(GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSize& size)
+{
+    int width = 0, height = 0;
+    targetSize(width, height);
+    glActiveTextureARB(unit);
+    if (texture == 0)
+        glGenTextures(1, &texture);
+    if (size.width != width || size.height != height) {
+        defineTargetImage(texture, width, height);
+        size.width = width;
+        size.height = height;
+    } else {
+        glBindTexture(GL_TEXTURE_RECTANGLE_ARB, texture);
+    }
+    if (framebuffer == 0) {
+        glGenFramebuffersEXT(1, &framebuffer);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
+                                  GL_TEXTURE_RECTANGLE_ARB, texture, 0);
+    }
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void deleteTarget(GLuint& texture, GLuint& framebuffer)
+{
+    if (framebuffer != 0)
+        glDeleteFramebuffersEXT(1, &framebuffer);
+    if (texture != 0)
+        glDeleteTextures(1, &texture);
+    framebuffer = 0;
+    texture = 0;
+}
+
+}  // namespace
+
+RayCaster::RayCaster(Light* light, ShaderProgram* shaderProgram)
+    : light(light),
+      shaderProgram(shaderProgram),
+      axisVisible(renderState.showAxis != 0),
+      clipXMinus(&renderState.clipXMinus),
+      clipYMinus(&renderState.clipYMinus),
+      clipZMinus(&renderState.clipZMinus),
+      clipXPlus(&renderState.clipXPlus),
+      clipYPlus(&renderState.clipYPlus),
+      clipZPlus(&renderState.clipZPlus),
+      postprocessingEnabled(renderState.postprocessing == 1),
+      transferFunctionShown(renderState.showTransferFunction == 1)
+{
+}
+
+// Each load makes a new caster; its window-sized images would otherwise pile up.
+RayCaster::~RayCaster()
+{
+    deleteTarget(entryTexture, entryFramebuffer);
+    deleteTarget(exitTexture, exitFramebuffer);
+    deleteTarget(postprocessingTexture, postprocessingFramebuffer);
+}
+
+VolumeBox RayCaster::volumeBox() const
+{
+    const int counts[3] = {renderState.sliceCountX, renderState.sliceCountY, renderState.sliceCountZ};
+    const float spacing[3] = {currentVolume.spacingX, currentVolume.spacingY, currentVolume.spacingZ};
+    const float minus[3] = {*clipXMinus, *clipYMinus, *clipZMinus};
+    const float plus[3] = {*clipXPlus, *clipYPlus, *clipZPlus};
+    return computeVolumeBox(counts, spacing, minus, plus);
+}
+
+void RayCaster::drawVolumeBox() const
+{
+    const VolumeBox box = volumeBox();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslatef(box.centre[0], box.centre[1], box.centre[2]);
+    glBegin(GL_QUADS);
+    for (const BoxVertex& vertex : box.faceVertices()) {
+        glMultiTexCoord3f(GL_TEXTURE0, vertex.texCoord[0], vertex.texCoord[1], vertex.texCoord[2]);
+        glVertex3f(vertex.position[0], vertex.position[1], vertex.position[2]);
+    }
+    glEnd();
+    glPopMatrix();
+}
+
+void RayCaster::renderEntryExit()
+{
+    // Front faces: where each pixel's ray enters the box.
+    beginTargetPass(GL_TEXTURE1, entryTexture, entryFramebuffer, entrySize);
+    shaderProgram->bind();
+    shaderProgram->setUniformInt("renderpass", 1);
+    drawVolumeBox();
+    shaderProgram->setUniformInt("tex_entry", 1);
+
+    // Back faces: where it leaves.
+    beginTargetPass(GL_TEXTURE2, exitTexture, exitFramebuffer, exitSize);
+    glCullFace(GL_FRONT);
+    drawVolumeBox();
+    shaderProgram->setUniformInt("tex_exit", 2);
+
+    shaderProgram->unbind();
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glCullFace(GL_BACK);
+}
+
+bool RayCaster::entryExitImagesFitWindow() const
+{
+    int width = 0, height = 0;
+    targetSize(width, height);
+    return entryTexture != 0 && entrySize.width == width && entrySize.height == height;
+}
+
+void RayCaster::drawPostprocessingQuad() const
+{
+    const PostprocessingQuad quad = computePostprocessingQuad(
+        transferFunctionShown, windowState.viewportX, windowState.viewportY, windowState.viewportWidth,
+        windowState.viewportHeight);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(0.0f, quad.shiftY, 0.0f);
+    glBegin(GL_QUADS);
+    for (int corner = 0; corner < 4; ++corner) {
+        glMultiTexCoord2f(GL_TEXTURE5, quad.texCoords[corner][0], quad.texCoords[corner][1]);
+        glVertex3f(quad.corners[corner][0], quad.corners[corner][1], quad.corners[corner][2]);
+    }
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void RayCaster::render()
+{
+    // A size change without a reshape notice would leave the images misaligned with the
+    // window, so it counts as dirty too.
+    if (entryExitDirty || !entryExitImagesFitWindow()) {
+        renderEntryExit();
+        entryExitDirty = false;
+    }
+    if (postprocessingEnabled)
+        beginTargetPass(GL_TEXTURE5, postprocessingTexture, postprocessingFramebuffer, postprocessingSize);
+
+    shaderProgram->bind();
+    shaderProgram->setUniformInt("renderpass", 0);
+    drawVolumeBox();
+
+    if (postprocessingEnabled) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        shaderProgram->setUniformInt("renderpass", 3);
+        shaderProgram->setUniformInt("tex_postprocessing", 5);
+        drawPostprocessingQuad();
+    }
+    shaderProgram->unbind();
+}

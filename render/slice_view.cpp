@@ -1,0 +1,32 @@
+#include "render/slice_view.h"
+
+#include "panel/render_state.h"
+#include "render/render_geometry.h"
+#include "render/shader_program.h"
+
+#include <GL/glew.h>
+
+void drawSlice()
+{
+    const RenderState& s = renderState;
+    const SliceQuad quad =
+        computeSliceQuad(s.sliceDirection, s.slicePosition, s.sliceCountX, s.sliceCountY, s.sliceCountZ);
+    const float w = quad.width * 0.5f;
+    const float h = quad.height * 0.5f;
+    const float corners[4][2] = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
+
+    shaderProgram->bind();
+    glActiveTextureARB(GL_TEXTURE0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glColor3f(1, 1, 1);
+    glBegin(GL_QUADS);
+    for (int corner = 0; corner < 4; ++corner) {
+        glTexCoord3f(quad.texCoords[corner][0], quad.texCoords[corner][1], quad.texCoords[corner][2]);
+        glVertex3f(corners[corner][0], corners[corner][1], -1.0f);
+    }
+    glEnd();
+    shaderProgram->unbind();
+    glPopMatrix();
+}

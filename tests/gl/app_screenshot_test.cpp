@@ -1,0 +1,123 @@
+// Screenshots on a real context: no free name, a file that cannot be written, a good write;
+// and mouse events before the transfer-function window has ever been drawn.
+#include "app/screenshot.h"
+#include "app/window_callbacks.h"
+#include "app/window_state.h"
+#include "panel/render_state.h"
+#include "tests/support/gl_context.h"
+
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+class ScreenshotFailure : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureGlContext();
+        saved = windowState;
+        windowState.viewportX = 0;
+        windowState.viewportY = 0;
+        windowState.viewportWidth = 64;
+        windowState.viewportHeight = 48;
+        previous = fs::current_path();
+    }
+    void TearDown() override
+    {
+        fs::current_path(previous);
+        windowState = saved;
+        if (!folder.empty())
+            fs::remove_all(folder);
+    }
+    void enterTemporaryFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "kestrane-shots-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        fs::current_path(folder);
+    }
+    // Runs one capture and returns (standard output, error stream).
+    std::pair<std::string, std::string> capture()
+    {
+        CaptureStdout();
+        CaptureStderr();
+        saveScreenshot();
+        std::string out = GetCapturedStdout();
+        return {out, GetCapturedStderr()};
+    }
+
+    WindowState saved;
+    fs::path previous;
+    fs::path folder;
+};
+
+TEST_F(ScreenshotFailure, EveryNameTakenRefusesAndReplacesNothing)
+{
+    enterTemporaryFolder();
+    for (int n = 0; n <= lastScreenshotNumber; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Kestrane%04d.png", n);
+        std::ofstream(name) << "old";
+    }
+    auto [out, err] = capture();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "Unable to save screenshot: Kestrane0000.png to Kestrane9998.png all exist\n");
+    std::ifstream last("Kestrane9998.png");
+    std::string text;
+    last >> text;
+    EXPECT_EQ(text, "old");
+}
+
+TEST_F(ScreenshotFailure, AnUnwritableFolderIsReportedNotSaved)
+{
+    // Nobody, root included, creates files in /proc.
+    fs::current_path("/proc");
+    auto [out, err] = capture();
+    EXPECT_EQ(out, "- Saving screenshot to 'Kestrane0000.png' ...\n");
+    EXPECT_EQ(err, "Unable to save image\n");
+}
+
+TEST_F(ScreenshotFailure, AWritableFolderGetsTheFile)
+{
+    enterTemporaryFolder();
+    auto [out, err] = capture();
+    EXPECT_EQ(out, "- Saving screenshot to 'Kestrane0000.png' ...\n- Screenshot saved.\n");
+    EXPECT_EQ(err, "");
+    ASSERT_TRUE(fs::exists("Kestrane0000.png"));
+    EXPECT_GT(fs::file_size("Kestrane0000.png"), 0u);
+}
+
+TEST(AppMouseRouting, WithoutTransferFunctionGeometryOrObjectsOnlyTheEventIsRecorded)
+{
+    ensureGlContext();
+    int shown = renderState.showTransferFunction;
+    WindowState saved = windowState;
+    renderState.showTransferFunction = 1;
+    windowState.tfViewportHeight = 0;   // never drawn yet
+    mouseCallback(GLUT_LEFT_BUTTON, GLUT_DOWN, 300, 650);
+    motionCallback(310, 660);
+    EXPECT_EQ(windowState.mouseButton, GLUT_LEFT_BUTTON);
+    EXPECT_EQ(windowState.mouseState, GLUT_DOWN);
+    windowState.tfViewportWidth = 800;
+    windowState.tfViewportHeight = 141;
+    windowState.tfWorldWidth = 4.0f;
+    windowState.tfWorldHeight = 1.0f;
+    mouseCallback(GLUT_LEFT_BUTTON, GLUT_UP, 300, 650);   // no chooser or editor before a load
+    EXPECT_EQ(windowState.mouseState, GLUT_UP);
+    renderState.showTransferFunction = shown;
+    windowState = saved;
+}
+
+} // namespace

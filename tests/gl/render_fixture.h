@@ -1,0 +1,356 @@
+// Shared set-up of the renderer's GL tests: small volumes generated in memory and uploaded the
+// way the load sequence leaves them (intensity on unit 0, gradients on unit 4), a transfer
+// function on unit 3, the per-load renderer objects, one frame drawn like the display
+// callback does, and pixel/texture read-back. Self-contained so that it does not depend on
+// the load sequence.
+#pragma once
+
+#include "app/window_state.h"
+#include "panel/render_state.h"
+#include "render/camera.h"
+#include "render/light.h"
+#include "render/ray_caster.h"
+#include "render/render_objects.h"
+#include "render/shader_program.h"
+#include "tests/support/gl_context.h"
+#include "volume/volume.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <IL/il.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace render_test {
+
+// Density as a function of the voxel centre's texture coordinate (0..1 per axis).
+using DensityField = std::function<float(float u, float v, float w)>;
+using Rgba = std::array<uint8_t, 4>;
+
+inline float distanceFromCentre(float u, float v, float w)
+{
+    return std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f) + (w - 0.5f) * (w - 0.5f));
+}
+
+// 1 at the centre, falling linearly to 0 at the radius: the brightest point is the centre.
+inline DensityField coneBall(float radius)
+{
+    return [radius](float u, float v, float w) {
+        return std::max(0.0f, 1.0f - distanceFromCentre(u, v, w) / radius);
+    };
+}
+
+// A ball of constant density with a one-voxel soft edge.
+inline DensityField solidBall(float radius, float density, int size)
+{
+    return [=](float u, float v, float w) {
+        float edge = (radius - distanceFromCentre(u, v, w)) * size + 0.5f;
+        return density * std::min(1.0f, std::max(0.0f, edge));
+    };
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // bottom row first
+    Rgba at(int x, int y) const
+    {
+        const uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    int grey(int x, int y) const { return at(x, y)[0]; }
+};
+
+inline void saveImage(const Image& image, const std::string& path)
+{
+    ILuint name = 0;
+    ilGenImages(1, &name);
+    ilBindImage(name);
+    std::vector<uint8_t> opaque = image.rgba;
+    for (size_t i = 3; i < opaque.size(); i += 4)
+        opaque[i] = 255;
+    ilTexImage(image.width, image.height, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, opaque.data());
+    ilEnable(IL_FILE_OVERWRITE);
+    ilSaveImage(path.c_str());
+    ilDeleteImages(1, &name);
+}
+
+inline Image readRectangleTexture(GLuint texture)
+{
+    Image image;
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_RECTANGLE_ARB, 0, GL_TEXTURE_WIDTH, &image.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_RECTANGLE_ARB, 0, GL_TEXTURE_HEIGHT, &image.height);
+    image.rgba.resize(size_t(image.width) * image.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    return image;
+}
+
+class RenderFixture : public ::testing::Test {
+public:
+    static constexpr int viewSize = 256;
+
+protected:
+
+    void SetUp() override
+    {
+        ensureGlContext();
+        savedRender = renderState;
+        savedWindow = windowState;
+        setViewport(0, 0, viewSize, viewSize);
+        renderState.modi = 1;
+        renderState.showAxis = 0;
+        renderState.postprocessing = 0;
+        renderState.showTransferFunction = 0;
+        std::fill(rotation, rotation + 16, 0.0f);
+        rotation[0] = rotation[5] = rotation[10] = rotation[15] = 1.0f;
+        translation[0] = translation[1] = 0.0f;
+        light = new Light(Color(1, 1, 1, 1), Color(1, 1, 1, 1), Color(1, 1, 1, 1),
+                          renderState.specularExponent);
+        rayCaster = new RayCaster(light, shaderProgram);
+        camera = new Camera(rotation, 1.0f, translation);
+        currentLight = light;
+        currentRayCaster = rayCaster;
+        currentCamera = camera;
+        setUniformInt("modi", 1);
+        setMethod(2);
+        setUniformInt("stepmode", 1);
+        setUniformFloat("dz", 0.005f);
+        setUniformInt("lighting", 0);
+        setUniformInt("applytransfer", 0);
+        setLightTravel(-1, -1, -1);
+        setTransferFunction([](float v) { return Rgba{255, 255, 255, uint8_t(v * 255)}; });
+    }
+
+    void TearDown() override
+    {
+        if (currentRayCaster == rayCaster)
+            currentRayCaster = nullptr;
+        if (currentCamera == camera)
+            currentCamera = nullptr;
+        if (currentLight == light)
+            currentLight = nullptr;
+        delete rayCaster;
+        delete camera;
+        delete light;
+        renderState = savedRender;
+        windowState = savedWindow;
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    }
+
+    void setViewport(int x, int y, int width, int height)
+    {
+        windowState.viewportX = x;
+        windowState.viewportY = y;
+        windowState.viewportWidth = width;
+        windowState.viewportHeight = height;
+    }
+
+    static void setUniformInt(const char* name, int value)
+    {
+        shaderProgram->bind();
+        shaderProgram->setUniformInt(name, value);
+        shaderProgram->unbind();
+    }
+    static void setUniformFloat(const char* name, float value)
+    {
+        shaderProgram->bind();
+        shaderProgram->setUniformFloat(name, value);
+        shaderProgram->unbind();
+    }
+    static void setMethod(int rendermode) { setUniformInt("rendermode", rendermode); }
+
+    // The direction the light travels, in the scene frame (what "lightDirWorld" holds).
+    static void setLightTravel(float x, float y, float z)
+    {
+        shaderProgram->bind();
+        shaderProgram->setUniformFloat("lightDirWorldX", x);
+        shaderProgram->setUniformFloat("lightDirWorldY", y);
+        shaderProgram->setUniformFloat("lightDirWorldZ", z);
+        shaderProgram->unbind();
+    }
+
+    void uploadVolume(int sizeX, int sizeY, int sizeZ, const DensityField& field)
+    {
+        std::vector<float> samples(size_t(sizeX) * sizeY * sizeZ);
+        for (int z = 0; z < sizeZ; ++z)
+            for (int y = 0; y < sizeY; ++y)
+                for (int x = 0; x < sizeX; ++x)
+                    samples[(size_t(z) * sizeY + y) * sizeX + x] =
+                        field((x + 0.5f) / sizeX, (y + 0.5f) / sizeY, (z + 0.5f) / sizeZ);
+        uploadSamples(sizeX, sizeY, sizeZ, std::move(samples));
+    }
+
+    void uploadSamples(int sizeX, int sizeY, int sizeZ, std::vector<float> samples)
+    {
+        currentVolume.sizeX = sizeX;
+        currentVolume.sizeY = sizeY;
+        currentVolume.sizeZ = sizeZ;
+        currentVolume.spacingX = currentVolume.spacingY = currentVolume.spacingZ = 1.0f;
+        currentVolume.samples = std::move(samples);
+        renderState.sliceCountX = sizeX;
+        renderState.sliceCountY = sizeY;
+        renderState.sliceCountZ = sizeZ;
+        upload3D(GL_TEXTURE0, volumeTexture(), GL_LUMINANCE, GL_LUMINANCE, currentVolume.samples.data());
+        std::vector<float> packed = packedGradients();
+        upload3D(GL_TEXTURE4, gradientsTexture(), GL_RGB, GL_RGB, packed.data());
+        shaderProgram->bind();
+        shaderProgram->setUniformInt("tex_intensity", 0);
+        shaderProgram->setUniformInt("tex_gradients", 4);
+        shaderProgram->unbind();
+    }
+
+    // 4096 texels on unit 3 from a colour per density.
+    static void setTransferFunction(const std::function<Rgba(float)>& colorOf)
+    {
+        static GLuint texture = 0;
+        std::vector<uint8_t> table(4096 * 4);
+        for (int i = 0; i < 4096; ++i) {
+            Rgba c = colorOf(i / 4095.0f);
+            std::copy(c.begin(), c.end(), table.begin() + i * 4);
+        }
+        glActiveTextureARB(GL_TEXTURE3);
+        if (texture == 0)
+            glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_1D, texture);
+        glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, 4096, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
+        shaderProgram->bind();
+        shaderProgram->setUniformInt("tex_transfer", 3);
+        shaderProgram->unbind();
+    }
+
+    // One frame of the volume-rendering view as the display callback draws it.
+    Image renderFrame()
+    {
+        const WindowState& w = windowState;
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glViewport(w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        setPerspective();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        drawScene();
+        return readView();
+    }
+
+    void setPerspective() const
+    {
+        const WindowState& w = windowState;
+        const float a = float(w.viewportWidth) / float(w.viewportHeight);
+        const float k = 0.7f;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        if (a >= 1)
+            glFrustum(-k * a, k * a, -k, k, 15, 150);
+        else
+            glFrustum(-k, k, -k / a, k / a, 15, 150);
+        glMatrixMode(GL_MODELVIEW);
+    }
+
+    Image readView() const
+    {
+        const WindowState& w = windowState;
+        Image image;
+        image.width = w.viewportWidth;
+        image.height = w.viewportHeight;
+        image.rgba.resize(size_t(image.width) * image.height * 4);
+        glFinish();
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(w.viewportX, w.viewportY, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.rgba.data());
+        return image;
+    }
+
+    // Window pixel of a point of the scene frame (camera applied, before the box's own move).
+    void project(float x, float y, float z, int& px, int& py) const
+    {
+        const WindowState& w = windowState;
+        setPerspective();
+        GLdouble model[16], projection[16];
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        camera->applyView();
+        glGetDoublev(GL_MODELVIEW_MATRIX, model);
+        glPopMatrix();
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        GLint viewport[4] = {w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight};
+        GLdouble wx, wy, wz;
+        gluProject(x, y, z, model, projection, viewport, &wx, &wy, &wz);
+        px = int(std::floor(wx)) - w.viewportX;
+        py = int(std::floor(wy)) - w.viewportY;
+    }
+
+    float rotation[16];
+    float translation[2];
+    Light* light = nullptr;
+    RayCaster* rayCaster = nullptr;
+    Camera* camera = nullptr;
+
+private:
+    static GLuint& volumeTexture()
+    {
+        static GLuint name = 0;
+        return name;
+    }
+    static GLuint& gradientsTexture()
+    {
+        static GLuint name = 0;
+        return name;
+    }
+
+    static void upload3D(GLenum unit, GLuint& name, GLint internalFormat, GLenum format, const float* data)
+    {
+        glActiveTextureARB(unit);
+        if (name == 0)
+            glGenTextures(1, &name);
+        glBindTexture(GL_TEXTURE_3D, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage3D(GL_TEXTURE_3D, 0, internalFormat, currentVolume.sizeX, currentVolume.sizeY,
+                     currentVolume.sizeZ, 0, format, GL_FLOAT, data);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    }
+
+    static std::vector<float> packedGradients()
+    {
+        const Volume& v = currentVolume;
+        std::vector<float> out(v.samples.size() * 3);
+        const int size[3] = {v.sizeX, v.sizeY, v.sizeZ};
+        const size_t stride[3] = {1, size_t(v.sizeX), size_t(v.sizeX) * v.sizeY};
+        for (int z = 0; z < v.sizeZ; ++z)
+            for (int y = 0; y < v.sizeY; ++y)
+                for (int x = 0; x < v.sizeX; ++x) {
+                    const int at[3] = {x, y, z};
+                    size_t i = x + stride[1] * y + stride[2] * z;
+                    for (int axis = 0; axis < 3; ++axis) {
+                        size_t up = at[axis] + 1 < size[axis] ? i + stride[axis] : i;
+                        size_t down = at[axis] > 0 ? i - stride[axis] : i;
+                        float span = float((up != i) + (down != i));
+                        float g = span > 0 ? (v.samples[up] - v.samples[down]) / span : 0.0f;
+                        out[i * 3 + axis] = (g + 1.0f) * 0.5f;
+                    }
+                }
+        return out;
+    }
+
+    RenderState savedRender;
+    WindowState savedWindow;
+};
+
+}  // namespace render_test

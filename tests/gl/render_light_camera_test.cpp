@@ -1,0 +1,195 @@
+#include "tests/gl/render_fixture.h"
+
+#include "render/render_context.h"
+#include "transfer/color_chooser.h"
+#include "transfer/transfer_function_editor.h"
+
+using namespace render_test;
+
+namespace {
+
+using RenderLight = RenderFixture;
+using RenderCamera = RenderFixture;
+
+float uniformValue(const char* name)
+{
+    float value = 0;
+    glGetUniformfvARB(shaderProgram->program, glGetUniformLocationARB(shaderProgram->program, name), &value);
+    return value;
+}
+
+std::array<float, 4> lightParameter(GLenum parameter)
+{
+    std::array<float, 4> value{};
+    glGetLightfv(GL_LIGHT0, parameter, value.data());
+    return value;
+}
+
+void ensurePanelMatrices()
+{
+    static float rotation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    static float translation[2] = {0, 0};
+    if (renderState.cameraRotation == nullptr)
+        renderState.cameraRotation = rotation;
+    if (renderState.cameraTranslation == nullptr)
+        renderState.cameraTranslation = translation;
+}
+
+}  // namespace
+
+TEST_F(RenderLight, CreateRenderObjectsBuildsTheSceneAndSendsTheLightDirection)
+{
+    uploadVolume(16, 16, 16, coneBall(0.4f));
+    ensurePanelMatrices();
+    renderState.zoom = 1.5f;
+    renderState.specularExponent = 7.0f;
+    // The load replaces (deletes) the current objects: keep the fixture's own out of reach.
+    currentLight = nullptr;
+    currentRayCaster = nullptr;
+    currentCamera = nullptr;
+    for (int load = 0; load < 2; ++load) {
+        testing::internal::CaptureStdout();
+        createRenderObjects();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("-0.707107\n"), std::string::npos) << out;
+
+        ASSERT_NE(currentLight, nullptr);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(currentLight->getLightDirWorld()[i], -0.707107f, 1e-6f);
+        EXPECT_FLOAT_EQ(uniformValue("lightDirWorldX"), -0.70710677f);
+        EXPECT_FLOAT_EQ(uniformValue("lightDirWorldZ"), -0.70710677f);
+        EXPECT_EQ(lightParameter(GL_DIFFUSE), (std::array<float, 4>{1, 1, 1, 1}));
+        float shininess = 0;
+        glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+        EXPECT_FLOAT_EQ(shininess, 7.0f);
+
+        EXPECT_EQ(renderContext->light, currentLight);
+        EXPECT_EQ(renderContext->rayCaster, currentRayCaster);
+        EXPECT_EQ(renderContext->camera, currentCamera);
+        EXPECT_EQ(renderContext->transferFunction, &currentTransferFunctionEditor->transferFunction);
+        EXPECT_EQ(currentRayCaster->light, currentLight);
+        EXPECT_EQ(currentCamera->rotation, renderState.cameraRotation);
+        EXPECT_FLOAT_EQ(currentCamera->zoom, 1.5f);
+        EXPECT_TRUE(currentRayCaster->entryExitDirty);
+        EXPECT_EQ(currentRayCaster->clipYPlus, &renderState.clipYPlus);
+        EXPECT_FLOAT_EQ(currentColorChooser->radius, 0.5f);
+        EXPECT_FLOAT_EQ(currentTransferFunctionEditor->originX, 2.5f);
+    }
+    // The objects of a load draw a frame.
+    currentRayCaster->render();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    delete currentRayCaster;
+    delete currentCamera;
+    delete currentLight;
+    currentRayCaster = nullptr;
+    currentCamera = nullptr;
+    currentLight = nullptr;
+    *renderContext = RenderContext();
+}
+
+TEST_F(RenderLight, OrientationTurnsTheDirectionAndIgnoresTranslation)
+{
+    float turn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // 90 degrees about z
+    for (float shift : {0.0f, 5.0f}) {
+        turn[12] = turn[13] = turn[14] = shift;
+        testing::internal::CaptureStdout();
+        light->setOrientation(turn);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "0.707107\n");
+        const float* d = light->getLightDirWorld();
+        EXPECT_NEAR(d[0], 0.707107f, 1e-6f);
+        EXPECT_NEAR(d[1], -0.707107f, 1e-6f);
+        EXPECT_NEAR(d[2], -0.707107f, 1e-6f);
+    }
+    light->uploadLightDirection();
+    EXPECT_NEAR(uniformValue("lightDirWorldX"), 0.707107f, 1e-6f);
+}
+
+TEST_F(RenderLight, ColourSettersChangeOnlyTheirOwnParameter)
+{
+    const auto diffuseBefore = lightParameter(GL_DIFFUSE);
+    const auto specularBefore = lightParameter(GL_SPECULAR);
+    light->setAmbient(0.5f, 0.25f, 1.0f);
+    const Color& ambient = light->getAmbient();
+    EXPECT_EQ(ambient.r, 127);
+    EXPECT_EQ(ambient.g, 63);
+    EXPECT_EQ(ambient.b, 255);
+    EXPECT_EQ(ambient.a, 255);
+    EXPECT_EQ(lightParameter(GL_AMBIENT), (std::array<float, 4>{0.5f, 0.25f, 1.0f, 1.0f}));
+    EXPECT_EQ(lightParameter(GL_DIFFUSE), diffuseBefore);
+    EXPECT_EQ(lightParameter(GL_SPECULAR), specularBefore);
+
+    light->setExponent(10.0f);
+    EXPECT_FLOAT_EQ(renderState.specularExponent, 10.0f);
+    float shininess = 0;
+    glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+    EXPECT_FLOAT_EQ(shininess, 10.0f);
+}
+
+TEST_F(RenderCamera, EyeSitsOnTheDiagonalAndLooksAtMinusTheTranslation)
+{
+    struct Case {
+        float zoom, tx, ty;
+        float eye[3];
+    } cases[] = {{1, 0, 0, {20, 20, 20}}, {2, 0, 0, {40, 40, 40}}, {-1, 0, 0, {-20, -20, -20}},
+                 {1, 0.5f, 0, {20, 20, 20}}};
+    for (const Case& c : cases) {
+        camera->zoom = c.zoom;
+        translation[0] = c.tx;
+        translation[1] = c.ty;
+        GLdouble m[16];
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        camera->applyView();
+        glGetDoublev(GL_MODELVIEW_MATRIX, m);
+        glPopMatrix();
+        // The eye is where the model-view maps to the origin: -R^T t.
+        for (int i = 0; i < 3; ++i) {
+            double eye = -(m[i * 4 + 0] * m[12] + m[i * 4 + 1] * m[13] + m[i * 4 + 2] * m[14]);
+            EXPECT_NEAR(eye, c.eye[i], 1e-3) << "zoom " << c.zoom;
+        }
+        int px, py;
+        project(-c.tx, -c.ty, 0, px, py);  // the point looked at is the view's centre
+        EXPECT_NEAR(px, viewSize / 2, 1);
+        EXPECT_NEAR(py, viewSize / 2, 1);
+    }
+}
+
+TEST_F(RenderCamera, AxesAndLightLineShowOnlyWhenAxisIsVisible)
+{
+    uploadVolume(8, 8, 8, [](float, float, float) { return 0.0f; });  // transparent volume
+    float turn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    testing::internal::CaptureStdout();
+    light->setOrientation(turn);
+    testing::internal::GetCapturedStdout();
+    struct Probe {
+        float point[3];
+        Rgba color;
+    } probes[] = {{{1.5f, 0, 0}, {255, 0, 0, 255}},
+                  {{0, 1.5f, 0}, {0, 255, 0, 255}},
+                  {{0, 0, 1.5f}, {0, 0, 255, 255}},
+                  {{-0.6f, 0.6f, 0.6f}, {255, 255, 0, 255}}};  // the turned light line
+    for (bool visible : {true, false}) {
+        rayCaster->axisVisible = visible;
+        Image image = renderFrame();
+        if (visible)
+            saveImage(image, "/tmp/render_test_axes.png");
+        for (const Probe& probe : probes) {
+            int px, py;
+            project(probe.point[0], probe.point[1], probe.point[2], px, py);
+            bool found = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    found |= image.at(px + dx, py + dy) == probe.color;
+            EXPECT_EQ(found, visible) << probe.point[0] << " " << probe.point[1] << " " << probe.point[2];
+        }
+    }
+}
+
+TEST_F(RenderCamera, DrawSceneWithoutObjectsDrawsNothing)
+{
+    currentCamera = nullptr;
+    Image image = renderFrame();
+    for (size_t i = 0; i < image.rgba.size(); ++i)
+        ASSERT_EQ(image.rgba[i], 0);
+}

@@ -1,0 +1,326 @@
+#include "tests/gl/render_fixture.h"
+
+#include "render/render_geometry.h"
+
+using namespace render_test;
+
+namespace {
+
+using RenderRayCaster = RenderFixture;
+
+constexpr int centre = RenderFixture::viewSize / 2;
+
+struct Coverage {
+    int left = 1 << 30, right = -1, bottom = 1 << 30, top = -1, pixels = 0;
+};
+
+Coverage coverageOf(const Image& image)
+{
+    Coverage c;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.at(x, y)[3] != 0) {
+                c.left = std::min(c.left, x);
+                c.right = std::max(c.right, x);
+                c.bottom = std::min(c.bottom, y);
+                c.top = std::max(c.top, y);
+                ++c.pixels;
+            }
+    return c;
+}
+
+int maxGrey(const Image& image)
+{
+    int m = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            m = std::max(m, image.grey(x, y));
+    return m;
+}
+
+void expectRgbNear(const Rgba& pixel, float r, float g, float b, int tolerance)
+{
+    EXPECT_NEAR(pixel[0], r * 255, tolerance);
+    EXPECT_NEAR(pixel[1], g * 255, tolerance);
+    EXPECT_NEAR(pixel[2], b * 255, tolerance);
+    EXPECT_EQ(pixel[3], 255);
+}
+
+}  // namespace
+
+// The centre ray runs along the view diagonal (-1, -1, -1) through the origin, so where it
+// enters and leaves the clipped box is known in closed form.
+TEST_F(RenderRayCaster, EntryAndExitImagesHoldTheClippedBoxSurface)
+{
+    struct Case {
+        const char* name;
+        int counts[3];
+        float minusX, plusX;
+        float entry[3], exit[3];
+    } cases[] = {
+        {"256x256x128", {256, 256, 128}, 0, 0, {0.75f, 0.75f, 1.0f}, {0.25f, 0.25f, 0.0f}},
+        {"cube", {64, 64, 64}, 0, 0, {1, 1, 1}, {0, 0, 0}},
+        {"clip 0.25/0.25", {64, 64, 64}, 0.25f, 0.25f, {0.75f, 0.75f, 0.75f}, {0.25f, 0.25f, 0.25f}},
+        {"clip minus 0.5", {64, 64, 64}, 0.5f, 0, {0.5f, 0.5f, 0.5f}, {0, 0, 0}},
+    };
+    uploadVolume(8, 8, 8, [](float, float, float) { return 0.0f; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderState.sliceCountX = c.counts[0];
+        renderState.sliceCountY = c.counts[1];
+        renderState.sliceCountZ = c.counts[2];
+        renderState.clipXMinus = c.minusX;
+        renderState.clipXPlus = c.plusX;
+        rayCaster->entryExitDirty = true;
+        renderFrame();
+        Image entry = readRectangleTexture(rayCaster->entryTexture);
+        Image exit = readRectangleTexture(rayCaster->exitTexture);
+        ASSERT_EQ(entry.width, viewSize);
+        ASSERT_EQ(entry.height, viewSize);
+        expectRgbNear(entry.at(centre, centre), c.entry[0], c.entry[1], c.entry[2], 3);
+        expectRgbNear(exit.at(centre, centre), c.exit[0], c.exit[1], c.exit[2], 3);
+        EXPECT_EQ(entry.at(0, 0), (Rgba{0, 0, 0, 0}));
+        EXPECT_EQ(exit.at(0, 0), (Rgba{0, 0, 0, 0}));
+
+        // The covered area is the projection of the clipped box's eight corners.
+        VolumeBox box = rayCaster->volumeBox();
+        int left = 1 << 30, right = -1, bottom = 1 << 30, top = -1;
+        for (int corner = 0; corner < 8; ++corner) {
+            float p[3];
+            for (int axis = 0; axis < 3; ++axis)
+                p[axis] = box.centre[axis] + ((corner >> axis) & 1 ? box.half[axis] : -box.half[axis]);
+            int px, py;
+            project(p[0], p[1], p[2], px, py);
+            left = std::min(left, px);
+            right = std::max(right, px);
+            bottom = std::min(bottom, py);
+            top = std::max(top, py);
+        }
+        left = std::max(left, 0), bottom = std::max(bottom, 0);
+        right = std::min(right, viewSize - 1), top = std::min(top, viewSize - 1);
+        Coverage entryArea = coverageOf(entry);
+        Coverage exitArea = coverageOf(exit);
+        EXPECT_NEAR(entryArea.left, left, 1);
+        EXPECT_NEAR(entryArea.right, right, 1);
+        EXPECT_NEAR(entryArea.bottom, bottom, 1);
+        EXPECT_NEAR(entryArea.top, top, 1);
+        EXPECT_NEAR(exitArea.pixels, entryArea.pixels, entryArea.pixels / 100);
+    }
+}
+
+TEST_F(RenderRayCaster, MipOfABallIsBrightestAtItsCentreAndBlackOutsideTheBox)
+{
+    uploadVolume(64, 64, 64, coneBall(0.4f));
+    Image image = renderFrame();
+    saveImage(image, "/tmp/render_test_mip_ball.png");
+    int middle = image.grey(centre, centre);
+    EXPECT_GE(middle, 245);
+    EXPECT_EQ(middle, maxGrey(image));
+    int previous = middle;
+    for (int offset : {10, 20, 30, 40}) {
+        int value = image.grey(centre + offset, centre);
+        EXPECT_LT(value, previous) << "offset " << offset;
+        previous = value;
+    }
+    EXPECT_EQ(image.at(2, 2), (Rgba{0, 0, 0, 0}));              // outside the box
+    EXPECT_EQ(image.grey(centre + 80, centre), 0);               // in the box, outside the ball
+}
+
+// A lit sphere, as the iso surface of first hit and as an opaque shell of lit compositing:
+// the half towards the light is the bright one, and it follows the light.
+TEST_F(RenderRayCaster, LitSphereIsBrightOnTheSideFacingTheLight)
+{
+    uploadVolume(64, 64, 64, coneBall(0.4f));
+    setTransferFunction([](float v) {
+        float alpha = std::min(1.0f, std::max(0.0f, (v - 0.45f) * 10.0f));
+        return Rgba{255, 255, 255, uint8_t(alpha * 255)};
+    });
+    setUniformFloat("isoValue", 0.5f);
+    // The screen's right is (1, 0, -1) in the unturned scene seen from (20, 20, 20).
+    const float right[3] = {0.7071f, 0.0f, -0.7071f};
+    struct Case {
+        const char* name;
+        int rendermode, lighting;
+    } cases[] = {{"first hit", 3, 0}, {"lit compositing", 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMethod(c.rendermode);
+        setUniformInt("lighting", c.lighting);
+        for (int side : {+1, -1}) {
+            // The light travels from that side of the screen towards the scene.
+            setLightTravel(-side * right[0], -side * right[1], -side * right[2]);
+            Image image = renderFrame();
+            if (side > 0)
+                saveImage(image, std::string("/tmp/render_test_lit_") + (c.rendermode == 3 ? "firsthit" : "compositing") + ".png");
+            int lit = image.grey(centre + side * 18, centre);
+            int shadowed = image.grey(centre - side * 18, centre);
+            EXPECT_GT(lit, shadowed + 60) << "light from side " << side;
+            EXPECT_GT(shadowed, 0);  // ambient light keeps the far side visible
+            EXPECT_EQ(image.at(centre + 60, centre)[0], 0);  // the box around the sphere stays empty
+        }
+    }
+}
+
+TEST_F(RenderRayCaster, XRayGrowsWithTheThicknessCrossed)
+{
+    uploadVolume(64, 64, 64, solidBall(0.4f, 0.5f, 64));
+    setMethod(1);
+    Image image = renderFrame();
+    saveImage(image, "/tmp/render_test_xray_ball.png");
+    int previous = 256;
+    for (int offset : {0, 15, 25, 32}) {
+        int value = image.grey(centre + offset, centre);
+        EXPECT_LT(value, previous) << "offset " << offset;
+        EXPECT_GT(value, 0) << "offset " << offset;
+        previous = value;
+    }
+    EXPECT_EQ(image.grey(centre + 70, centre), 0);
+}
+
+// The opacity correction and the X-ray integral make the picture independent of the step.
+TEST_F(RenderRayCaster, StepSizeDoesNotChangeHowDenseTheVolumeLooks)
+{
+    uploadVolume(48, 48, 48, solidBall(0.4f, 0.5f, 48));
+    setTransferFunction([](float v) { return Rgba{255, 255, 255, uint8_t(v > 0.25f ? 8 : 0)}; });
+    for (int rendermode : {0, 1}) {
+        setMethod(rendermode);
+        std::vector<int> values;
+        for (float dz : {0.0025f, 0.005f, 0.01f}) {
+            setUniformFloat("dz", dz);
+            values.push_back(renderFrame().grey(centre, centre));
+        }
+        setUniformInt("stepmode", 0);
+        values.push_back(renderFrame().grey(centre, centre));
+        setUniformInt("stepmode", 1);
+        EXPECT_GT(values[1], 40) << "rendermode " << rendermode;
+        for (int value : values)
+            EXPECT_NEAR(value, values[1], 6) << "rendermode " << rendermode;
+    }
+}
+
+TEST_F(RenderRayCaster, CompositingThroughAnEmptyTransferFunctionIsBlack)
+{
+    uploadVolume(32, 32, 32, coneBall(0.45f));
+    setMethod(0);
+    setTransferFunction([](float) { return Rgba{255, 255, 255, 0}; });
+    for (int lighting : {0, 1}) {
+        setUniformInt("lighting", lighting);
+        EXPECT_EQ(maxGrey(renderFrame()), 0) << "lighting " << lighting;
+    }
+    setTransferFunction([](float v) { return Rgba{255, 255, 255, uint8_t(v * 255)}; });
+    EXPECT_GT(renderFrame().grey(centre, centre), 100);
+}
+
+// MIP of a ramp along x shows the highest x each ray reaches: the minus clip takes the high
+// values away, the plus clip the low ones.
+TEST_F(RenderRayCaster, ClippingCutsThePicture)
+{
+    uploadVolume(64, 16, 16, [](float u, float, float) { return u; });
+    Image whole = renderFrame();
+    EXPECT_GE(maxGrey(whole), 250);
+
+    renderState.clipXMinus = 0.5f;
+    rayCaster->entryExitDirty = true;
+    Image lowHalf = renderFrame();
+    EXPECT_LE(maxGrey(lowHalf), 132);
+    EXPECT_GE(maxGrey(lowHalf), 120);
+
+    renderState.clipXMinus = 0.0f;
+    renderState.clipXPlus = 0.5f;
+    rayCaster->entryExitDirty = true;
+    Image highHalf = renderFrame();
+    int covered = 0;
+    for (int y = 0; y < viewSize; ++y)
+        for (int x = 0; x < viewSize; ++x) {
+            int value = highHalf.grey(x, y);
+            if (value != 0) {
+                ++covered;
+                EXPECT_GE(value, 124) << x << "," << y;
+            }
+        }
+    EXPECT_GT(covered, 500);
+}
+
+TEST_F(RenderRayCaster, OnlyViewChangesRebuildTheEntryAndExitImages)
+{
+    uploadVolume(32, 32, 32, coneBall(0.45f));
+    renderFrame();
+    ASSERT_FALSE(rayCaster->entryExitDirty);
+    const GLuint entryName = rayCaster->entryTexture;
+    const GLuint exitName = rayCaster->exitTexture;
+    ASSERT_NE(entryName, 0u);
+
+    // Mark the entry image: any rebuild would overwrite the mark.
+    const std::vector<uint8_t> mark(4 * 4 * 4, 77);
+    auto markEntry = [&] {
+        glActiveTextureARB(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_RECTANGLE_ARB, rayCaster->entryTexture);
+        glTexSubImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, mark.data());
+    };
+    auto marked = [&] { return readRectangleTexture(rayCaster->entryTexture).at(1, 1) == Rgba{77, 77, 77, 77}; };
+    markEntry();
+    for (int rendermode : {0, 1, 3}) {
+        setMethod(rendermode);
+        setUniformFloat("isoValue", 0.3f);
+        setUniformInt("lighting", 1);
+        renderFrame();
+        EXPECT_FALSE(rayCaster->entryExitDirty);
+        EXPECT_EQ(rayCaster->entryTexture, entryName);
+        EXPECT_EQ(rayCaster->exitTexture, exitName);
+        EXPECT_TRUE(marked()) << "rebuilt for rendermode " << rendermode;
+    }
+
+    // Turning the camera (the panel sets the flag) redraws them from the new view.
+    Image before = readRectangleTexture(rayCaster->exitTexture);
+    rotation[0] = 0, rotation[2] = -1, rotation[8] = 1, rotation[10] = 0;  // 90 degrees about y
+    rayCaster->entryExitDirty = true;
+    renderFrame();
+    EXPECT_FALSE(rayCaster->entryExitDirty);
+    EXPECT_FALSE(marked());
+    EXPECT_NE(readRectangleTexture(rayCaster->exitTexture).at(centre, centre), before.at(centre, centre));
+
+    // A resize gives images of the new size, flag or not.
+    markEntry();
+    setViewport(20, 10, 200, 160);
+    renderFrame();
+    Image resized = readRectangleTexture(rayCaster->entryTexture);
+    EXPECT_EQ(resized.width, 220);
+    EXPECT_EQ(resized.height, 170);
+    EXPECT_FALSE(marked());
+}
+
+TEST_F(RenderRayCaster, PostprocessingSharpensWithoutChangingFlatAreas)
+{
+    uploadVolume(64, 64, 64, solidBall(0.3f, 0.8f, 64));
+    setMethod(2);
+    Image plain = renderFrame();
+    rayCaster->postprocessingEnabled = true;
+    Image sharpened = renderFrame();
+    const GLuint target = rayCaster->postprocessingTexture;
+    Image again = renderFrame();
+    saveImage(sharpened, "/tmp/render_test_postprocessing.png");
+
+    EXPECT_EQ(rayCaster->postprocessingTexture, target);  // kept across frames
+    EXPECT_EQ(readRectangleTexture(target).width, viewSize);
+    EXPECT_EQ(again.rgba, sharpened.rgba);                 // and the frames are identical
+    EXPECT_NEAR(sharpened.grey(centre, centre), plain.grey(centre, centre), 3);
+    EXPECT_EQ(sharpened.at(2, 2), (Rgba{0, 0, 0, 0}));
+    // Across the ball's rim the step gets steeper: overshoot inside, undershoot outside.
+    int steepestPlain = 0, steepestSharpened = 0;
+    for (int x = centre; x < centre + 60; ++x) {
+        steepestPlain = std::max(steepestPlain, plain.grey(x, centre) - plain.grey(x + 1, centre));
+        steepestSharpened = std::max(steepestSharpened, sharpened.grey(x, centre) - sharpened.grey(x + 1, centre));
+    }
+    EXPECT_GT(steepestSharpened, steepestPlain);
+}
+
+TEST_F(RenderRayCaster, FramesAreIdenticalFromFrameToFrame)
+{
+    uploadVolume(32, 32, 32, coneBall(0.45f));
+    for (int rendermode : {0, 1, 2, 3}) {
+        setMethod(rendermode);
+        setUniformFloat("isoValue", 0.4f);
+        Image first = renderFrame();
+        EXPECT_EQ(renderFrame().rgba, first.rgba) << "rendermode " << rendermode;
+    }
+}

@@ -1,0 +1,117 @@
+#include "tests/gl/render_fixture.h"
+
+#include "render/slice_view.h"
+
+using namespace render_test;
+
+namespace {
+
+class RenderSliceView : public RenderFixture {
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        setUniformInt("modi", 0);
+    }
+
+    // The slicing view as the display callback draws it: orthographic, 0.7 units each way.
+    Image drawSliceFrame()
+    {
+        glViewport(0, 0, viewSize, viewSize);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-0.7, 0.7, -0.7, 0.7, 0, 15);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        drawSlice();
+        return readView();
+    }
+
+    void showSlice(int direction, float position)
+    {
+        renderState.sliceDirection = direction;
+        renderState.slicePosition = position;
+    }
+};
+
+// Pixels per unit of the orthographic view.
+constexpr float pixelsPerUnit = RenderFixture::viewSize / 1.4f;
+
+int litWidth(const Image& image, int row)
+{
+    int count = 0;
+    for (int x = 0; x < image.width; ++x)
+        count += image.at(x, row)[3] != 0;
+    return count;
+}
+
+int litHeight(const Image& image, int column)
+{
+    int count = 0;
+    for (int y = 0; y < image.height; ++y)
+        count += image.at(column, y)[3] != 0;
+    return count;
+}
+
+}  // namespace
+
+TEST_F(RenderSliceView, QuadKeepsTheSliceAspect)
+{
+    struct Case {
+        int direction, x, y, z;
+        float width, height;
+    } cases[] = {
+        {1, 32, 32, 16, 1.0f, 0.5f},    // 256 x 256 x 128 in y: a = 2
+        {0, 16, 8, 32, 0.25f, 1.0f},    // 128 x 64 x 256 in x: a = 0.25
+        {2, 16, 16, 16, 1.0f, 1.0f},
+        {7, 32, 16, 8, 1.0f, 0.5f},     // drawn as z
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
+        uploadVolume(c.x, c.y, c.z, [](float, float, float) { return 1.0f; });
+        showSlice(c.direction, 0.5f);
+        Image image = drawSliceFrame();
+        EXPECT_NEAR(litWidth(image, viewSize / 2), c.width * pixelsPerUnit, 2);
+        EXPECT_NEAR(litHeight(image, viewSize / 2), c.height * pixelsPerUnit, 2);
+        EXPECT_EQ(image.at(viewSize / 2, viewSize / 2), (Rgba{255, 255, 255, 255}));
+    }
+}
+
+// A ramp along z (black at the first slice, white at the last) shows which slice is drawn,
+// and in the x direction that z runs from top to bottom.
+TEST_F(RenderSliceView, SlicePositionPicksTheSliceAndTheTableOrientsIt)
+{
+    uploadVolume(16, 16, 16, [](float, float, float w) { return (w * 16 - 0.5f) / 15; });
+    const int middle = viewSize / 2;
+    for (int direction : {2, 7}) {
+        showSlice(direction, 0.0f);
+        EXPECT_LE(drawSliceFrame().grey(middle, middle), 2) << direction;
+        showSlice(direction, 1.0f);
+        EXPECT_GE(drawSliceFrame().grey(middle, middle), 253) << direction;
+        showSlice(direction, 1.5f);
+        EXPECT_GE(drawSliceFrame().grey(middle, middle), 253) << direction;
+    }
+    showSlice(0, 0.5f);
+    Image side = drawSliceFrame();
+    const int quarter = int(0.4f * pixelsPerUnit);
+    EXPECT_GT(side.grey(middle, middle - quarter), 200);  // bottom: z = 1
+    EXPECT_LT(side.grey(middle, middle + quarter), 55);   // top: z = 0
+}
+
+TEST_F(RenderSliceView, TransferFunctionColoursTheSliceWhenApplied)
+{
+    uploadVolume(8, 8, 8, [](float, float, float) { return 0.5f; });
+    setTransferFunction([](float) { return Rgba{255, 0, 0, 255}; });
+    showSlice(2, 0.5f);
+    const int middle = viewSize / 2;
+    Rgba grey = drawSliceFrame().at(middle, middle);
+    EXPECT_NEAR(grey[0], 128, 2);
+    EXPECT_EQ(grey[0], grey[1]);
+    setUniformInt("applytransfer", 1);
+    EXPECT_EQ(drawSliceFrame().at(middle, middle), (Rgba{255, 0, 0, 255}));
+    setTransferFunction([](float) { return Rgba{255, 255, 255, 0}; });
+    EXPECT_EQ(drawSliceFrame().grey(middle, middle), 0);  // fully transparent
+    setUniformInt("applytransfer", 0);
+}

@@ -1,0 +1,240 @@
+#include "panel/render_state.h"
+#include "render/shader_program.h"
+#include "tests/support/gl_context.h"
+#include "tools/volume_shapes.h"
+#include "volume/data_set.h"
+#include "volume/volume.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TextureInfo {
+    GLint width = 0, height = 0, depth = 0;
+    GLint minFilter = 0, magFilter = 0;
+    GLint wrapS = 0, wrapT = 0, wrapR = 0;
+    GLint bound = 0;
+};
+
+TextureInfo boundTexture3D(GLenum unit)
+{
+    TextureInfo info;
+    glActiveTextureARB(unit);
+    glGetIntegerv(GL_TEXTURE_BINDING_3D, &info.bound);
+    glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_WIDTH, &info.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_HEIGHT, &info.height);
+    glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_DEPTH, &info.depth);
+    glGetTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, &info.minFilter);
+    glGetTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, &info.magFilter);
+    glGetTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, &info.wrapS);
+    glGetTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, &info.wrapT);
+    glGetTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, &info.wrapR);
+    return info;
+}
+
+GLint samplerUnit(const char* name)
+{
+    GLint unit = -1;
+    shaderProgram->bind();
+    GLint location = glGetUniformLocationARB(shaderProgram->program, name);
+    if (location >= 0)
+        glGetUniformivARB(shaderProgram->program, location, &unit);
+    shaderProgram->unbind();
+    return unit;
+}
+
+int liveTextureNames()
+{
+    int count = 0;
+    for (GLuint name = 1; name < 2000; ++name)
+        count += glIsTexture(name) == GL_TRUE;
+    return count;
+}
+
+class VolumeTexturesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureGlContext();
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        dir = fs::temp_directory_path() / ("kestrane_volume_textures_" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        savedHooks = dataSetLoadHooks;
+        dataSetLoadHooks.refreshSliceControls = [this] { calls.push_back("refresh"); };
+        dataSetLoadHooks.createRenderObjects = [this] { calls.push_back("create"); };
+        dataSetLoadHooks.markLoaded = [this](const std::string& p) { calls.push_back("loaded " + p); };
+        dataSetLoadHooks.reportFailure = [this](const std::string& r) { calls.push_back("failed " + r); };
+    }
+    void TearDown() override
+    {
+        dataSetLoadHooks = savedHooks;
+        renderState.interpolation = 0;
+        fs::remove_all(dir);
+    }
+    std::string shapeFile(const std::string& name, VolumeShape shape, int sx, int sy, int sz)
+    {
+        std::string path = (dir / name).string();
+        EXPECT_TRUE(writeShapeFile(path, shape, sx, sy, sz));
+        return path;
+    }
+    bool load(const std::string& path, std::string* out = nullptr, std::string* err = nullptr)
+    {
+        calls.clear();
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        bool loaded = loadDataSet(path);
+        std::string e = ::testing::internal::GetCapturedStderr();
+        std::string o = ::testing::internal::GetCapturedStdout();
+        if (out != nullptr)
+            *out = o;
+        if (err != nullptr)
+            *err = e;
+        return loaded;
+    }
+
+    fs::path dir;
+    DataSetLoadHooks savedHooks;
+    std::vector<std::string> calls;
+};
+
+void expectTexture(const TextureInfo& info, GLuint name, GLint w, GLint h, GLint d, GLint filter)
+{
+    EXPECT_EQ(info.bound, GLint(name));
+    EXPECT_EQ(info.width, w);
+    EXPECT_EQ(info.height, h);
+    EXPECT_EQ(info.depth, d);
+    EXPECT_EQ(info.minFilter, filter);
+    EXPECT_EQ(info.magFilter, filter);
+    EXPECT_EQ(info.wrapS, GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(info.wrapT, GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(info.wrapR, GL_CLAMP_TO_EDGE);
+}
+
+} // namespace
+
+TEST_F(VolumeTexturesTest, LoadCreatesBothTexturesOfTheVolumeSizeAndReplacesThemOnReload)
+{
+    ASSERT_TRUE(GLEW_EXT_texture3D && GLEW_ARB_texture_non_power_of_two);
+    std::string first = shapeFile("first.dat", VolumeShape::Ball, 100, 60, 30);
+    renderState.interpolation = 0;
+    shaderProgram->bind();
+    shaderProgram->setUniformInt("tex_intensity", 2);
+    shaderProgram->setUniformInt("tex_gradients", 2);
+    shaderProgram->unbind();
+    std::string out, err;
+    ASSERT_TRUE(load(first, &out, &err));
+    EXPECT_EQ(samplerUnit("tex_intensity"), 0);
+    EXPECT_EQ(samplerUnit("tex_gradients"), 4);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "create", "loaded " + first}));
+    EXPECT_NE(out.find("- Data prepared.\n\r- Computing gradients (0%) ..."), std::string::npos) << out;
+    EXPECT_EQ(renderState.sliceCountX, 100);
+    EXPECT_EQ(renderState.sliceCountY, 60);
+    EXPECT_EQ(renderState.sliceCountZ, 30);
+    ASSERT_NE(intensityTexture, 0u);
+    ASSERT_NE(gradientTexture, 0u);
+    expectTexture(boundTexture3D(GL_TEXTURE0_ARB), intensityTexture, 100, 60, 30, GL_LINEAR);
+    expectTexture(boundTexture3D(GL_TEXTURE4_ARB), gradientTexture, 100, 60, 30, GL_LINEAR);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // The data themselves: the ball's centre is dense, its corner empty, and the gradient
+    // on the x axis just left of the surface points outwards (negative x, packed below 0.5).
+    std::vector<float> texels(100 * 60 * 30);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glGetTexImage(GL_TEXTURE_3D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
+    EXPECT_EQ(texels[0], 0.0f);
+    EXPECT_FLOAT_EQ(texels[50 + 100 * (30 + 60 * 15)], 1.0f);
+
+    const int liveBefore = liveTextureNames();
+    const GLuint oldIntensity = intensityTexture, oldGradients = gradientTexture;
+    renderState.interpolation = 1;
+    std::string second = shapeFile("second.dat", VolumeShape::Ramp, 20, 10, 6);
+    ASSERT_TRUE(load(second));
+    EXPECT_EQ(calls, (std::vector<std::string>{"refresh", "create", "loaded " + second}));
+    // Old names are deleted before new ones are made: no texture is left behind, and each old
+    // name is either gone or reused by a new texture.
+    EXPECT_EQ(liveTextureNames(), liveBefore);
+    for (GLuint old : {oldIntensity, oldGradients})
+        EXPECT_TRUE(!glIsTexture(old) || old == intensityTexture || old == gradientTexture) << old;
+    expectTexture(boundTexture3D(GL_TEXTURE0_ARB), intensityTexture, 20, 10, 6, GL_NEAREST);
+    expectTexture(boundTexture3D(GL_TEXTURE4_ARB), gradientTexture, 20, 10, 6, GL_NEAREST);
+    EXPECT_EQ(renderState.sliceCountX, 20);
+
+    std::vector<float> rgb(20 * 10 * 6 * 3);
+    glGetTexImage(GL_TEXTURE_3D, 0, GL_RGB, GL_FLOAT, rgb.data());
+    EXPECT_NEAR(rgb[3 * 7], (1.0f + 1.0f / 19) * 0.5f, 1.0f / 255); // x slope of the ramp
+    EXPECT_NEAR(rgb[3 * 7 + 1], 0.5f, 1.0f / 255);
+}
+
+TEST_F(VolumeTexturesTest, BadFileAfterAGoodOneChangesNothing)
+{
+    std::string good = shapeFile("good.dat", VolumeShape::HalfBox, 16, 8, 4);
+    ASSERT_TRUE(load(good));
+    const GLuint intensity = intensityTexture, gradient = gradientTexture;
+    const std::vector<float> samples = currentVolume.samples;
+    const std::string flat = shapeFile("flat.dat", VolumeShape::Ball, 16, 8, 1);
+    for (const std::string& bad : {(dir / "missing.dat").string(), flat}) {
+        SCOPED_TRACE(bad);
+        std::string err;
+        EXPECT_FALSE(load(bad, nullptr, &err));
+        EXPECT_EQ(err.rfind("+ Error loading file.\n", 0), 0u) << err;
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].rfind("failed ", 0), 0u);
+        EXPECT_EQ(intensityTexture, intensity);
+        EXPECT_EQ(gradientTexture, gradient);
+        expectTexture(boundTexture3D(GL_TEXTURE0_ARB), intensity, 16, 8, 4, GL_LINEAR);
+        expectTexture(boundTexture3D(GL_TEXTURE4_ARB), gradient, 16, 8, 4, GL_LINEAR);
+        EXPECT_EQ(currentVolume.samples, samples);
+        EXPECT_EQ(renderState.sliceCountZ, 4);
+    }
+}
+
+TEST_F(VolumeTexturesTest, WithoutNonPowerOfTwoSupportTheStorageIsRoundedUp)
+{
+    const GLboolean saved = __GLEW_ARB_texture_non_power_of_two;
+    __GLEW_ARB_texture_non_power_of_two = GL_FALSE;
+    bool loaded = load(shapeFile("npot.dat", VolumeShape::Ball, 100, 60, 30));
+    __GLEW_ARB_texture_non_power_of_two = saved;
+    ASSERT_TRUE(loaded);
+    expectTexture(boundTexture3D(GL_TEXTURE0_ARB), intensityTexture, 128, 64, 32, GL_LINEAR);
+    expectTexture(boundTexture3D(GL_TEXTURE4_ARB), gradientTexture, 128, 64, 32, GL_LINEAR);
+    // The data sit in the low corner.
+    std::vector<float> texels(128 * 64 * 32);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glGetTexImage(GL_TEXTURE_3D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
+    EXPECT_FLOAT_EQ(texels[50 + 128 * (30 + 64 * 15)], 1.0f);
+}
+
+TEST_F(VolumeTexturesTest, WithoutThreeDTexturesTheMiddleSliceIsShown)
+{
+    const GLboolean saved = __GLEW_EXT_texture3D;
+    __GLEW_EXT_texture3D = GL_FALSE;
+    std::string out;
+    bool loaded = load(shapeFile("flat2d.dat", VolumeShape::Ball, 40, 20, 10), &out);
+    __GLEW_EXT_texture3D = saved;
+    ASSERT_TRUE(loaded);
+    EXPECT_NE(out.find("3D textures not supported!\n"), std::string::npos);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    GLint bound = 0, width = 0, height = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    EXPECT_EQ(bound, GLint(intensityTexture));
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 20);
+    std::vector<float> texels(40 * 20);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
+    EXPECT_EQ(texels[20 + 40 * 10], *currentVolume.sampleAt(20, 10, 5));
+    EXPECT_EQ(texels[0], 0.0f);
+    // No gradient texture is defined in the fallback.
+    EXPECT_EQ(boundTexture3D(GL_TEXTURE4_ARB).bound, 0);
+    EXPECT_EQ(calls.back(), "loaded " + (dir / "flat2d.dat").string());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}

@@ -1,0 +1,132 @@
+// The program's console at start-up, the shader failure exits, and the closing of the window.
+#include "tests/support/app_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace {
+
+const std::string startupHead =
+    "- Initializing GLUT ...\n"
+    "- GLUT initialized.\n"
+    "\n"
+    "- Initializing GLEW ...\n"
+    "- GLEW initialized.\n"
+    "\n"
+    "- Initializing DevIL ...\n"
+    "- DevIL initialized.\n"
+    "\n"
+    "Loading Shaders... \n";
+
+const std::string startupTail =
+    "Compiling vertex shader: \n"
+    "compiling succeed!\n"
+    "Compiling fragment shader: \n"
+    "compiling succeed!\n"
+    "No datafile specified: Nothing will be displayed!\n"
+    "- Entering main loop ...\n"
+    "\n"
+    "  Keyboard:\n"
+    "    [CTRL+G]             save screenshot\n"
+    "\n";
+
+// The two handle lines carry driver-chosen numbers.
+const std::regex handleLines("vertexShader: [0-9]+\nfragmentShader: [0-9]+\n");
+
+// Everything printed up to the keyboard lines, with the handle lines checked and removed.
+void expectStartupSequence(const std::string& out)
+{
+    std::smatch handles;
+    ASSERT_TRUE(std::regex_search(out, handles, handleLines)) << out;
+    std::string withoutHandles = out.substr(0, handles.position(0)) + out.substr(handles.position(0) + handles.length(0));
+    EXPECT_EQ(withoutHandles.substr(0, startupHead.size() + startupTail.size()), startupHead + startupTail);
+    EXPECT_EQ(static_cast<size_t>(handles.position(0)), startupHead.size());
+}
+
+TEST(AppStartup, WithoutArgumentsPrintsTheSequenceAndKeepsRunning)
+{
+    AppRun app;
+    ASSERT_TRUE(app.waitForOutput("save screenshot\n\n"));
+    expectStartupSequence(app.output());
+    EXPECT_TRUE(app.running());
+    EXPECT_FALSE(app.window().empty());
+}
+
+TEST(AppStartup, DatafileAsLastArgumentIsNotRecorded)
+{
+    AppRun app({"-datafile"});
+    ASSERT_TRUE(app.waitForOutput("save screenshot\n\n"));
+    expectStartupSequence(app.output());
+    EXPECT_TRUE(app.running());
+}
+
+TEST(AppStartup, ClosingTheWindowEndsTheMainLoop)
+{
+    AppRun app;
+    ASSERT_TRUE(app.waitForOutput("save screenshot\n\n"));
+    app.closeWindow();
+    EXPECT_EQ(app.waitForExit(20.0), 0);
+    EXPECT_NE(app.output().find("- Main loop terminated.\n\n"), std::string::npos) << app.output();
+}
+
+// Start-up with a fragment shader that is missing or does not compile cleanly.
+class ShaderFailure : public ::testing::Test {
+protected:
+    AppRun app{{}, false};
+    void SetUp() override { app.useShaderCopies(); }
+    void writeFragmentShader(const std::string& text)
+    {
+        std::ofstream(app.path("shaders/volvis.frag"), std::ios::trunc) << text;
+    }
+    // Everything up to the handle lines is the normal start-up; returns what follows them.
+    std::string afterHandleLines()
+    {
+        std::string out = app.output();
+        std::smatch handles;
+        EXPECT_TRUE(std::regex_search(out, handles, handleLines)) << out;
+        EXPECT_EQ(out.substr(0, handles.position(0)), startupHead);
+        return handles.suffix();
+    }
+};
+
+TEST_F(ShaderFailure, MissingFragmentShaderEndsWithStatusZero)
+{
+    std::filesystem::remove(app.path("shaders/volvis.frag"));
+    app.start();
+    EXPECT_EQ(app.waitForExit(), 0);
+    EXPECT_EQ(afterHandleLines(), "Could not load shaders!\n");
+}
+
+TEST_F(ShaderFailure, CompileErrorPrintsTheLogAndEndsWithStatusZero)
+{
+    writeFragmentShader("void main() { gl_FragColor = vec4(1.0) }\n");
+    app.start();
+    EXPECT_EQ(app.waitForExit(), 0);
+    std::string rest = afterHandleLines();
+    const std::string head = "Compiling vertex shader: \ncompiling succeed!\nCompiling fragment shader: \ncompiler_log:\n";
+    ASSERT_EQ(rest.substr(0, head.size()), head);
+    EXPECT_NE(rest.find("error", head.size()), std::string::npos) << rest;
+    EXPECT_EQ(rest.find("Entering main loop"), std::string::npos);
+}
+
+TEST_F(ShaderFailure, AWarningAloneAlsoEndsTheRun)
+{
+    // Mesa compiles this but warns that the extension is unsupported. Its shader cache
+    // would skip the second compile of the same text, and with it the log.
+    app.setEnvironment("MESA_SHADER_CACHE_DISABLE", "true");
+    writeFragmentShader("#version 120\n#extension GL_KESTRANE_no_such_extension : enable\n"
+                        "void main() { gl_FragColor = vec4(1.0); }\n");
+    app.start();
+    EXPECT_EQ(app.waitForExit(), 0);
+    std::string rest = afterHandleLines();
+    const std::string head = "Compiling vertex shader: \ncompiling succeed!\nCompiling fragment shader: \ncompiler_log:\n";
+    ASSERT_EQ(rest.substr(0, head.size()), head);
+    std::string log = rest.substr(head.size());
+    EXPECT_NE(log.find("warning"), std::string::npos) << log;
+    EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
+} // namespace

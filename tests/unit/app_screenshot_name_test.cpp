@@ -1,0 +1,68 @@
+// The choice of the next screenshot name in the working directory.
+#include "app/screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs each test in an empty temporary working directory.
+class ScreenshotName : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "kestrane-names-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        fs::current_path(folder);
+    }
+    void TearDown() override
+    {
+        fs::current_path(previous);
+        fs::remove_all(folder);
+    }
+    static void touch(int number)
+    {
+        char name[64];
+        std::snprintf(name, sizeof name, "Kestrane%04d.png", number);
+        std::ofstream(name).put('x');
+    }
+
+    fs::path previous;
+    fs::path folder;
+};
+
+TEST_F(ScreenshotName, FirstFreeNumberFromZero)
+{
+    EXPECT_EQ(nextScreenshotName(), "Kestrane0000.png");
+    touch(1);
+    EXPECT_EQ(nextScreenshotName(), "Kestrane0000.png");
+    touch(0);
+    EXPECT_EQ(nextScreenshotName(), "Kestrane0002.png");
+    touch(2);
+    touch(4);
+    EXPECT_EQ(nextScreenshotName(), "Kestrane0003.png");
+}
+
+TEST_F(ScreenshotName, AFolderOfThatNameCountsAsTaken)
+{
+    fs::create_directory("Kestrane0000.png");
+    EXPECT_EQ(nextScreenshotName(), "Kestrane0001.png");
+}
+
+TEST_F(ScreenshotName, NoneLeftWhenEveryNumberUpTo9998IsTaken)
+{
+    for (int n = 0; n <= 9997; ++n)
+        touch(n);
+    EXPECT_EQ(nextScreenshotName(), "Kestrane9998.png");
+    touch(9998);
+    EXPECT_EQ(nextScreenshotName(), "");
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#include "panel/render_state.h"
+#include "tools/volume_shapes.h"
+#include "volume/data_set.h"
+#include "volume/ini_file.h"
+#include "volume/volume.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+TEST(VolumeDataSet, NextPowerOfTwo)
+{
+    const int cases[][2] = {{-5, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {100, 128},
+                            {256, 256}, {257, 512}, {65535, 65536}};
+    for (const auto& c : cases)
+        EXPECT_EQ(nextPowerOfTwo(c[0]), c[1]) << c[0];
+}
+
+TEST(VolumeDataSet, SpacingValuesThatAreNotUsableBecomeOne)
+{
+    const struct {
+        const char* text;
+        float spacing;
+    } cases[] = {{"1.0", 1.0f}, {"0.25", 0.25f}, {" 3.5 ", 3.5f}, {"2e-1", 0.2f}, {"", 1.0f},
+                 {"abc", 1.0f}, {"1.5mm", 1.0f}, {"0", 1.0f}, {"-2", 1.0f}, {"nan", 1.0f},
+                 {"inf", 1.0f}, {"1e39", 1.0f}, {"1e-50", 1.0f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(parseSpacing(c.text), c.spacing) << '"' << c.text << '"';
+}
+
+TEST(VolumeDataSet, IniReaderFindsKeysOfItsSectionOnly)
+{
+    fs::path file = fs::temp_directory_path() / ("kestrane_volume_ini_" + std::to_string(getpid()) + ".ini");
+    std::ofstream(file) << "; comment\n[Other]\noldDat Spacing X=9\n"
+                           "  [ datfile ]  \r\n  OLDDAT spacing x =  \"0.75\"  \r\n"
+                           "# oldDat Spacing Y=4\nnot a pair\n[Third]\noldDat Spacing Z=5\n";
+    EXPECT_EQ(readIniString(file, "DatFile", "oldDat Spacing X", "1.0"), "0.75");
+    EXPECT_EQ(readIniString(file, "DatFile", "oldDat Spacing Y", "1.0"), "1.0");
+    EXPECT_EQ(readIniString(file, "DatFile", "oldDat Spacing Z", "1.0"), "1.0");
+    EXPECT_EQ(readIniString(file.string() + ".missing", "DatFile", "oldDat Spacing X", "1.0"), "1.0");
+    fs::remove(file);
+}
+
+TEST(VolumeDataSet, SideFileSitsNextToTheDataFile)
+{
+    EXPECT_EQ(sideFilePath("/data/sets/head.dat"), fs::path("/data/sets/head.ini"));
+    EXPECT_EQ(sideFilePath("/data/sets/head"), fs::path("/data/sets/head.ini"));
+    EXPECT_EQ(sideFilePath("/data/a.b/head.v2.DAT"), fs::path("/data/a.b/head.v2.ini"));
+    EXPECT_EQ(sideFilePath("head.dat"), fs::current_path() / "head.ini");
+}
+
+// The failure path touches no GL state, so it runs without a context.
+TEST(VolumeDataSet, FailedLoadOnlyReportsTheReason)
+{
+    fs::path dir = fs::temp_directory_path() / ("kestrane_volume_failed_load_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::string flat = (dir / "flat.dat").string();
+    ASSERT_TRUE(writeDatFile(flat, 8, 8, 1, std::vector<uint16_t>(64, 100)));
+
+    Volume savedVolume = currentVolume;
+    DataSetLoadHooks savedHooks = dataSetLoadHooks;
+    std::vector<std::string> calls;
+    dataSetLoadHooks.refreshSliceControls = [&] { calls.push_back("refresh"); };
+    dataSetLoadHooks.createRenderObjects = [&] { calls.push_back("create"); };
+    dataSetLoadHooks.markLoaded = [&](const std::string& path) { calls.push_back("loaded " + path); };
+    dataSetLoadHooks.reportFailure = [&](const std::string& reason) { calls.push_back("failed " + reason); };
+    renderState.sliceCountX = 11;
+
+    for (const std::string& path : {(dir / "missing.dat").string(), flat}) {
+        calls.clear();
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(loadDataSet(path));
+        std::string err = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(calls.size(), 1u) << path;
+        EXPECT_EQ(calls[0].rfind("failed ", 0), 0u) << calls[0];
+        EXPECT_NE(err.find(calls[0].substr(7)), std::string::npos) << err;
+        EXPECT_EQ(renderState.sliceCountX, 11);
+        EXPECT_EQ(intensityTexture, 0u);
+        EXPECT_EQ(gradientTexture, 0u);
+        EXPECT_EQ(currentVolume.samples, savedVolume.samples);
+    }
+
+    // Unset hooks are skipped.
+    dataSetLoadHooks = DataSetLoadHooks();
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(loadDataSet(flat));
+    ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
+
+    dataSetLoadHooks = savedHooks;
+    renderState.sliceCountX = 0;
+    fs::remove_all(dir);
+}

@@ -1,0 +1,241 @@
+#include "tools/volume_shapes.h"
+#include "volume/volume.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class VolumeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("kestrane_volume_file_" + std::to_string(getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string write(const std::string& name, int sx, int sy, int sz, const std::vector<uint16_t>& samples)
+    {
+        std::string path = (dir / name).string();
+        EXPECT_TRUE(writeDatFile(path, sx, sy, sz, samples));
+        return path;
+    }
+    std::string writeBytes(const std::string& name, const std::string& bytes)
+    {
+        std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    fs::path dir;
+};
+
+Volume readQuietly(const std::string& path)
+{
+    Volume volume;
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(readVolumeFile(path, volume));
+    ::testing::internal::GetCapturedStdout();
+    return volume;
+}
+
+// A recognisable volume to see whether a failed read changed anything.
+Volume knownVolume(const std::string& path)
+{
+    std::vector<uint16_t> samples(2 * 3 * 4);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = uint16_t(100 * i);
+    EXPECT_TRUE(writeDatFile(path, 2, 3, 4, samples));
+    return readQuietly(path);
+}
+
+} // namespace
+
+TEST_F(VolumeFileTest, NormalisesTwelveBitsWithSaturation)
+{
+    const std::vector<uint16_t> raw = {0, 4095, 2048, 4096, 65535, 1, 4094, 0x8000};
+    Volume volume = readQuietly(write("map.dat", 2, 2, 2, raw));
+    ASSERT_EQ(volume.voxelCount(), raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        double quotient = raw[i] / 4095.0;
+        EXPECT_EQ(volume.samples[i], static_cast<float>(quotient > 1.0 ? 1.0 : quotient)) << raw[i];
+    }
+    EXPECT_EQ(volume.samples[0], 0.0f);
+    EXPECT_EQ(volume.samples[1], 1.0f);
+    EXPECT_FLOAT_EQ(volume.samples[2], 0.50012213f);
+    EXPECT_EQ(volume.samples[3], 1.0f);
+    EXPECT_EQ(volume.samples[4], 1.0f);
+}
+
+TEST_F(VolumeFileTest, PrintsTheLoadLinesAndOneReportPerSlice)
+{
+    std::string path = write("small.dat", 2, 2, 3, std::vector<uint16_t>(12, 7));
+    Volume volume;
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(readVolumeFile(path, volume));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "- Loading file '" + path + "' ... \n- File loaded.\n"
+              "\r- Preparing data (0%) ...\r- Preparing data (50%) ...\r- Preparing data (100%) ..."
+              "\n- Data prepared.\n");
+    EXPECT_EQ(volume.sizeX, 2);
+    EXPECT_EQ(volume.sizeY, 2);
+    EXPECT_EQ(volume.sizeZ, 3);
+}
+
+TEST_F(VolumeFileTest, LargeFileIsNormalisedWholeAndReportsEverySliceInOrder)
+{
+    // Large enough to be converted on several threads.
+    const int sx = 128, sy = 96, sz = 70;
+    std::vector<uint16_t> raw(size_t(sx) * sy * sz);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = uint16_t((i * 2654435761u) >> 19);
+    std::string path = write("large.dat", sx, sy, sz, raw);
+    Volume volume;
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(readVolumeFile(path, volume));
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    std::string expected = "- Loading file '" + path + "' ... \n- File loaded.\n";
+    for (int z = 0; z < sz; ++z)
+        expected += "\r- Preparing data (" + std::to_string(100 * z / (sz - 1)) + "%) ...";
+    EXPECT_EQ(printed, expected + "\n- Data prepared.\n");
+    size_t mismatches = 0;
+    for (size_t i = 0; i < raw.size(); ++i)
+        mismatches += volume.samples[i] != static_cast<float>(std::min(1.0, raw[i] / 4095.0));
+    EXPECT_EQ(mismatches, 0u);
+}
+
+TEST_F(VolumeFileTest, VoxelOrderIsXFastestThenYThenZ)
+{
+    std::vector<uint16_t> raw(3 * 4 * 5);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = uint16_t(i);
+    Volume volume = readQuietly(write("order.dat", 3, 4, 5, raw));
+    EXPECT_EQ(*volume.sampleAt(2, 3, 4), static_cast<float>((2 + 3 * (3 + 4 * 4)) / 4095.0));
+    EXPECT_EQ(*volume.sampleAt(1, 0, 0), static_cast<float>(1 / 4095.0));
+    EXPECT_EQ(*volume.sampleAt(0, 1, 0), static_cast<float>(3 / 4095.0));
+    EXPECT_EQ(*volume.sampleAt(0, 0, 1), static_cast<float>(12 / 4095.0));
+    EXPECT_EQ(volume.firstSample(), volume.samples.data());
+}
+
+TEST_F(VolumeFileTest, TrailingBytesAreIgnoredAndMissingSamplesAreZero)
+{
+    std::vector<uint16_t> raw = makeVolumeShape(VolumeShape::Ramp, 4, 3, 2);
+    Volume exact = readQuietly(write("exact.dat", 4, 3, 2, raw));
+
+    std::vector<uint16_t> longer = raw;
+    longer.insert(longer.end(), 5, 4095); // 10 extra bytes
+    Volume trailing = readQuietly(write("long.dat", 4, 3, 2, longer));
+    EXPECT_EQ(trailing.samples, exact.samples);
+
+    std::vector<uint16_t> shorter(raw.begin(), raw.end() - 4);
+    Volume truncated = readQuietly(write("short.dat", 4, 3, 2, shorter));
+    ASSERT_EQ(truncated.voxelCount(), raw.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+        EXPECT_EQ(truncated.samples[i], i < raw.size() - 4 ? exact.samples[i] : 0.0f) << i;
+
+    // An odd byte at the end is half a sample: dropped, the sample stays 0.
+    std::ifstream in(write("odd.dat", 4, 3, 2, shorter), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Volume odd = readQuietly(writeBytes("odd2.dat", bytes + '\xff'));
+    EXPECT_EQ(odd.samples, truncated.samples);
+}
+
+TEST_F(VolumeFileTest, SmallerVolumeAfterLargerOneHasExactlyItsSamples)
+{
+    Volume volume = readQuietly(write("large.dat", 64, 64, 32, makeVolumeShape(VolumeShape::Ball, 64, 64, 32)));
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(readVolumeFile(write("small.dat", 8, 4, 2, std::vector<uint16_t>(64, 4095)), volume));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(volume.voxelCount(), 64u);
+    EXPECT_EQ(volume.samples, std::vector<float>(64, 1.0f));
+    EXPECT_EQ(volume.sizeX, 8);
+    EXPECT_EQ(volume.sizeY, 4);
+    EXPECT_EQ(volume.sizeZ, 2);
+}
+
+TEST_F(VolumeFileTest, BadInputReportsWhyAndLeavesTheVolumeAsItWas)
+{
+    fs::create_directories(dir / "folder.dat");
+    const struct {
+        const char* name;
+        std::string path;
+        const char* reason; // part of the printed and returned reason
+    } cases[] = {
+        {"missing", (dir / "nothing_here.dat").string(), "No such file"},
+        {"directory", (dir / "folder.dat").string(), "Cannot read"},
+        {"empty", writeBytes("empty.dat", ""), "shorter than its 6-byte header"},
+        {"five bytes", writeBytes("five.dat", std::string("\x02\x00\x02\x00\x02", 5)), "header"},
+        {"zero x", write("zx.dat", 0, 2, 2, {}), "0 x 2 x 2"},
+        {"zero y", write("zy.dat", 2, 0, 2, {}), "2 x 0 x 2"},
+        {"zero z", write("zz.dat", 2, 2, 0, {}), "2 x 2 x 0"},
+        {"single x", write("sx.dat", 1, 4, 4, std::vector<uint16_t>(16, 1)), "at least 2 samples"},
+        {"single y", write("sy.dat", 4, 1, 4, std::vector<uint16_t>(16, 1)), "at least 2 samples"},
+        {"single z", write("sz.dat", 4, 4, 1, std::vector<uint16_t>(16, 1)), "at least 2 samples"},
+        {"too large", write("huge.dat", 65535, 65535, 65535, {1, 2, 3}), "memory"},
+    };
+    const std::string goodPath = (dir / "good.dat").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Volume volume = knownVolume(goodPath);
+        const Volume before = volume;
+        std::string error;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(readVolumeFile(c.path, volume, &error));
+        std::string err = ::testing::internal::GetCapturedStderr();
+        std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "- Loading file '" + c.path + "' ... \n");
+        EXPECT_EQ(err, "+ Error loading file.\n+ " + error + "\n\n");
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(volume.sizeX, before.sizeX);
+        EXPECT_EQ(volume.sizeY, before.sizeY);
+        EXPECT_EQ(volume.sizeZ, before.sizeZ);
+        EXPECT_EQ(volume.samples, before.samples);
+    }
+}
+
+TEST_F(VolumeFileTest, UnreadableFileIsAnError)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads files regardless of their mode";
+    std::string path = write("locked.dat", 2, 2, 2, std::vector<uint16_t>(8, 1));
+    fs::permissions(path, fs::perms::none);
+    Volume volume;
+    std::string error;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(readVolumeFile(path, volume, &error));
+    ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
+    EXPECT_EQ(volume.voxelCount(), 1u);
+}
+
+TEST_F(VolumeFileTest, SpacingComesFromTheSideFile)
+{
+    std::string path = write("head.dat", 2, 2, 2, std::vector<uint16_t>(8, 1));
+    Volume plain = readQuietly(path);
+    EXPECT_EQ(plain.spacingX, 1.0f);
+    EXPECT_EQ(plain.spacingY, 1.0f);
+    EXPECT_EQ(plain.spacingZ, 1.0f);
+
+    std::ofstream(dir / "head.ini") << "[DatFile]\noldDat Spacing X=0.5\noldDat Spacing Y = 2\n"
+                                       "oldDat Spacing Z=abc\n";
+    // A relative path finds the side file next to the data file too.
+    fs::path old = fs::current_path();
+    fs::current_path(dir);
+    Volume spaced = readQuietly("head.dat");
+    fs::current_path(old);
+    EXPECT_EQ(spaced.spacingX, 0.5f);
+    EXPECT_EQ(spaced.spacingY, 2.0f);
+    EXPECT_EQ(spaced.spacingZ, 1.0f);
+}

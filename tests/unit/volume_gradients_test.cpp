@@ -1,0 +1,159 @@
+#include "volume/gradients.h"
+#include "volume/volume.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+Volume makeVolume(int sx, int sy, int sz, const std::function<float(int, int, int)>& value)
+{
+    Volume volume;
+    volume.sizeX = sx;
+    volume.sizeY = sy;
+    volume.sizeZ = sz;
+    volume.samples.assign(size_t(sx) * sy * sz, 0.0f);
+    for (int z = 0; z < sz; ++z)
+        for (int y = 0; y < sy; ++y)
+            for (int x = 0; x < sx; ++x)
+                *volume.sampleAt(x, y, z) = value(x, y, z);
+    return volume;
+}
+
+std::vector<float> gradientsOf(const Volume& volume, std::string* output = nullptr)
+{
+    std::vector<float> out;
+    ::testing::internal::CaptureStdout();
+    computeGradients(volume, out);
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    if (output != nullptr)
+        *output = printed;
+    EXPECT_EQ(out.size(), 3 * volume.voxelCount());
+    return out;
+}
+
+float component(const std::vector<float>& g, const Volume& v, int x, int y, int z, int axis)
+{
+    return g[3 * (size_t(x) + size_t(v.sizeX) * (y + size_t(v.sizeY) * z)) + axis];
+}
+
+} // namespace
+
+TEST(VolumeGradients, ConstantVolumeIsHalfEverywhere)
+{
+    Volume volume = makeVolume(5, 4, 3, [](int, int, int) { return 0.7f; });
+    EXPECT_EQ(gradientsOf(volume), std::vector<float>(3 * 60, 0.5f));
+}
+
+TEST(VolumeGradients, RampGivesTheSameSlopeAtFacesAndInside)
+{
+    // Along each axis in turn: the faces use one-sided differences, the inside halved central
+    // ones, and both equal 1 / (n - 1) for a linear ramp.
+    const int sizes[3] = {5, 9, 3};
+    for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE(axis);
+        const int n = sizes[axis];
+        const float step = 1.0f / (n - 1);
+        Volume volume = makeVolume(sizes[0], sizes[1], sizes[2], [&](int x, int y, int z) {
+            int c[3] = {x, y, z};
+            return c[axis] * step;
+        });
+        std::vector<float> g = gradientsOf(volume);
+        for (int z = 0; z < sizes[2]; ++z)
+            for (int y = 0; y < sizes[1]; ++y)
+                for (int x = 0; x < sizes[0]; ++x)
+                    for (int a = 0; a < 3; ++a)
+                        EXPECT_FLOAT_EQ(component(g, volume, x, y, z, a),
+                                        a == axis ? (1.0f + step) * 0.5f : 0.5f)
+                            << x << "," << y << "," << z;
+    }
+}
+
+TEST(VolumeGradients, StepIsSeenByItsTwoNeighboursOnly)
+{
+    Volume volume = makeVolume(8, 3, 2, [](int x, int, int) { return x >= 4 ? 1.0f : 0.0f; });
+    std::vector<float> g = gradientsOf(volume);
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(component(g, volume, x, 1, 1, 0), x == 3 || x == 4 ? 0.75f : 0.5f) << x;
+}
+
+TEST(VolumeGradients, TwoSamplesUseTheOneSidedDifferenceTwice)
+{
+    Volume volume = makeVolume(2, 2, 2, [](int x, int y, int z) { return 0.25f * x + 0.5f * y + 1.0f * z; });
+    std::vector<float> g = gradientsOf(volume);
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(g[3 * i], (0.25f + 1.0f) * 0.5f);
+        EXPECT_EQ(g[3 * i + 1], (0.5f + 1.0f) * 0.5f);
+        EXPECT_EQ(g[3 * i + 2], 1.0f);
+    }
+}
+
+TEST(VolumeGradients, FullRangeOneSidedDifferences)
+{
+    // 0 then 1 along x: +1 packs to 1; 1 then 0: -1 packs to 0.
+    Volume rising = makeVolume(2, 2, 2, [](int x, int, int) { return float(x); });
+    Volume falling = makeVolume(2, 2, 2, [](int x, int, int) { return float(1 - x); });
+    EXPECT_EQ(gradientsOf(rising)[0], 1.0f);
+    EXPECT_EQ(gradientsOf(falling)[0], 0.0f);
+}
+
+TEST(VolumeGradients, PrintsOneReportPerSlice)
+{
+    std::string printed;
+    gradientsOf(makeVolume(4, 4, 5, [](int, int, int) { return 0.0f; }), &printed);
+    EXPECT_EQ(printed, "\r- Computing gradients (0%) ...\r- Computing gradients (25%) ..."
+                       "\r- Computing gradients (50%) ...\r- Computing gradients (75%) ..."
+                       "\r- Computing gradients (100%) ...\n- Gradients computed.\n");
+}
+
+TEST(VolumeGradients, DefaultSingleVoxelReadsNothingOutside)
+{
+    Volume single;
+    std::string printed;
+    EXPECT_EQ(gradientsOf(single, &printed), std::vector<float>(3, 0.5f));
+    EXPECT_EQ(printed, "\r- Computing gradients (100%) ...\n- Gradients computed.\n");
+}
+
+TEST(VolumeGradients, LargeVolumeMatchesTheRuleOnEverySliceAndPrintsInOrder)
+{
+    // Big enough to be split across threads: slab borders must not change a single value.
+    const int sx = 67, sy = 45, sz = 400;
+    Volume volume = makeVolume(sx, sy, sz, [](int x, int y, int z) {
+        return float((x * 7 + y * 13 + z * 29) % 101) / 100.0f;
+    });
+    std::string printed;
+    std::vector<float> g = gradientsOf(volume, &printed);
+    auto rule = [&](int c, int n, size_t i, size_t stride) {
+        const float* v = volume.samples.data();
+        float d = c == 0 ? v[i + stride] - v[i]
+                : c == n - 1 ? v[i] - v[i - stride]
+                             : (v[i + stride] - v[i - stride]) * 0.5f;
+        return (d + 1.0f) * 0.5f;
+    };
+    size_t mismatches = 0;
+    for (int z = 0; z < sz; ++z)
+        for (int y = 0; y < sy; ++y)
+            for (int x = 0; x < sx; ++x) {
+                size_t i = x + size_t(sx) * (y + size_t(sy) * z);
+                mismatches += g[3 * i] != rule(x, sx, i, 1);
+                mismatches += g[3 * i + 1] != rule(y, sy, i, sx);
+                mismatches += g[3 * i + 2] != rule(z, sz, i, size_t(sx) * sy);
+            }
+    EXPECT_EQ(mismatches, 0u);
+    std::string expected;
+    for (int z = 0; z < sz; ++z)
+        expected += "\r- Computing gradients (" + std::to_string(100 * z / (sz - 1)) + "%) ...";
+    EXPECT_EQ(printed, expected + "\n- Gradients computed.\n");
+}
+
+TEST(VolumeGradients, GlobalBufferFollowsTheCurrentVolume)
+{
+    Volume saved = currentVolume;
+    currentVolume = makeVolume(3, 3, 3, [](int, int, int) { return 0.2f; });
+    ::testing::internal::CaptureStdout();
+    computeGradients();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(gradients, std::vector<float>(81, 0.5f));
+    currentVolume = saved;
+}

@@ -1,0 +1,99 @@
+#include "volume/ini_file.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+static std::string trimmed(const std::string& text)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+static bool sameName(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+static std::string unquoted(const std::string& value)
+{
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+std::string readIniString(const std::filesystem::path& file, const std::string& section,
+                          const std::string& key, const std::string& fallback)
+{
+    std::ifstream in(file);
+    if (!in)
+        return fallback;
+    bool inSection = false;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string text = trimmed(line);
+        if (text.empty() || text[0] == ';' || text[0] == '#')
+            continue;
+        if (text[0] == '[') {
+            size_t close = text.find(']');
+            inSection = close != std::string::npos &&
+                        sameName(trimmed(text.substr(1, close - 1)), section);
+            continue;
+        }
+        size_t equals = text.find('=');
+        if (inSection && equals != std::string::npos && sameName(trimmed(text.substr(0, equals)), key))
+            return unquoted(trimmed(text.substr(equals + 1)));
+    }
+    return fallback;
+}
+
+std::filesystem::path sideFilePath(const std::string& dataFile)
+{
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(dataFile, error);
+    if (error)
+        path = dataFile;
+    return path.replace_extension(".ini");
+}
+
+float parseSpacing(const std::string& text)
+{
+    std::string value = trimmed(text);
+    if (value.empty())
+        return 1.0f;
+    errno = 0;
+    char* end = nullptr;
+    float spacing = std::strtof(value.c_str(), &end);
+    bool whole = end == value.c_str() + value.size();
+    if (!whole || errno == ERANGE || !std::isfinite(spacing) || spacing <= 0.0f)
+        return 1.0f;
+    return spacing;
+}
+
+VoxelSpacing readVoxelSpacing(const std::string& dataFile)
+{
+    const std::filesystem::path file = sideFilePath(dataFile);
+    auto axis = [&](const char* key) {
+        return parseSpacing(readIniString(file, "DatFile", key, "1.0"));
+    };
+    VoxelSpacing spacing;
+    spacing.x = axis("oldDat Spacing X");
+    spacing.y = axis("oldDat Spacing Y");
+    spacing.z = axis("oldDat Spacing Z");
+    return spacing;
+}

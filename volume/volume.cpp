@@ -1,0 +1,202 @@
+#include "volume/volume.h"
+
+#include "volume/ini_file.h"
+#include "volume/slice_worker.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+Volume currentVolume;
+
+float* Volume::sampleAt(int x, int y, int z)
+{
+    return samples.data() + (size_t(x) + size_t(sizeX) * (size_t(y) + size_t(sizeY) * size_t(z)));
+}
+
+const float* Volume::sampleAt(int x, int y, int z) const
+{
+    return samples.data() + (size_t(x) + size_t(sizeX) * (size_t(y) + size_t(sizeY) * size_t(z)));
+}
+
+static void printLine(const std::string& text)
+{
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+static bool multipliesWithoutOverflow(size_t a, size_t b, size_t& product)
+{
+    return !__builtin_mul_overflow(a, b, &product);
+}
+
+bool fitsInMemory(size_t bytes)
+{
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return true; // unknown: leave it to the allocator
+    return bytes / size_t(pageSize) <= size_t(pages);
+}
+
+namespace {
+
+struct ReadFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string systemReason(const std::string& what, const std::string& path)
+{
+    return what + " '" + path + "': " + std::strerror(errno);
+}
+
+File openVolumeFile(const std::string& path)
+{
+    errno = 0;
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        throw ReadFailure(systemReason("Cannot open", path));
+    return file;
+}
+
+void readSizes(std::FILE* file, const std::string& path, Volume& volume)
+{
+    unsigned char header[6];
+    errno = 0;
+    size_t count = std::fread(header, 1, sizeof header, file);
+    if (std::ferror(file))
+        throw ReadFailure(systemReason("Cannot read", path));
+    if (count < sizeof header)
+        throw ReadFailure("The file '" + path + "' is shorter than its 6-byte header (" +
+                          std::to_string(count) + " bytes).");
+    volume.sizeX = header[0] | (header[1] << 8);
+    volume.sizeY = header[2] | (header[3] << 8);
+    volume.sizeZ = header[4] | (header[5] << 8);
+    std::string sizes = std::to_string(volume.sizeX) + " x " + std::to_string(volume.sizeY) +
+                        " x " + std::to_string(volume.sizeZ);
+    // Gradients and textures need two samples along every axis.
+    if (volume.sizeX < 2 || volume.sizeY < 2 || volume.sizeZ < 2)
+        throw ReadFailure("The volume size " + sizes +
+                          " is not supported: every axis needs at least 2 samples.");
+}
+
+size_t voxelCountOf(const Volume& volume)
+{
+    size_t slice = 0;
+    size_t count = 0;
+    // Bytes per voxel while reading: the 16-bit temporary and the float samples.
+    size_t bytes = 0;
+    if (!multipliesWithoutOverflow(size_t(volume.sizeX), size_t(volume.sizeY), slice) ||
+        !multipliesWithoutOverflow(slice, size_t(volume.sizeZ), count) ||
+        !multipliesWithoutOverflow(count, sizeof(uint16_t) + sizeof(float), bytes))
+        throw ReadFailure("The volume size does not fit the address space.");
+    if (!fitsInMemory(bytes))
+        throw ReadFailure("The volume needs " + std::to_string(bytes >> 20) +
+                          " MB, more than this machine's memory.");
+    return count;
+}
+
+// The whole sample block in one read; a file that ends early leaves zeros behind.
+std::unique_ptr<uint16_t[]> readRawSamples(std::FILE* file, const std::string& path, size_t count)
+{
+    std::unique_ptr<uint16_t[]> raw(new uint16_t[count]);
+    errno = 0;
+    size_t got = std::fread(raw.get(), sizeof(uint16_t), count, file);
+    if (std::ferror(file))
+        throw ReadFailure(systemReason("Cannot read", path));
+    std::fill(raw.get() + got, raw.get() + count, uint16_t(0));
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    for (size_t i = 0; i < got; ++i)
+        raw[i] = uint16_t((raw[i] >> 8) | (raw[i] << 8));
+#endif
+    return raw;
+}
+
+// s / 4095 in double, saturated at 1, as float: the same for every s above 4095, so a table
+// of 4096 entries gives exactly the quotient's result.
+struct Normalisation {
+    float table[4096];
+    Normalisation()
+    {
+        for (int s = 0; s < 4096; ++s) {
+            double value = s / 4095.0;
+            table[s] = static_cast<float>(value > 1.0 ? 1.0 : value);
+        }
+    }
+    float operator()(uint16_t s) const { return table[s < 4095 ? s : 4095]; }
+};
+
+void normaliseSamples(const uint16_t* raw, Volume& volume)
+{
+    static const Normalisation normalise;
+    const size_t slice = size_t(volume.sizeX) * size_t(volume.sizeY);
+    float* samples = volume.samples.data();
+    forEachSlice(
+        volume.sizeZ, volume.samples.size(),
+        [&](int z) {
+            const size_t begin = slice * size_t(z);
+            for (size_t i = begin; i < begin + slice; ++i)
+                samples[i] = normalise(raw[i]);
+        },
+        [&](int z) {
+            std::printf("\r- Preparing data (%d%%) ...", slicePercent(z, volume.sizeZ));
+            std::fflush(stdout);
+        });
+    std::printf("\n");
+    std::fflush(stdout);
+    printLine("- Data prepared.");
+}
+
+void readInto(const std::string& path, Volume& volume)
+{
+    File file = openVolumeFile(path);
+    VoxelSpacing spacing = readVoxelSpacing(path);
+    volume.spacingX = spacing.x;
+    volume.spacingY = spacing.y;
+    volume.spacingZ = spacing.z;
+    readSizes(file.get(), path, volume);
+    size_t count = voxelCountOf(volume);
+    std::unique_ptr<uint16_t[]> raw;
+    try {
+        raw = readRawSamples(file.get(), path, count);
+        volume.samples.resize(count);
+    } catch (const std::bad_alloc&) {
+        throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
+    } catch (const std::length_error&) {
+        throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
+    }
+    file.reset();
+    printLine("- File loaded.");
+    normaliseSamples(raw.get(), volume);
+}
+
+} // namespace
+
+bool readVolumeFile(const std::string& path, Volume& volume, std::string* error)
+{
+    printLine("- Loading file '" + path + "' ... ");
+    // Read into a fresh record so that a failure leaves the caller's volume as it was.
+    Volume loaded;
+    try {
+        readInto(path, loaded);
+    } catch (const ReadFailure& failure) {
+        std::fprintf(stderr, "+ Error loading file.\n+ %s\n\n", failure.what());
+        std::fflush(stderr);
+        if (error != nullptr)
+            *error = failure.what();
+        return false;
+    }
+    volume = std::move(loaded);
+    return true;
+}
