@@ -61,11 +61,12 @@ void setFloat(const char* name, float value)
     shaderProgram->unbind();
 }
 
-void upload3D(GLenum unit, GLint internalFormat, GLenum format, int size, const uint8_t* data)
+// name is kept, so that the next volume replaces the storage of the previous one.
+void upload3D(GLenum unit, GLuint& name, GLint internalFormat, GLenum format, int size, const uint8_t* data)
 {
-    GLuint name = 0;
     glActiveTextureARB(unit);
-    glGenTextures(1, &name);
+    if (name == 0)
+        glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_3D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage3D(GL_TEXTURE_3D, 0, internalFormat, size, size, size, 0, format, GL_UNSIGNED_BYTE, data);
@@ -76,9 +77,10 @@ void upload3D(GLenum unit, GLint internalFormat, GLenum format, int size, const 
 }
 
 // The demo head, uploaded in the formats the load sequence gives (8-bit luminance and RGB on
-// this driver); bytes keep the host memory of 512^3 small. Returns the old textures' names.
+// this driver); bytes keep the host memory of 512^3 small.
 void uploadDemoVolume(int size)
 {
+    static GLuint intensity = 0, gradient = 0;
     std::printf("- generating %d^3 demo volume ...\n", size);
     std::fflush(stdout);
     std::vector<uint16_t> raw = makeVolumeShape(VolumeShape::Demo, size, size, size);
@@ -101,8 +103,8 @@ void uploadDemoVolume(int size)
                     gradients[i * 3 + axis] = uint8_t((g + 1.0f) * 0.5f * 255.0f + 0.5f);
                 }
             }
-    upload3D(GL_TEXTURE0, GL_LUMINANCE, GL_LUMINANCE, size, density.data());
-    upload3D(GL_TEXTURE4, 3, GL_RGB, size, gradients.data());
+    upload3D(GL_TEXTURE0, intensity, GL_LUMINANCE, GL_LUMINANCE, size, density.data());
+    upload3D(GL_TEXTURE4, gradient, 3, GL_RGB, size, gradients.data());
     renderState.sliceCountX = renderState.sliceCountY = renderState.sliceCountZ = size;
     currentVolume.sizeX = currentVolume.sizeY = currentVolume.sizeZ = size;
 }

@@ -44,16 +44,24 @@ Control::Control(Control* parent, std::string label, int id)
 
 Control::~Control() = default;
 
+// Like GLUI, enabling or disabling a control does the same to all of its children.
 void Control::enable()
 {
-    enabled = true;
+    setEnabled(true);
     requestRedraw();
 }
 
 void Control::disable()
 {
-    enabled = false;
+    setEnabled(false);
     requestRedraw();
+}
+
+void Control::setEnabled(bool state)
+{
+    enabled = state;
+    for (auto& child : childControls)
+        child->setEnabled(state);
 }
 
 bool Control::isEnabled() const

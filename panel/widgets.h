@@ -44,6 +44,7 @@ public:
     }
 
 protected:
+    void setEnabled(bool state);
     void drawChildren();
     void report();                 // the control changed its live variable: queue its id
     PanelWindow* rootPanel() const;   // the panel window this control belongs to, if any

@@ -156,27 +156,37 @@ vec3 litSample(vec3 color, vec3 p, vec3 boxDirection)
     return mix(color, shade(color, -g / magnitude, boxDirection), weight);
 }
 
-vec4 composite(Ray ray)
+// Front-to-back compositing; the lit and the unlit loop are separate because this driver
+// runs both sides of a branch inside a loop, so that a lighting branch would cost its
+// gradient fetch and shading on every sample even with lighting off.
+vec4 composite(Ray ray, bool lit)
 {
     // alpha' = 1 - (1 - alpha)^(step / referenceStep) keeps the opacity per length.
     float correction = ray.step / referenceStep;
     vec3 color = vec3(0.0);
     float alpha = 0.0;
     float t = ray.first;
-    for (int i = 0; i < maxSteps && t <= ray.length; ++i) {
-        vec3 p = pointAt(ray, t);
-        vec4 classified = classify(density(p));
-        if (classified.a > 0.0) {
-            float a = correction == 1.0 ? classified.a : 1.0 - pow(1.0 - classified.a, correction);
-            vec3 c = classified.rgb;
-            if (lighting == 1)
-                c = litSample(c, p, ray.boxDirection);
-            color += (1.0 - alpha) * a * c;
+    if (lit) {
+        for (int i = 0; i < maxSteps && t <= ray.length; ++i) {
+            vec3 p = pointAt(ray, t);
+            vec4 classified = classify(density(p));
+            float a = 1.0 - pow(1.0 - classified.a, correction);
+            color += (1.0 - alpha) * a * litSample(classified.rgb, p, ray.boxDirection);
             alpha += (1.0 - alpha) * a;
             if (alpha >= opaqueEnough)
                 break;
+            t += ray.step;
         }
-        t += ray.step;
+    } else {
+        for (int i = 0; i < maxSteps && t <= ray.length; ++i) {
+            vec4 classified = classify(density(pointAt(ray, t)));
+            float a = 1.0 - pow(1.0 - classified.a, correction);
+            color += (1.0 - alpha) * a * classified.rgb;
+            alpha += (1.0 - alpha) * a;
+            if (alpha >= opaqueEnough)
+                break;
+            t += ray.step;
+        }
     }
     // Blending multiplies by alpha again: hand over the colour un-premultiplied.
     return alpha > 0.0 ? vec4(color / alpha, alpha) : vec4(0.0);
@@ -324,7 +334,7 @@ void main()
     if (!setUpRay(ray))
         discard;
     if (rendermode == 0)
-        gl_FragColor = composite(ray);
+        gl_FragColor = composite(ray, lighting == 1);
     else if (rendermode == 1)
         gl_FragColor = xray(ray);
     else if (rendermode == 2)

@@ -485,7 +485,7 @@ void AppRun::key(const std::string& keysym)
 void AppRun::type(const std::string& text)
 {
     placePointerForKeys();
-    tool({"xdotool", "type", "--delay", "20", text}, nullptr, 30.0);
+    tool({"xdotool", "type", "--delay", "20", "--", text}, nullptr, 30.0);
 }
 
 void AppRun::resize(int width, int height)

@@ -44,9 +44,19 @@ struct BitmapFont {
     float xorig, yorig;
 };
 
-inline const BitmapFont& helvetica12()
+} // namespace panel_test
+
+// GLUT_BITMAP_HELVETICA_12 is only an id; freeglut keeps the font itself under this name.
+extern "C" panel_test::BitmapFont fgFontHelvetica12;
+
+namespace panel_test {
+
+inline const BitmapFont& helvetica12() { return fgFontHelvetica12; }
+
+// Guards the record layout above against another freeglut.
+inline bool fontLooksRight()
 {
-    return *static_cast<const BitmapFont*>(GLUT_BITMAP_HELVETICA_12);
+    return helvetica12().quantity == 256 && std::string(helvetica12().name).find("helvetica") != std::string::npos;
 }
 
 inline int textWidth(const std::string& text)
@@ -95,14 +105,7 @@ struct PanelRun {
             return;
         app.click(field.x + field.width / 2, field.y + field.height / 2);
         app.settle();
-        // xdotool would take a leading '-' for an option of its own.
-        if (!text.empty() && text[0] == '-') {
-            app.key("minus");
-            if (text.size() > 1)
-                app.type(text.substr(1));
-        } else {
-            app.type(text);
-        }
+        app.type(text);
         app.key("Return");
         app.settle();
     }
@@ -128,17 +131,37 @@ struct PanelRun {
         return c.enabled ? 1 : 0;
     }
 
-    bool statusShows(const std::string& text)
+    // The window as on screen; a capture can come back empty while the window changes.
+    Image capture()
     {
-        return statusLineShows(app.captureWindow(), renderLeft(), text);
+        Image image = app.captureWindow();
+        for (int attempt = 0; attempt < 10 && image.empty(); ++attempt) {
+            app.settle();
+            image = app.captureWindow();
+        }
+        return image;
     }
 
-    int statusRight() { return statusLineRight(app.captureWindow(), renderLeft()); }
+    // Resizes the window and waits until the new size is drawn.
+    void resize(int width, int height)
+    {
+        app.resize(width, height);
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            app.settle();
+            Image image = app.captureWindow();
+            if (image.width == width && image.height == height && statusLineRight(image, renderLeft()) > 0)
+                return;
+        }
+    }
+
+    bool statusShows(const std::string& text) { return statusLineShows(capture(), renderLeft(), text); }
+
+    int statusRight() { return statusLineRight(capture(), renderLeft()); }
 
     // Mean grey of a small square around the render view's centre.
     double centreGrey()
     {
-        Image image = app.captureWindow();
+        Image image = capture();
         const int left = renderLeft();
         const int cx = left + (image.width - left) / 2, cy = image.height / 2;
         double sum = 0.0;

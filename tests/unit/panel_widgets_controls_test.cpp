@@ -84,7 +84,7 @@ TEST(PanelSpinner, DraggingChangesBySpeedPerPixel)
     EXPECT_FALSE(stepSpinner.applyDrag(5.0f));   // already at the limit
 }
 
-TEST(PanelControlTree, DisablingActsOnTheControlAndAllItsChildren)
+TEST(PanelControlTree, EnablingAndDisablingActOnTheControlAndAllItsChildren)
 {
     PanelWindow window;
     Panel* outer = window.add<Panel>("Volume Rendering Options");
@@ -99,9 +99,10 @@ TEST(PanelControlTree, DisablingActsOnTheControlAndAllItsChildren)
     spinner->disable();
     outer->enable();
     EXPECT_TRUE(inner->isEnabled());
-    EXPECT_FALSE(spinner->isEnabled());   // its own state still says disabled
-    spinner->enable();
-    EXPECT_TRUE(spinner->isEnabled());
+    EXPECT_TRUE(spinner->isEnabled());    // enabling a parent enables its children again
+    spinner->disable();
+    EXPECT_FALSE(spinner->isEnabled());
+    EXPECT_TRUE(inner->isEnabled());
     EXPECT_EQ(spinner->parent(), inner);
     ASSERT_EQ(outer->children().size(), 1u);
 }

@@ -1,0 +1,67 @@
+// Choosing files in the panel's browser and saving options, as a user would: the messages in
+// the status line, what a wrong choice leaves behind, and a save before any data.
+#include "tests/system/panel_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using panel_test::PanelRun;
+
+const std::string noData = "Error! No data file loaded.";
+const std::string wrongType = "Error! Only dat-files and xml-files are permitted.";
+const std::string nothingSaved = "Error! Nothing saved, because no data file is loaded.";
+
+TEST(PanelFiles, WrongChoicesOnlyChangeTheStatusLine)
+{
+    AppRun app({}, false);
+    panel_test::writeVolume(app.path("cube.dat"), 16, 16, 16, [](int x, int, int) { return x / 15.0; });
+    for (const char* name : {"volume.Dat", "abc", "opts.xml"})
+        std::ofstream(app.path(name)) << "<?xml version=\"1.0\"?>\n";
+    app.start();
+    PanelRun panel{app};
+    ASSERT_TRUE(panel_test::fontLooksRight());
+    ASSERT_TRUE(panel.statusShows("no data file specified")) << panel.statusRight();
+
+    // Before any volume: an options file, a mixed-case extension, a three-character name.
+    struct Choice {
+        const char* file;
+        const std::string& message;
+    } const choices[] = {{"opts.xml", noData}, {"volume.Dat", wrongType}, {"opts.xml", noData}, {"abc", wrongType}};
+    for (const Choice& choice : choices) {
+        SCOPED_TRACE(choice.file);
+        panel.click(choice.file);
+        EXPECT_TRUE(panel.statusShows(choice.message)) << panel.statusRight();
+        EXPECT_EQ(panel.availability("Slicing"), 0);        // nothing else changed
+        EXPECT_EQ(panel.availability("opts.xml"), 1);       // the browser stays open
+    }
+
+    panel.click("cube.dat");
+    ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
+    app.settle();
+    EXPECT_TRUE(panel.statusShows("cube.dat"));
+
+    // With data, a wrong type marks the data as not loaded but leaves the panel as it was.
+    panel.click("Volume Rendering");
+    panel.click("File Browser");
+    panel.click("volume.Dat");
+    EXPECT_TRUE(panel.statusShows(wrongType));
+    EXPECT_EQ(panel.availability("Light Source"), 1);
+    EXPECT_EQ(panel.availability("Show axis"), 1);
+
+    // Saving and loading options now only report.
+    panel.click("Save");
+    panel.click("Save Options");
+    EXPECT_TRUE(panel.statusShows(nothingSaved));
+    EXPECT_EQ(panel.availability("Save Options"), 1);   // the rollout stays open
+    panel.click("opts.xml");
+    EXPECT_TRUE(panel.statusShows(noData));
+    EXPECT_FALSE(std::filesystem::exists(app.path("options.xml")));
+    EXPECT_EQ(app.output().find("blah1"), std::string::npos);
+    EXPECT_TRUE(app.running());
+}
+
+} // namespace
