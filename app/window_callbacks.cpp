@@ -29,6 +29,11 @@ constexpr double statusLineHeight = 20.0;
 
 Stopwatch* frameStopwatch = nullptr;
 
+// Mesa's software drivers take a resized window's size only at the next buffer swap, so the
+// first frame after a reshape goes to the old-sized buffer: the status line, placed for the
+// new height, lands outside it or too low in it. One more frame shows the new size.
+bool redrawAfterReshape = false;
+
 void printFrameRate()
 {
     double t = frameStopwatch->elapsedSeconds();
@@ -124,6 +129,10 @@ void displayCallback()
     drawFrame();
     glutSwapBuffers();
     printGlError();
+    if (redrawAfterReshape) {
+        redrawAfterReshape = false;
+        requestRedisplay();
+    }
 }
 
 void drawFrame()
@@ -157,6 +166,7 @@ void reshapeCallback(int width, int height)
         w.viewportHeight = 0;
     if (renderState.dataLoaded && currentRayCaster)
         currentRayCaster->entryExitDirty = true;
+    redrawAfterReshape = true;
     requestRedisplay();
 }
 

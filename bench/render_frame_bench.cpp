@@ -16,6 +16,8 @@
 #include "render/render_objects.h"
 #include "render/shader_program.h"
 #include "tools/volume_shapes.h"
+#include "volume/data_set.h"
+#include "volume/gradients.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
@@ -30,6 +32,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,52 +66,40 @@ void setFloat(const char* name, float value)
     shaderProgram->unbind();
 }
 
-// name is kept, so that the next volume replaces the storage of the previous one.
-void upload3D(GLenum unit, GLuint& name, GLint internalFormat, GLenum format, int size, const uint8_t* data)
+// Runs f with the standard output sent to /dev/null: the gradients' progress lines would
+// bury the table.
+template <class F>
+void withoutStdout(F f)
 {
-    glActiveTextureARB(unit);
-    if (name == 0)
-        glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_3D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage3D(GL_TEXTURE_3D, 0, internalFormat, size, size, size, 0, format, GL_UNSIGNED_BYTE, data);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
-        glTexParameteri(GL_TEXTURE_3D, wrap, GL_CLAMP_TO_EDGE);
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+    f();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
 }
 
-// The demo head, uploaded in the formats the load sequence gives (8-bit luminance and RGB on
-// this driver); bytes keep the host memory of 512^3 small.
+// The demo head through the load sequence's own gradients and uploads, so that the textures
+// have the formats and filters a user's volume gets; the host copies are released afterwards.
 void uploadDemoVolume(int size)
 {
-    static GLuint intensity = 0, gradient = 0;
     std::printf("- generating %d^3 demo volume ...\n", size);
     std::fflush(stdout);
     std::vector<uint16_t> raw = makeVolumeShape(VolumeShape::Demo, size, size, size);
-    std::vector<uint8_t> density(raw.size());
+    currentVolume.samples.assign(raw.size(), 0.0f);
     for (size_t i = 0; i < raw.size(); ++i)
-        density[i] = uint8_t(raw[i] * 255 / 4095);
-    raw = std::vector<uint16_t>();
-    std::vector<uint8_t> gradients(density.size() * 3);
-    const size_t stride[3] = {1, size_t(size), size_t(size) * size};
-    for (int z = 0; z < size; ++z)
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                const int at[3] = {x, y, z};
-                size_t i = x + stride[1] * y + stride[2] * z;
-                for (int axis = 0; axis < 3; ++axis) {
-                    size_t up = at[axis] + 1 < size ? i + stride[axis] : i;
-                    size_t down = at[axis] > 0 ? i - stride[axis] : i;
-                    float span = float((up != i) + (down != i));
-                    float g = (density[up] - density[down]) / 255.0f / span;
-                    gradients[i * 3 + axis] = uint8_t((g + 1.0f) * 0.5f * 255.0f + 0.5f);
-                }
-            }
-    upload3D(GL_TEXTURE0, intensity, GL_LUMINANCE, GL_LUMINANCE, size, density.data());
-    upload3D(GL_TEXTURE4, gradient, 3, GL_RGB, size, gradients.data());
-    renderState.sliceCountX = renderState.sliceCountY = renderState.sliceCountZ = size;
+        currentVolume.samples[i] = raw[i] / 4095.0f;
+    std::vector<uint16_t>().swap(raw);
     currentVolume.sizeX = currentVolume.sizeY = currentVolume.sizeZ = size;
+    renderState.sliceCountX = renderState.sliceCountY = renderState.sliceCountZ = size;
+    withoutStdout([] { computeGradients(); });
+    uploadIntensityTexture();
+    uploadGradientData();
+    std::vector<float>().swap(gradients);
+    std::vector<float>(1, 0.0f).swap(currentVolume.samples);
 }
 
 // Faint skin, opaque bone: what a user sets for the head.

@@ -139,8 +139,6 @@ void enterVolumeRenderingMode()
     enable(c.stepModePanel);
     if (renderState.stepmode == 0)
         disable(c.stepSizeSpinner);
-    else
-        enable(c.stepSizeSpinner);   // it starts disabled on its own, not only through its panel
     enable(c.interpolationPanel);
     enable(c.methodsPanel);
     disable(c.isoValueSpinner);

@@ -6,10 +6,12 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+# The server ends with this script even when the script is killed outright (no EXIT trap
+# runs then): setpriv asks the kernel to send it SIGTERM when its parent dies.
+setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
 xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
 read -r number <"$fifo"
 rm -f "$fifo"
-trap 'kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=":$number"
 "$@"

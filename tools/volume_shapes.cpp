@@ -31,7 +31,7 @@ struct Point {
 
 // Coverage of a layer whose boundary is at signed distance d (negative inside), blurred over
 // about one voxel so that the surfaces shade smoothly.
-double coverage(double d, double voxel) { return std::clamp(0.5 - d / voxel, 0.0, 1.0); }
+double coverage(double d, double voxel) { return 0.5 * std::erfc(d / (voxel * std::sqrt(2.0))); }
 
 // Approximate signed distance to an ellipsoid, in the units of p.
 double ellipsoid(Point p, Point centre, Point radii)

@@ -67,7 +67,7 @@ static void uploadIntensity3D(const Volume& volume)
     glBindTexture(GL_TEXTURE_3D, intensityTexture);
     if (reportedGlError("Could not bind texture: "))
         return;
-    glTexImage3D(GL_TEXTURE_3D, 0, GL_LUMINANCE, storageSize(volume.sizeX),
+    glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, storageSize(volume.sizeX),
                  storageSize(volume.sizeY), storageSize(volume.sizeZ), 0, GL_LUMINANCE, GL_FLOAT,
                  nullptr);
     glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ,
@@ -123,8 +123,8 @@ void uploadGradientData()
     if (reportedGlError("Could not bind gradients-texture: "))
         return;
     const Volume& volume = currentVolume;
-    glTexImage3D(GL_TEXTURE_3D, 0, 3, storageSize(volume.sizeX), storageSize(volume.sizeY),
-                 storageSize(volume.sizeZ), 0, GL_RGB, GL_FLOAT, nullptr);
+    glTexImage3D(GL_TEXTURE_3D, 0, gradientInternalFormat, storageSize(volume.sizeX),
+                 storageSize(volume.sizeY), storageSize(volume.sizeZ), 0, GL_RGB, GL_FLOAT, nullptr);
     if (gradients.size() == 3 * volume.samples.size())
         glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ,
                         GL_RGB, GL_FLOAT, gradients.data());

@@ -22,6 +22,12 @@ extern DataSetLoadHooks dataSetLoadHooks;
 
 int nextPowerOfTwo(int n);
 
+// Internal formats of the 3D textures: 16 bits per channel, so that the 12-bit samples and
+// their gradients reach the shader unquantised. The unsized formats (GL_LUMINANCE, 3) become
+// 8 bits on common drivers, which shows as terrace rings on smooth surfaces.
+constexpr GLint intensityInternalFormat = GL_LUMINANCE16;
+constexpr GLint gradientInternalFormat = GL_RGB16;
+
 // Runs the whole sequence with the main window's context current. A file that cannot be
 // read leaves volume, textures, renderer objects and panel as they were; returns false then.
 bool loadDataSet(std::string path);

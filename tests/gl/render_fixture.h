@@ -1,8 +1,8 @@
 // Shared set-up of the renderer's GL tests: small volumes generated in memory and uploaded the
-// way the load sequence leaves them (intensity on unit 0, gradients on unit 4), a transfer
-// function on unit 3, the per-load renderer objects, one frame drawn like the display
-// callback does, and pixel/texture read-back. Self-contained so that it does not depend on
-// the load sequence.
+// way the load sequence leaves them (intensity on unit 0, gradients on unit 4, in its internal
+// formats), a transfer function on unit 3, the per-load renderer objects, one frame drawn like
+// the display callback does, and pixel/texture read-back. Self-contained so that it does not
+// depend on the load sequence.
 #pragma once
 
 #include "app/window_state.h"
@@ -13,6 +13,7 @@
 #include "render/render_objects.h"
 #include "render/shader_program.h"
 #include "tests/support/gl_context.h"
+#include "volume/data_set.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
@@ -198,9 +199,9 @@ protected:
         renderState.sliceCountX = sizeX;
         renderState.sliceCountY = sizeY;
         renderState.sliceCountZ = sizeZ;
-        upload3D(GL_TEXTURE0, volumeTexture(), GL_LUMINANCE, GL_LUMINANCE, currentVolume.samples.data());
+        upload3D(GL_TEXTURE0, volumeTexture(), intensityInternalFormat, GL_LUMINANCE, currentVolume.samples.data());
         std::vector<float> packed = packedGradients();
-        upload3D(GL_TEXTURE4, gradientsTexture(), GL_RGB, GL_RGB, packed.data());
+        upload3D(GL_TEXTURE4, gradientsTexture(), gradientInternalFormat, GL_RGB, packed.data());
         shaderProgram->bind();
         shaderProgram->setUniformInt("tex_intensity", 0);
         shaderProgram->setUniformInt("tex_gradients", 4);

@@ -161,6 +161,46 @@ TEST_F(RenderRayCaster, LitSphereIsBrightOnTheSideFacingTheLight)
     }
 }
 
+// Largest second difference of the grey values along the row and the column through the
+// centre, within radius pixels: smooth shading changes gently from pixel to pixel, terraces
+// and quantised normals jump.
+static int roughnessNearCentre(const Image& image, int radius)
+{
+    int worst = 0;
+    for (int d = -radius + 1; d < radius; ++d) {
+        int row = image.grey(centre + d - 1, centre) - 2 * image.grey(centre + d, centre)
+                  + image.grey(centre + d + 1, centre);
+        int column = image.grey(centre, centre + d - 1) - 2 * image.grey(centre, centre + d)
+                     + image.grey(centre, centre + d + 1);
+        worst = std::max(worst, std::max(std::abs(row), std::abs(column)));
+    }
+    return worst;
+}
+
+// A gentle slope (0.04 of the density range per voxel) is what 8-bit gradients quantise into
+// visible rings: its lit sphere must shade smoothly.
+TEST_F(RenderRayCaster, GentleSlopesShadeWithoutTerraces)
+{
+    uploadVolume(64, 64, 64, coneBall(0.4f));
+    setTransferFunction([](float v) {
+        float alpha = std::min(1.0f, std::max(0.0f, (v - 0.45f) * 10.0f));
+        return Rgba{255, 255, 255, uint8_t(alpha * 255)};
+    });
+    setUniformFloat("isoValue", 0.5f);
+    // Dim light from the front right: the shading runs through the grey values, unclipped.
+    light->setDiffuse(0.6f, 0.6f, 0.6f);
+    light->setSpecular(0.3f, 0.3f, 0.3f);
+    setLightTravel(-0.8862f, -0.4619f, -0.0376f);
+    for (int lighting : {0, 1}) {
+        setMethod(lighting == 1 ? 0 : 3);
+        setUniformInt("lighting", lighting);
+        Image image = renderFrame();
+        EXPECT_GT(image.grey(centre, centre), 60) << "lighting " << lighting;
+        // 2 and 4 here; 8-bit textures give 31 and 16.
+        EXPECT_LE(roughnessNearCentre(image, 20), 6) << "lighting " << lighting;
+    }
+}
+
 TEST_F(RenderRayCaster, XRayGrowsWithTheThicknessCrossed)
 {
     uploadVolume(64, 64, 64, solidBall(0.4f, 0.5f, 64));

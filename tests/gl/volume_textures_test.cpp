@@ -20,6 +20,7 @@ struct TextureInfo {
     GLint minFilter = 0, magFilter = 0;
     GLint wrapS = 0, wrapT = 0, wrapR = 0;
     GLint bound = 0;
+    GLint internalFormat = 0;
 };
 
 TextureInfo boundTexture3D(GLenum unit)
@@ -30,6 +31,7 @@ TextureInfo boundTexture3D(GLenum unit)
     glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_WIDTH, &info.width);
     glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_HEIGHT, &info.height);
     glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_DEPTH, &info.depth);
+    glGetTexLevelParameteriv(GL_TEXTURE_3D, 0, GL_TEXTURE_INTERNAL_FORMAT, &info.internalFormat);
     glGetTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, &info.minFilter);
     glGetTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, &info.magFilter);
     glGetTexParameteriv(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, &info.wrapS);
@@ -142,6 +144,9 @@ TEST_F(VolumeTexturesTest, LoadCreatesBothTexturesOfTheVolumeSizeAndReplacesThem
     ASSERT_NE(gradientTexture, 0u);
     expectTexture(boundTexture3D(GL_TEXTURE0_ARB), intensityTexture, 100, 60, 30, GL_LINEAR);
     expectTexture(boundTexture3D(GL_TEXTURE4_ARB), gradientTexture, 100, 60, 30, GL_LINEAR);
+    // 16 bits per channel: the unsized formats would be 8 bits here and quantise the 12-bit data.
+    EXPECT_EQ(boundTexture3D(GL_TEXTURE0_ARB).internalFormat, GL_LUMINANCE16);
+    EXPECT_EQ(boundTexture3D(GL_TEXTURE4_ARB).internalFormat, GL_RGB16);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
     // The data themselves: the ball's centre is dense, its corner empty, and the gradient
@@ -167,10 +172,20 @@ TEST_F(VolumeTexturesTest, LoadCreatesBothTexturesOfTheVolumeSizeAndReplacesThem
     expectTexture(boundTexture3D(GL_TEXTURE4_ARB), gradientTexture, 20, 10, 6, GL_NEAREST);
     EXPECT_EQ(renderState.sliceCountX, 20);
 
+    // Every step of the ramp (multiples of 1/19, none of them a multiple of 1/255) and its
+    // slope reach the texture to 16-bit precision.
+    const float texel = 1.0f / 65535;
+    std::vector<float> ramp(20 * 10 * 6);
+    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glGetTexImage(GL_TEXTURE_3D, 0, GL_LUMINANCE, GL_FLOAT, ramp.data());
+    for (int x = 0; x < 20; ++x)
+        EXPECT_NEAR(ramp[x + 20 * (5 + 10 * 3)], *currentVolume.sampleAt(x, 5, 3), texel) << x;
     std::vector<float> rgb(20 * 10 * 6 * 3);
+    glActiveTextureARB(GL_TEXTURE4_ARB);
     glGetTexImage(GL_TEXTURE_3D, 0, GL_RGB, GL_FLOAT, rgb.data());
-    EXPECT_NEAR(rgb[3 * 7], (1.0f + 1.0f / 19) * 0.5f, 1.0f / 255); // x slope of the ramp
-    EXPECT_NEAR(rgb[3 * 7 + 1], 0.5f, 1.0f / 255);
+    const float slope = (*currentVolume.sampleAt(8, 0, 0) - *currentVolume.sampleAt(6, 0, 0)) / 2;
+    EXPECT_NEAR(rgb[3 * 7], (1.0f + slope) * 0.5f, texel); // x slope of the ramp
+    EXPECT_NEAR(rgb[3 * 7 + 1], 0.5f, texel);
 }
 
 TEST_F(VolumeTexturesTest, BadFileAfterAGoodOneChangesNothing)

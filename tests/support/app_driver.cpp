@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,16 @@ std::vector<char*> argvOf(std::vector<std::string>& words)
     return argv;
 }
 
+// In a child right after fork: the kernel sends it signal when the thread that forked it
+// (the test's) ends, however it ends (a ctest time-out kills the test without running any
+// destructor), so neither Xvfb nor the program nor a stuck tool outlives the test. The
+// check after prctl covers a parent that was gone before the call.
+void dieWithParent(pid_t parent, int signal)
+{
+    if (prctl(PR_SET_PDEATHSIG, signal) != 0 || getppid() != parent)
+        _exit(125);
+}
+
 int statusOf(int waitStatus)
 {
     if (WIFEXITED(waitStatus))
@@ -72,10 +83,12 @@ int runChild(std::vector<std::string> words, const std::string& display, std::st
     int pipeFds[2] = {-1, -1};
     if (out && pipe2(pipeFds, O_CLOEXEC) != 0)
         return -1;
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0)
         return -1;
     if (pid == 0) {
+        dieWithParent(parent, SIGKILL);
         setenv("DISPLAY", display.c_str(), 1);
         int devNull = open("/dev/null", O_RDWR);
         dup2(out ? pipeFds[1] : devNull, STDOUT_FILENO);
@@ -198,11 +211,20 @@ AppRun::AppRun(std::vector<std::string> args, bool startNow) : arguments(std::mo
     directory = root + "/work";
     fs::create_directory(directory);
     fs::create_directory_symlink(fs::path(KESTRANE_SOURCE_DIR) / "shaders", fs::path(directory) / "shaders");
-    if (startNow)
+    if (!startNow)
+        return;
+    try {
         start();
+    } catch (...) {
+        // No destructor runs for a constructor that throws.
+        stopAll();
+        throw;
+    }
 }
 
-AppRun::~AppRun()
+AppRun::~AppRun() { stopAll(); }
+
+void AppRun::stopAll()
 {
     stopProcess(appPid, 3.0);
     stopProcess(xvfbPid, 3.0);
@@ -246,10 +268,14 @@ bool AppRun::startXvfb()
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
     std::string logName = root + "/xvfb.log";
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0)
         return false;
     if (pid == 0) {
+        // SIGTERM lets Xvfb remove its lock file and socket; the program, which needs the
+        // server, goes with it in any case.
+        dieWithParent(parent, SIGTERM);
         fcntl(fds[1], F_SETFD, 0);   // the one descriptor Xvfb keeps
         int log = open(logName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int devNull = open("/dev/null", O_RDWR);
@@ -290,10 +316,12 @@ void AppRun::startProgram()
     std::string stdoutName = root + "/stdout.txt";
     std::string stderrName = root + "/stderr.txt";
     std::string layout = layoutFile();
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("cannot start kestrane");
     if (pid == 0) {
+        dieWithParent(parent, SIGKILL);
         if (chdir(directory.c_str()) != 0)
             _exit(126);
         setenv("DISPLAY", display.c_str(), 1);

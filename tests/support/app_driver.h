@@ -49,6 +49,9 @@ public:
     void setEnvironment(const std::string& name, const std::string& value);
     const std::string& displayName() const { return display; }
     const std::string& window() const { return windowId; }
+    // Process ids of the program and its X server, -1 when not running.
+    int programProcess() const { return appPid; }
+    int serverProcess() const { return xvfbPid; }
 
     // Waits until standard output (or the error stream) contains text.
     bool waitForOutput(const std::string& text, double seconds = 30.0);
@@ -102,6 +105,7 @@ private:
     std::string layoutFile() const;
     void placePointerForKeys();
     void stopProcess(int& pid, double graceSeconds);
+    void stopAll();   // both processes and the temporary folder
 
     std::string root;        // temporary folder holding the working directory and the logs
     std::string directory;   // the program's working directory

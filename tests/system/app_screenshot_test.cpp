@@ -151,8 +151,9 @@ TEST_F(Screenshot, ResizingChangesTheNextCapture)
     renderArea(left, width, height);
     ASSERT_EQ(height, 600);
     int px = 0, py = 0, pw = 0, ph = 0;
-    if (app.panelGeometry(px, py, pw, ph))
+    if (app.panelGeometry(px, py, pw, ph)) {
         EXPECT_EQ(ph, 600);   // the panel keeps the full height
+    }
     pressCtrlG(1);
     Image shot = readPng(app.path("Kestrane0000.png"));
     EXPECT_EQ(shot.width, 900 - left);

@@ -1,0 +1,169 @@
+// Volume files that cannot be loaded, at start-up and chosen in the browser after a good
+// volume: the two error lines, the reason in the status line, and nothing else changed (no
+// data before, the earlier volume and an enabled panel after).
+#include "tests/system/panel_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/volume_shapes.h"
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using panel_test::PanelRun;
+
+struct BadFile {
+    const char* name;
+    const char* reason;   // the line after "+ Error loading file."
+    // Writes the fixture into the working directory; nothing for a missing file.
+    void (*make)(const std::string& path);
+    bool chosenInBrowser = true;   // false: missing, or a folder (which the browser enters)
+};
+
+void writeBytes(const std::string& path, std::vector<unsigned char> bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void sizes(const std::string& path, int x, int y, int z)
+{
+    ASSERT_TRUE(writeDatFile(path, x, y, z, std::vector<uint16_t>(size_t(x) * y * z, 2048)));
+}
+
+// 65535^3 samples need (2 + 4) bytes each while reading: far more than any machine has.
+const std::string hugeReason =
+    "The volume needs " + std::to_string((65535ull * 65535ull * 65535ull * 6ull) >> 20) +
+    " MB, more than this machine's memory.";
+
+const BadFile badFiles[] = {
+    {"missing.dat", "Cannot open 'missing.dat': No such file or directory", nullptr, false},
+    {"folder.dat", "Cannot read 'folder.dat': Is a directory",
+     [](const std::string& p) { std::filesystem::create_directory(p); }, false},
+    {"short.dat", "The file 'short.dat' is shorter than its 6-byte header (5 bytes).",
+     [](const std::string& p) { writeBytes(p, {16, 0, 16, 0, 16}); }},
+    {"zerox.dat", "The volume size 0 x 8 x 8 is not supported: every axis needs at least 2 samples.",
+     [](const std::string& p) { sizes(p, 0, 8, 8); }},
+    {"oney.dat", "The volume size 8 x 1 x 8 is not supported: every axis needs at least 2 samples.",
+     [](const std::string& p) { sizes(p, 8, 1, 8); }},
+    {"onez.dat", "The volume size 8 x 8 x 1 is not supported: every axis needs at least 2 samples.",
+     [](const std::string& p) { sizes(p, 8, 8, 1); }},
+    {"huge.dat", hugeReason.c_str(), [](const std::string& p) { writeBytes(p, {255, 255, 255, 255, 255, 255}); }},
+};
+
+// Test names and failure messages show the file, not the record's bytes.
+void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }
+
+std::string statusFor(const BadFile& bad) { return std::string("Error! Could not load the data file: ") + bad.reason; }
+
+int countOf(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// The render area's pixels below the status line.
+std::vector<unsigned char> picture(const Image& image, int left)
+{
+    std::vector<unsigned char> pixels;
+    for (int y = 30; y < image.height; ++y)
+        for (int x = left; x < image.width; ++x)
+            pixels.insert(pixels.end(), image.pixel(x, y), image.pixel(x, y) + 3);
+    return pixels;
+}
+
+bool allBlack(const std::vector<unsigned char>& pixels)
+{
+    for (unsigned char c : pixels)
+        if (c != 0)
+            return false;
+    return true;
+}
+
+class BadVolumeAtStartup : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadVolumeAtStartup, ReportsAndKeepsTheNoDataState)
+{
+    const BadFile& bad = GetParam();
+    AppRun app({"-datafile", bad.name}, false);
+    if (bad.make)
+        bad.make(app.path(bad.name));
+    app.start();
+    ASSERT_TRUE(app.waitForOutput("- Entering main loop ..."));
+    app.settle();
+    EXPECT_NE(app.errors().find(std::string("+ Error loading file.\n+ ") + bad.reason + "\n"), std::string::npos)
+        << app.errors();
+    EXPECT_EQ(app.output().find("- File loaded."), std::string::npos);
+    ASSERT_TRUE(app.running());
+
+    PanelRun panel{app};
+    ASSERT_TRUE(panel_test::fontLooksRight());
+    const Image image = panel.capture();
+    EXPECT_TRUE(panel_test::statusLineShows(image, panel.renderLeft(), statusFor(bad)))
+        << panel_test::statusLineRight(image, panel.renderLeft());
+    EXPECT_TRUE(allBlack(picture(image, panel.renderLeft())));   // nothing but the status line
+    EXPECT_EQ(panel.availability("Slicing", 1), 0);              // the rollout header
+    EXPECT_EQ(panel.availability("Volume Rendering"), 0);
+    EXPECT_EQ(panel.availability("Show TF + ColorChooser"), 0);
+    EXPECT_EQ(panel.availability("File Browser"), 1);
+    EXPECT_EQ(panel.availability("Screenshot"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBadFile, BadVolumeAtStartup, ::testing::ValuesIn(badFiles),
+                         [](const ::testing::TestParamInfo<BadFile>& info) {
+                             std::string name = info.param.name;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST(BadVolumeInTheBrowser, LeavesTheEarlierVolumeAndPanelAsTheyWere)
+{
+    AppRun app({"-datafile", "good.dat"}, false);
+    ASSERT_TRUE(writeShapeFile(app.path("good.dat"), VolumeShape::Constant, 16, 12, 10));
+    for (const BadFile& bad : badFiles)
+        if (bad.chosenInBrowser)
+            bad.make(app.path(bad.name));
+    app.start();
+    ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
+    app.settle();
+    PanelRun panel{app};
+    panel.resize(1024, 1000);   // room for the open browser below the slice controls
+    const int left = panel.renderLeft();
+    ASSERT_TRUE(panel.statusShows("good.dat"));
+    const std::vector<unsigned char> before = picture(panel.capture(), left);
+    ASSERT_FALSE(allBlack(before));   // a grey 12 x 10 slice
+
+    panel.click("File Browser");
+    int failures = 0;
+    for (const BadFile& bad : badFiles) {
+        if (!bad.chosenInBrowser)
+            continue;
+        SCOPED_TRACE(bad.name);
+        ASSERT_TRUE(panel.listed(bad.name));   // the browser stays open after a failure
+        panel.click(bad.name);
+        ASSERT_TRUE(app.waitForError(std::string("+ Error loading file.\n+ ") + bad.reason + "\n", 10.0))
+            << app.errors();
+        EXPECT_EQ(countOf(app.errors(), "+ Error loading file."), ++failures);
+        app.settle();
+        const Image image = panel.capture();
+        EXPECT_TRUE(panel_test::statusLineShows(image, left, statusFor(bad))) << panel_test::statusLineRight(image, left);
+        EXPECT_EQ(picture(image, left), before);
+        EXPECT_EQ(panel.availability("Volume Rendering"), 1);
+        EXPECT_EQ(panel.availability("Nr.:"), 1);
+        EXPECT_EQ(panel.availability("Show TF + ColorChooser"), 1);
+        EXPECT_TRUE(panel.listed("Choose X-Slice [1...16]"));   // the slice controls were not reset
+    }
+    EXPECT_EQ(countOf(app.output(), "- File loaded."), 1);
+
+    // The renderer objects of the good volume still draw it.
+    panel.click("Volume Rendering");
+    EXPECT_GT(panel.centreGrey(), 10.0);
+    EXPECT_TRUE(app.running());
+}
+
+} // namespace
