@@ -9,6 +9,7 @@
 #include "tests/support/gl_context.h"
 #include "transfer/transfer_function.h"
 #include "transfer/transfer_function_editor.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -27,23 +28,7 @@ const char* const fileNotFound = "error while loading the xml config file: file 
 const char* const tooFewPoints =
     "error while loading the xml config file: file empty or too few transferfunction points found";
 
-std::string failureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const OptionsError& error) {
-        return error.what();
-    }
-    return "(no failure)";
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
+std::string failureOf(const std::function<void()>& action) { return ::failureOf<OptionsError>(action); }
 
 // ---- building option documents in tests ----
 

@@ -1,4 +1,5 @@
 #include "tests/support/app_driver.h"
+#include "tests/support/test_files.h"
 
 #include <IL/il.h>
 
@@ -41,13 +42,7 @@ Clock::time_point deadlineAfter(double seconds)
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::string readWholeFile(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string readWholeFile(const std::string& name) { return readFile(name); }
 
 std::vector<char*> argvOf(std::vector<std::string>& words)
 {

@@ -1,6 +1,8 @@
 // The paired clipping limits and their reset by a new load, read back through "Save Options".
 #include "tests/system/panel_test_support.h"
 
+#include "tests/support/test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,10 +42,7 @@ protected:
         if (!app.waitForFile("options.xml", 10.0))
             return "";
         app.settle();
-        std::ifstream in(app.path("options.xml"));
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string all = text.str();
+        const std::string all = readFile(app.path("options.xml"));
         const size_t at = all.find("<clipping>");
         return at == std::string::npos ? "" : all.substr(at);
     }

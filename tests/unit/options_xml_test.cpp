@@ -1,4 +1,5 @@
 #include "options/xml_node.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,29 +18,7 @@
 
 namespace {
 
-std::string failureOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const XMLError& error) {
-        return error.what();
-    }
-    return "(no failure)";
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-void writeFile(const std::string& path, const std::string& content)
-{
-    std::ofstream file(path, std::ios::binary);
-    file << content;
-}
+std::string failureOf(const std::function<void()>& action) { return ::failureOf<XMLError>(action); }
 
 std::vector<std::string> directoryEntries(const std::string& path)
 {

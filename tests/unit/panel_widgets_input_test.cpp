@@ -1,7 +1,9 @@
 #include "panel/panel_input.h"
 #include "panel/panel_layout.h"
+#include "tests/support/test_files.h"
 
 #include <GL/freeglut.h>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -82,10 +84,7 @@ TEST(PanelLayoutFile, WriteReplacesTheFileAndLeavesNoTemporary)
     std::string path = (dir / "layout.txt").string();
     ASSERT_TRUE(writeLayoutFile(path, "frame 1\n"));
     ASSERT_TRUE(writeLayoutFile(path, "frame 2\n"));
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "frame 2\n");
+    EXPECT_EQ(readFile(path), "frame 2\n");
     EXPECT_FALSE(fs::exists(path + ".tmp"));
     EXPECT_FALSE(writeLayoutFile((dir / "missing" / "layout.txt").string(), "frame 3\n"));
     fs::remove_all(dir);

@@ -1,0 +1,32 @@
+// Small file and failure helpers shared by the tests.
+#pragma once
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& content)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << content;
+}
+
+// The message of the Failure that action throws, or "(no failure)".
+template <class Failure> std::string failureOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Failure& error) {
+        return error.what();
+    }
+    return "(no failure)";
+}
