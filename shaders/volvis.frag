@@ -55,6 +55,8 @@ struct Ray {
     float length;    // box units
     float step;      // box units
     float first;     // box units to the first sample
+    vec3 toLight;    // unit vector towards the light, box axes
+    vec3 halfway;    // Blinn's half vector of toLight and the way to the eye
 };
 
 vec3 voxelCounts()
@@ -80,6 +82,13 @@ vec4 classify(float value)
 float pixelNoise()
 {
     return fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+}
+
+vec3 towardsLight()
+{
+    vec3 d = vec3(lightDirWorldX, lightDirWorldY, lightDirWorldZ);
+    float l = length(d);
+    return l > 0.0 ? -d / l : vec3(0.0);
 }
 
 bool setUpRay(out Ray ray)
@@ -111,6 +120,9 @@ bool setUpRay(out Ray ray)
     }
     ray.step = max(ray.step, ray.length / float(maxSteps));
     ray.first = ray.step * pixelNoise();
+    // Constant along the ray: worked out once, not per sample.
+    ray.toLight = towardsLight();
+    ray.halfway = normalize(ray.toLight - ray.boxDirection);
     return true;
 }
 
@@ -119,26 +131,17 @@ vec3 pointAt(Ray ray, float t)
     return ray.start + ray.direction * t;
 }
 
-vec3 towardsLight()
-{
-    vec3 d = vec3(lightDirWorldX, lightDirWorldY, lightDirWorldZ);
-    float l = length(d);
-    return l > 0.0 ? -d / l : vec3(0.0);
-}
-
 // Blinn-Phong with light 0's colours and the front material's shininess. Gradients do not
 // say which side is inside, so the normal is turned towards the eye.
-vec3 shade(vec3 color, vec3 normal, vec3 boxDirection)
+vec3 shade(vec3 color, vec3 normal, Ray ray)
 {
-    vec3 toEye = -boxDirection;
-    if (dot(normal, toEye) < 0.0)
+    if (dot(normal, ray.boxDirection) > 0.0)
         normal = -normal;
-    vec3 toLight = towardsLight();
-    float diffuse = max(dot(normal, toLight), 0.0);
+    float diffuse = max(dot(normal, ray.toLight), 0.0);
     // The highlight fades out with the diffuse term, so that low exponents (the initial one
     // is 1) leave no hard edge where the surface turns away from the light.
-    vec3 halfway = normalize(toLight + toEye);
-    float specular = diffuse * pow(max(dot(normal, halfway), 1e-6), gl_FrontMaterial.shininess);
+    float specular = diffuse
+                     * pow(max(dot(normal, ray.halfway), 1e-6), gl_FrontMaterial.shininess);
     return color * (ambientWeight * gl_LightSource[0].ambient.rgb
                     + diffuseWeight * diffuse * gl_LightSource[0].diffuse.rgb)
            + specularWeight * specular * gl_LightSource[0].specular.rgb;
@@ -146,50 +149,128 @@ vec3 shade(vec3 color, vec3 normal, vec3 boxDirection)
 
 // Lit colour of a compositing sample, with the stored gradient as normal. Where the field is
 // flat the gradient has no direction, so the sample keeps its unlit colour there.
-vec3 litSample(vec3 color, vec3 p, vec3 boxDirection)
+vec3 litSample(vec3 color, vec3 p, Ray ray)
 {
     vec3 g = textureLod(tex_gradients, p, 0.0).xyz * 2.0 - 1.0;
     float magnitude = length(g);
     float weight = smoothstep(0.01, 0.05, magnitude);
     if (weight <= 0.0)
         return color;
-    return mix(color, shade(color, -g / magnitude, boxDirection), weight);
+    return mix(color, shade(color, -g / magnitude, ray), weight);
 }
 
-// Front-to-back compositing; the lit and the unlit loop are separate because this driver
-// runs both sides of a branch inside a loop, so that a lighting branch would cost its
-// gradient fetch and shading on every sample even with lighting off.
-vec4 composite(Ray ray, bool lit)
+// Front-to-back compositing with early ray termination and empty-space skipping.
+// Transparent space is crossed by probing every second sample; when a probe finds opacity
+// the walk backs up to the sample it jumped over, so every sample of anything at least two
+// steps deep is composited, in order, exactly as by a plain march. Only a feature thinner
+// than two steps that falls between two transparent probes is passed over.
+// This driver runs both sides of a branch inside a loop for all pixels of a group, so work
+// is saved only by running fewer loop iterations: the unlit loop is one flat walk (a
+// nested loop would make pixels wait for their neighbours), and the lit loop walks over
+// transparent samples in an inner loop, so that the gradient fetch and the shading run only
+// for samples with opacity.
+struct Walk {
+    float t;          // box units along the ray
+    int index;        // samples passed
+    bool probed;      // reached by a probe over one unseen sample
+    bool backedUp;    // the sample a probe jumped over
+    vec3 position;    // texture space
+    vec4 classified;  // transfer-function colour and opacity
+};
+
+bool walkInside(Ray ray, Walk w)
 {
-    // alpha' = 1 - (1 - alpha)^(step / referenceStep) keeps the opacity per length.
-    float correction = ray.step / referenceStep;
+    return w.index < maxSteps && w.t <= ray.length;
+}
+
+void classifyHere(Ray ray, inout Walk w)
+{
+    w.position = pointAt(ray, w.t);
+    w.classified = classify(density(w.position));
+}
+
+Walk startWalk(Ray ray)
+{
+    Walk w;
+    w.t = ray.first;
+    w.index = 0;
+    w.probed = false;
+    w.backedUp = false;
+    classifyHere(ray, w);
+    return w;
+}
+
+// Whether the walk stands on a sample to composite now: one with opacity whose predecessor
+// has been seen.
+bool contributes(Walk w)
+{
+    return w.classified.a > 0.0 && !w.probed;
+}
+
+// One move: a probe two samples on from a transparent sample (unless that passes the exit,
+// where the last sample would be lost), back one from an opaque probe, else on to the next
+// sample.
+void walkOn(Ray ray, inout Walk w)
+{
+    bool transparent = w.classified.a <= 0.0;
+    bool probe = transparent && !w.backedUp && w.t + 2.0 * ray.step <= ray.length
+                 && w.index + 2 < maxSteps;
+    bool backUp = !transparent && w.probed;
+    int move = probe ? 2 : (backUp ? -1 : 1);
+    w.t += float(move) * ray.step;
+    w.index += move;
+    w.probed = probe;
+    w.backedUp = backUp;
+    classifyHere(ray, w);
+}
+
+// Opacity of the sample over what the ray has gathered (alpha' = 1 - (1 - alpha)^(step /
+// referenceStep) keeps the opacity per length whatever the step); 0 for samples that do not
+// contribute.
+float blendWeight(Ray ray, Walk w, float gathered)
+{
+    float corrected = 1.0 - pow(1.0 - w.classified.a, ray.step / referenceStep);
+    return contributes(w) ? (1.0 - gathered) * corrected : 0.0;
+}
+
+// Blending multiplies by alpha again: the colour is handed over un-premultiplied.
+vec4 unpremultiplied(vec3 color, float alpha)
+{
+    return alpha > 0.0 ? vec4(color / alpha, alpha) : vec4(0.0);
+}
+
+vec4 composite(Ray ray)
+{
     vec3 color = vec3(0.0);
     float alpha = 0.0;
-    float t = ray.first;
-    if (lit) {
-        for (int i = 0; i < maxSteps && t <= ray.length; ++i) {
-            vec3 p = pointAt(ray, t);
-            vec4 classified = classify(density(p));
-            float a = 1.0 - pow(1.0 - classified.a, correction);
-            color += (1.0 - alpha) * a * litSample(classified.rgb, p, ray.boxDirection);
-            alpha += (1.0 - alpha) * a;
-            if (alpha >= opaqueEnough)
-                break;
-            t += ray.step;
-        }
-    } else {
-        for (int i = 0; i < maxSteps && t <= ray.length; ++i) {
-            vec4 classified = classify(density(pointAt(ray, t)));
-            float a = 1.0 - pow(1.0 - classified.a, correction);
-            color += (1.0 - alpha) * a * classified.rgb;
-            alpha += (1.0 - alpha) * a;
-            if (alpha >= opaqueEnough)
-                break;
-            t += ray.step;
-        }
+    for (Walk w = startWalk(ray); walkInside(ray, w); walkOn(ray, w)) {
+        float a = blendWeight(ray, w, alpha);
+        color += a * w.classified.rgb;
+        alpha += a;
+        if (alpha >= opaqueEnough)
+            break;
     }
-    // Blending multiplies by alpha again: hand over the colour un-premultiplied.
-    return alpha > 0.0 ? vec4(color / alpha, alpha) : vec4(0.0);
+    return unpremultiplied(color, alpha);
+}
+
+vec4 compositeLit(Ray ray)
+{
+    vec3 color = vec3(0.0);
+    float alpha = 0.0;
+    Walk w = startWalk(ray);
+    while (true) {
+        while (!contributes(w) && walkInside(ray, w))
+            walkOn(ray, w);
+        if (!walkInside(ray, w))
+            break;
+        float a = blendWeight(ray, w, alpha);
+        color += a * litSample(w.classified.rgb, w.position, ray);
+        alpha += a;
+        if (alpha >= opaqueEnough)
+            break;
+        walkOn(ray, w);
+    }
+    return unpremultiplied(color, alpha);
 }
 
 // MIP and X-ray write white with the intensity as alpha: over the black view that is the
@@ -266,7 +347,7 @@ vec4 firstHit(Ray ray)
     vec3 facingEye = -ray.boxDirection;
     // Already inside at the box surface (a clipped cut, or a low iso value): show the cut.
     if (density(ray.start) >= isoValue)
-        return vec4(shade(vec3(1.0), facingEye, ray.boxDirection), 1.0);
+        return vec4(shade(vec3(1.0), facingEye, ray), 1.0);
     // The loop only finds the first sample at or above the iso value; refining and shading
     // run once, after it.
     float t = ray.first;
@@ -282,7 +363,7 @@ vec4 firstHit(Ray ray)
         return vec4(0.0);
     float surface = refineCrossing(ray, max(t - ray.step, 0.0), t);
     vec3 normal = isoSurfaceNormal(pointAt(ray, surface), facingEye);
-    return vec4(shade(vec3(1.0), normal, ray.boxDirection), 1.0);
+    return vec4(shade(vec3(1.0), normal, ray), 1.0);
 }
 
 // The pass-0 image was blended over transparent black: its colour is premultiplied and its
@@ -334,7 +415,7 @@ void main()
     if (!setUpRay(ray))
         discard;
     if (rendermode == 0)
-        gl_FragColor = composite(ray, lighting == 1);
+        gl_FragColor = lighting == 1 ? compositeLit(ray) : composite(ray);
     else if (rendermode == 1)
         gl_FragColor = xray(ray);
     else if (rendermode == 2)

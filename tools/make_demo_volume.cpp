@@ -2,8 +2,8 @@
 //
 //   make_demo_volume OUTPUT.dat [SHAPE [SIZEX SIZEY SIZEZ]]
 //
-// SHAPE is demo (default, 128 x 128 x 96: a head with skin, skull, brain, ventricles and a
-// dense blob), ball, ramp, halfbox or constant (see tools/volume_shapes.h); the sizes are
+// SHAPE is demo (default, 128 x 128 x 96: a head with skin, skull, brain, ventricles and
+// inner blobs), ball, ramp, halfbox or constant (see tools/volume_shapes.h); the sizes are
 // 1 to 65535 each. The output is the same on every run. The build writes build/demo/demo.dat.
 #include "tools/volume_shapes.h"
 

@@ -29,9 +29,11 @@ struct Point {
     double x, y, z;
 };
 
-// Coverage of a layer whose boundary is at signed distance d (negative inside), blurred over
-// about one voxel so that the surfaces shade smoothly.
-double coverage(double d, double voxel) { return 0.5 * std::erfc(d / (voxel * std::sqrt(2.0))); }
+// Coverage of a layer whose boundary is at signed distance d (negative inside): an edge
+// blurred like a scanner's, a Gaussian of one voxel. A sharper edge (a one-voxel linear
+// ramp) is not band-limited for the grid: its gradients then depend on where the surface
+// crosses each voxel, which shows as terrace rings on every lit surface.
+double coverage(double d, double blur) { return 0.5 * std::erfc(d / (blur * std::sqrt(2.0))); }
 
 // Approximate signed distance to an ellipsoid, in the units of p.
 double ellipsoid(Point p, Point centre, Point radii)
@@ -47,23 +49,28 @@ double demoDensity(Point p, double voxel)
 {
     const Point head{0.0, 0.0, 0.0};
     double density = 0.0;
-    auto layer = [&](double distance, double value) {
-        double c = coverage(distance, voxel);
-        density += (value - density) * c;
+    auto layer = [&](double distance, double value, double blur) {
+        density += (value - density) * coverage(distance, blur);
     };
-    layer(ellipsoid(p, head, {0.80, 0.92, 0.88}), 900.0);                    // skin
-    double skull = std::max(ellipsoid(p, head, {0.74, 0.86, 0.82}),          // outer table
-                            -ellipsoid(p, head, {0.66, 0.78, 0.74}));        // inner table
-    for (double side : {-0.28, 0.28})                                        // eye sockets
+    layer(ellipsoid(p, head, {0.80, 0.92, 0.88}), 900.0, voxel);                 // skin
+    double skull = std::max(ellipsoid(p, head, {0.74, 0.86, 0.82}),            // outer table
+                            -ellipsoid(p, head, {0.66, 0.78, 0.74}));          // inner table
+    for (double side : {-0.28, 0.28})                                          // eye sockets
         skull = std::max(skull, -ellipsoid(p, {side, -0.72, 0.10}, {0.17, 0.20, 0.15}));
     skull = std::max(skull, -ellipsoid(p, {0.0, 0.1, -0.8}, {0.16, 0.16, 0.2})); // foramen
-    layer(skull, 3400.0);
+    layer(skull, 3400.0, voxel);
+    // Brain: folded cortex around a denser, smoothly blurred core of white matter.
     double folds = std::sin(11.0 * p.x) * std::sin(13.0 * p.y) * std::sin(9.0 * p.z);
-    layer(ellipsoid(p, head, {0.64, 0.76, 0.72}), 1500.0 + 380.0 * folds);     // brain
-    for (double side : {-0.14, 0.14})                                        // ventricles
-        layer(ellipsoid(p, {side, 0.05, 0.12}, {0.08, 0.26, 0.12}), 350.0);
-    layer(ellipsoid(p, {0.30, -0.25, 0.34}, {0.12, 0.12, 0.12}), 2700.0);    // dense blob
-    layer(ellipsoid(p, {0.0, 0.0, -0.95}, {0.10, 0.10, 0.30}), 3000.0);      // spine
+    layer(ellipsoid(p, head, {0.64, 0.76, 0.72}), 1400.0 + 300.0 * folds, voxel);
+    layer(ellipsoid(p, {0.0, 0.05, 0.05}, {0.42, 0.52, 0.45}), 1750.0, 0.08);
+    for (double side : {-0.14, 0.14})                                          // ventricles
+        layer(ellipsoid(p, {side, 0.05, 0.12}, {0.08, 0.26, 0.12}), 350.0, voxel);
+    // Inner blobs of different densities and sharpness.
+    layer(ellipsoid(p, {0.30, -0.25, 0.34}, {0.12, 0.12, 0.12}), 2700.0, voxel); // dense
+    layer(ellipsoid(p, {-0.32, -0.05, -0.22}, {0.14, 0.11, 0.10}), 2300.0, 0.04); // diffuse
+    layer(ellipsoid(p, {0.18, 0.38, -0.12}, {0.09, 0.09, 0.09}), 650.0, voxel);  // cyst
+    layer(ellipsoid(p, {-0.22, 0.30, 0.40}, {0.05, 0.05, 0.05}), 4095.0, voxel); // calcified
+    layer(ellipsoid(p, {0.0, 0.0, -0.95}, {0.10, 0.10, 0.30}), 3000.0, voxel);   // spine
     return density;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 enum class VolumeShape {
-    Demo,     // a head: skin, skull with eye sockets, folded brain, ventricles, a dense blob
+    Demo,     // a head: skin, skull with eye sockets, folded brain, ventricles, inner blobs
     Ball,     // 4095 within 0.4 * the smallest size of the centre, 0 outside
     Ramp,     // round(4095 * x / (sizeX - 1)) along x
     HalfBox,  // 4095 for x < sizeX / 2, 0 elsewhere

@@ -124,7 +124,8 @@ void uploadGradientData()
         return;
     const Volume& volume = currentVolume;
     glTexImage3D(GL_TEXTURE_3D, 0, gradientInternalFormat, storageSize(volume.sizeX),
-                 storageSize(volume.sizeY), storageSize(volume.sizeZ), 0, GL_RGB, GL_FLOAT, nullptr);
+                 storageSize(volume.sizeY), storageSize(volume.sizeZ), 0, GL_RGB, GL_FLOAT,
+                 nullptr);
     if (gradients.size() == 3 * volume.samples.size())
         glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ,
                         GL_RGB, GL_FLOAT, gradients.data());

@@ -199,7 +199,8 @@ protected:
         renderState.sliceCountX = sizeX;
         renderState.sliceCountY = sizeY;
         renderState.sliceCountZ = sizeZ;
-        upload3D(GL_TEXTURE0, volumeTexture(), intensityInternalFormat, GL_LUMINANCE, currentVolume.samples.data());
+        upload3D(GL_TEXTURE0, volumeTexture(), intensityInternalFormat, GL_LUMINANCE,
+                 currentVolume.samples.data());
         std::vector<float> packed = packedGradients();
         upload3D(GL_TEXTURE4, gradientsTexture(), gradientInternalFormat, GL_RGB, packed.data());
         shaderProgram->bind();

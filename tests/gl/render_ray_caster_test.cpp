@@ -238,6 +238,29 @@ TEST_F(RenderRayCaster, StepSizeDoesNotChangeHowDenseTheVolumeLooks)
     }
 }
 
+// Compositing crosses empty space by probing every second sample: a wall one voxel thick
+// (about three steps) must still be found by every ray that crosses it, with or without light.
+TEST_F(RenderRayCaster, CompositingFindsAThinWallEverywhere)
+{
+    uploadVolume(64, 64, 64, [](float u, float, float) {
+        return std::max(0.0f, 1.0f - std::abs(u - 0.5f) * 64.0f);
+    });
+    setTransferFunction([](float v) { return Rgba{255, 255, 255, uint8_t(v > 0.5f ? 128 : 0)}; });
+    setMethod(0);
+    for (int lighting : {0, 1}) {
+        setUniformInt("lighting", lighting);
+        Image image = renderFrame();
+        int darkest = 255, brightest = 0;
+        for (int y = centre - 15; y <= centre + 15; ++y)
+            for (int x = centre - 3; x <= centre + 3; ++x) {
+                darkest = std::min(darkest, image.grey(x, y));
+                brightest = std::max(brightest, image.grey(x, y));
+            }
+        EXPECT_GT(brightest, 60) << "lighting " << lighting;
+        EXPECT_GT(darkest, brightest / 2) << "lighting " << lighting;
+    }
+}
+
 TEST_F(RenderRayCaster, CompositingThroughAnEmptyTransferFunctionIsBlack)
 {
     uploadVolume(32, 32, 32, coneBall(0.45f));
