@@ -1,11 +1,12 @@
 #include "app/layout.h"
 
+#include "transfer/transfer_window.h"
+
 #include <cmath>
 
 namespace {
 constexpr float visibleHalfExtent = 0.7f;
 constexpr double renderViewShare = 0.8;
-constexpr double transferFunctionShare = 0.2;
 constexpr double statusLineSpacing = 1.05;
 } // namespace
 
@@ -39,7 +40,7 @@ RenderViewLayout renderViewLayout(int x, int y, int width, int height, bool with
 
 ViewportRect transferFunctionViewport(int x, int y, int width, int height)
 {
-    return {x, y, width, static_cast<int>(height * transferFunctionShare + 1.0)};
+    return {x, y, width, transferFunctionWindowHeight(height)};
 }
 
 ProjectionExtent projectionExtent(float a)

@@ -44,12 +44,7 @@ void printLine(const std::string& text)
 // capture's own check sees only the read.
 void reportPendingGlErrors()
 {
-    for (int i = 0; i < 16; ++i) {
-        GLenum error = glGetError();
-        if (error == GL_NO_ERROR)
-            return;
-        std::fprintf(stderr, "OpenGL Error: %s\n", gluErrorString(error));
-        std::fflush(stderr);
+    for (int i = 0; i < 16 && printGlError(); ++i) {
     }
 }
 

@@ -231,11 +231,12 @@ void drawStatusText(int top, double line)
     glPopMatrix();
 }
 
-void printGlError()
+bool printGlError()
 {
     GLenum error = glGetError();
-    if (error != GL_NO_ERROR) {
-        std::fprintf(stderr, "OpenGL Error: %s\n", gluErrorString(error));
-        std::fflush(stderr);
-    }
+    if (error == GL_NO_ERROR)
+        return false;
+    std::fprintf(stderr, "OpenGL Error: %s\n", gluErrorString(error));
+    std::fflush(stderr);
+    return true;
 }

@@ -13,4 +13,5 @@ void mouseCallback(int button, int state, int x, int y);
 void motionCallback(int x, int y);
 void requestRedisplay();
 void drawStatusText(int top, double line);
-void printGlError();
+// Reports the first pending GL error, if any; true when there was one.
+bool printGlError();

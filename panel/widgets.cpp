@@ -357,9 +357,10 @@ void Spinner::draw()
         ImGui::PushID(i);
         ImGui::ArrowButton("##arrow", directions[i]);
         ImGui::PopID();
-        if (ImGui::IsItemActivated())
+        // The press frame's pointer delta is the jump onto the arrow, not a drag.
+        if (ImGui::IsItemActivated()) {
             arrowDragged = false;
-        if (ImGui::IsItemActive()) {
+        } else if (ImGui::IsItemActive()) {
             ImVec2 delta = ImGui::GetIO().MouseDelta;
             float pixels = delta.x - delta.y;
             if (pixels != 0.0f) {
@@ -548,7 +549,8 @@ void Translation::draw()
     ImVec2 origin = ImGui::GetCursorScreenPos();
     ImGui::InvisibleButton("##translation", size);
     recordItem(labelText, controlId);
-    if (ImGui::IsItemActive()) {
+    // Only movement while held counts: the press frame's delta is the jump onto the control.
+    if (ImGui::IsItemActive() && !ImGui::IsItemActivated()) {
         ImVec2 delta = ImGui::GetIO().MouseDelta;
         if (applyPointerDelta(delta.x, delta.y))
             report();

@@ -97,7 +97,6 @@ public:
     void setFloatValue(float value);              // writes the live variable, clamped
     void setSpeed(float speed);
     float value() const;
-    bool isInteger() const { return intLive != nullptr; }
     // Typed text: a number (ints truncated) is clamped and written; true when written.
     bool applyText(const std::string& text);
     // Dragging by pixels (right/up positive) changes the value by speed per pixel times the
@@ -244,10 +243,7 @@ public:
     void queueReport(int id) { reports.push_back(id); }
     void recordLayout(const LayoutEntry& entry) { frameLayout.push_back(entry); }
     const std::vector<LayoutEntry>& layout() const { return frameLayout; }
-    int frameNumber() const { return frames; }
-    void setLayoutPath(const std::string& path) { layoutPath = path; }
     bool wantsKeyboard() const;    // a text field of the panel is being edited
-    int subWindow() const { return subWindowId; }
 
     // GLUT handlers of the subwindow and wrappers of the main window.
     void displayFrame();

@@ -57,16 +57,14 @@ VolumeBox computeVolumeBox(const int counts[3], const float spacing[3], const fl
 
 SliceQuad computeSliceQuad(int direction, float position, int countX, int countY, int countZ)
 {
+    // A degenerate count (no volume yet) must not turn into an infinite or NaN quad.
     auto ratio = [](int width, int height) {
-        return static_cast<float>(width) / static_cast<float>(height);
+        return width > 0 && height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     };
     float aspect = direction == 0 ? ratio(countY, countZ)
                  : direction == 1 ? ratio(countX, countZ)
                                   : ratio(countX, countY);
     SliceQuad quad{};
-    // A degenerate count (no volume yet) must not turn into an infinite or NaN quad.
-    if (!(aspect > 0.0f) || aspect > 1e30f)
-        aspect = 1.0f;
     quad.width = aspect <= 1.0f ? aspect : 1.0f;
     quad.height = aspect <= 1.0f ? 1.0f : 1.0f / aspect;
 

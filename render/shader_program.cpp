@@ -1,7 +1,9 @@
 #include "render/shader_program.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 ShaderProgram* shaderProgram = nullptr;
 
@@ -43,11 +45,18 @@ char* readTextFile(const char* path)
     if (std::fseek(file, 0, SEEK_END) == 0) {
         long length = std::ftell(file);
         std::rewind(file);
-        if (length >= 1) {
-            text = new char[length + 1];
+        // A directory opens too, and reports a length of LONG_MAX: no buffer for that.
+        if (length >= 1 && length < LONG_MAX)
+            text = new (std::nothrow) char[static_cast<size_t>(length) + 1];
+        if (text != nullptr) {
             size_t count = std::fread(text, 1, static_cast<size_t>(length), file);
-            count = dropCarriageReturns(text, count);
-            text[count] = '\0';
+            if (std::ferror(file)) {
+                delete[] text;
+                text = nullptr;
+            } else {
+                count = dropCarriageReturns(text, count);
+                text[count] = '\0';
+            }
         }
     }
     std::fclose(file);

@@ -32,6 +32,10 @@ uniform int applytransfer;
 uniform float lightDirWorldX;
 uniform float lightDirWorldY;
 uniform float lightDirWorldZ;
+// Voxel spacing of the volume (its ".ini" side file); 0 until the host sets it counts as 1.
+uniform float voxelSpacingX;
+uniform float voxelSpacingY;
+uniform float voxelSpacingZ;
 
 // The transfer function's opacity is that of one sample every referenceStep (the initial
 // "dz"); other step lengths are corrected so that the volume looks equally dense.
@@ -62,6 +66,22 @@ struct Ray {
 vec3 voxelCounts()
 {
     return vec3(textureSize(tex_intensity, 0));
+}
+
+vec3 voxelSpacing()
+{
+    vec3 spacing = vec3(voxelSpacingX, voxelSpacingY, voxelSpacingZ);
+    return mix(vec3(1.0), spacing, greaterThan(spacing, vec3(0.0)));
+}
+
+// The density gradient in box space: the stored one is per voxel step, and a voxel step is
+// as long as the spacing along its axis. Relative to the finest axis, so that unit and
+// isotropic spacings leave the stored values (and the flatness thresholds) as they are.
+vec3 storedGradient(vec3 p)
+{
+    vec3 spacing = voxelSpacing();
+    vec3 relative = spacing / min(spacing.x, min(spacing.y, spacing.z));
+    return (textureLod(tex_gradients, p, 0.0).xyz * 2.0 - 1.0) / relative;
 }
 
 // Explicit level 0: the textures have no mipmaps, and inside the ray loops implicit
@@ -99,7 +119,8 @@ bool setUpRay(out Ray ray)
     if (exitPoint.a < 0.5)
         return false;
     vec3 counts = voxelCounts();
-    vec3 boxScale = counts / max(counts.x, max(counts.y, counts.z));
+    vec3 extent = counts * voxelSpacing();
+    vec3 boxScale = extent / max(extent.x, max(extent.y, extent.z));
     ray.start = gl_TexCoord[0].xyz;
     vec3 delta = exitPoint.xyz - ray.start;
     ray.length = length(delta * boxScale);
@@ -151,7 +172,7 @@ vec3 shade(vec3 color, vec3 normal, Ray ray)
 // flat the gradient has no direction, so the sample keeps its unlit colour there.
 vec3 litSample(vec3 color, vec3 p, Ray ray)
 {
-    vec3 g = textureLod(tex_gradients, p, 0.0).xyz * 2.0 - 1.0;
+    vec3 g = storedGradient(p);
     float magnitude = length(g);
     float weight = smoothstep(0.01, 0.05, magnitude);
     if (weight <= 0.0)
@@ -337,7 +358,7 @@ float refineCrossing(Ray ray, float below, float above)
 // at every voxel boundary and show the voxel layers as terraces.
 vec3 isoSurfaceNormal(vec3 p, vec3 fallback)
 {
-    vec3 g = textureLod(tex_gradients, p, 0.0).xyz * 2.0 - 1.0;
+    vec3 g = storedGradient(p);
     float magnitude = length(g);
     return magnitude > 0.01 ? -g / magnitude : fallback;
 }

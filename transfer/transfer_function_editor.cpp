@@ -37,7 +37,8 @@ void fillPair(const ControlPoint& a, const ControlPoint& b, long start, long end
         to[c] = toBytes[c] / 255.0f;
     }
     const long texels = (end - start) / 4;
-    const double step = 1.0 / static_cast<double>(texels - 1);   // unused when texels is 1
+    // A single texel takes A's colour; no step follows it.
+    const double step = texels > 1 ? 1.0 / static_cast<double>(texels - 1) : 0.0;
     double t = 1.0;
     for (long texel = start / 4; texel < end / 4; ++texel) {
         for (int c = 0; c < 4; ++c) {
@@ -145,13 +146,10 @@ TransferFunctionEditor::TransferFunctionEditor(float originX, float originY, flo
     : originX(originX), originY(originY), width(width), height(height), volume(currentVolume),
       transferFunction(width, height)
 {
-    dragging = false;
     lookupTable.assign(lookupTableBytes, 0);
     glGenTextures(1, &lookupTexture);
-    binCount = 320;
     binCounts.assign(binCount, 0);
     binValues.assign(binCount, 0.0f);
-    maxCount = 0;
     computeHistogram();
     insertDefaultPoints(transferFunction, width, height);
     colorChooser = currentColorChooser;
@@ -188,9 +186,9 @@ void TransferFunctionEditor::rebuildLookupTexture()
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
 
     if (shaderProgram != nullptr) {
-        glUseProgramObjectARB(shaderProgram->program);
+        shaderProgram->bind();
         shaderProgram->setUniformInt("tex_transfer", 3);
-        glUseProgramObjectARB(0);
+        shaderProgram->unbind();
     }
 }
 

@@ -27,13 +27,16 @@ const Label labels[] = {
 void setViewportAndProjection()
 {
     windowState.tfViewportWidth = windowState.viewportWidth;
-    windowState.tfViewportHeight = static_cast<int>(windowState.viewportHeight * 0.2 + 1.0);
+    windowState.tfViewportHeight = transferFunctionWindowHeight(windowState.viewportHeight);
     glViewport(windowState.viewportX, windowState.viewportY, windowState.tfViewportWidth,
                windowState.tfViewportHeight);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const float aspect = static_cast<float>(windowState.viewportWidth) / static_cast<float>(windowState.tfViewportHeight);
+    float aspect = static_cast<float>(windowState.viewportWidth) / static_cast<float>(windowState.tfViewportHeight);
+    // A render area without width shows nothing; keep the projection and geometry finite.
+    if (!(aspect > 0.0f))
+        aspect = 1.0f;
     const float k = 0.7f;
     const double kd = k;
     if (aspect >= 1.0f) {
@@ -101,4 +104,9 @@ void drawTransferFunctionWindow()
         currentTransferFunctionEditor->drawPreviewBar();
     }
     drawLabels();
+}
+
+int transferFunctionWindowHeight(int renderAreaHeight)
+{
+    return static_cast<int>(renderAreaHeight * 0.2 + 1.0);
 }

@@ -4,3 +4,6 @@
 #pragma once
 
 void drawTransferFunctionWindow();
+
+// Rows of the window at the bottom of a render area this high: its lower fifth, plus one.
+int transferFunctionWindowHeight(int renderAreaHeight);

@@ -43,11 +43,15 @@ static GLfloat filterOfInterpolation()
     return renderState.interpolation == 0 ? GL_LINEAR : GL_NEAREST;
 }
 
-static void setFiltersAndClamp3D()
+static void setFilters3D()
 {
     const GLfloat filter = filterOfInterpolation();
     glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+static void setClampToEdge3D()
+{
     glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
@@ -58,7 +62,19 @@ static void setSamplerUnit(const char* name, int unit)
     if (shaderProgram == nullptr)
         return;
     shaderProgram->bind();
-    glUniform1iARB(glGetUniformLocationARB(shaderProgram->program, name), unit);
+    shaderProgram->setUniformInt(name, unit);
+    shaderProgram->unbind();
+}
+
+// The shader shapes rays and normals by the voxel spacing, as the box is shaped by it.
+static void sendVoxelSpacing(const Volume& volume)
+{
+    if (shaderProgram == nullptr)
+        return;
+    shaderProgram->bind();
+    shaderProgram->setUniformFloat("voxelSpacingX", volume.spacingX);
+    shaderProgram->setUniformFloat("voxelSpacingY", volume.spacingY);
+    shaderProgram->setUniformFloat("voxelSpacingZ", volume.spacingZ);
     shaderProgram->unbind();
 }
 
@@ -72,8 +88,10 @@ static void uploadIntensity3D(const Volume& volume)
                  nullptr);
     glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ,
                     GL_LUMINANCE, GL_FLOAT, volume.samples.data());
-    setFiltersAndClamp3D();
+    setFilters3D();
+    setClampToEdge3D();
     setSamplerUnit("tex_intensity", 0);
+    sendVoxelSpacing(volume);
     reportedGlError("Could not upload texture: ");
 }
 
@@ -129,13 +147,9 @@ void uploadGradientData()
     if (gradients.size() == 3 * volume.samples.size())
         glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ,
                         GL_RGB, GL_FLOAT, gradients.data());
-    const GLfloat filter = filterOfInterpolation();
-    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, filter);
+    setFilters3D();
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    setClampToEdge3D();
     setSamplerUnit("tex_gradients", 4);
     reportedGlError("Could not upload gradients-texture: ");
 }

@@ -219,6 +219,20 @@ TEST_F(TransferWindowTest, WindowMatchesTheLayout)
     EXPECT_EQ(frame.darkPixelsIn(7.8f, 0.3f, 9.8f, 1.3f), 0) << "nothing right of the labels";
 }
 
+TEST_F(TransferWindowTest, RenderAreaWithoutWidthKeepsTheGeometryFinite)
+{
+    windowState.viewportWidth = 0;
+    drawTransferFunctionWindow();
+    glFinish();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(std::isfinite(windowState.tfWorldWidth));
+    EXPECT_TRUE(std::isfinite(windowState.tfWorldHeight));
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    for (GLfloat value : projection)
+        EXPECT_TRUE(std::isfinite(value));
+}
+
 TEST_F(TransferWindowTest, WithoutChooserAndEditorOnlyTheFrameIsDrawn)
 {
     delete currentTransferFunctionEditor;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -253,3 +254,34 @@ TEST_F(VolumeTexturesTest, WithoutThreeDTexturesTheMiddleSliceIsShown)
     EXPECT_EQ(calls.back(), "loaded " + (dir / "flat2d.dat").string());
     glBindTexture(GL_TEXTURE_2D, 0);
 }
+
+namespace {
+
+float uniformFloat(const char* name)
+{
+    float value = -1.0f;
+    shaderProgram->bind();
+    GLint location = glGetUniformLocationARB(shaderProgram->program, name);
+    if (location >= 0)
+        glGetUniformfvARB(shaderProgram->program, location, &value);
+    shaderProgram->unbind();
+    return value;
+}
+
+TEST_F(VolumeTexturesTest, TheSideFilesSpacingReachesTheShader)
+{
+    std::string path = shapeFile("spaced.dat", VolumeShape::Ball, 8, 8, 4);
+    std::ofstream((dir / "spaced.ini").string()) << "[DatFile]\noldDat Spacing X=1.0\n"
+                                                 << "oldDat Spacing Y=0.5\noldDat Spacing Z=2.5\n";
+    ASSERT_TRUE(load(path));
+    EXPECT_FLOAT_EQ(uniformFloat("voxelSpacingX"), 1.0f);
+    EXPECT_FLOAT_EQ(uniformFloat("voxelSpacingY"), 0.5f);
+    EXPECT_FLOAT_EQ(uniformFloat("voxelSpacingZ"), 2.5f);
+
+    fs::remove(dir / "spaced.ini");
+    ASSERT_TRUE(load(path));
+    EXPECT_FLOAT_EQ(uniformFloat("voxelSpacingY"), 1.0f);
+    EXPECT_FLOAT_EQ(uniformFloat("voxelSpacingZ"), 1.0f);
+}
+
+}  // namespace

@@ -193,3 +193,32 @@ TEST_F(HeadlessPanel, TextFieldWritesTheBufferAndReportsEachEdit)
     settle();
     EXPECT_EQ(std::string(name), "b.xml" + std::string(26, 'x'));
 }
+
+// GLUT may deliver the move onto a control and the press in one panel frame: the jump of the
+// pointer is not a drag, so an arrow click still steps once and a click on a translation
+// control moves nothing.
+TEST_F(HeadlessPanel, APressThatArrivesWithAPointerJumpIsNotADrag)
+{
+    int slice = 1;
+    float zoom = 1.0f;
+    Spinner* spinner = panel.add<Spinner>("Nr.:", 3, &slice);
+    spinner->setSpeed(0.3f);
+    panel.add<Translation>("Zoom", 23, Translation::Z, &zoom)->setSpeed(0.005f);
+    panel.input().pushGlutMotion(300, 690);   // far from both controls
+    settle();
+
+    const LayoutEntry* field = find("Nr.:");
+    ASSERT_NE(field, nullptr);
+    int x = field->x + field->width + 8, y = field->y + field->height / 2;   // the up arrow
+    panel.input().pushGlutMotion(x, y);
+    panel.input().pushGlutMouse(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y, 0);
+    panel.input().pushGlutMouse(GLUT_LEFT_BUTTON, GLUT_UP, x, y, 0);
+    EXPECT_EQ(settle(), std::vector<int>{3});
+    EXPECT_EQ(slice, 2);
+
+    panel.input().pushGlutMotion(300, 690);
+    settle();
+    click("Zoom");
+    EXPECT_TRUE(settle().empty());
+    EXPECT_FLOAT_EQ(zoom, 1.0f);
+}

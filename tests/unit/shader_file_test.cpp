@@ -45,13 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"kestrane_lone_cr.txt", "a\rb", "a\rb"},
                       TextCase{"kestrane_no_newline.txt", "x", "x"}));
 
-TEST(ReadTextFile, MissingEmptyOrNullPathGivesNull)
+TEST(ReadTextFile, MissingEmptyUnreadableOrNullPathGivesNull)
 {
     EXPECT_EQ(readTextFile(nullptr), nullptr);
     EXPECT_EQ(readTextFile("/nonexistent/kestrane/shader.vert"), nullptr);
     std::string empty = writeTempFile("kestrane_empty.txt", "");
     EXPECT_EQ(readTextFile(empty.c_str()), nullptr);
     std::remove(empty.c_str());
+    // A directory in place of a shader file opens, but cannot be read.
+    EXPECT_EQ(readTextFile(std::filesystem::temp_directory_path().c_str()), nullptr);
 }
 
 }  // namespace
