@@ -48,10 +48,7 @@ CommandLineArguments parseCommandLine(int argc, const char* const* argv)
     return result;
 }
 
-bool hasOption(const std::string& key)
-{
-    return commandLineArguments.options.count(key) != 0;
-}
+bool hasOption(const std::string& key) { return commandLineArguments.options.count(key) != 0; }
 
 std::string getOption(const std::string& key)
 {

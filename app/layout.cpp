@@ -8,7 +8,7 @@ namespace {
 constexpr float visibleHalfExtent = 0.7f;
 constexpr double renderViewShare = 0.8;
 constexpr double statusLineSpacing = 1.05;
-} // namespace
+}   // namespace
 
 float aspectRatio(int width, int height)
 {
@@ -52,12 +52,12 @@ ProjectionExtent projectionExtent(float a)
 }
 
 bool mapToTransferFunction(int x, int y, int viewportX, int viewportWidth, int viewportHeight,
-                           int tfViewportHeight, float tfWorldWidth, float tfWorldHeight,
-                           TransferFunctionPoint& point)
+    int tfViewportHeight, float tfWorldWidth, float tfWorldHeight, TransferFunctionPoint& point)
 {
     if (viewportWidth <= 0 || tfViewportHeight <= 0)
         return false;
     point.u = static_cast<float>(x - viewportX) / static_cast<float>(viewportWidth) * tfWorldWidth;
-    point.v = std::fabs(static_cast<float>(y - viewportHeight)) / static_cast<float>(tfViewportHeight) * tfWorldHeight;
+    point.v = std::fabs(static_cast<float>(y - viewportHeight)) / static_cast<float>(tfViewportHeight) *
+        tfWorldHeight;
     return true;
 }

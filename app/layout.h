@@ -43,5 +43,4 @@ struct TransferFunctionPoint {
 // window's units (origin lower-left). False while that window has no size yet, so nothing
 // divides by zero and no handler sees a made-up point.
 bool mapToTransferFunction(int x, int y, int viewportX, int viewportWidth, int viewportHeight,
-                           int tfViewportHeight, float tfWorldWidth, float tfWorldHeight,
-                           TransferFunctionPoint& point);
+    int tfViewportHeight, float tfWorldWidth, float tfWorldHeight, TransferFunctionPoint& point);

@@ -44,8 +44,7 @@ void printLine(const std::string& text)
 // capture's own check sees only the read.
 void reportPendingGlErrors()
 {
-    for (int i = 0; i < 16 && printGlError(); ++i) {
-    }
+    for (int i = 0; i < 16 && printGlError(); ++i) { }
 }
 
 // The front buffer of a double-buffered window reads back black on Mesa's software
@@ -59,7 +58,7 @@ bool readRenderArea(std::vector<unsigned char>& pixels)
     glPushAttrib(GL_PIXEL_MODE_BIT);
     glReadBuffer(GL_BACK);
     glReadPixels(w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
+        pixels.data());
     GLenum error = glGetError();
     glPopAttrib();
     if (error != GL_NO_ERROR) {
@@ -74,8 +73,7 @@ bool failed() { return ilGetError() != IL_NO_ERROR; }
 
 void clearIlErrors()
 {
-    for (int i = 0; i < 16 && ilGetError() != IL_NO_ERROR; ++i) {
-    }
+    for (int i = 0; i < 16 && ilGetError() != IL_NO_ERROR; ++i) { }
 }
 
 // Generates, fills and writes one DevIL image; image is set as soon as it exists.
@@ -107,7 +105,7 @@ void writePng(const std::string& name, std::vector<unsigned char>& pixels, ILuin
     printLine("- Screenshot saved.");
 }
 
-} // namespace
+}   // namespace
 
 std::string nextScreenshotName()
 {
@@ -124,7 +122,7 @@ void saveScreenshot()
     std::string name = nextScreenshotName();
     if (name.empty()) {
         std::fprintf(stderr, "Unable to save screenshot: %s to %s all exist\n", screenshotName(0).c_str(),
-                     screenshotName(lastScreenshotNumber).c_str());
+            screenshotName(lastScreenshotNumber).c_str());
         std::fflush(stderr);
         return;
     }

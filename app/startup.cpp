@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <string>
 
-
 static void printLine(const char* text)
 {
     std::printf("%s\n", text);

@@ -30,7 +30,4 @@ void Stopwatch::stop()
     running = false;
 }
 
-double Stopwatch::elapsedSeconds() const
-{
-    return (running ? now() : stopTime) - startTime;
-}
+double Stopwatch::elapsedSeconds() const { return (running ? now() : stopTime) - startTime; }

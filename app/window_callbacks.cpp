@@ -78,8 +78,8 @@ void drawRenderView()
     const WindowState& w = windowState;
     bool withTransferFunction = renderState.showTransferFunction == 1;
     bool slicing = renderState.modi == 0;
-    RenderViewLayout layout = renderViewLayout(w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight,
-                                               withTransferFunction);
+    RenderViewLayout layout =
+        renderViewLayout(w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight, withTransferFunction);
     glViewport(layout.view.x, layout.view.y, layout.view.width, layout.view.height);
     if (layout.statusShown)
         drawStatusText(layout.statusTop, layout.statusLine);
@@ -116,10 +116,10 @@ bool transferFunctionPoint(int x, int y, TransferFunctionPoint& p)
         return false;
     const WindowState& w = windowState;
     return mapToTransferFunction(x, y, w.viewportX, w.viewportWidth, w.viewportHeight, w.tfViewportHeight,
-                                 w.tfWorldWidth, w.tfWorldHeight, p);
+        w.tfWorldWidth, w.tfWorldHeight, p);
 }
 
-} // namespace
+}   // namespace
 
 void displayCallback()
 {
@@ -176,7 +176,7 @@ void keyboardCallback(unsigned char key, int, int)
         saveScreenshot();
 }
 
-void specialKeyCallback(int, int, int) {}
+void specialKeyCallback(int, int, int) { }
 
 void mouseCallback(int button, int state, int x, int y)
 {

@@ -48,8 +48,12 @@ struct Method {
 };
 
 const Method methods[] = {
-    {"reference", 4, 0}, {"compositing", 0, 0}, {"compositing+light", 0, 1},
-    {"x-ray", 1, 0},     {"mip", 2, 0},         {"first hit", 3, 0},
+    {"reference", 4, 0},
+    {"compositing", 0, 0},
+    {"compositing+light", 0, 1},
+    {"x-ray", 1, 0},
+    {"mip", 2, 0},
+    {"first hit", 3, 0},
 };
 
 void setInt(const char* name, int value)
@@ -68,8 +72,7 @@ void setFloat(const char* name, float value)
 
 // Runs f with the standard output sent to /dev/null: the gradients' progress lines would
 // bury the table.
-template <class F>
-void withoutStdout(F f)
+template <class F> void withoutStdout(F f)
 {
     std::fflush(stdout);
     int saved = dup(STDOUT_FILENO);
@@ -169,7 +172,7 @@ std::vector<double> medianFrames(int frames, float* rotation)
             setInt("rendermode", methods[m].rendermode);
             setInt("lighting", methods[m].lighting);
             turnAboutZ(rotation, 20.0f + 3.0f * frame);
-            currentRayCaster->entryExitDirty = true;  // what the "Rotation" control does
+            currentRayCaster->entryExitDirty = true;   // what the "Rotation" control does
             times[m].push_back(frameMilliseconds());
         }
     }
@@ -179,7 +182,7 @@ std::vector<double> medianFrames(int frames, float* rotation)
     return medians;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -190,7 +193,7 @@ int main(int argc, char** argv)
             frames = std::max(1, std::atoi(argv[i + 1]));
         } else if (std::strcmp(argv[i], "--sizes") == 0) {
             sizes.clear();
-            for (const char* p = argv[i + 1]; *p; ) {
+            for (const char* p = argv[i + 1]; *p;) {
                 sizes.push_back(std::atoi(p));
                 const char* comma = std::strchr(p, ',');
                 p = comma ? comma + 1 : p + std::strlen(p);
@@ -239,7 +242,7 @@ int main(int argc, char** argv)
             const size_t count = sizeof(methods) / sizeof(methods[0]);
             for (size_t m = 0; m < count; ++m)
                 std::printf("%-6d %-9s %-18s %10.1f %8.2f\n", size, stepmode == 1 ? "fix" : "adaptiv",
-                            methods[m].name, ms[m], ms[m] / ms[0]);
+                    methods[m].name, ms[m], ms[m] / ms[0]);
             std::fflush(stdout);
         }
     }

@@ -19,8 +19,7 @@ namespace {
 
 constexpr int runs = 1000;
 
-template <typename Step>
-double medianMicroseconds(Step step)
+template <typename Step> double medianMicroseconds(Step step)
 {
     std::vector<double> times(runs);
     for (double& t : times) {
@@ -47,7 +46,7 @@ void openContext(int argc, char** argv)
     loadShaderProgram();   // shaders/ relative to the working directory
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -58,12 +57,14 @@ int main(int argc, char** argv)
     TransferFunctionEditor editor(2.5f, 0.2f, 4.0f, 1.0f);
 
     std::vector<uint8_t> table(lookupTableBytes);
-    const double evaluate = medianMicroseconds([&] { evaluateLookupTable(editor.transferFunction, 4.0f, table.data()); });
+    const double evaluate =
+        medianMicroseconds([&] { evaluateLookupTable(editor.transferFunction, 4.0f, table.data()); });
     const double rebuild = medianMicroseconds([&] {
         editor.rebuildLookupTexture();
         glFinish();
     });
     std::printf("evaluateLookupTable: median %.1f us over %d runs\n", evaluate, runs);
-    std::printf("rebuildLookupTexture (evaluate + upload, glFinish): median %.1f us over %d runs\n", rebuild, runs);
+    std::printf(
+        "rebuildLookupTexture (evaluate + upload, glFinish): median %.1f us over %d runs\n", rebuild, runs);
     return 0;
 }

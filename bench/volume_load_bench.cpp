@@ -32,11 +32,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-FILE* report = stdout; // the real standard output; the loader's own lines go to /dev/null
+FILE* report = stdout;   // the real standard output; the loader's own lines go to /dev/null
 
 // Runs f with standard output sent to /dev/null so the progress lines stay off the report.
-template <typename F>
-void quietly(F&& f)
+template <typename F> void quietly(F&& f)
 {
     std::fflush(stdout);
     int null = open("/dev/null", O_WRONLY);
@@ -93,7 +92,7 @@ void baselineRead(const std::string& path)
     if (file == nullptr || std::fread(header, 1, 6, file) != 6)
         std::abort();
     size_t count = size_t(header[0] | header[1] << 8) * size_t(header[2] | header[3] << 8) *
-                   size_t(header[4] | header[5] << 8);
+        size_t(header[4] | header[5] << 8);
     std::unique_ptr<uint16_t[]> raw(new uint16_t[count]);
     size_t got = std::fread(raw.get(), 2, count, file);
     std::fclose(file);
@@ -147,34 +146,47 @@ void benchmark(int edge, const fs::path& dir)
     GLint max3D = 0;
     glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &max3D);
 
-    baselineRead(path); // the file now sits in the page cache for every step alike
+    baselineRead(path);   // the file now sits in the page cache for every step alike
     auto nothing = [] {};
     double baseline = bestOf(repeats, nothing, [&] { baselineRead(path); });
     Volume volume;
-    double read = bestOf(repeats, [&] { volume = Volume(); }, [&] { readVolumeFile(path, volume); });
+    double read = bestOf(
+        repeats, [&] { volume = Volume(); }, [&] { readVolumeFile(path, volume); });
     std::vector<float> out;
-    double gradientTime = bestOf(repeats, [&] { std::vector<float>().swap(out); },
-                                 [&] { computeGradients(volume, out); });
+    double gradientTime = bestOf(
+        repeats, [&] { std::vector<float>().swap(out); }, [&] { computeGradients(volume, out); });
     currentVolume = std::move(volume);
     gradients = std::move(out);
-    double intensityUpload = bestOf(repeats, dropTextures, [] { uploadIntensityTexture(); glFinish(); });
-    double gradientUpload = bestOf(repeats, dropTextures, [] { uploadGradientData(); glFinish(); });
+    double intensityUpload = bestOf(repeats, dropTextures, [] {
+        uploadIntensityTexture();
+        glFinish();
+    });
+    double gradientUpload = bestOf(repeats, dropTextures, [] {
+        uploadGradientData();
+        glFinish();
+    });
 
     auto fresh = [] {
         dropTextures();
         currentVolume = Volume();
         std::vector<float>().swap(gradients);
     };
-    double whole = bestOf(repeats, fresh, [&] { loadDataSet(path); glFinish(); });
+    double whole = bestOf(repeats, fresh, [&] {
+        loadDataSet(path);
+        glFinish();
+    });
     fresh();
     malloc_trim(0);
     const long residentBefore = statusKilobytes("VmRSS:");
     const bool peakReset = resetPeakMemory();
-    quietly([&] { loadDataSet(path); glFinish(); });
+    quietly([&] {
+        loadDataSet(path);
+        glFinish();
+    });
     const long peak = statusKilobytes("VmHWM:");
 
     std::fprintf(report, "%d^3 (%zu voxels, best of %d)%s\n", edge, voxels, repeats,
-                 edge > max3D ? "  [larger than GL_MAX_3D_TEXTURE_SIZE: uploads fail]" : "");
+        edge > max3D ? "  [larger than GL_MAX_3D_TEXTURE_SIZE: uploads fail]" : "");
     printRow("baseline (read + float pass)", baseline, baseline);
     printRow("read + normalise", read, baseline);
     printRow("gradients", gradientTime, baseline);
@@ -183,16 +195,16 @@ void benchmark(int edge, const fs::path& dir)
     printRow("whole loadDataSet", whole, baseline);
     if (peakReset)
         std::fprintf(report, "  %-28s %10.1f bytes/voxel  (process peak %ld MB)\n",
-                     "peak memory of loadDataSet", (peak - residentBefore) * 1024.0 / voxels, peak / 1024);
+            "peak memory of loadDataSet", (peak - residentBefore) * 1024.0 / voxels, peak / 1024);
     else
-        std::fprintf(report, "  %-28s process peak %ld MB (cannot reset the peak here)\n",
-                     "peak memory", peak / 1024);
+        std::fprintf(
+            report, "  %-28s process peak %ld MB (cannot reset the peak here)\n", "peak memory", peak / 1024);
     std::fflush(report);
     fresh();
     fs::remove(path);
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -209,7 +221,7 @@ int main(int argc, char** argv)
     fs::path dir = fs::temp_directory_path() / ("kestrane_volume_bench_" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::fprintf(report, "volume_load_bench: ratios are time / baseline; %s\n",
-                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     for (int edge : edges) {
         if (edge < 2 || edge > 65535) {
             std::fprintf(stderr, "volume_load_bench: skipping size %d\n", edge);

@@ -44,7 +44,7 @@ void resetScene()
     camera.translation[0] = camera.translation[1] = 0;
     camera.zoom = 1;
     for (float* clip : {&renderState.clipXMinus, &renderState.clipXPlus, &renderState.clipYMinus,
-                        &renderState.clipYPlus, &renderState.clipZMinus, &renderState.clipZPlus})
+             &renderState.clipYPlus, &renderState.clipZMinus, &renderState.clipZPlus})
         *clip = 0;
     ControlPoint low, high;
     high.x = 4.0f;
@@ -52,7 +52,7 @@ void resetScene()
     renderContext->transferFunction->replacePoints({low, high});
 }
 
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::vector<uint8_t> table(lookupTableBytes);
 
     resetScene();
-    std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(input, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     try {
         loadOptions(input);
     } catch (const OptionsError&) {

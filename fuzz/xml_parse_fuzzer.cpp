@@ -11,10 +11,7 @@
 
 namespace {
 
-std::string scratchFile()
-{
-    return "/dev/shm/kestrane_xml_fuzz_" + std::to_string(getpid()) + ".xml";
-}
+std::string scratchFile() { return "/dev/shm/kestrane_xml_fuzz_" + std::to_string(getpid()) + ".xml"; }
 
 void writeBack(const XMLNode& node)
 {
@@ -22,7 +19,7 @@ void writeBack(const XMLNode& node)
     node.write(out, 0);
 }
 
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

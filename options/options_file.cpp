@@ -23,17 +23,20 @@ const char* const tooFewPoints =
 const char* const noScene = "error while loading the xml config file: no volume loaded";
 
 // Position i of a column-major matrix is element a<i/4+1><i%4+1>.
-const char* const matrixNames[16] = {"a11", "a12", "a13", "a14", "a21", "a22", "a23", "a24",
-                                     "a31", "a32", "a33", "a34", "a41", "a42", "a43", "a44"};
+const char* const matrixNames[16] = {"a11", "a12", "a13", "a14", "a21", "a22", "a23", "a24", "a31", "a32",
+    "a33", "a34", "a41", "a42", "a43", "a44"};
 
 struct ClipField {
     const char* name;
     float RenderState::*field;
 };
 const ClipField clipFields[6] = {
-    {"x", &RenderState::clipXMinus}, {"x_inverse", &RenderState::clipXPlus},
-    {"y", &RenderState::clipYMinus}, {"y_inverse", &RenderState::clipYPlus},
-    {"z", &RenderState::clipZMinus}, {"z_inverse", &RenderState::clipZPlus},
+    {"x", &RenderState::clipXMinus},
+    {"x_inverse", &RenderState::clipXPlus},
+    {"y", &RenderState::clipYMinus},
+    {"y_inverse", &RenderState::clipYPlus},
+    {"z", &RenderState::clipZMinus},
+    {"z_inverse", &RenderState::clipZPlus},
 };
 
 // ---- saving ----
@@ -207,7 +210,7 @@ void applyTransferFunction(TransferFunction& transferFunction, const XMLNode* gr
         point.y = pointValue(element, "y");
         point.size = controlPointSize;
         point.color = Color(pointValue(element, "red"), pointValue(element, "green"),
-                            pointValue(element, "blue"), pointValue(element, "alpha"));
+            pointValue(element, "blue"), pointValue(element, "alpha"));
         point.next = nullptr;
         points.push_back(point);
     }
@@ -221,7 +224,7 @@ void applyClipping(const XMLNode* group)
             renderState.*clip.field = *value;
 }
 
-} // namespace
+}   // namespace
 
 void saveOptions(const std::string& path)
 {

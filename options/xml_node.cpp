@@ -30,17 +30,23 @@ void appendUpTo(std::istream& stream, char end, std::string& out)
 
 void skipPast(std::istream& stream, char end)
 {
-    while (nextChar(stream) != end) {
-    }
+    while (nextChar(stream) != end) { }
 }
 
 bool isSkipped(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
-} // namespace
+}   // namespace
 
-XMLNode::XMLNode(const std::string& name) : name(name) {}
+XMLNode::XMLNode(const std::string& name)
+    : name(name)
+{
+}
 
-XMLNode::XMLNode(const std::string& name, const std::string& text) : name(name), text(text) {}
+XMLNode::XMLNode(const std::string& name, const std::string& text)
+    : name(name)
+    , text(text)
+{
+}
 
 XMLNode::XMLNode(std::istream& stream) { parse(stream); }
 
@@ -94,7 +100,7 @@ std::vector<XMLNode*> XMLNode::findChildren(const std::string& query) const
 // that character: the same result as giving both characters back and parsing the child anew.
 void XMLNode::parse(std::istream& stream)
 {
-    std::vector<XMLNode*> open;  // empty: still before this node's start tag
+    std::vector<XMLNode*> open;   // empty: still before this node's start tag
     for (;;) {
         const char c = nextChar(stream);
         if (isSkipped(c))
@@ -112,7 +118,7 @@ void XMLNode::parse(std::istream& stream)
         }
         const char afterBracket = nextChar(stream);
         if (afterBracket == '/') {
-            skipPast(stream, '>');  // the end tag closes whatever is open, its name unread
+            skipPast(stream, '>');   // the end tag closes whatever is open, its name unread
             open.pop_back();
             if (open.empty())
                 return;
@@ -172,7 +178,7 @@ void XMLNode::readDocument(const std::string& path, XMLNode& root)
     struct stat info;
     std::ifstream file(path);
     if (!file.good() || (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
-        throw XMLError("LoadError");  // a directory opens as a stream but has nothing to read
+        throw XMLError("LoadError");   // a directory opens as a stream but has nothing to read
 
     // The declaration is looked for in the first 255 characters of the first line; the rest
     // of that line, however long, is discarded with it.
@@ -253,7 +259,7 @@ bool replaceAtomically(const std::string& target, const std::string& data)
     return ok;
 }
 
-} // namespace
+}   // namespace
 
 void XMLNode::writeDocument(const std::string& path, const XMLNode& root)
 {

@@ -21,7 +21,7 @@ public:
     explicit XMLNode(const std::string& name);
     XMLNode(const std::string& name, const std::string& text);
     explicit XMLNode(std::istream& stream);
-    virtual ~XMLNode();  // releases any depth of subtree without recursion
+    virtual ~XMLNode();   // releases any depth of subtree without recursion
 
     std::string getName() const { return name; }
     std::string getText() const { return text; }

@@ -24,6 +24,7 @@ public:
     void begin(float x, float y, float side, const float matrix[16]);
     // Writes drag rotation * matrix at press into out.
     void update(float x, float y, float side, float out[16]) const;
+
 private:
     ArcballVector pressPoint;
     float pressMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -100,8 +100,8 @@ void showSliceCaption()
 
 int currentSliceCount()
 {
-    return sliceCountFor(renderState.sliceDirection, renderState.sliceCountX,
-                         renderState.sliceCountY, renderState.sliceCountZ);
+    return sliceCountFor(renderState.sliceDirection, renderState.sliceCountX, renderState.sliceCountY,
+        renderState.sliceCountZ);
 }
 
 // ---- Modi -------------------------------------------------------------------------------
@@ -172,10 +172,7 @@ void sliceNumberChanged()
 
 // ---- Light and colour chooser -----------------------------------------------------------
 
-float byteToUnit(uint8_t byte)
-{
-    return static_cast<float>(byte / 255.0);
-}
+float byteToUnit(uint8_t byte) { return static_cast<float>(byte / 255.0); }
 
 enum class LightColor { Ambient, Diffuse, Specular };
 
@@ -186,9 +183,15 @@ void takeFromColorChooser(LightColor which)
     const Color& chosen = currentColorChooser->chosenColor;
     const float r = byteToUnit(chosen.r), g = byteToUnit(chosen.g), b = byteToUnit(chosen.b);
     switch (which) {
-    case LightColor::Ambient: currentLight->setAmbient(r, g, b); break;
-    case LightColor::Diffuse: currentLight->setDiffuse(r, g, b); break;
-    case LightColor::Specular: currentLight->setSpecular(r, g, b); break;
+    case LightColor::Ambient:
+        currentLight->setAmbient(r, g, b);
+        break;
+    case LightColor::Diffuse:
+        currentLight->setDiffuse(r, g, b);
+        break;
+    case LightColor::Specular:
+        currentLight->setSpecular(r, g, b);
+        break;
     }
 }
 
@@ -196,9 +199,9 @@ void showInColorChooser(LightColor which)
 {
     if (!currentColorChooser || !currentLight)
         return;
-    const Color& color = which == LightColor::Ambient   ? currentLight->getAmbient()
-                         : which == LightColor::Diffuse ? currentLight->getDiffuse()
-                                                        : currentLight->getSpecular();
+    const Color& color = which == LightColor::Ambient ? currentLight->getAmbient()
+        : which == LightColor::Diffuse                ? currentLight->getDiffuse()
+                                                      : currentLight->getSpecular();
     currentColorChooser->setChosenColor(byteToUnit(color.r), byteToUnit(color.g), byteToUnit(color.b));
 }
 
@@ -274,9 +277,12 @@ struct ClipAxis {
 };
 
 const ClipAxis clipAxes[3] = {
-    {&PanelControls::clipXMinus, &PanelControls::clipXPlus, &RenderState::clipXMinus, &RenderState::clipXPlus},
-    {&PanelControls::clipYMinus, &PanelControls::clipYPlus, &RenderState::clipYMinus, &RenderState::clipYPlus},
-    {&PanelControls::clipZMinus, &PanelControls::clipZPlus, &RenderState::clipZMinus, &RenderState::clipZPlus},
+    {&PanelControls::clipXMinus, &PanelControls::clipXPlus, &RenderState::clipXMinus,
+        &RenderState::clipXPlus},
+    {&PanelControls::clipYMinus, &PanelControls::clipYPlus, &RenderState::clipYMinus,
+        &RenderState::clipYPlus},
+    {&PanelControls::clipZMinus, &PanelControls::clipZPlus, &RenderState::clipZMinus,
+        &RenderState::clipZPlus},
 };
 
 // Both spinners of the axis, whichever changed: the two cuts never meet.
@@ -373,30 +379,66 @@ void saveOptionsPressed()
 void runAction(int id)
 {
     switch (id) {
-    case 1: modiChanged(); break;
-    case 2: showSliceCaption(); break;
-    case 3: sliceNumberChanged(); break;
-    case 13: exponentChanged(); break;
-    case 14: lightDirectionChanged(); break;
+    case 1:
+        modiChanged();
+        break;
+    case 2:
+        showSliceCaption();
+        break;
+    case 3:
+        sliceNumberChanged();
+        break;
+    case 13:
+        exponentChanged();
+        break;
+    case 14:
+        lightDirectionChanged();
+        break;
     case 15:
         if (currentRayCaster) {
             currentRayCaster->entryExitDirty = true;
             currentRayCaster->transferFunctionShown = renderState.showTransferFunction == 1;
         }
         break;
-    case 16: fileChosen(); break;
-    case 17: takeFromColorChooser(LightColor::Ambient); break;
-    case 18: showInColorChooser(LightColor::Ambient); break;
-    case 19: takeFromColorChooser(LightColor::Diffuse); break;
-    case 20: showInColorChooser(LightColor::Diffuse); break;
-    case 21: takeFromColorChooser(LightColor::Specular); break;
-    case 22: showInColorChooser(LightColor::Specular); break;
-    case 23: zoomChanged(); break;
-    case 24: markEntryExitDirty(); break;   // the camera reads cameraRotation in place
-    case 26: saveOptionsPressed(); break;
-    case 27: stepModeChanged(); break;
-    case 28: sendFloat("dz", renderState.stepSize); break;
-    case 30: interpolationChanged(); break;
+    case 16:
+        fileChosen();
+        break;
+    case 17:
+        takeFromColorChooser(LightColor::Ambient);
+        break;
+    case 18:
+        showInColorChooser(LightColor::Ambient);
+        break;
+    case 19:
+        takeFromColorChooser(LightColor::Diffuse);
+        break;
+    case 20:
+        showInColorChooser(LightColor::Diffuse);
+        break;
+    case 21:
+        takeFromColorChooser(LightColor::Specular);
+        break;
+    case 22:
+        showInColorChooser(LightColor::Specular);
+        break;
+    case 23:
+        zoomChanged();
+        break;
+    case 24:
+        markEntryExitDirty();
+        break;   // the camera reads cameraRotation in place
+    case 26:
+        saveOptionsPressed();
+        break;
+    case 27:
+        stepModeChanged();
+        break;
+    case 28:
+        sendFloat("dz", renderState.stepSize);
+        break;
+    case 30:
+        interpolationChanged();
+        break;
     case 31:
         if (screenshotAction)
             screenshotAction();
@@ -405,19 +447,39 @@ void runAction(int id)
         if (currentRayCaster)
             currentRayCaster->axisVisible = renderState.showAxis != 0;
         break;
-    case 33: methodChanged(); break;
-    case 34: translationChanged(); break;
-    case 35: sendFloat("isoValue", renderState.isoValue); break;
-    case 37: case 40: clipChanged(clipAxes[0]); break;
-    case 38: case 41: clipChanged(clipAxes[1]); break;
-    case 39: case 42: clipChanged(clipAxes[2]); break;
-    case 43: sendInt("lighting", renderState.lighting); break;
-    case 44: sendInt("applytransfer", renderState.applytransfer); break;
+    case 33:
+        methodChanged();
+        break;
+    case 34:
+        translationChanged();
+        break;
+    case 35:
+        sendFloat("isoValue", renderState.isoValue);
+        break;
+    case 37:
+    case 40:
+        clipChanged(clipAxes[0]);
+        break;
+    case 38:
+    case 41:
+        clipChanged(clipAxes[1]);
+        break;
+    case 39:
+    case 42:
+        clipChanged(clipAxes[2]);
+        break;
+    case 43:
+        sendInt("lighting", renderState.lighting);
+        break;
+    case 44:
+        sendInt("applytransfer", renderState.applytransfer);
+        break;
     case 45:
         if (currentRayCaster)
             currentRayCaster->postprocessingEnabled = renderState.postprocessing == 1;
         break;
-    default: break;   // unused ids and the "Filename: " field
+    default:
+        break;   // unused ids and the "Filename: " field
     }
 }
 
@@ -460,7 +522,7 @@ void reportFailure(const std::string& reason)
     panelWindow.postRedisplay();
 }
 
-} // namespace
+}   // namespace
 
 void controlCallback(int id)
 {

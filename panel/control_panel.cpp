@@ -38,7 +38,8 @@ void buildModeControls(PanelControls& c, RenderState& s)
     addRadioButtons(c.modiPanel->add<RadioGroup>(1, &s.modi), {"Slicing", "Volume Rendering"});
 
     c.slicingRollout = panelWindow.add<Rollout>("Slicing", true);
-    addRadioButtons(c.slicingRollout->add<RadioGroup>(2, &s.sliceDirection), {"X-Direction", "Y-Direction", "Z-Direction"});
+    addRadioButtons(c.slicingRollout->add<RadioGroup>(2, &s.sliceDirection),
+        {"X-Direction", "Y-Direction", "Z-Direction"});
     c.slicingRollout->add<Separator>();
     s.sliceLabelX += "Choose X-Slice [no data loaded]";
     s.sliceLabelY += "Choose Y-Slice [no data loaded]";
@@ -53,7 +54,8 @@ void buildModeControls(PanelControls& c, RenderState& s)
     c.transferFunctionPanel->add<Checkbox>("Show TF + ColorChooser", 15, &s.showTransferFunction);
 
     c.interpolationPanel = panelWindow.add<Panel>("Interpolation");
-    addRadioButtons(c.interpolationPanel->add<RadioGroup>(30, &s.interpolation), {"Trilinear", "Nearest Neighbour"});
+    addRadioButtons(
+        c.interpolationPanel->add<RadioGroup>(30, &s.interpolation), {"Trilinear", "Nearest Neighbour"});
 }
 
 Panel* addLightColourPanel(Rollout* parent, const char* label, int takeId, int showId)
@@ -82,7 +84,8 @@ void buildCameraControls(PanelControls& c, RenderState& s)
     c.zoom = c.cameraRollout->add<Translation>("Zoom", 23, Translation::Z, &s.zoom);
     c.zoom->setSpeed(0.005f);
     c.cameraRollout->add<Column>();
-    c.translation = c.cameraRollout->add<Translation>("Translation", 34, Translation::XY, s.cameraTranslation);
+    c.translation =
+        c.cameraRollout->add<Translation>("Translation", 34, Translation::XY, s.cameraTranslation);
     c.translation->setSpeed(0.005f);
     c.cameraRollout->close();
 }
@@ -97,7 +100,8 @@ void buildRenderingControls(PanelControls& c, RenderState& s)
     c.stepSizeSpinner->disable();
     c.renderingRollout->close();
     c.methodsPanel = c.renderingRollout->add<Panel>("Methods");
-    addRadioButtons(c.methodsPanel->add<RadioGroup>(33, &s.rendermode), {"Compositing", "X-Ray", "MIP", "First Hit"});
+    addRadioButtons(
+        c.methodsPanel->add<RadioGroup>(33, &s.rendermode), {"Compositing", "X-Ray", "MIP", "First Hit"});
     c.isoValueSpinner = addClampedSpinner(c.methodsPanel, "ISO-Value", 35, &s.isoValue, 0.0f, 1.0f);
 }
 
@@ -119,7 +123,8 @@ void buildClippingControls(PanelControls& c, RenderState& s)
 void buildSaveControls(PanelControls& c, RenderState& s)
 {
     c.saveRollout = c.volumeRenderingOptionsPanel->add<Rollout>("Save", true);
-    c.fileNameField = c.saveRollout->add<EditText>("Filename: ", 25, s.optionsFileName, optionsFileNameCapacity);
+    c.fileNameField =
+        c.saveRollout->add<EditText>("Filename: ", 25, s.optionsFileName, optionsFileNameCapacity);
     c.fileNameField->setText("options.xml");
     c.saveButton = c.saveRollout->add<Button>("Save Options", 26);
     c.fileNameField->setWidth(180);
@@ -151,7 +156,7 @@ void buildFileControls(PanelControls& c)
     panelWindow.add<Button>("Screenshot", 31);
 }
 
-}  // namespace
+}   // namespace
 
 void buildControlPanel()
 {
@@ -161,7 +166,7 @@ void buildControlPanel()
     s.cameraTranslation = new float[2]{0.0f, 0.0f};
 
     panelWindow.registerMainWindowCallbacks(mainWindowCallbacks.keyboard, mainWindowCallbacks.special,
-                                            mainWindowCallbacks.mouse, mainWindowCallbacks.reshape);
+        mainWindowCallbacks.mouse, mainWindowCallbacks.reshape);
     panelWindow.create(windowState.mainWindow, controlCallback);
 
     PanelControls& c = panelControls;

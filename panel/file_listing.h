@@ -6,7 +6,7 @@
 #include <vector>
 
 struct BrowserEntry {
-    std::string name;      // as passed to chdir or reported as the chosen file
+    std::string name;   // as passed to chdir or reported as the chosen file
     bool directory = false;
     std::string display() const { return directory ? name + "/" : name; }
 };

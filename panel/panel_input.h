@@ -10,10 +10,10 @@
 struct PanelEvent {
     enum Kind { Move, Leave, Button, Wheel, Char, Key, Defocus };
     Kind kind = Move;
-    int x = 0, y = 0;        // pointer position (Move, Button), panel pixels
-    int code = 0;            // ImGui mouse button (Button), key index (Key), character (Char)
-    bool down = false;       // Button, Key
-    float wheel = 0.0f;      // Wheel: +1 up, -1 down
+    int x = 0, y = 0;     // pointer position (Move, Button), panel pixels
+    int code = 0;         // ImGui mouse button (Button), key index (Key), character (Char)
+    bool down = false;    // Button, Key
+    float wheel = 0.0f;   // Wheel: +1 up, -1 down
     bool ctrl = false, shift = false, alt = false;   // modifiers at the time of Button/Key/Char
 };
 

@@ -9,8 +9,7 @@ std::string layoutLine(const LayoutEntry& e)
         if (c == '\t' || c == '\n' || c == '\r')
             c = ' ';
     return std::to_string(e.id) + '\t' + (e.enabled ? "1" : "0") + '\t' + std::to_string(e.x) + '\t' +
-           std::to_string(e.y) + '\t' + std::to_string(e.width) + '\t' + std::to_string(e.height) + '\t' +
-           label;
+        std::to_string(e.y) + '\t' + std::to_string(e.width) + '\t' + std::to_string(e.height) + '\t' + label;
 }
 
 std::string layoutText(int frame, const std::vector<LayoutEntry>& entries)

@@ -8,23 +8,23 @@
 constexpr int optionsFileNameCapacity = 1024;
 
 struct RenderState {
-    int modi = 0;                    // 0 slicing, 1 volume rendering ("modi")
-    int sliceDirection = 0;          // 0 X, 1 Y, 2 Z
-    int sliceNumber = 1;             // 1-based slice shown
+    int modi = 0;             // 0 slicing, 1 volume rendering ("modi")
+    int sliceDirection = 0;   // 0 X, 1 Y, 2 Z
+    int sliceNumber = 1;      // 1-based slice shown
     int sliceCountX = 0, sliceCountY = 0, sliceCountZ = 0;
-    float slicePosition = 0.0f;      // texture coordinate of the slice along sliceDirection
+    float slicePosition = 0.0f;   // texture coordinate of the slice along sliceDirection
     std::string sliceLabelX, sliceLabelY, sliceLabelZ;
     int applytransfer = 0;
     int showTransferFunction = 0;
-    int interpolation = 0;           // 0 trilinear, 1 nearest neighbour
-    float* lightRotation = nullptr;  // 16 floats, column-major; allocated by buildControlPanel
+    int interpolation = 0;            // 0 trilinear, 1 nearest neighbour
+    float* lightRotation = nullptr;   // 16 floats, column-major; allocated by buildControlPanel
     float specularExponent = 1.0f;
-    float* cameraRotation = nullptr; // 16 floats, column-major
+    float* cameraRotation = nullptr;   // 16 floats, column-major
     float zoom = 1.0f;
-    float* cameraTranslation = nullptr; // 2 floats
-    int stepmode = 1;                // 0 adaptive, 1 fixed
-    float stepSize = 0.005f;         // "dz"
-    int rendermode = 0;              // 0 compositing, 1 X-ray, 2 MIP, 3 first hit
+    float* cameraTranslation = nullptr;   // 2 floats
+    int stepmode = 1;                     // 0 adaptive, 1 fixed
+    float stepSize = 0.005f;              // "dz"
+    int rendermode = 0;                   // 0 compositing, 1 X-ray, 2 MIP, 3 first hit
     float isoValue = 0.0f;
     float clipXMinus = 0.0f, clipYMinus = 0.0f, clipZMinus = 0.0f;
     float clipXPlus = 0.0f, clipYPlus = 0.0f, clipZPlus = 0.0f;

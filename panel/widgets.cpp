@@ -23,22 +23,24 @@ namespace {
 
 constexpr int panelPixelWidth = 320;   // fits the widest row and a scrollbar
 constexpr float spinnerFieldWidth = 70.0f;
-constexpr float floatDragRate = 0.01f; // value per pixel at speed 1
+constexpr float floatDragRate = 0.01f;   // value per pixel at speed 1
 constexpr int browserRows = 10;
 
-PanelWindow* framePanel = nullptr;     // the panel whose frame is being built
+PanelWindow* framePanel = nullptr;   // the panel whose frame is being built
 
 void (*mainKeyboard)(unsigned char, int, int) = nullptr;
 void (*mainSpecial)(int, int, int) = nullptr;
 void (*mainMouse)(int, int, int, int) = nullptr;
 void (*mainReshapeCallback)(int, int) = nullptr;
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------------- Control
 
 Control::Control(Control* parent, std::string label, int id)
-    : labelText(std::move(label)), controlId(id), parentControl(parent)
+    : labelText(std::move(label))
+    , controlId(id)
+    , parentControl(parent)
 {
 }
 
@@ -107,7 +109,7 @@ void Control::drawControl()
 void Control::drawChildren()
 {
     bool columns = std::any_of(childControls.begin(), childControls.end(),
-                               [](const auto& c) { return dynamic_cast<Column*>(c.get()) != nullptr; });
+        [](const auto& c) { return dynamic_cast<Column*>(c.get()) != nullptr; });
     if (!columns) {
         for (auto& child : childControls)
             child->drawControl();
@@ -160,7 +162,8 @@ void Control::recordRect(const std::string& label, int id, float x0, float y0, f
 // ------------------------------------------------------------------------------------ Panel
 
 Panel::Panel(Control* parent, std::string label, bool framed)
-    : Control(parent, std::move(label), 0), framed(framed)
+    : Control(parent, std::move(label), 0)
+    , framed(framed)
 {
 }
 
@@ -191,7 +194,8 @@ void Panel::draw()
 // ---------------------------------------------------------------------------------- Rollout
 
 Rollout::Rollout(Control* parent, std::string label, bool open)
-    : Control(parent, std::move(label), 0), isOpenFlag(open)
+    : Control(parent, std::move(label), 0)
+    , isOpenFlag(open)
 {
 }
 
@@ -221,7 +225,11 @@ void Rollout::draw()
 
 // ------------------------------------------------------------------------------- RadioGroup
 
-RadioGroup::RadioGroup(Control* parent, int id, int* live) : Control(parent, "", id), live(live) {}
+RadioGroup::RadioGroup(Control* parent, int id, int* live)
+    : Control(parent, "", id)
+    , live(live)
+{
+}
 
 void RadioGroup::draw()
 {
@@ -240,19 +248,18 @@ void RadioGroup::draw()
 // ---------------------------------------------------------------------------------- Spinner
 
 Spinner::Spinner(Control* parent, std::string label, int id, int* live)
-    : Control(parent, std::move(label), id), intLive(live)
+    : Control(parent, std::move(label), id)
+    , intLive(live)
 {
 }
 
 Spinner::Spinner(Control* parent, std::string label, int id, float* live)
-    : Control(parent, std::move(label), id), floatLive(live)
+    : Control(parent, std::move(label), id)
+    , floatLive(live)
 {
 }
 
-float Spinner::value() const
-{
-    return intLive ? static_cast<float>(*intLive) : *floatLive;
-}
+float Spinner::value() const { return intLive ? static_cast<float>(*intLive) : *floatLive; }
 
 double Spinner::clamped(double v) const
 {
@@ -344,7 +351,7 @@ void Spinner::draw()
     }
     ImGui::SetNextItemWidth(spinnerFieldWidth);
     ImGui::InputText("##value", editText, sizeof editText,
-                     ImGuiInputTextFlags_CharsScientific | ImGuiInputTextFlags_AutoSelectAll);
+        ImGuiInputTextFlags_CharsScientific | ImGuiInputTextFlags_AutoSelectAll);
     recordItem(labelText, controlId);
     editing = ImGui::IsItemActive();
     if (ImGui::IsItemDeactivatedAfterEdit() && applyText(editText))
@@ -369,7 +376,8 @@ void Spinner::draw()
                     report();
             }
         }
-        if (ImGui::IsItemDeactivated() && !arrowDragged && ImGui::IsItemHovered() && applyStep(i == 0 ? 1 : -1))
+        if (ImGui::IsItemDeactivated() && !arrowDragged && ImGui::IsItemHovered() &&
+            applyStep(i == 0 ? 1 : -1))
             report();
     }
 }
@@ -377,7 +385,8 @@ void Spinner::draw()
 // ---------------------------------------------------------------------------------- Checkbox
 
 Checkbox::Checkbox(Control* parent, std::string label, int id, int* live)
-    : Control(parent, std::move(label), id), live(live)
+    : Control(parent, std::move(label), id)
+    , live(live)
 {
 }
 
@@ -393,7 +402,10 @@ void Checkbox::draw()
 
 // -------------------------------------------------------------------- Button, text, layout
 
-Button::Button(Control* parent, std::string label, int id) : Control(parent, std::move(label), id) {}
+Button::Button(Control* parent, std::string label, int id)
+    : Control(parent, std::move(label), id)
+{
+}
 
 void Button::draw()
 {
@@ -402,7 +414,10 @@ void Button::draw()
     recordItem(labelText, controlId);
 }
 
-StaticText::StaticText(Control* parent, std::string text) : Control(parent, std::move(text), 0) {}
+StaticText::StaticText(Control* parent, std::string text)
+    : Control(parent, std::move(text), 0)
+{
+}
 
 void StaticText::setText(const std::string& text)
 {
@@ -416,21 +431,26 @@ void StaticText::draw()
     recordItem(labelText, 0);
 }
 
-Separator::Separator(Control* parent) : Control(parent, "", 0) {}
-
-void Separator::draw()
+Separator::Separator(Control* parent)
+    : Control(parent, "", 0)
 {
-    ImGui::Separator();
 }
 
-Column::Column(Control* parent) : Control(parent, "", 0) {}
+void Separator::draw() { ImGui::Separator(); }
 
-void Column::draw() {}
+Column::Column(Control* parent)
+    : Control(parent, "", 0)
+{
+}
+
+void Column::draw() { }
 
 // --------------------------------------------------------------------------------- EditText
 
 EditText::EditText(Control* parent, std::string label, int id, char* buffer, int capacity)
-    : Control(parent, std::move(label), id), buffer(buffer), capacity(capacity)
+    : Control(parent, std::move(label), id)
+    , buffer(buffer)
+    , capacity(capacity)
 {
 }
 
@@ -465,7 +485,8 @@ void EditText::draw()
 // --------------------------------------------------------------------------------- Rotation
 
 Rotation::Rotation(Control* parent, std::string label, int id, float* matrix16)
-    : Control(parent, std::move(label), id), matrix(matrix16)
+    : Control(parent, std::move(label), id)
+    , matrix(matrix16)
 {
 }
 
@@ -489,7 +510,8 @@ bool Rotation::moveTo(float x, float y)
 static void drawLabelBelow(const std::string& label, ImVec2 origin, float width)
 {
     ImVec2 size = ImGui::CalcTextSize(label.c_str());
-    ImGui::SetCursorScreenPos(ImVec2(origin.x + std::max(0.0f, (width - size.x) * 0.5f), ImGui::GetCursorScreenPos().y));
+    ImGui::SetCursorScreenPos(
+        ImVec2(origin.x + std::max(0.0f, (width - size.x) * 0.5f), ImGui::GetCursorScreenPos().y));
     ImGui::TextUnformatted(label.c_str());
 }
 
@@ -510,13 +532,15 @@ void Rotation::draw()
     ImVec2 centre(origin.x + side * 0.5f, origin.y + side * 0.5f);
     drawList->AddCircleFilled(centre, radius, ImGui::GetColorU32(ImGuiCol_FrameBg), 32);
     drawList->AddCircleFilled(ImVec2(centre.x - radius * 0.3f, centre.y - radius * 0.3f), radius * 0.35f,
-                              ImGui::GetColorU32(ImGuiCol_FrameBgHovered), 24);
+        ImGui::GetColorU32(ImGuiCol_FrameBgHovered), 24);
     drawList->AddCircle(centre, radius, ImGui::GetColorU32(ImGuiCol_Border), 32);
-    const ImU32 axisColours[3] = {IM_COL32(200, 40, 40, 255), IM_COL32(40, 160, 40, 255), IM_COL32(40, 40, 200, 255)};
+    const ImU32 axisColours[3] = {
+        IM_COL32(200, 40, 40, 255), IM_COL32(40, 160, 40, 255), IM_COL32(40, 40, 200, 255)};
     for (int axis = 0; axis < 3; ++axis) {
         const float* column = matrix + axis * 4;
         ImVec2 tip(centre.x + column[0] * radius * 0.9f, centre.y - column[1] * radius * 0.9f);
-        drawList->AddLine(centre, tip, ImGui::GetColorU32(ImGui::ColorConvertU32ToFloat4(axisColours[axis])), 2.0f);
+        drawList->AddLine(
+            centre, tip, ImGui::GetColorU32(ImGui::ColorConvertU32ToFloat4(axisColours[axis])), 2.0f);
     }
     drawLabelBelow(labelText, origin, side);
 }
@@ -524,7 +548,9 @@ void Rotation::draw()
 // ------------------------------------------------------------------------------ Translation
 
 Translation::Translation(Control* parent, std::string label, int id, Kind kind, float* live)
-    : Control(parent, std::move(label), id), kind(kind), live(live)
+    : Control(parent, std::move(label), id)
+    , kind(kind)
+    , live(live)
 {
 }
 
@@ -563,18 +589,25 @@ void Translation::draw()
     ImVec2 c(origin.x + size.x * 0.5f, origin.y + size.y * 0.5f);
     ImU32 arrow = ImGui::GetColorU32(ImGuiCol_Text);
     float a = 8.0f, r = std::min(size.x, size.y) * 0.5f - 4.0f;
-    drawList->AddTriangleFilled(ImVec2(c.x, c.y - r), ImVec2(c.x - a * 0.6f, c.y - r + a), ImVec2(c.x + a * 0.6f, c.y - r + a), arrow);
-    drawList->AddTriangleFilled(ImVec2(c.x, c.y + r), ImVec2(c.x + a * 0.6f, c.y + r - a), ImVec2(c.x - a * 0.6f, c.y + r - a), arrow);
+    drawList->AddTriangleFilled(ImVec2(c.x, c.y - r), ImVec2(c.x - a * 0.6f, c.y - r + a),
+        ImVec2(c.x + a * 0.6f, c.y - r + a), arrow);
+    drawList->AddTriangleFilled(ImVec2(c.x, c.y + r), ImVec2(c.x + a * 0.6f, c.y + r - a),
+        ImVec2(c.x - a * 0.6f, c.y + r - a), arrow);
     if (kind == XY) {
-        drawList->AddTriangleFilled(ImVec2(c.x - r, c.y), ImVec2(c.x - r + a, c.y + a * 0.6f), ImVec2(c.x - r + a, c.y - a * 0.6f), arrow);
-        drawList->AddTriangleFilled(ImVec2(c.x + r, c.y), ImVec2(c.x + r - a, c.y - a * 0.6f), ImVec2(c.x + r - a, c.y + a * 0.6f), arrow);
+        drawList->AddTriangleFilled(ImVec2(c.x - r, c.y), ImVec2(c.x - r + a, c.y + a * 0.6f),
+            ImVec2(c.x - r + a, c.y - a * 0.6f), arrow);
+        drawList->AddTriangleFilled(ImVec2(c.x + r, c.y), ImVec2(c.x + r - a, c.y - a * 0.6f),
+            ImVec2(c.x + r - a, c.y + a * 0.6f), arrow);
     }
     drawLabelBelow(labelText, origin, size.x);
 }
 
 // ------------------------------------------------------------------------------ FileBrowser
 
-FileBrowser::FileBrowser(Control* parent, std::string label, int id) : Control(parent, std::move(label), id) {}
+FileBrowser::FileBrowser(Control* parent, std::string label, int id)
+    : Control(parent, std::move(label), id)
+{
+}
 
 bool FileBrowser::choose(const std::string& name, bool directory)
 {
@@ -607,7 +640,10 @@ void FileBrowser::draw()
 
 // ------------------------------------------------------------------------------ PanelWindow
 
-PanelWindow::PanelWindow() : Control(nullptr, "", 0) {}
+PanelWindow::PanelWindow()
+    : Control(nullptr, "", 0)
+{
+}
 
 int PanelWindow::panelWidth() const { return panelPixelWidth; }
 
@@ -629,9 +665,9 @@ void PanelWindow::draw()
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                             ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                             ImGuiWindowFlags_NoBringToFrontOnFocus;
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+        ImGuiWindowFlags_NoBringToFrontOnFocus;
     if (ImGui::Begin("##panel", nullptr, flags))
         drawChildren();
     ImGui::End();
@@ -783,10 +819,7 @@ void PanelWindow::displayFrame()
 
 namespace {
 
-int currentModifiers()
-{
-    return glutGetModifiers();
-}
+int currentModifiers() { return glutGetModifiers(); }
 
 void panelDisplay() { panelWindow.displayFrame(); }
 void panelReshape(int, int) { panelWindow.postRedisplay(); }
@@ -861,7 +894,7 @@ void mainMouseWrapper(int button, int state, int x, int y)
 
 void mainReshapeWrapper(int width, int height) { panelWindow.mainReshape(width, height); }
 
-}  // namespace
+}   // namespace
 
 void PanelWindow::create(int mainWindow, ControlCallback controlCallback)
 {
@@ -895,9 +928,7 @@ void PanelWindow::create(int mainWindow, ControlCallback controlCallback)
 }
 
 void PanelWindow::registerMainWindowCallbacks(void (*keyboard)(unsigned char, int, int),
-                                              void (*special)(int, int, int),
-                                              void (*mouse)(int, int, int, int),
-                                              void (*reshape)(int, int))
+    void (*special)(int, int, int), void (*mouse)(int, int, int, int), void (*reshape)(int, int))
 {
     mainKeyboard = keyboard;
     mainSpecial = special;

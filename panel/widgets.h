@@ -26,7 +26,7 @@ public:
 
     void enable();
     void disable();
-    bool isEnabled() const;        // own state and every ancestor's
+    bool isEnabled() const;   // own state and every ancestor's
     const std::string& label() const { return labelText; }
     int id() const { return controlId; }
     Control* parent() const { return parentControl; }
@@ -46,7 +46,7 @@ public:
 protected:
     void setEnabled(bool state);
     void drawChildren();
-    void report();                 // the control changed its live variable: queue its id
+    void report();                    // the control changed its live variable: queue its id
     PanelWindow* rootPanel() const;   // the panel window this control belongs to, if any
     void requestRedraw() const;       // code changed a label, state or value
     // Records the last ImGui item (or the given rectangle) in the frame's layout.
@@ -64,6 +64,7 @@ class Panel : public Control {
 public:
     Panel(Control* parent, std::string label, bool framed = true);
     void draw() override;
+
 private:
     bool framed;
 };
@@ -75,6 +76,7 @@ public:
     void close();
     bool isOpen() const { return isOpenFlag; }
     void draw() override;
+
 private:
     bool isOpenFlag;
 };
@@ -84,6 +86,7 @@ public:
     RadioGroup(Control* parent, int id, int* live);
     void addButton(const std::string& label) { buttons.push_back(label); }
     void draw() override;
+
 private:
     int* live;
     std::vector<std::string> buttons;
@@ -109,6 +112,7 @@ public:
     float highLimit() const { return high; }
     bool hasLimits() const { return limited; }
     void draw() override;
+
 private:
     int* intLive = nullptr;
     float* floatLive = nullptr;
@@ -127,6 +131,7 @@ class Checkbox : public Control {
 public:
     Checkbox(Control* parent, std::string label, int id, int* live);
     void draw() override;
+
 private:
     int* live;
 };
@@ -164,6 +169,7 @@ public:
     std::string text() const { return buffer; }
     void setWidth(int pixels);
     void draw() override;
+
 private:
     char* buffer;
     int capacity;
@@ -179,6 +185,7 @@ public:
     // Pointer pressed / moved at (x, y) inside the square; moving writes the matrix.
     void press(float x, float y);
     bool moveTo(float x, float y);
+
 private:
     float* matrix;
     ArcballDrag drag;
@@ -194,6 +201,7 @@ public:
     // Pointer moved by (dx right, dy down) pixels while pressed; true when a value changed.
     bool applyPointerDelta(float dx, float dy);
     void draw() override;
+
 private:
     Kind kind;
     float* live;   // 2 floats for XY, 1 for Z
@@ -210,6 +218,7 @@ public:
     // file; true when a file was chosen (and the id should be reported).
     bool choose(const std::string& name, bool directory);
     void draw() override;
+
 private:
     std::string chosen;
 };
@@ -223,27 +232,25 @@ public:
     // The main window's keyboard, special, mouse and reshape events pass the panel first:
     // the reshape keeps the panel full height, then the callback sees the window size.
     void registerMainWindowCallbacks(void (*keyboard)(unsigned char, int, int),
-                                     void (*special)(int, int, int),
-                                     void (*mouse)(int, int, int, int),
-                                     void (*reshape)(int, int));
+        void (*special)(int, int, int), void (*mouse)(int, int, int, int), void (*reshape)(int, int));
     // Sets the main window's viewport to the area right of the panel and returns it.
     void autoSetViewport();
     void renderArea(int& x, int& y, int& width, int& height) const;
     int panelWidth() const;
-    void postRedisplay();          // redraw the panel (a label, state or value changed)
-    void syncLiveVariables();      // controls show their live variables from the next frame
+    void postRedisplay();       // redraw the panel (a label, state or value changed)
+    void syncLiveVariables();   // controls show their live variables from the next frame
     void draw() override;
 
     // Frame plumbing; tests drive it with their own ImGui context and no window.
     PanelInputQueue& input() { return inputQueue; }
-    static void configureImGui();  // style, key map and no ini file, on the current context
-    void applyQueuedInput();       // feeds the next frame's events to the current ImGui io
-    void buildControls();          // between ImGui::NewFrame and ImGui::Render
+    static void configureImGui();   // style, key map and no ini file, on the current context
+    void applyQueuedInput();        // feeds the next frame's events to the current ImGui io
+    void buildControls();           // between ImGui::NewFrame and ImGui::Render
     std::vector<int> takeReports();
     void queueReport(int id) { reports.push_back(id); }
     void recordLayout(const LayoutEntry& entry) { frameLayout.push_back(entry); }
     const std::vector<LayoutEntry>& layout() const { return frameLayout; }
-    bool wantsKeyboard() const;    // a text field of the panel is being edited
+    bool wantsKeyboard() const;   // a text field of the panel is being edited
 
     // GLUT handlers of the subwindow and wrappers of the main window.
     void displayFrame();

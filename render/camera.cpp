@@ -8,7 +8,9 @@
 #include <GL/freeglut.h>
 
 Camera::Camera(float* rotation, float zoom, float* translation)
-    : rotation(rotation), zoom(zoom), translation(translation)
+    : rotation(rotation)
+    , zoom(zoom)
+    , translation(translation)
 {
 }
 
@@ -27,10 +29,7 @@ namespace {
 
 const double axisLength = 1.8;
 
-void drawAxisCone()
-{
-    glutSolidCone(0.02, 0.05, 20, 20);
-}
+void drawAxisCone() { glutSolidCone(0.02, 0.05, 20, 20); }
 
 void drawAxisLine(float x, float y, float z)
 {
@@ -40,7 +39,7 @@ void drawAxisLine(float x, float y, float z)
     glEnd();
 }
 
-}  // namespace
+}   // namespace
 
 void drawAxes()
 {

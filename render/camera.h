@@ -10,9 +10,9 @@ public:
     Camera(float* rotation, float zoom, float* translation);
     void applyView() const;
 
-    float* rotation;     // cameraRotation, edited in place by the panel
-    float zoom;          // a copy, refreshed by the "Zoom" control
-    float* translation;  // cameraTranslation, edited in place by the panel
+    float* rotation;      // cameraRotation, edited in place by the panel
+    float zoom;           // a copy, refreshed by the "Zoom" control
+    float* translation;   // cameraTranslation, edited in place by the panel
 };
 
 void drawAxes();

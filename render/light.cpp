@@ -27,16 +27,16 @@ void setColorBytes(Color& color, float r, float g, float b)
     color.setBlue(b);
 }
 
-}  // namespace
+}   // namespace
 
 Light::Light(const Color& ambient, const Color& diffuse, const Color& specular, float& exponent)
-    : ambient(ambient),
-      diffuse(diffuse),
-      specular(specular),
-      exponent(exponent),
-      orientation(new float[16]),
-      lightDirWorld(new float[3]),
-      lightDir(new float[3])
+    : ambient(ambient)
+    , diffuse(diffuse)
+    , specular(specular)
+    , exponent(exponent)
+    , orientation(new float[16])
+    , lightDirWorld(new float[3])
+    , lightDir(new float[3])
 {
     for (int i = 0; i < 16; ++i)
         orientation[i] = (i % 5 == 0) ? 1.0f : 0.0f;

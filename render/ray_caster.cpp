@@ -24,8 +24,7 @@ void defineTargetImage(GLuint texture, int width, int height)
     glTexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGBA8, width, height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 }
 
 // Makes the target of one pass current and cleared. The texture and its framebuffer are
@@ -48,8 +47,8 @@ void beginTargetPass(GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSi
     if (framebuffer == 0) {
         glGenFramebuffersEXT(1, &framebuffer);
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
-                                  GL_TEXTURE_RECTANGLE_ARB, texture, 0);
+        glFramebufferTexture2DEXT(
+            GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_RECTANGLE_ARB, texture, 0);
     }
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
     glClearColor(0, 0, 0, 0);
@@ -66,20 +65,20 @@ void deleteTarget(GLuint& texture, GLuint& framebuffer)
     texture = 0;
 }
 
-}  // namespace
+}   // namespace
 
 RayCaster::RayCaster(Light* light, ShaderProgram* shaderProgram)
-    : light(light),
-      shaderProgram(shaderProgram),
-      axisVisible(renderState.showAxis != 0),
-      clipXMinus(&renderState.clipXMinus),
-      clipYMinus(&renderState.clipYMinus),
-      clipZMinus(&renderState.clipZMinus),
-      clipXPlus(&renderState.clipXPlus),
-      clipYPlus(&renderState.clipYPlus),
-      clipZPlus(&renderState.clipZPlus),
-      postprocessingEnabled(renderState.postprocessing == 1),
-      transferFunctionShown(renderState.showTransferFunction == 1)
+    : light(light)
+    , shaderProgram(shaderProgram)
+    , axisVisible(renderState.showAxis != 0)
+    , clipXMinus(&renderState.clipXMinus)
+    , clipYMinus(&renderState.clipYMinus)
+    , clipZMinus(&renderState.clipZMinus)
+    , clipXPlus(&renderState.clipXPlus)
+    , clipYPlus(&renderState.clipYPlus)
+    , clipZPlus(&renderState.clipZPlus)
+    , postprocessingEnabled(renderState.postprocessing == 1)
+    , transferFunctionShown(renderState.showTransferFunction == 1)
 {
 }
 
@@ -144,9 +143,8 @@ bool RayCaster::entryExitImagesFitWindow() const
 
 void RayCaster::drawPostprocessingQuad() const
 {
-    const PostprocessingQuad quad = computePostprocessingQuad(
-        transferFunctionShown, windowState.viewportX, windowState.viewportY, windowState.viewportWidth,
-        windowState.viewportHeight);
+    const PostprocessingQuad quad = computePostprocessingQuad(transferFunctionShown, windowState.viewportX,
+        windowState.viewportY, windowState.viewportWidth, windowState.viewportHeight);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();

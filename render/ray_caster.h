@@ -19,7 +19,7 @@ struct TargetSize {
 class RayCaster {
 public:
     RayCaster(Light* light, ShaderProgram* shaderProgram);
-    ~RayCaster();  // releases the render targets
+    ~RayCaster();   // releases the render targets
     RayCaster(const RayCaster&) = delete;
     RayCaster& operator=(const RayCaster&) = delete;
 

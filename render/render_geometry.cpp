@@ -7,15 +7,15 @@ namespace {
 // Corner signs of each face, in drawing order; every face is counter-clockwise seen from
 // outside, so back-face culling keeps exactly the faces towards (or away from) the eye.
 constexpr int faceSigns[6][4][3] = {
-    {{-1, -1, +1}, {+1, -1, +1}, {+1, +1, +1}, {-1, +1, +1}},  // +z
-    {{-1, -1, -1}, {-1, +1, -1}, {+1, +1, -1}, {+1, -1, -1}},  // -z
-    {{-1, +1, -1}, {-1, +1, +1}, {+1, +1, +1}, {+1, +1, -1}},  // +y
-    {{-1, -1, -1}, {+1, -1, -1}, {+1, -1, +1}, {-1, -1, +1}},  // -y
-    {{+1, -1, -1}, {+1, +1, -1}, {+1, +1, +1}, {+1, -1, +1}},  // +x
-    {{-1, -1, -1}, {-1, -1, +1}, {-1, +1, +1}, {-1, +1, -1}},  // -x
+    {{-1, -1, +1}, {+1, -1, +1}, {+1, +1, +1}, {-1, +1, +1}},   // +z
+    {{-1, -1, -1}, {-1, +1, -1}, {+1, +1, -1}, {+1, -1, -1}},   // -z
+    {{-1, +1, -1}, {-1, +1, +1}, {+1, +1, +1}, {+1, +1, -1}},   // +y
+    {{-1, -1, -1}, {+1, -1, -1}, {+1, -1, +1}, {-1, -1, +1}},   // -y
+    {{+1, -1, -1}, {+1, +1, -1}, {+1, +1, +1}, {+1, -1, +1}},   // +x
+    {{-1, -1, -1}, {-1, -1, +1}, {-1, +1, +1}, {-1, +1, -1}},   // -x
 };
 
-}  // namespace
+}   // namespace
 
 std::array<BoxVertex, 24> VolumeBox::faceVertices() const
 {
@@ -33,8 +33,8 @@ std::array<BoxVertex, 24> VolumeBox::faceVertices() const
     return vertices;
 }
 
-VolumeBox computeVolumeBox(const int counts[3], const float spacing[3], const float clipMinus[3],
-                           const float clipPlus[3])
+VolumeBox computeVolumeBox(
+    const int counts[3], const float spacing[3], const float clipMinus[3], const float clipPlus[3])
 {
     float extent[3];
     float longest = 0.0f;
@@ -62,7 +62,7 @@ SliceQuad computeSliceQuad(int direction, float position, int countX, int countY
         return width > 0 && height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     };
     float aspect = direction == 0 ? ratio(countY, countZ)
-                 : direction == 1 ? ratio(countX, countZ)
+        : direction == 1          ? ratio(countX, countZ)
                                   : ratio(countX, countY);
     SliceQuad quad{};
     quad.width = aspect <= 1.0f ? aspect : 1.0f;
@@ -81,8 +81,8 @@ SliceQuad computeSliceQuad(int direction, float position, int countX, int countY
     return quad;
 }
 
-PostprocessingQuad computePostprocessingQuad(bool transferFunctionShown, int viewportX, int viewportY,
-                                             int viewportWidth, int viewportHeight)
+PostprocessingQuad computePostprocessingQuad(
+    bool transferFunctionShown, int viewportX, int viewportY, int viewportWidth, int viewportHeight)
 {
     const float s = transferFunctionShown ? 1.25f : 1.0f;
     const float left = static_cast<float>(viewportX);

@@ -7,15 +7,15 @@
 #include <array>
 
 struct BoxVertex {
-    float position[3];  // in the box's own frame, before the move to its centre
-    float texCoord[3];  // texture-space position of the corner
+    float position[3];   // in the box's own frame, before the move to its centre
+    float texCoord[3];   // texture-space position of the corner
 };
 
 struct VolumeBox {
     float centre[3];
     float half[3];
-    float lo[3];  // texture coordinate on the negative side of each axis
-    float hi[3];  // texture coordinate on the positive side
+    float lo[3];   // texture coordinate on the negative side of each axis
+    float hi[3];   // texture coordinate on the positive side
     // The six faces +z, -z, +y, -y, +x, -x, four corners each, counter-clockwise from outside.
     std::array<BoxVertex, 24> faceVertices() const;
 };
@@ -23,12 +23,12 @@ struct VolumeBox {
 // counts and spacing per axis x, y, z; clipMinus cuts the high end of an axis, clipPlus the
 // low end. The longest physical axis (count * spacing) spans -1 to 1. A volume without
 // samples (all counts 0) gives an empty box at the origin.
-VolumeBox computeVolumeBox(const int counts[3], const float spacing[3], const float clipMinus[3],
-                           const float clipPlus[3]);
+VolumeBox computeVolumeBox(
+    const int counts[3], const float spacing[3], const float clipMinus[3], const float clipPlus[3]);
 
 struct SliceQuad {
-    float width, height;               // the quad spans -width/2 .. width/2, -height/2 .. height/2
-    float texCoords[4][3];             // bottom left, bottom right, top right, top left
+    float width, height;     // the quad spans -width/2 .. width/2, -height/2 .. height/2
+    float texCoords[4][3];   // bottom left, bottom right, top right, top left
 };
 
 // direction 0 = x, 1 = y, anything else = z; position is the texture coordinate along it.
@@ -40,5 +40,5 @@ struct PostprocessingQuad {
     float texCoords[4][2];   // window pixel coordinates of the render area's corners
 };
 
-PostprocessingQuad computePostprocessingQuad(bool transferFunctionShown, int viewportX, int viewportY,
-                                             int viewportWidth, int viewportHeight);
+PostprocessingQuad computePostprocessingQuad(
+    bool transferFunctionShown, int viewportX, int viewportY, int viewportWidth, int viewportHeight);

@@ -18,15 +18,14 @@ namespace {
 
 // The previous object goes away and its global is cleared before the next one is built, so
 // that nothing can reach a half-replaced object.
-template <typename T>
-void discard(T*& current)
+template <typename T> void discard(T*& current)
 {
     T* old = current;
     current = nullptr;
     delete old;
 }
 
-}  // namespace
+}   // namespace
 
 void createRenderObjects()
 {

@@ -13,8 +13,9 @@
 
 static void printUsage()
 {
-    std::fprintf(stderr, "usage: make_demo_volume OUTPUT.dat [demo|ball|ramp|halfbox|constant "
-                         "[SIZEX SIZEY SIZEZ]]\n");
+    std::fprintf(stderr,
+        "usage: make_demo_volume OUTPUT.dat [demo|ball|ramp|halfbox|constant "
+        "[SIZEX SIZEY SIZEZ]]\n");
 }
 
 static bool parseSize(const char* text, int& size)

@@ -11,9 +11,8 @@ bool parseVolumeShape(const std::string& name, VolumeShape& shape)
     static const struct {
         const char* name;
         VolumeShape shape;
-    } names[] = {{"demo", VolumeShape::Demo},       {"ball", VolumeShape::Ball},
-                 {"ramp", VolumeShape::Ramp},       {"halfbox", VolumeShape::HalfBox},
-                 {"constant", VolumeShape::Constant}};
+    } names[] = {{"demo", VolumeShape::Demo}, {"ball", VolumeShape::Ball}, {"ramp", VolumeShape::Ramp},
+        {"halfbox", VolumeShape::HalfBox}, {"constant", VolumeShape::Constant}};
     for (const auto& entry : names) {
         if (name == entry.name) {
             shape = entry.shape;
@@ -52,25 +51,25 @@ double demoDensity(Point p, double voxel)
     auto layer = [&](double distance, double value, double blur) {
         density += (value - density) * coverage(distance, blur);
     };
-    layer(ellipsoid(p, head, {0.80, 0.92, 0.88}), 900.0, voxel);                 // skin
-    double skull = std::max(ellipsoid(p, head, {0.74, 0.86, 0.82}),            // outer table
-                            -ellipsoid(p, head, {0.66, 0.78, 0.74}));          // inner table
-    for (double side : {-0.28, 0.28})                                          // eye sockets
+    layer(ellipsoid(p, head, {0.80, 0.92, 0.88}), 900.0, voxel);      // skin
+    double skull = std::max(ellipsoid(p, head, {0.74, 0.86, 0.82}),   // outer table
+        -ellipsoid(p, head, {0.66, 0.78, 0.74}));                     // inner table
+    for (double side : {-0.28, 0.28})                                 // eye sockets
         skull = std::max(skull, -ellipsoid(p, {side, -0.72, 0.10}, {0.17, 0.20, 0.15}));
-    skull = std::max(skull, -ellipsoid(p, {0.0, 0.1, -0.8}, {0.16, 0.16, 0.2})); // foramen
+    skull = std::max(skull, -ellipsoid(p, {0.0, 0.1, -0.8}, {0.16, 0.16, 0.2}));   // foramen
     layer(skull, 3400.0, voxel);
     // Brain: folded cortex around a denser, smoothly blurred core of white matter.
     double folds = std::sin(11.0 * p.x) * std::sin(13.0 * p.y) * std::sin(9.0 * p.z);
     layer(ellipsoid(p, head, {0.64, 0.76, 0.72}), 1400.0 + 300.0 * folds, voxel);
     layer(ellipsoid(p, {0.0, 0.05, 0.05}, {0.42, 0.52, 0.45}), 1750.0, 0.08);
-    for (double side : {-0.14, 0.14})                                          // ventricles
+    for (double side : {-0.14, 0.14})   // ventricles
         layer(ellipsoid(p, {side, 0.05, 0.12}, {0.08, 0.26, 0.12}), 350.0, voxel);
     // Inner blobs of different densities and sharpness.
-    layer(ellipsoid(p, {0.30, -0.25, 0.34}, {0.12, 0.12, 0.12}), 2700.0, voxel); // dense
-    layer(ellipsoid(p, {-0.32, -0.05, -0.22}, {0.14, 0.11, 0.10}), 2300.0, 0.04); // diffuse
-    layer(ellipsoid(p, {0.18, 0.38, -0.12}, {0.09, 0.09, 0.09}), 650.0, voxel);  // cyst
-    layer(ellipsoid(p, {-0.22, 0.30, 0.40}, {0.05, 0.05, 0.05}), 4095.0, voxel); // calcified
-    layer(ellipsoid(p, {0.0, 0.0, -0.95}, {0.10, 0.10, 0.30}), 3000.0, voxel);   // spine
+    layer(ellipsoid(p, {0.30, -0.25, 0.34}, {0.12, 0.12, 0.12}), 2700.0, voxel);    // dense
+    layer(ellipsoid(p, {-0.32, -0.05, -0.22}, {0.14, 0.11, 0.10}), 2300.0, 0.04);   // diffuse
+    layer(ellipsoid(p, {0.18, 0.38, -0.12}, {0.09, 0.09, 0.09}), 650.0, voxel);     // cyst
+    layer(ellipsoid(p, {-0.22, 0.30, 0.40}, {0.05, 0.05, 0.05}), 4095.0, voxel);    // calcified
+    layer(ellipsoid(p, {0.0, 0.0, -0.95}, {0.10, 0.10, 0.30}), 3000.0, voxel);      // spine
     return density;
 }
 
@@ -102,7 +101,7 @@ uint16_t sampleOf(VolumeShape shape, int x, int y, int z, int sizeX, int sizeY, 
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 std::vector<uint16_t> makeVolumeShape(VolumeShape shape, int sizeX, int sizeY, int sizeZ)
 {
@@ -124,7 +123,7 @@ static void appendLittleEndian(std::vector<unsigned char>& bytes, uint16_t value
 }
 
 bool writeDatFile(const std::string& path, int sizeX, int sizeY, int sizeZ,
-                  const std::vector<uint16_t>& samples, std::string* error)
+    const std::vector<uint16_t>& samples, std::string* error)
 {
     std::vector<unsigned char> bytes;
     bytes.reserve(6 + 2 * samples.size());
@@ -141,8 +140,8 @@ bool writeDatFile(const std::string& path, int sizeX, int sizeY, int sizeZ,
     return written;
 }
 
-bool writeShapeFile(const std::string& path, VolumeShape shape, int sizeX, int sizeY, int sizeZ,
-                    std::string* error)
+bool writeShapeFile(
+    const std::string& path, VolumeShape shape, int sizeX, int sizeY, int sizeZ, std::string* error)
 {
     return writeDatFile(path, sizeX, sizeY, sizeZ, makeVolumeShape(shape, sizeX, sizeY, sizeZ), error);
 }

@@ -8,11 +8,11 @@
 #include <vector>
 
 enum class VolumeShape {
-    Demo,     // a head: skin, skull with eye sockets, folded brain, ventricles, inner blobs
-    Ball,     // 4095 within 0.4 * the smallest size of the centre, 0 outside
-    Ramp,     // round(4095 * x / (sizeX - 1)) along x
-    HalfBox,  // 4095 for x < sizeX / 2, 0 elsewhere
-    Constant, // 2048 everywhere
+    Demo,       // a head: skin, skull with eye sockets, folded brain, ventricles, inner blobs
+    Ball,       // 4095 within 0.4 * the smallest size of the centre, 0 outside
+    Ramp,       // round(4095 * x / (sizeX - 1)) along x
+    HalfBox,    // 4095 for x < sizeX / 2, 0 elsewhere
+    Constant,   // 2048 everywhere
 };
 
 // "demo", "ball", "ramp", "halfbox", "constant"; false for anything else.
@@ -23,7 +23,7 @@ std::vector<uint16_t> makeVolumeShape(VolumeShape shape, int sizeX, int sizeY, i
 // The header with the given sizes, then exactly the samples given: fewer or more than the
 // header announces make short or over-long fixture files.
 bool writeDatFile(const std::string& path, int sizeX, int sizeY, int sizeZ,
-                  const std::vector<uint16_t>& samples, std::string* error = nullptr);
+    const std::vector<uint16_t>& samples, std::string* error = nullptr);
 
 bool writeShapeFile(const std::string& path, VolumeShape shape, int sizeX, int sizeY, int sizeZ,
-                    std::string* error = nullptr);
+    std::string* error = nullptr);

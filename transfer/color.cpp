@@ -11,6 +11,9 @@ uint8_t Color::channelFromFloat(float x)
 }
 
 Color::Color(float red, float green, float blue, float alpha)
-    : r(channelFromFloat(red)), g(channelFromFloat(green)), b(channelFromFloat(blue)), a(channelFromFloat(alpha))
+    : r(channelFromFloat(red))
+    , g(channelFromFloat(green))
+    , b(channelFromFloat(blue))
+    , a(channelFromFloat(alpha))
 {
 }

@@ -16,8 +16,8 @@ float squareOf(float x) { return x * x; }
 // Rim hue of arc k (0 .. 5, each 60 degrees counter-clockwise from +x) at fraction d.
 void arcHue(int k, float d, float hue[3])
 {
-    const float table[6][3] = {{1.0f, d, 0.0f},        {1.0f - d, 1.0f, 0.0f}, {0.0f, 1.0f, d},
-                               {0.0f, 1.0f - d, 1.0f}, {d, 0.0f, 1.0f},        {1.0f, 0.0f, 1.0f - d}};
+    const float table[6][3] = {{1.0f, d, 0.0f}, {1.0f - d, 1.0f, 0.0f}, {0.0f, 1.0f, d},
+        {0.0f, 1.0f - d, 1.0f}, {d, 0.0f, 1.0f}, {1.0f, 0.0f, 1.0f - d}};
     for (int c = 0; c < 3; ++c)
         hue[c] = table[k][c];
 }
@@ -40,26 +40,56 @@ void hueAt(bool right, bool upper, float t, float hue[3])
     const float u = -t;
     float h[3];
     if (right && upper) {
-        if (t <= 60.0f) { h[0] = 1.0f; h[1] = t / 60.0f; h[2] = 0.0f; }
-        else            { h[0] = 2.0f - t / 60.0f; h[1] = 1.0f; h[2] = 0.0f; }
+        if (t <= 60.0f) {
+            h[0] = 1.0f;
+            h[1] = t / 60.0f;
+            h[2] = 0.0f;
+        } else {
+            h[0] = 2.0f - t / 60.0f;
+            h[1] = 1.0f;
+            h[2] = 0.0f;
+        }
     } else if (!right && upper) {
-        if (u <= 60.0f) { h[0] = 0.0f; h[1] = 1.0f; h[2] = 1.0f - u / 60.0f; }
-        else            { h[0] = u / 60.0f - 1.0f; h[1] = 1.0f; h[2] = 0.0f; }
+        if (u <= 60.0f) {
+            h[0] = 0.0f;
+            h[1] = 1.0f;
+            h[2] = 1.0f - u / 60.0f;
+        } else {
+            h[0] = u / 60.0f - 1.0f;
+            h[1] = 1.0f;
+            h[2] = 0.0f;
+        }
     } else if (!right) {
-        if (t <= 60.0f) { h[0] = 0.0f; h[1] = 1.0f - t / 60.0f; h[2] = 1.0f; }
-        else            { h[0] = t / 60.0f - 1.0f; h[1] = 0.0f; h[2] = 1.0f; }
+        if (t <= 60.0f) {
+            h[0] = 0.0f;
+            h[1] = 1.0f - t / 60.0f;
+            h[2] = 1.0f;
+        } else {
+            h[0] = t / 60.0f - 1.0f;
+            h[1] = 0.0f;
+            h[2] = 1.0f;
+        }
     } else {
-        if (u <= 60.0f) { h[0] = 1.0f; h[1] = 0.0f; h[2] = u / 60.0f; }
-        else            { h[0] = 2.0f - u / 60.0f; h[1] = 0.0f; h[2] = 1.0f; }
+        if (u <= 60.0f) {
+            h[0] = 1.0f;
+            h[1] = 0.0f;
+            h[2] = u / 60.0f;
+        } else {
+            h[0] = 2.0f - u / 60.0f;
+            h[1] = 0.0f;
+            h[2] = 1.0f;
+        }
     }
     for (int c = 0; c < 3; ++c)
         hue[c] = h[c];
 }
 
-}  // namespace
+}   // namespace
 
 ColorChooser::ColorChooser(float radius, float centerX, float centerY)
-    : radius(radius), centerX(centerX), centerY(centerY)
+    : radius(radius)
+    , centerX(centerX)
+    , centerY(centerY)
 {
 }
 

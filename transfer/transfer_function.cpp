@@ -24,18 +24,16 @@ bool hits(const ControlPoint& p, float x, float y)
     return left < x && x < right && bottom < y && y < top;
 }
 
-}  // namespace
+}   // namespace
 
-TransferFunction::TransferFunction(float width, float height) : width(width)
+TransferFunction::TransferFunction(float width, float height)
+    : width(width)
 {
     ControlPoint* last = makePoint(width, height, Color(0.0f, 0.0f, 1.0f, 1.0f), nullptr);
     first = makePoint(0.0f, 0.0f, Color(1.0f, 0.0f, 0.0f, 0.0f), last);
 }
 
-TransferFunction::~TransferFunction()
-{
-    deleteChain();
-}
+TransferFunction::~TransferFunction() { deleteChain(); }
 
 void TransferFunction::deleteChain()
 {

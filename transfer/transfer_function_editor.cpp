@@ -49,7 +49,7 @@ void fillPair(const ControlPoint& a, const ControlPoint& b, long start, long end
     }
 }
 
-}  // namespace
+}   // namespace
 
 void evaluateLookupTable(const TransferFunction& function, float width, uint8_t* table)
 {
@@ -70,8 +70,8 @@ void insertDefaultPoints(TransferFunction& function, float width, float height)
     function.insertPoint(width * 0.25f, height * 0.4f, 1.0f, 1.0f, 1.0f, 0.4f);
 }
 
-void computeLogHistogram(const Volume& volume, std::vector<int>& binCounts, std::vector<float>& binValues,
-                         int& maxCount)
+void computeLogHistogram(
+    const Volume& volume, std::vector<int>& binCounts, std::vector<float>& binValues, int& maxCount)
 {
     const int binCount = static_cast<int>(binCounts.size());
     binValues.assign(binCount, 0.0f);
@@ -105,8 +105,8 @@ void computeLogHistogram(const Volume& volume, std::vector<int>& binCounts, std:
     }
 }
 
-void handlePlotMouse(TransferFunction& function, bool& dragging, const Color& chosenColor, int button, int state,
-                     float px, float py, float width, float height)
+void handlePlotMouse(TransferFunction& function, bool& dragging, const Color& chosenColor, int button,
+    int state, float px, float py, float width, float height)
 {
     const float alpha = py / height;
     const bool outside = px < 0.0f || px > width || py < 0.0f || py > height;
@@ -143,8 +143,12 @@ void handlePlotMouse(TransferFunction& function, bool& dragging, const Color& ch
 }
 
 TransferFunctionEditor::TransferFunctionEditor(float originX, float originY, float width, float height)
-    : originX(originX), originY(originY), width(width), height(height), volume(currentVolume),
-      transferFunction(width, height)
+    : originX(originX)
+    , originY(originY)
+    , width(width)
+    , height(height)
+    , volume(currentVolume)
+    , transferFunction(width, height)
 {
     lookupTable.assign(lookupTableBytes, 0);
     glGenTextures(1, &lookupTexture);
@@ -179,7 +183,8 @@ void TransferFunctionEditor::rebuildLookupTexture()
 
     glActiveTextureARB(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_1D, lookupTexture);
-    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, lookupTexelCount, 0, GL_RGBA, GL_UNSIGNED_BYTE, lookupTable.data());
+    glTexImage1D(
+        GL_TEXTURE_1D, 0, GL_RGBA8, lookupTexelCount, 0, GL_RGBA, GL_UNSIGNED_BYTE, lookupTable.data());
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -195,7 +200,8 @@ void TransferFunctionEditor::rebuildLookupTexture()
 void TransferFunctionEditor::handleMouse(int button, int state, float x, float y)
 {
     const Color chosen = colorChooser != nullptr ? colorChooser->chosenColor : Color();
-    handlePlotMouse(transferFunction, dragging, chosen, button, state, x - originX, y - originY, width, height);
+    handlePlotMouse(
+        transferFunction, dragging, chosen, button, state, x - originX, y - originY, width, height);
     rebuildLookupTexture();
 }
 
@@ -265,7 +271,8 @@ void drawSegment(const ControlPoint& a, const ControlPoint& b)
 void drawMarker(const ControlPoint& p)
 {
     const float h = p.size / 2.0f;
-    const float corners[4][2] = {{p.x - h, p.y + h}, {p.x - h, p.y - h}, {p.x + h, p.y - h}, {p.x + h, p.y + h}};
+    const float corners[4][2] = {
+        {p.x - h, p.y + h}, {p.x - h, p.y - h}, {p.x + h, p.y - h}, {p.x + h, p.y + h}};
     setColor(p.color);
     glBegin(GL_QUADS);
     for (const auto& corner : corners)
@@ -280,7 +287,7 @@ void drawMarker(const ControlPoint& p)
     glEnd();
 }
 
-}  // namespace
+}   // namespace
 
 void TransferFunctionEditor::drawControlPoints() const
 {

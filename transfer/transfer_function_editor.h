@@ -28,13 +28,13 @@ void insertDefaultPoints(TransferFunction& function, float width, float height);
 
 // Fills binCounts (its size is the bin count), maxCount (the largest count of bins 1 and up)
 // and the log-scaled binValues in [0, 1] from the volume's samples (no GL).
-void computeLogHistogram(const Volume& volume, std::vector<int>& binCounts, std::vector<float>& binValues,
-                         int& maxCount);
+void computeLogHistogram(
+    const Volume& volume, std::vector<int>& binCounts, std::vector<float>& binValues, int& maxCount);
 
 // The plot's mouse protocol on plot coordinates (px, py), without GL: the caller rebuilds the
 // lookup texture afterwards. button and state are GLUT's values.
-void handlePlotMouse(TransferFunction& function, bool& dragging, const Color& chosenColor, int button, int state,
-                     float px, float py, float width, float height);
+void handlePlotMouse(TransferFunction& function, bool& dragging, const Color& chosenColor, int button,
+    int state, float px, float py, float width, float height);
 
 class TransferFunctionEditor {
 public:

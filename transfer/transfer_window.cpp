@@ -29,11 +29,12 @@ void setViewportAndProjection()
     windowState.tfViewportWidth = windowState.viewportWidth;
     windowState.tfViewportHeight = transferFunctionWindowHeight(windowState.viewportHeight);
     glViewport(windowState.viewportX, windowState.viewportY, windowState.tfViewportWidth,
-               windowState.tfViewportHeight);
+        windowState.tfViewportHeight);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    float aspect = static_cast<float>(windowState.viewportWidth) / static_cast<float>(windowState.tfViewportHeight);
+    float aspect =
+        static_cast<float>(windowState.viewportWidth) / static_cast<float>(windowState.tfViewportHeight);
     // A render area without width shows nothing; keep the projection and geometry finite.
     if (!(aspect > 0.0f))
         aspect = 1.0f;
@@ -82,7 +83,7 @@ void drawLabels()
     }
 }
 
-}  // namespace
+}   // namespace
 
 void drawTransferFunctionWindow()
 {

@@ -33,15 +33,9 @@ static bool reportedGlError(const char* message)
     return true;
 }
 
-static int storageSize(int size)
-{
-    return GLEW_ARB_texture_non_power_of_two ? size : nextPowerOfTwo(size);
-}
+static int storageSize(int size) { return GLEW_ARB_texture_non_power_of_two ? size : nextPowerOfTwo(size); }
 
-static GLfloat filterOfInterpolation()
-{
-    return renderState.interpolation == 0 ? GL_LINEAR : GL_NEAREST;
-}
+static GLfloat filterOfInterpolation() { return renderState.interpolation == 0 ? GL_LINEAR : GL_NEAREST; }
 
 static void setFilters3D()
 {
@@ -84,10 +78,9 @@ static void uploadIntensity3D(const Volume& volume)
     if (reportedGlError("Could not bind texture: "))
         return;
     glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, storageSize(volume.sizeX),
-                 storageSize(volume.sizeY), storageSize(volume.sizeZ), 0, GL_LUMINANCE, GL_FLOAT,
-                 nullptr);
-    glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ,
-                    GL_LUMINANCE, GL_FLOAT, volume.samples.data());
+        storageSize(volume.sizeY), storageSize(volume.sizeZ), 0, GL_LUMINANCE, GL_FLOAT, nullptr);
+    glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ, GL_LUMINANCE,
+        GL_FLOAT, volume.samples.data());
     setFilters3D();
     setClampToEdge3D();
     setSamplerUnit("tex_intensity", 0);
@@ -103,11 +96,11 @@ static void uploadIntensity2D(const Volume& volume)
     glBindTexture(GL_TEXTURE_2D, intensityTexture);
     if (reportedGlError("Could not bind texture: "))
         return;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, storageSize(volume.sizeX),
-                 storageSize(volume.sizeY), 0, GL_LUMINANCE, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, storageSize(volume.sizeX), storageSize(volume.sizeY), 0,
+        GL_LUMINANCE, GL_FLOAT, nullptr);
     const int middle = static_cast<int>(volume.sizeZ * 0.5);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, volume.sizeX, volume.sizeY, GL_LUMINANCE, GL_FLOAT,
-                    volume.sampleAt(0, 0, middle));
+        volume.sampleAt(0, 0, middle));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     reportedGlError("Could not upload texture: ");
@@ -142,11 +135,10 @@ void uploadGradientData()
         return;
     const Volume& volume = currentVolume;
     glTexImage3D(GL_TEXTURE_3D, 0, gradientInternalFormat, storageSize(volume.sizeX),
-                 storageSize(volume.sizeY), storageSize(volume.sizeZ), 0, GL_RGB, GL_FLOAT,
-                 nullptr);
+        storageSize(volume.sizeY), storageSize(volume.sizeZ), 0, GL_RGB, GL_FLOAT, nullptr);
     if (gradients.size() == 3 * volume.samples.size())
-        glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ,
-                        GL_RGB, GL_FLOAT, gradients.data());
+        glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ, GL_RGB, GL_FLOAT,
+            gradients.data());
     setFilters3D();
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     setClampToEdge3D();

@@ -15,8 +15,8 @@ extern GLuint gradientTexture;
 struct DataSetLoadHooks {
     std::function<void()> refreshSliceControls;   // captions, caption shown, clip spinners reset
     std::function<void()> createRenderObjects;    // new chooser, editor, light, ray caster, camera
-    std::function<void(const std::string& path)> markLoaded;      // status text, dataLoaded, rollouts
-    std::function<void(const std::string& reason)> reportFailure; // status text only
+    std::function<void(const std::string& path)> markLoaded;        // status text, dataLoaded, rollouts
+    std::function<void(const std::string& reason)> reportFailure;   // status text only
 };
 extern DataSetLoadHooks dataSetLoadHooks;
 

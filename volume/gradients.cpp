@@ -60,7 +60,7 @@ void computeRow(const Volume& volume, int y, int z, float* out)
     store(sizeX - 1, row[sizeX - 1] - row[sizeX - 2]);
 }
 
-} // namespace
+}   // namespace
 
 void computeGradients(const Volume& volume, std::vector<float>& out)
 {

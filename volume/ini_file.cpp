@@ -23,22 +23,20 @@ static bool sameName(const std::string& a, const std::string& b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
 
 static std::string unquoted(const std::string& value)
 {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
 }
 
 std::string readIniString(const std::filesystem::path& file, const std::string& section,
-                          const std::string& key, const std::string& fallback)
+    const std::string& key, const std::string& fallback)
 {
     std::ifstream in(file);
     if (!in)
@@ -51,8 +49,7 @@ std::string readIniString(const std::filesystem::path& file, const std::string& 
             continue;
         if (text[0] == '[') {
             size_t close = text.find(']');
-            inSection = close != std::string::npos &&
-                        sameName(trimmed(text.substr(1, close - 1)), section);
+            inSection = close != std::string::npos && sameName(trimmed(text.substr(1, close - 1)), section);
             continue;
         }
         size_t equals = text.find('=');
@@ -88,9 +85,7 @@ float parseSpacing(const std::string& text)
 VoxelSpacing readVoxelSpacing(const std::string& dataFile)
 {
     const std::filesystem::path file = sideFilePath(dataFile);
-    auto axis = [&](const char* key) {
-        return parseSpacing(readIniString(file, "DatFile", key, "1.0"));
-    };
+    auto axis = [&](const char* key) { return parseSpacing(readIniString(file, "DatFile", key, "1.0")); };
     VoxelSpacing spacing;
     spacing.x = axis("oldDat Spacing X");
     spacing.y = axis("oldDat Spacing Y");

@@ -9,7 +9,7 @@
 // The string value of key in section, or fallback when the file, section or key is missing.
 // Surrounding blanks and one pair of matching quotes are removed from the value.
 std::string readIniString(const std::filesystem::path& file, const std::string& section,
-                          const std::string& key, const std::string& fallback);
+    const std::string& key, const std::string& fallback);
 
 // The side file of a data file: same directory and base name, extension ".ini".
 std::filesystem::path sideFilePath(const std::string& dataFile);

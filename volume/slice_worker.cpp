@@ -19,7 +19,7 @@ static unsigned threadCountFor(int sliceCount, size_t voxelCount)
 }
 
 void forEachSlice(int sliceCount, size_t voxelCount, const std::function<void(int)>& work,
-                  const std::function<void(int)>& report)
+    const std::function<void(int)>& report)
 {
     // Slices are handed out in increasing order, so memory is still walked front to back.
     std::atomic<int> next{0};
@@ -46,7 +46,7 @@ void forEachSlice(int sliceCount, size_t voxelCount, const std::function<void(in
         try {
             helpers.emplace_back(run, false);
         } catch (...) {
-            break; // fewer threads only make it slower
+            break;   // fewer threads only make it slower
         }
     }
     run(true);

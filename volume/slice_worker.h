@@ -9,7 +9,7 @@
 // order, each report after its slice's work. Reports run on the calling thread only.
 // voxelCount decides how many threads are worth starting (one for small volumes).
 void forEachSlice(int sliceCount, size_t voxelCount, const std::function<void(int)>& work,
-                  const std::function<void(int)>& report);
+    const std::function<void(int)>& report);
 
 // The progress percentage after slice z of sliceCount: 100 when there is only one slice.
 int slicePercent(int z, int sliceCount);

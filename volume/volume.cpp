@@ -41,7 +41,7 @@ bool fitsInMemory(size_t bytes)
     long pages = sysconf(_SC_PHYS_PAGES);
     long pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0)
-        return true; // unknown: leave it to the allocator
+        return true;   // unknown: leave it to the allocator
     return bytes / size_t(pageSize) <= size_t(pages);
 }
 
@@ -79,16 +79,16 @@ void readSizes(std::FILE* file, const std::string& path, Volume& volume)
         throw ReadFailure(systemReason("Cannot read", path));
     if (count < sizeof header)
         throw ReadFailure("The file '" + path + "' is shorter than its 6-byte header (" +
-                          std::to_string(count) + " bytes).");
+            std::to_string(count) + " bytes).");
     volume.sizeX = header[0] | (header[1] << 8);
     volume.sizeY = header[2] | (header[3] << 8);
     volume.sizeZ = header[4] | (header[5] << 8);
-    std::string sizes = std::to_string(volume.sizeX) + " x " + std::to_string(volume.sizeY) +
-                        " x " + std::to_string(volume.sizeZ);
+    std::string sizes = std::to_string(volume.sizeX) + " x " + std::to_string(volume.sizeY) + " x " +
+        std::to_string(volume.sizeZ);
     // Gradients and textures need two samples along every axis.
     if (volume.sizeX < 2 || volume.sizeY < 2 || volume.sizeZ < 2)
-        throw ReadFailure("The volume size " + sizes +
-                          " is not supported: every axis needs at least 2 samples.");
+        throw ReadFailure(
+            "The volume size " + sizes + " is not supported: every axis needs at least 2 samples.");
 }
 
 size_t voxelCountOf(const Volume& volume)
@@ -102,8 +102,8 @@ size_t voxelCountOf(const Volume& volume)
         !multipliesWithoutOverflow(count, sizeof(uint16_t) + sizeof(float), bytes))
         throw ReadFailure("The volume size does not fit the address space.");
     if (!fitsInMemory(bytes))
-        throw ReadFailure("The volume needs " + std::to_string(bytes >> 20) +
-                          " MB, more than this machine's memory.");
+        throw ReadFailure(
+            "The volume needs " + std::to_string(bytes >> 20) + " MB, more than this machine's memory.");
     return count;
 }
 
@@ -181,7 +181,7 @@ void readInto(const std::string& path, Volume& volume)
     normaliseSamples(raw.get(), volume);
 }
 
-} // namespace
+}   // namespace
 
 bool readVolumeFile(const std::string& path, Volume& volume, std::string* error)
 {

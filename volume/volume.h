@@ -18,7 +18,10 @@ struct Volume {
     float spacingY = 1.0f;
     float spacingZ = 1.0f;
 
-    Volume() : samples(1, 0.0f) {}
+    Volume()
+        : samples(1, 0.0f)
+    {
+    }
     float* sampleAt(int x, int y, int z);
     const float* sampleAt(int x, int y, int z) const;
     float* firstSample() { return samples.data(); }

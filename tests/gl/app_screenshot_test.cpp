@@ -120,4 +120,4 @@ TEST(AppMouseRouting, WithoutTransferFunctionGeometryOrObjectsOnlyTheEventIsReco
     windowState = saved;
 }
 
-} // namespace
+}   // namespace

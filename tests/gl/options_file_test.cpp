@@ -32,7 +32,10 @@ std::string failureOf(const std::function<void()>& action) { return ::failureOf<
 
 // ---- building option documents in tests ----
 
-std::string value(const std::string& name, const std::string& text) { return "<" + name + ">" + text + "</" + name + ">"; }
+std::string value(const std::string& name, const std::string& text)
+{
+    return "<" + name + ">" + text + "</" + name + ">";
+}
 
 std::string group(const std::string& name, const std::vector<std::string>& inner)
 {
@@ -54,10 +57,11 @@ std::string matrix(const std::string& name, const float* m)
 }
 
 std::string point(const std::string& x, const std::string& y, const std::string& r = "1",
-                  const std::string& g = "1", const std::string& b = "1", const std::string& a = "1")
+    const std::string& g = "1", const std::string& b = "1", const std::string& a = "1")
 {
-    return group("point", {value("x", x), value("y", y), value("red", r), value("green", g), value("blue", b),
-                           value("alpha", a)});
+    return group("point",
+        {value("x", x), value("y", y), value("red", r), value("green", g), value("blue", b),
+            value("alpha", a)});
 }
 
 std::string document(const std::vector<std::string>& groups)
@@ -65,18 +69,21 @@ std::string document(const std::vector<std::string>& groups)
     return "<?xml version=\"1.0\"?>\n" + group("volume_rendering_options", groups) + "\n";
 }
 
-const float turned[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // 90 degrees about z
+const float turned[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};   // 90 degrees about z
 
 std::string sceneLightAndCamera()
 {
-    return group("lightsource", {group("ambient", {value("red", "0.2"), value("green", "0.4"), value("blue", "0.6")}),
-                                 group("diffuse", {value("red", "0"), value("green", "0.5"), value("blue", "1")}),
-                                 group("specular", {value("red", "1"), value("green", "0"), value("blue", "0"),
-                                                    value("exponent", "12.5")}),
-                                 matrix("orientation", turned)}) +
-           "\n" +
-           group("camera", {group("translation", {value("x", "0.25"), value("y", "-1.5")}), matrix("rotation", turned),
-                            value("zoom", "1.75")});
+    return group("lightsource",
+               {group("ambient", {value("red", "0.2"), value("green", "0.4"), value("blue", "0.6")}),
+                   group("diffuse", {value("red", "0"), value("green", "0.5"), value("blue", "1")}),
+                   group("specular",
+                       {value("red", "1"), value("green", "0"), value("blue", "0"),
+                           value("exponent", "12.5")}),
+                   matrix("orientation", turned)}) +
+        "\n" +
+        group("camera",
+            {group("translation", {value("x", "0.25"), value("y", "-1.5")}), matrix("rotation", turned),
+                value("zoom", "1.75")});
 }
 
 // Each test starts from the objects of a fresh volume load with untouched controls.
@@ -110,7 +117,7 @@ protected:
     static std::vector<float*> clips()
     {
         return {&renderState.clipXMinus, &renderState.clipXPlus, &renderState.clipYMinus,
-                &renderState.clipYPlus,  &renderState.clipZMinus, &renderState.clipZPlus};
+            &renderState.clipYPlus, &renderState.clipZMinus, &renderState.clipZPlus};
     }
     std::string file(const std::string& name) const { return dir + "/" + name; }
     std::string writeOptions(const std::string& content, const std::string& name = "in.xml") const
@@ -147,23 +154,25 @@ void expectMatrixLines(std::vector<std::string>& out, const std::string& path, c
         out.push_back(path + "/A" + std::to_string(i / 4 + 1) + std::to_string(i % 4 + 1) + "=" + values[i]);
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(OptionsFile, DefaultSceneIsWrittenWithTheDocumentedDefaults)
 {
     saveOptions(file("options.xml"));
     const std::string text = readFile(file("options.xml"));
-    EXPECT_EQ(text.rfind("<?xml version=\"1.0\"?>\r\n<volume_rendering_options>\n\t<lightsource>\n\t\t<ambient>\n"
-                         "\t\t\t<red>1</red>\n",
-                         0),
-              0u);
+    EXPECT_EQ(
+        text.rfind("<?xml version=\"1.0\"?>\r\n<volume_rendering_options>\n\t<lightsource>\n\t\t<ambient>\n"
+                   "\t\t\t<red>1</red>\n",
+            0),
+        0u);
 
     XMLNode root;
     XMLNode::readDocument(file("options.xml"), root);
     std::vector<std::string> written;
     flatten(root, "", written);
 
-    const char* const identity[16] = {"1", "0", "0", "0", "0", "1", "0", "0", "0", "0", "1", "0", "0", "0", "0", "1"};
+    const char* const identity[16] = {
+        "1", "0", "0", "0", "0", "1", "0", "0", "0", "0", "1", "0", "0", "0", "0", "1"};
     const std::string top = "VOLUME_RENDERING_OPTIONS/";
     std::vector<std::string> expected;
     for (const char* colour : {"AMBIENT", "DIFFUSE", "SPECULAR"})
@@ -176,10 +185,8 @@ TEST_F(OptionsFile, DefaultSceneIsWrittenWithTheDocumentedDefaults)
     expectMatrixLines(expected, top + "CAMERA/ROTATION", identity);
     expected.push_back(top + "CAMERA/ZOOM=1");
     const char* const defaultPoints[5][6] = {{"0", "0", "1", "0", "0", "0"},
-                                             {"1", "0.4", "1", "1", "1", "0.4"},
-                                             {"1.33333", "0.2", "0", "1", "0", "0.2"},
-                                             {"2.66667", "0.7", "1", "1", "0", "0.698039"},
-                                             {"4", "1", "0", "0", "1", "1"}};
+        {"1", "0.4", "1", "1", "1", "0.4"}, {"1.33333", "0.2", "0", "1", "0", "0.2"},
+        {"2.66667", "0.7", "1", "1", "0", "0.698039"}, {"4", "1", "0", "0", "1", "1"}};
     for (const auto& p : defaultPoints) {
         const char* names[6] = {"X", "Y", "RED", "GREEN", "BLUE", "ALPHA"};
         for (int i = 0; i < 6; ++i)
@@ -200,8 +207,8 @@ TEST_F(OptionsFile, SavedSceneLoadsBackToSixDigits)
     camera().translation[1] = -123456.7f;
     camera().rotation[1] = -4.37114e-08f;
     transfer().replacePoints({ControlPoint{0.0f, 0.5f, controlPointSize, Color(1, 0, 0, 0.5f), nullptr},
-                              ControlPoint{3.3333333f, 0.125f, controlPointSize, Color(0, 1, 0, 1), nullptr},
-                              ControlPoint{4.0f, 1.0f, controlPointSize, Color(0, 0, 1, 1), nullptr}});
+        ControlPoint{3.3333333f, 0.125f, controlPointSize, Color(0, 1, 0, 1), nullptr},
+        ControlPoint{4.0f, 1.0f, controlPointSize, Color(0, 0, 1, 1), nullptr}});
     float clipValue = 0.1f;
     for (float* clip : clips())
         *clip = (clipValue += 0.1234567f);
@@ -248,7 +255,7 @@ TEST_F(OptionsFile, ColourBytesThroughSaveAndLoad)
         list.push_back(p);
     }
     transfer().replacePoints(list);
-    light().setAmbient(3 / 255.0f, 51 / 255.0f, 1.0f);  // bytes 2 (float rule), 51, 255
+    light().setAmbient(3 / 255.0f, 51 / 255.0f, 1.0f);   // bytes 2 (float rule), 51, 255
     const uint8_t ambientRed = light().getAmbient().r;
     saveOptions(file("o.xml"));
     EXPECT_NE(readFile(file("o.xml")).find("<red>0.0117647</red>"), std::string::npos);
@@ -267,12 +274,12 @@ TEST_F(OptionsFile, ColourBytesThroughSaveAndLoad)
 TEST_F(OptionsFile, TooFewPointsFailAfterLightAndCamera)
 {
     for (const std::string& transferGroup :
-         {group("transferfunction", {point("0", "0.5")}), group("transferfunction", {}), std::string()}) {
+        {group("transferfunction", {point("0", "0.5")}), group("transferfunction", {}), std::string()}) {
         resetScene();
         renderState.clipYPlus = 0.3f;
         const std::vector<ControlPoint> before = points();
-        const std::string path = writeOptions(document(
-            {sceneLightAndCamera(), transferGroup, group("clipping", {value("x", "0.5"), value("y_inverse", "0.1")})}));
+        const std::string path = writeOptions(document({sceneLightAndCamera(), transferGroup,
+            group("clipping", {value("x", "0.5"), value("y_inverse", "0.1")})}));
         EXPECT_EQ(failureOf([&] { loadOptions(path); }), tooFewPoints);
 
         EXPECT_EQ(light().getAmbient().r, Color(0.2f, 0, 0, 0).r);
@@ -294,9 +301,9 @@ TEST_F(OptionsFile, PointsKeepFileOrderAndReplaceTheSelection)
 {
     transfer().selectAt(0.0f, 0.0f);
     ASSERT_NE(transfer().selected, nullptr);
-    const std::string path = writeOptions(document({group(
-        "transferfunction", {point("4", "1", "0", "0", "1", "1"), point("2.5", "0.25", "0", "1", "0", "0.2"),
-                             point("0", "0", "1", "0", "0", "0")})}));
+    const std::string path = writeOptions(document({group("transferfunction",
+        {point("4", "1", "0", "0", "1", "1"), point("2.5", "0.25", "0", "1", "0", "0.2"),
+            point("0", "0", "1", "0", "0", "0")})}));
     loadOptions(path);
     const std::vector<ControlPoint> loaded = points();
     ASSERT_EQ(loaded.size(), 3u);
@@ -312,12 +319,17 @@ TEST_F(OptionsFile, PointsKeepFileOrderAndReplaceTheSelection)
 TEST_F(OptionsFile, ValueTextsConvertLikeAtof)
 {
     const std::pair<const char*, float> texts[] = {
-        {"abc", 0.0f}, {"", 0.0f}, {"  -2.5e+00xyz", -2.5f}, {"1e-3", 0.001f}, {"0x10", 16.0f}, {"3.", 3.0f},
+        {"abc", 0.0f},
+        {"", 0.0f},
+        {"  -2.5e+00xyz", -2.5f},
+        {"1e-3", 0.001f},
+        {"0x10", 16.0f},
+        {"3.", 3.0f},
     };
     for (const auto& [text, expected] : texts) {
         const std::string path = writeOptions(document({group("camera", {value("zoom", text)}),
-                                                        group("transferfunction", {point("0", text), point("4", "1")}),
-                                                        group("clipping", {value("z_inverse", text)})}));
+            group("transferfunction", {point("0", text), point("4", "1")}),
+            group("clipping", {value("z_inverse", text)})}));
         loadOptions(path);
         EXPECT_EQ(camera().zoom, expected) << '"' << text << '"';
         EXPECT_EQ(transfer().first->y, expected) << '"' << text << '"';
@@ -328,10 +340,10 @@ TEST_F(OptionsFile, ValueTextsConvertLikeAtof)
 TEST_F(OptionsFile, NamesInAnyCaseExtraElementsAndDuplicates)
 {
     const std::string path = writeOptions(document(
-        {"<EXTRA>1</EXTRA>",
-         group("CAMERA", {value("ZOOM", "2"), value("zoom", "3"), value("unknown", "9")}),
-         group("TransferFunction", {point("0", "0"), value("notapoint", "1"), point("1", "0.5"), point("4", "1")}),
-         group("Clipping", {value("X", "0.25"), value("x", "0.75")})}));
+        {"<EXTRA>1</EXTRA>", group("CAMERA", {value("ZOOM", "2"), value("zoom", "3"), value("unknown", "9")}),
+            group("TransferFunction",
+                {point("0", "0"), value("notapoint", "1"), point("1", "0.5"), point("4", "1")}),
+            group("Clipping", {value("X", "0.25"), value("x", "0.75")})}));
     loadOptions(path);
     EXPECT_EQ(camera().zoom, 2.0f);
     EXPECT_EQ(points().size(), 3u);
@@ -342,11 +354,13 @@ TEST_F(OptionsFile, MissingItemsKeepTheirValues)
 {
     light().setDiffuse(0.5f, 0.5f, 0.5f);
     renderState.clipZMinus = 0.4f;
-    const std::string path = writeOptions(document(
-        {group("lightsource", {group("diffuse", {value("red", "0"), value("green", "0")}),
-                               group("orientation", {value("a12", "1")})}),
-         group("camera", {group("translation", {value("y", "2")})}),
-         group("transferfunction", {point("0", "0"), "<point></point>"}), group("clipping", {value("x", "0.5")})}));
+    const std::string path =
+        writeOptions(document({group("lightsource",
+                                   {group("diffuse", {value("red", "0"), value("green", "0")}),
+                                       group("orientation", {value("a12", "1")})}),
+            group("camera", {group("translation", {value("y", "2")})}),
+            group("transferfunction", {point("0", "0"), "<point></point>"}),
+            group("clipping", {value("x", "0.5")})}));
     loadOptions(path);
     EXPECT_EQ(light().getDiffuse().r, 127) << "a colour is applied only when all three channels are given";
     EXPECT_EQ(light().getOrientation()[0], 1.0f);
@@ -368,15 +382,18 @@ TEST_F(OptionsFile, NonFiniteAndHugeValuesNeverReachTheScene)
     for (const char* text : {"nan", "-nan", "inf", "-inf", "infinity", "1e39", "-1e400", "nan(0x1)"}) {
         SCOPED_TRACE(text);
         resetScene();
-        const std::string path = writeOptions(document(
-            {group("lightsource",
-                   {group("ambient", {value("red", text), value("green", "0"), value("blue", "0")}),
-                    group("specular", {value("red", "0"), value("green", "0"), value("blue", "0"), value("exponent", text)}),
-                    group("orientation", {value("a11", text)})}),
-             group("camera", {group("translation", {value("x", text)}), group("rotation", {value("a44", text)}),
-                              value("zoom", text)}),
-             group("transferfunction", {point(text, text, text, text, text, text), point("4", "1")}),
-             group("clipping", {value("x", text), value("y", "1e30")})}));
+        const std::string path = writeOptions(
+            document({group("lightsource",
+                          {group("ambient", {value("red", text), value("green", "0"), value("blue", "0")}),
+                              group("specular",
+                                  {value("red", "0"), value("green", "0"), value("blue", "0"),
+                                      value("exponent", text)}),
+                              group("orientation", {value("a11", text)})}),
+                group("camera",
+                    {group("translation", {value("x", text)}), group("rotation", {value("a44", text)}),
+                        value("zoom", text)}),
+                group("transferfunction", {point(text, text, text, text, text, text), point("4", "1")}),
+                group("clipping", {value("x", text), value("y", "1e30")})}));
         loadOptions(path);
         EXPECT_EQ(light().getAmbient().r, 255);
         EXPECT_EQ(light().getExponent(), 1.0f);
@@ -421,7 +438,7 @@ TEST_F(OptionsFile, FailedSaveLeavesThePreviousFile)
     getrlimit(RLIMIT_FSIZE, &saved);
     auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
-    small.rlim_cur = 512;  // the document is several kilobytes: its write fails part-way
+    small.rlim_cur = 512;   // the document is several kilobytes: its write fails part-way
     setrlimit(RLIMIT_FSIZE, &small);
     const std::string failure = failureOf([&] { saveOptions(file("o.xml")); });
     setrlimit(RLIMIT_FSIZE, &saved);

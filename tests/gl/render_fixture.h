@@ -59,7 +59,7 @@ inline DensityField solidBall(float radius, float density, int size)
 
 struct Image {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // bottom row first
+    std::vector<uint8_t> rgba;   // bottom row first
     Rgba at(int x, int y) const
     {
         const uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
@@ -99,7 +99,6 @@ public:
     static constexpr int viewSize = 256;
 
 protected:
-
     void SetUp() override
     {
         ensureGlContext();
@@ -113,8 +112,8 @@ protected:
         std::fill(rotation, rotation + 16, 0.0f);
         rotation[0] = rotation[5] = rotation[10] = rotation[15] = 1.0f;
         translation[0] = translation[1] = 0.0f;
-        light = new Light(Color(1, 1, 1, 1), Color(1, 1, 1, 1), Color(1, 1, 1, 1),
-                          renderState.specularExponent);
+        light =
+            new Light(Color(1, 1, 1, 1), Color(1, 1, 1, 1), Color(1, 1, 1, 1), renderState.specularExponent);
         rayCaster = new RayCaster(light, shaderProgram);
         camera = new Camera(rotation, 1.0f, translation);
         currentLight = light;
@@ -200,7 +199,7 @@ protected:
         renderState.sliceCountY = sizeY;
         renderState.sliceCountZ = sizeZ;
         upload3D(GL_TEXTURE0, volumeTexture(), intensityInternalFormat, GL_LUMINANCE,
-                 currentVolume.samples.data());
+            currentVolume.samples.data());
         std::vector<float> packed = packedGradients();
         upload3D(GL_TEXTURE4, gradientsTexture(), gradientInternalFormat, GL_RGB, packed.data());
         shaderProgram->bind();
@@ -271,7 +270,7 @@ protected:
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(w.viewportX, w.viewportY, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                     image.rgba.data());
+            image.rgba.data());
         return image;
     }
 
@@ -321,7 +320,7 @@ private:
         glBindTexture(GL_TEXTURE_3D, name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage3D(GL_TEXTURE_3D, 0, internalFormat, currentVolume.sizeX, currentVolume.sizeY,
-                     currentVolume.sizeZ, 0, format, GL_FLOAT, data);
+            currentVolume.sizeZ, 0, format, GL_FLOAT, data);
         glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -355,4 +354,4 @@ private:
     WindowState savedWindow;
 };
 
-}  // namespace render_test
+}   // namespace render_test

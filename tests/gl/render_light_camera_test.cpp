@@ -35,7 +35,7 @@ void ensurePanelMatrices()
         renderState.cameraTranslation = translation;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(RenderLight, CreateRenderObjectsBuildsTheSceneAndSendsTheLightDirection)
 {
@@ -89,7 +89,7 @@ TEST_F(RenderLight, CreateRenderObjectsBuildsTheSceneAndSendsTheLightDirection)
 
 TEST_F(RenderLight, OrientationTurnsTheDirectionAndIgnoresTranslation)
 {
-    float turn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // 90 degrees about z
+    float turn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};   // 90 degrees about z
     for (float shift : {0.0f, 5.0f}) {
         turn[12] = turn[13] = turn[14] = shift;
         testing::internal::CaptureStdout();
@@ -131,7 +131,7 @@ TEST_F(RenderCamera, EyeSitsOnTheDiagonalAndLooksAtMinusTheTranslation)
         float zoom, tx, ty;
         float eye[3];
     } cases[] = {{1, 0, 0, {20, 20, 20}}, {2, 0, 0, {40, 40, 40}}, {-1, 0, 0, {-20, -20, -20}},
-                 {1, 0.5f, 0, {20, 20, 20}}};
+        {1, 0.5f, 0, {20, 20, 20}}};
     for (const Case& c : cases) {
         camera->zoom = c.zoom;
         translation[0] = c.tx;
@@ -149,7 +149,7 @@ TEST_F(RenderCamera, EyeSitsOnTheDiagonalAndLooksAtMinusTheTranslation)
             EXPECT_NEAR(eye, c.eye[i], 1e-3) << "zoom " << c.zoom;
         }
         int px, py;
-        project(-c.tx, -c.ty, 0, px, py);  // the point looked at is the view's centre
+        project(-c.tx, -c.ty, 0, px, py);   // the point looked at is the view's centre
         EXPECT_NEAR(px, viewSize / 2, 1);
         EXPECT_NEAR(py, viewSize / 2, 1);
     }
@@ -157,7 +157,7 @@ TEST_F(RenderCamera, EyeSitsOnTheDiagonalAndLooksAtMinusTheTranslation)
 
 TEST_F(RenderCamera, AxesAndLightLineShowOnlyWhenAxisIsVisible)
 {
-    uploadVolume(8, 8, 8, [](float, float, float) { return 0.0f; });  // transparent volume
+    uploadVolume(8, 8, 8, [](float, float, float) { return 0.0f; });   // transparent volume
     float turn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     testing::internal::CaptureStdout();
     light->setOrientation(turn);
@@ -165,10 +165,9 @@ TEST_F(RenderCamera, AxesAndLightLineShowOnlyWhenAxisIsVisible)
     struct Probe {
         float point[3];
         Rgba color;
-    } probes[] = {{{1.5f, 0, 0}, {255, 0, 0, 255}},
-                  {{0, 1.5f, 0}, {0, 255, 0, 255}},
-                  {{0, 0, 1.5f}, {0, 0, 255, 255}},
-                  {{-0.6f, 0.6f, 0.6f}, {255, 255, 0, 255}}};  // the turned light line
+    } probes[] = {{{1.5f, 0, 0}, {255, 0, 0, 255}}, {{0, 1.5f, 0}, {0, 255, 0, 255}},
+        {{0, 0, 1.5f}, {0, 0, 255, 255}},
+        {{-0.6f, 0.6f, 0.6f}, {255, 255, 0, 255}}};   // the turned light line
     for (bool visible : {true, false}) {
         rayCaster->axisVisible = visible;
         Image image = renderFrame();

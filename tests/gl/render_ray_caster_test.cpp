@@ -46,7 +46,7 @@ void expectRgbNear(const Rgba& pixel, float r, float g, float b, int tolerance)
     EXPECT_EQ(pixel[3], 255);
 }
 
-}  // namespace
+}   // namespace
 
 // The centre ray runs along the view diagonal (-1, -1, -1) through the origin, so where it
 // enters and leaves the clipped box is known in closed form.
@@ -122,8 +122,8 @@ TEST_F(RenderRayCaster, MipOfABallIsBrightestAtItsCentreAndBlackOutsideTheBox)
         EXPECT_LT(value, previous) << "offset " << offset;
         previous = value;
     }
-    EXPECT_EQ(image.at(2, 2), (Rgba{0, 0, 0, 0}));              // outside the box
-    EXPECT_EQ(image.grey(centre + 80, centre), 0);               // in the box, outside the ball
+    EXPECT_EQ(image.at(2, 2), (Rgba{0, 0, 0, 0}));   // outside the box
+    EXPECT_EQ(image.grey(centre + 80, centre), 0);   // in the box, outside the ball
 }
 
 // A lit sphere, as the iso surface of first hit and as an opaque shell of lit compositing:
@@ -151,12 +151,14 @@ TEST_F(RenderRayCaster, LitSphereIsBrightOnTheSideFacingTheLight)
             setLightTravel(-side * right[0], -side * right[1], -side * right[2]);
             Image image = renderFrame();
             if (side > 0)
-                saveImage(image, std::string("/tmp/render_test_lit_") + (c.rendermode == 3 ? "firsthit" : "compositing") + ".png");
+                saveImage(image,
+                    std::string("/tmp/render_test_lit_") + (c.rendermode == 3 ? "firsthit" : "compositing") +
+                        ".png");
             int lit = image.grey(centre + side * 18, centre);
             int shadowed = image.grey(centre - side * 18, centre);
             EXPECT_GT(lit, shadowed + 60) << "light from side " << side;
-            EXPECT_GT(shadowed, 0);  // ambient light keeps the far side visible
-            EXPECT_EQ(image.at(centre + 60, centre)[0], 0);  // the box around the sphere stays empty
+            EXPECT_GT(shadowed, 0);                           // ambient light keeps the far side visible
+            EXPECT_EQ(image.at(centre + 60, centre)[0], 0);   // the box around the sphere stays empty
         }
     }
 }
@@ -168,10 +170,10 @@ static int roughnessNearCentre(const Image& image, int radius)
 {
     int worst = 0;
     for (int d = -radius + 1; d < radius; ++d) {
-        int row = image.grey(centre + d - 1, centre) - 2 * image.grey(centre + d, centre)
-                  + image.grey(centre + d + 1, centre);
-        int column = image.grey(centre, centre + d - 1) - 2 * image.grey(centre, centre + d)
-                     + image.grey(centre, centre + d + 1);
+        int row = image.grey(centre + d - 1, centre) - 2 * image.grey(centre + d, centre) +
+            image.grey(centre + d + 1, centre);
+        int column = image.grey(centre, centre + d - 1) - 2 * image.grey(centre, centre + d) +
+            image.grey(centre, centre + d + 1);
         worst = std::max(worst, std::max(std::abs(row), std::abs(column)));
     }
     return worst;
@@ -242,9 +244,8 @@ TEST_F(RenderRayCaster, StepSizeDoesNotChangeHowDenseTheVolumeLooks)
 // (about three steps) must still be found by every ray that crosses it, with or without light.
 TEST_F(RenderRayCaster, CompositingFindsAThinWallEverywhere)
 {
-    uploadVolume(64, 64, 64, [](float u, float, float) {
-        return std::max(0.0f, 1.0f - std::abs(u - 0.5f) * 64.0f);
-    });
+    uploadVolume(
+        64, 64, 64, [](float u, float, float) { return std::max(0.0f, 1.0f - std::abs(u - 0.5f) * 64.0f); });
     setTransferFunction([](float v) { return Rgba{255, 255, 255, uint8_t(v > 0.5f ? 128 : 0)}; });
     setMethod(0);
     for (int lighting : {0, 1}) {
@@ -320,7 +321,9 @@ TEST_F(RenderRayCaster, OnlyViewChangesRebuildTheEntryAndExitImages)
         glBindTexture(GL_TEXTURE_RECTANGLE_ARB, rayCaster->entryTexture);
         glTexSubImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, mark.data());
     };
-    auto marked = [&] { return readRectangleTexture(rayCaster->entryTexture).at(1, 1) == Rgba{77, 77, 77, 77}; };
+    auto marked = [&] {
+        return readRectangleTexture(rayCaster->entryTexture).at(1, 1) == Rgba{77, 77, 77, 77};
+    };
     markEntry();
     for (int rendermode : {0, 1, 3}) {
         setMethod(rendermode);
@@ -335,7 +338,7 @@ TEST_F(RenderRayCaster, OnlyViewChangesRebuildTheEntryAndExitImages)
 
     // Turning the camera (the panel sets the flag) redraws them from the new view.
     Image before = readRectangleTexture(rayCaster->exitTexture);
-    rotation[0] = 0, rotation[2] = -1, rotation[8] = 1, rotation[10] = 0;  // 90 degrees about y
+    rotation[0] = 0, rotation[2] = -1, rotation[8] = 1, rotation[10] = 0;   // 90 degrees about y
     rayCaster->entryExitDirty = true;
     renderFrame();
     EXPECT_FALSE(rayCaster->entryExitDirty);
@@ -363,16 +366,17 @@ TEST_F(RenderRayCaster, PostprocessingSharpensWithoutChangingFlatAreas)
     Image again = renderFrame();
     saveImage(sharpened, "/tmp/render_test_postprocessing.png");
 
-    EXPECT_EQ(rayCaster->postprocessingTexture, target);  // kept across frames
+    EXPECT_EQ(rayCaster->postprocessingTexture, target);   // kept across frames
     EXPECT_EQ(readRectangleTexture(target).width, viewSize);
-    EXPECT_EQ(again.rgba, sharpened.rgba);                 // and the frames are identical
+    EXPECT_EQ(again.rgba, sharpened.rgba);   // and the frames are identical
     EXPECT_NEAR(sharpened.grey(centre, centre), plain.grey(centre, centre), 3);
     EXPECT_EQ(sharpened.at(2, 2), (Rgba{0, 0, 0, 0}));
     // Across the ball's rim the step gets steeper: overshoot inside, undershoot outside.
     int steepestPlain = 0, steepestSharpened = 0;
     for (int x = centre; x < centre + 60; ++x) {
         steepestPlain = std::max(steepestPlain, plain.grey(x, centre) - plain.grey(x + 1, centre));
-        steepestSharpened = std::max(steepestSharpened, sharpened.grey(x, centre) - sharpened.grey(x + 1, centre));
+        steepestSharpened =
+            std::max(steepestSharpened, sharpened.grey(x, centre) - sharpened.grey(x + 1, centre));
     }
     EXPECT_GT(steepestSharpened, steepestPlain);
 }

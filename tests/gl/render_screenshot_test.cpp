@@ -21,7 +21,7 @@ Rgba demoTransfer(float v)
     return Rgba{uint8_t(r * 255), uint8_t(g * 255), uint8_t(b * 255), uint8_t(alpha * 255)};
 }
 
-}  // namespace
+}   // namespace
 
 // Pictures of every method on the demo head, for a person to look at (/tmp/render_*.png).
 TEST_F(RenderScreenshots, EachMethodOfTheDemoVolume)
@@ -35,18 +35,21 @@ TEST_F(RenderScreenshots, EachMethodOfTheDemoVolume)
     setTransferFunction(demoTransfer);
     setViewport(0, 0, 512, 448);
     // Turn the face (-y) towards the eye on the diagonal, the top (+z) upwards.
-    const float turn[16] = {0.7071f, 0, -0.7071f, 0, -0.5774f, -0.5774f, -0.5774f, 0,
-                            -0.4082f, 0.8165f, -0.4082f, 0, 0, 0, 0, 1};
+    const float turn[16] = {
+        0.7071f, 0, -0.7071f, 0, -0.5774f, -0.5774f, -0.5774f, 0, -0.4082f, 0.8165f, -0.4082f, 0, 0, 0, 0, 1};
     std::copy(turn, turn + 16, rotation);
-    setLightTravel(0.4f, 0.8f, -0.5f);  // from the front, upper left of the face
+    setLightTravel(0.4f, 0.8f, -0.5f);   // from the front, upper left of the face
     struct Shot {
         const char* name;
         int rendermode, lighting, stepmode, postprocessing;
         float iso;
     } shots[] = {
-        {"compositing", 0, 0, 1, 0, 0}, {"compositing_lit", 0, 1, 1, 0, 0},
-        {"xray", 1, 0, 1, 0, 0},        {"mip", 2, 0, 1, 0, 0},
-        {"firsthit", 3, 0, 1, 0, 0.5f}, {"firsthit_skin", 3, 0, 0, 0, 0.15f},
+        {"compositing", 0, 0, 1, 0, 0},
+        {"compositing_lit", 0, 1, 1, 0, 0},
+        {"xray", 1, 0, 1, 0, 0},
+        {"mip", 2, 0, 1, 0, 0},
+        {"firsthit", 3, 0, 1, 0, 0.5f},
+        {"firsthit_skin", 3, 0, 0, 0, 0.15f},
         {"mip_postprocessing", 2, 0, 0, 1, 0},
     };
     for (const Shot& shot : shots) {

@@ -55,7 +55,7 @@ int litHeight(const Image& image, int column)
     return count;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(RenderSliceView, QuadKeepsTheSliceAspect)
 {
@@ -63,10 +63,9 @@ TEST_F(RenderSliceView, QuadKeepsTheSliceAspect)
         int direction, x, y, z;
         float width, height;
     } cases[] = {
-        {1, 32, 32, 16, 1.0f, 0.5f},    // 256 x 256 x 128 in y: a = 2
-        {0, 16, 8, 32, 0.25f, 1.0f},    // 128 x 64 x 256 in x: a = 0.25
-        {2, 16, 16, 16, 1.0f, 1.0f},
-        {7, 32, 16, 8, 1.0f, 0.5f},     // drawn as z
+        {1, 32, 32, 16, 1.0f, 0.5f},                               // 256 x 256 x 128 in y: a = 2
+        {0, 16, 8, 32, 0.25f, 1.0f},                               // 128 x 64 x 256 in x: a = 0.25
+        {2, 16, 16, 16, 1.0f, 1.0f}, {7, 32, 16, 8, 1.0f, 0.5f},   // drawn as z
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.direction);
@@ -96,8 +95,8 @@ TEST_F(RenderSliceView, SlicePositionPicksTheSliceAndTheTableOrientsIt)
     showSlice(0, 0.5f);
     Image side = drawSliceFrame();
     const int quarter = int(0.4f * pixelsPerUnit);
-    EXPECT_GT(side.grey(middle, middle - quarter), 200);  // bottom: z = 1
-    EXPECT_LT(side.grey(middle, middle + quarter), 55);   // top: z = 0
+    EXPECT_GT(side.grey(middle, middle - quarter), 200);   // bottom: z = 1
+    EXPECT_LT(side.grey(middle, middle + quarter), 55);    // top: z = 0
 }
 
 TEST_F(RenderSliceView, TransferFunctionColoursTheSliceWhenApplied)
@@ -112,6 +111,6 @@ TEST_F(RenderSliceView, TransferFunctionColoursTheSliceWhenApplied)
     setUniformInt("applytransfer", 1);
     EXPECT_EQ(drawSliceFrame().at(middle, middle), (Rgba{255, 0, 0, 255}));
     setTransferFunction([](float) { return Rgba{255, 255, 255, 0}; });
-    EXPECT_EQ(drawSliceFrame().grey(middle, middle), 0);  // fully transparent
+    EXPECT_EQ(drawSliceFrame().grey(middle, middle), 0);   // fully transparent
     setUniformInt("applytransfer", 0);
 }

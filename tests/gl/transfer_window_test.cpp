@@ -102,7 +102,10 @@ struct Rgb {
 
 class Frame {
 public:
-    Frame(int width, int height) : width(width), height(height), pixels(width * height * 4)
+    Frame(int width, int height)
+        : width(width)
+        , height(height)
+        , pixels(width * height * 4)
     {
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -150,7 +153,7 @@ void expectNear(Rgb got, Rgb want, int tolerance, const char* what)
     EXPECT_NEAR(got.b, want.b, tolerance) << what;
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(TransferWindowTest, ConstructionUploadsTheDefaultTableOnUnitThree)
 {

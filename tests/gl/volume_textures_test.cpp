@@ -65,8 +65,7 @@ protected:
     void SetUp() override
     {
         ensureGlContext();
-        while (glGetError() != GL_NO_ERROR) {
-        }
+        while (glGetError() != GL_NO_ERROR) { }
         dir = fs::temp_directory_path() / ("kestrane_volume_textures_" + std::to_string(getpid()));
         fs::create_directories(dir);
         savedHooks = dataSetLoadHooks;
@@ -120,7 +119,7 @@ void expectTexture(const TextureInfo& info, GLuint name, GLint w, GLint h, GLint
     EXPECT_EQ(info.wrapR, GL_CLAMP_TO_EDGE);
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(VolumeTexturesTest, LoadCreatesBothTexturesOfTheVolumeSizeAndReplacesThemOnReload)
 {
@@ -185,7 +184,7 @@ TEST_F(VolumeTexturesTest, LoadCreatesBothTexturesOfTheVolumeSizeAndReplacesThem
     glActiveTextureARB(GL_TEXTURE4_ARB);
     glGetTexImage(GL_TEXTURE_3D, 0, GL_RGB, GL_FLOAT, rgb.data());
     const float slope = (*currentVolume.sampleAt(8, 0, 0) - *currentVolume.sampleAt(6, 0, 0)) / 2;
-    EXPECT_NEAR(rgb[3 * 7], (1.0f + slope) * 0.5f, texel); // x slope of the ramp
+    EXPECT_NEAR(rgb[3 * 7], (1.0f + slope) * 0.5f, texel);   // x slope of the ramp
     EXPECT_NEAR(rgb[3 * 7 + 1], 0.5f, texel);
 }
 
@@ -284,4 +283,4 @@ TEST_F(VolumeTexturesTest, TheSideFilesSpacingReachesTheShader)
     EXPECT_FLOAT_EQ(uniformFloat("voxelSpacingZ"), 1.0f);
 }
 
-}  // namespace
+}   // namespace

@@ -97,7 +97,8 @@ int runChild(std::vector<std::string> words, const std::string& display, std::st
         close(pipeFds[1]);
         char buffer[4096];
         for (;;) {
-            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+            int left = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
             if (left <= 0)
                 break;
             pollfd p{pipeFds[0], POLLIN, 0};
@@ -150,8 +151,10 @@ struct XlibCalls {
         if (!library)
             return false;
         openDisplay = reinterpret_cast<void* (*)(const char*)>(dlsym(library, "XOpenDisplay"));
-        internAtom = reinterpret_cast<unsigned long (*)(void*, const char*, int)>(dlsym(library, "XInternAtom"));
-        sendEvent = reinterpret_cast<int (*)(void*, unsigned long, int, long, void*)>(dlsym(library, "XSendEvent"));
+        internAtom =
+            reinterpret_cast<unsigned long (*)(void*, const char*, int)>(dlsym(library, "XInternAtom"));
+        sendEvent =
+            reinterpret_cast<int (*)(void*, unsigned long, int, long, void*)>(dlsym(library, "XSendEvent"));
         flush = reinterpret_cast<int (*)(void*)>(dlsym(library, "XFlush"));
         closeDisplay = reinterpret_cast<int (*)(void*)>(dlsym(library, "XCloseDisplay"));
         return openDisplay && internAtom && sendEvent && flush && closeDisplay;
@@ -177,7 +180,7 @@ struct XEventStorage {
 };
 constexpr int clientMessageType = 33;   // ClientMessage in X.h
 
-} // namespace
+}   // namespace
 
 Image readPng(const std::string& path)
 {
@@ -197,7 +200,8 @@ Image readPng(const std::string& path)
     return image;
 }
 
-AppRun::AppRun(std::vector<std::string> args, bool startNow) : arguments(std::move(args))
+AppRun::AppRun(std::vector<std::string> args, bool startNow)
+    : arguments(std::move(args))
 {
     std::string pattern = (fs::temp_directory_path() / "kestrane-run-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
@@ -251,7 +255,8 @@ void AppRun::start()
     findWindow(30.0);
     // The first frames are drawn once the main loop runs.
     Clock::time_point deadline = deadlineAfter(30.0);
-    while (Clock::now() < deadline && running() && output().find("- Entering main loop ...") == std::string::npos)
+    while (Clock::now() < deadline && running() &&
+        output().find("- Entering main loop ...") == std::string::npos)
         sleepMs(20);
     if (running())
         settle();
@@ -277,8 +282,8 @@ bool AppRun::startXvfb()
         dup2(devNull, STDIN_FILENO);
         dup2(log, STDOUT_FILENO);
         dup2(log, STDERR_FILENO);
-        std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                          "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<std::string> words = {
+            "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
         std::vector<char*> argv = argvOf(words);
         execvp(argv[0], argv.data());
         _exit(127);
@@ -564,7 +569,9 @@ void AppRun::settle()
     while (Clock::now() < stableDeadline && running()) {
         sleepMs(120);
         std::string now = readWholeFile(layoutFile());
-        auto body = [](const std::string& text) { return text.substr(std::min(text.find('\n'), text.size())); };
+        auto body = [](const std::string& text) {
+            return text.substr(std::min(text.find('\n'), text.size()));
+        };
         if (body(now) == body(last) && !now.empty())
             return;
         last = now;
@@ -675,8 +682,8 @@ bool AppRun::panelGeometry(int& x, int& y, int& width, int& height)
         std::string geometry;
         int w, h, gx, gy;
         char cross, plus1, plus2;
-        if (rest >> geometry && std::istringstream(geometry) >> w >> cross >> h >> plus1 >> gx >> plus2 >> gy &&
-            cross == 'x') {
+        if (rest >> geometry &&
+            std::istringstream(geometry) >> w >> cross >> h >> plus1 >> gx >> plus2 >> gy && cross == 'x') {
             x = gx;
             y = gy;
             width = w;

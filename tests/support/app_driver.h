@@ -73,7 +73,7 @@ public:
     void press(int button = 1);
     void release(int button = 1);
     void drag(int fromX, int fromY, int toX, int toY, int button = 1, int steps = 10);
-    void key(const std::string& keysym);            // e.g. "ctrl+g", "Return"
+    void key(const std::string& keysym);   // e.g. "ctrl+g", "Return"
     void type(const std::string& text);
     void resize(int width, int height);
     // Asks the program to close its main window, as a window manager's close button does
@@ -83,7 +83,7 @@ public:
     void settle();
 
     // The panel's layout file: where each control was last drawn.
-    int panelFrame();                               // -1 before the first panel frame
+    int panelFrame();   // -1 before the first panel frame
     std::vector<ControlRect> controls();
     bool findControl(const std::string& label, ControlRect& found, int occurrence = 0);
     // Hovers the control until the panel shows it in place, then clicks its centre.

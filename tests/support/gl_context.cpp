@@ -11,10 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-
 static int window = 0;
 
-static void noDisplay() {}
+static void noDisplay() { }
 
 void ensureGlContext(int width, int height)
 {

@@ -59,4 +59,4 @@ TEST(AppLayoutOnScreen, TransferFunctionWindowTakesTheLowest141Rows)
     EXPECT_EQ(firstLitRow(shot, 3), 700 - 141);
 }
 
-} // namespace
+}   // namespace

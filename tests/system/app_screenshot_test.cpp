@@ -104,7 +104,7 @@ TEST_F(Screenshot, CtrlGSavesTheRenderAreaAsOnScreenAndPlainGDoesNothing)
 
     pressCtrlG(1);
     EXPECT_NE(app.output().find("- Saving screenshot to 'Kestrane0000.png' ...\n- Screenshot saved.\n"),
-              std::string::npos)
+        std::string::npos)
         << app.output() << app.errors();
     Image shot = readPng(app.path("Kestrane0000.png"));
     ASSERT_FALSE(shot.empty());
@@ -178,4 +178,4 @@ TEST_F(Screenshot, ThePanelButtonSavesTheNextFile)
     EXPECT_EQ(shot.height, height);
 }
 
-} // namespace
+}   // namespace

@@ -9,29 +9,27 @@
 
 namespace {
 
-const std::string startupHead =
-    "- Initializing GLUT ...\n"
-    "- GLUT initialized.\n"
-    "\n"
-    "- Initializing GLEW ...\n"
-    "- GLEW initialized.\n"
-    "\n"
-    "- Initializing DevIL ...\n"
-    "- DevIL initialized.\n"
-    "\n"
-    "Loading Shaders... \n";
+const std::string startupHead = "- Initializing GLUT ...\n"
+                                "- GLUT initialized.\n"
+                                "\n"
+                                "- Initializing GLEW ...\n"
+                                "- GLEW initialized.\n"
+                                "\n"
+                                "- Initializing DevIL ...\n"
+                                "- DevIL initialized.\n"
+                                "\n"
+                                "Loading Shaders... \n";
 
-const std::string startupTail =
-    "Compiling vertex shader: \n"
-    "compiling succeed!\n"
-    "Compiling fragment shader: \n"
-    "compiling succeed!\n"
-    "No datafile specified: Nothing will be displayed!\n"
-    "- Entering main loop ...\n"
-    "\n"
-    "  Keyboard:\n"
-    "    [CTRL+G]             save screenshot\n"
-    "\n";
+const std::string startupTail = "Compiling vertex shader: \n"
+                                "compiling succeed!\n"
+                                "Compiling fragment shader: \n"
+                                "compiling succeed!\n"
+                                "No datafile specified: Nothing will be displayed!\n"
+                                "- Entering main loop ...\n"
+                                "\n"
+                                "  Keyboard:\n"
+                                "    [CTRL+G]             save screenshot\n"
+                                "\n";
 
 // The two handle lines carry driver-chosen numbers.
 const std::regex handleLines("vertexShader: [0-9]+\nfragmentShader: [0-9]+\n");
@@ -41,7 +39,8 @@ void expectStartupSequence(const std::string& out)
 {
     std::smatch handles;
     ASSERT_TRUE(std::regex_search(out, handles, handleLines)) << out;
-    std::string withoutHandles = out.substr(0, handles.position(0)) + out.substr(handles.position(0) + handles.length(0));
+    std::string withoutHandles =
+        out.substr(0, handles.position(0)) + out.substr(handles.position(0) + handles.length(0));
     EXPECT_EQ(withoutHandles.substr(0, startupHead.size() + startupTail.size()), startupHead + startupTail);
     EXPECT_EQ(static_cast<size_t>(handles.position(0)), startupHead.size());
 }
@@ -106,7 +105,8 @@ TEST_F(ShaderFailure, CompileErrorPrintsTheLogAndEndsWithStatusZero)
     app.start();
     EXPECT_EQ(app.waitForExit(), 0);
     std::string rest = afterHandleLines();
-    const std::string head = "Compiling vertex shader: \ncompiling succeed!\nCompiling fragment shader: \ncompiler_log:\n";
+    const std::string head =
+        "Compiling vertex shader: \ncompiling succeed!\nCompiling fragment shader: \ncompiler_log:\n";
     ASSERT_EQ(rest.substr(0, head.size()), head);
     EXPECT_NE(rest.find("error", head.size()), std::string::npos) << rest;
     EXPECT_EQ(rest.find("Entering main loop"), std::string::npos);
@@ -122,11 +122,12 @@ TEST_F(ShaderFailure, AWarningAloneAlsoEndsTheRun)
     app.start();
     EXPECT_EQ(app.waitForExit(), 0);
     std::string rest = afterHandleLines();
-    const std::string head = "Compiling vertex shader: \ncompiling succeed!\nCompiling fragment shader: \ncompiler_log:\n";
+    const std::string head =
+        "Compiling vertex shader: \ncompiling succeed!\nCompiling fragment shader: \ncompiler_log:\n";
     ASSERT_EQ(rest.substr(0, head.size()), head);
     std::string log = rest.substr(head.size());
     EXPECT_NE(log.find("warning"), std::string::npos) << log;
     EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
-} // namespace
+}   // namespace

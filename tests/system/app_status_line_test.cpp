@@ -58,4 +58,4 @@ TEST(AppStatusLine, FollowsEveryResizeBeforeAnyData)
     }
 }
 
-} // namespace
+}   // namespace

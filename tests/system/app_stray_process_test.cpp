@@ -28,7 +28,8 @@ bool ended(int pid)
 
 bool endsWithin(int pid, double seconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     while (!ended(pid)) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -74,4 +75,4 @@ TEST(AppStrayProcesses, AKilledTestTakesItsProgramAndServerAlong)
     kill(pids[1], SIGKILL);
 }
 
-} // namespace
+}   // namespace

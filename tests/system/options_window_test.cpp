@@ -41,7 +41,7 @@ void addMatrix(std::vector<std::string>& lines, const std::string& prefix, bool 
     for (int i = 1; i <= 4; ++i)
         for (int j = 1; j <= 4; ++j)
             lines.push_back(prefix + "/A" + std::to_string(i) + std::to_string(j) + "=" +
-                            (identity && i == j ? "1" : "0"));
+                (identity && i == j ? "1" : "0"));
 }
 
 // The file of a fresh load with untouched controls.
@@ -57,11 +57,9 @@ std::vector<std::string> defaultFile()
     lines.push_back("CAMERA/TRANSLATION/Y=0");
     addMatrix(lines, "CAMERA/ROTATION", true);
     lines.push_back("CAMERA/ZOOM=1");
-    const char* const points[5][6] = {{"0", "0", "1", "0", "0", "0"},
-                                      {"1", "0.4", "1", "1", "1", "0.4"},
-                                      {"1.33333", "0.2", "0", "1", "0", "0.2"},
-                                      {"2.66667", "0.7", "1", "1", "0", "0.698039"},
-                                      {"4", "1", "0", "0", "1", "1"}};
+    const char* const points[5][6] = {{"0", "0", "1", "0", "0", "0"}, {"1", "0.4", "1", "1", "1", "0.4"},
+        {"1.33333", "0.2", "0", "1", "0", "0.2"}, {"2.66667", "0.7", "1", "1", "0", "0.698039"},
+        {"4", "1", "0", "0", "1", "1"}};
     const char* const names[6] = {"X", "Y", "RED", "GREEN", "BLUE", "ALPHA"};
     for (const auto& point : points)
         for (int k = 0; k < 6; ++k)
@@ -111,7 +109,8 @@ std::vector<std::string> afterLoad(std::vector<std::string> lines)
 }
 
 // Channels of two pictures that differ by more than tolerance.
-size_t differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int tolerance = 0)
+size_t differingPixels(
+    const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int tolerance = 0)
 {
     if (a.size() != b.size())
         return std::max(a.size(), b.size());
@@ -255,4 +254,4 @@ TEST_F(OptionsWindow, ChosenFileRestoresTheSavedState)
     EXPECT_TRUE(app.running());
 }
 
-} // namespace
+}   // namespace

@@ -93,4 +93,4 @@ TEST(PanelAvailability, FollowsLoadModeStepModeAndMethod)
     EXPECT_EQ(panel.availability("Save Options"), 1);
 }
 
-} // namespace
+}   // namespace

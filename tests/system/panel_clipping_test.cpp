@@ -94,4 +94,4 @@ TEST_F(Clipping, OneCutLimitsTheOtherUntilTheNextLoad)
     EXPECT_EQ(valueOf(clipping, "y_inverse"), "0.999");
 }
 
-} // namespace
+}   // namespace

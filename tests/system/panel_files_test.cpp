@@ -30,13 +30,14 @@ TEST(PanelFiles, WrongChoicesOnlyChangeTheStatusLine)
     struct Choice {
         const char* file;
         const std::string& message;
-    } const choices[] = {{"opts.xml", noData}, {"volume.Dat", wrongType}, {"opts.xml", noData}, {"abc", wrongType}};
+    } const choices[] = {
+        {"opts.xml", noData}, {"volume.Dat", wrongType}, {"opts.xml", noData}, {"abc", wrongType}};
     for (const Choice& choice : choices) {
         SCOPED_TRACE(choice.file);
         panel.click(choice.file);
         EXPECT_TRUE(panel.statusShows(choice.message)) << panel.statusRight();
-        EXPECT_EQ(panel.availability("Slicing"), 0);        // nothing else changed
-        EXPECT_EQ(panel.availability("opts.xml"), 1);       // the browser stays open
+        EXPECT_EQ(panel.availability("Slicing"), 0);    // nothing else changed
+        EXPECT_EQ(panel.availability("opts.xml"), 1);   // the browser stays open
     }
 
     panel.click("cube.dat");
@@ -64,4 +65,4 @@ TEST(PanelFiles, WrongChoicesOnlyChangeTheStatusLine)
     EXPECT_TRUE(app.running());
 }
 
-} // namespace
+}   // namespace

@@ -22,10 +22,14 @@ Rgb rgbOf(const unsigned char* p) { return {p[0], p[1], p[2]}; }
 
 bool near(const Rgb& a, const Rgb& b, int tolerance = 1)
 {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+        std::abs(a.b - b.b) <= tolerance;
 }
 
-std::string text(const Rgb& c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+std::string text(const Rgb& c)
+{
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
 
 // The soft ball ray cast with lighting, the transfer-function window shown below it.
 class LightControls : public ::testing::Test {
@@ -90,7 +94,8 @@ TEST_F(LightControls, TakeRelightsThePictureAndShowFillsThePreview)
         SCOPED_TRACE(lights[i].name);
         pick(1.2, 0.7);   // the wheel's white centre
         panel.click("Show in ColorChooser", i);
-        EXPECT_TRUE(near(preview(), lights[i].picked)) << text(preview()) << " for " << text(lights[i].picked);
+        EXPECT_TRUE(near(preview(), lights[i].picked))
+            << text(preview()) << " for " << text(lights[i].picked);
     }
 
     // Taking a colour back into the light it came from leaves the picture as it is.
@@ -132,4 +137,4 @@ TEST_F(LightControls, ExponentMovesTheHighlightAndShowAxisDrawsTheAxes)
     EXPECT_EQ(renderView(), exponentOne);
 }
 
-} // namespace
+}   // namespace

@@ -14,7 +14,8 @@ TEST(PanelPicture, RenderingControlsChangeWhatIsShown)
     AppRun app({"-datafile", "ball.dat"}, false);
     // A soft ball: densities fall from the centre outwards, so every method shows something.
     panel_test::writeVolume(app.path("ball.dat"), 24, 24, 24, [](int x, int y, int z) {
-        const double d = std::sqrt((x - 11.5) * (x - 11.5) + (y - 11.5) * (y - 11.5) + (z - 11.5) * (z - 11.5));
+        const double d =
+            std::sqrt((x - 11.5) * (x - 11.5) + (y - 11.5) * (y - 11.5) + (z - 11.5) * (z - 11.5));
         return std::max(0.0, 1.0 - d / 12.0);
     });
     app.start();
@@ -59,20 +60,21 @@ TEST(PanelPicture, RenderingControlsChangeWhatIsShown)
     panel.click("Camera");
     ControlRect zoom, rotation, translation;
     ASSERT_TRUE(app.findControl("Zoom", zoom));
-    app.drag(zoom.x + zoom.width / 2, zoom.y + zoom.height / 2, zoom.x + zoom.width / 2, zoom.y + zoom.height / 2 - 30);
+    app.drag(zoom.x + zoom.width / 2, zoom.y + zoom.height / 2, zoom.x + zoom.width / 2,
+        zoom.y + zoom.height / 2 - 30);
     app.settle();
     expectChangedBy("zoom");
     ASSERT_TRUE(app.findControl("Rotation", rotation));
     app.drag(rotation.x + rotation.width / 2, rotation.y + rotation.height / 2,
-             rotation.x + rotation.width / 2 + 20, rotation.y + rotation.height / 2 + 10);
+        rotation.x + rotation.width / 2 + 20, rotation.y + rotation.height / 2 + 10);
     app.settle();
     expectChangedBy("rotation");
     ASSERT_TRUE(app.findControl("Translation", translation));
     app.drag(translation.x + translation.width / 2, translation.y + translation.height / 2,
-             translation.x + translation.width / 2 + 20, translation.y + translation.height / 2);
+        translation.x + translation.width / 2 + 20, translation.y + translation.height / 2);
     app.settle();
     expectChangedBy("translation");
     EXPECT_TRUE(app.running());
 }
 
-} // namespace
+}   // namespace

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         panel_test::writeVolume(app.path("slab.dat"), 256, 4, 128,
-                                [](int x, int, int z) { return (x / 255.0 + z / 127.0) / 2.0; });
+            [](int x, int, int z) { return (x / 255.0 + z / 127.0) / 2.0; });
         app.start();
         ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
         app.settle();
@@ -94,4 +94,4 @@ TEST_F(SliceControls, SwitchingToSlicingHidesTheTransferFunctionWindowAndUncheck
     EXPECT_EQ(checkbox(hidden), checkbox(unchecked));
 }
 
-} // namespace
+}   // namespace

@@ -17,8 +17,8 @@
 namespace panel_test {
 
 // A ".dat" file: three little-endian 16-bit sizes, then the samples, x fastest.
-inline void writeVolume(const std::string& path, int sx, int sy, int sz,
-                        const std::function<double(int, int, int)>& unitValue)
+inline void writeVolume(
+    const std::string& path, int sx, int sy, int sz, const std::function<double(int, int, int)>& unitValue)
 {
     std::ofstream out(path, std::ios::binary);
     auto put16 = [&out](int v) {
@@ -44,7 +44,7 @@ struct BitmapFont {
     float xorig, yorig;
 };
 
-} // namespace panel_test
+}   // namespace panel_test
 
 // GLUT_BITMAP_HELVETICA_12 is only an id; freeglut keeps the font itself under this name.
 extern "C" panel_test::BitmapFont fgFontHelvetica12;
@@ -56,7 +56,8 @@ inline const BitmapFont& helvetica12() { return fgFontHelvetica12; }
 // Guards the record layout above against another freeglut.
 inline bool fontLooksRight()
 {
-    return helvetica12().quantity == 256 && std::string(helvetica12().name).find("helvetica") != std::string::npos;
+    return helvetica12().quantity == 256 &&
+        std::string(helvetica12().name).find("helvetica") != std::string::npos;
 }
 
 inline int textWidth(const std::string& text)
@@ -173,4 +174,4 @@ struct PanelRun {
     }
 };
 
-} // namespace panel_test
+}   // namespace panel_test

@@ -36,15 +36,15 @@ protected:
     AppRun app{{}, false};
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(PanelToolkit, StartsWithEveryTopLevelControlAndOnlyBrowserAndScreenshotUsable)
 {
-    const std::vector<std::string> order = {
-        "Slicing", "Volume Rendering", "Modi", "Slicing", "Show TF + ColorChooser", "Transfer Function",
-        "Trilinear", "Nearest Neighbour", "Interpolation", "Light Source", "Camera", "Rendering", "Clipping",
-        "Save", "Show axis", "Enable Lighting (only Compositing)", "Enable Postprocessing",
-        "Additional Options", "Volume Rendering Options", "File Browser", "Volume data files (.dat) and",
+    const std::vector<std::string> order = {"Slicing", "Volume Rendering", "Modi", "Slicing",
+        "Show TF + ColorChooser", "Transfer Function", "Trilinear", "Nearest Neighbour", "Interpolation",
+        "Light Source", "Camera", "Rendering", "Clipping", "Save", "Show axis",
+        "Enable Lighting (only Compositing)", "Enable Postprocessing", "Additional Options",
+        "Volume Rendering Options", "File Browser", "Volume data files (.dat) and",
         "options files (.xml) can be loaded.", "../", "inner/", "shaders/", "", "Screenshot"};
     std::vector<ControlRect> controls = app.controls();
     std::vector<std::string> labels;

@@ -41,7 +41,7 @@ const Probe layoutProbes[] = {
 bool near(const unsigned char* p, int red, int green, int blue, int tolerance)
 {
     return std::abs(p[0] - red) <= tolerance && std::abs(p[1] - green) <= tolerance &&
-           std::abs(p[2] - blue) <= tolerance;
+        std::abs(p[2] - blue) <= tolerance;
 }
 
 std::string rgb(const unsigned char* p)
@@ -168,4 +168,4 @@ TEST_F(TransferEditor, MouseEditsPointsAndColour)
     EXPECT_TRUE(app.running());
 }
 
-} // namespace
+}   // namespace

@@ -21,7 +21,8 @@ namespace tf_test {
 inline void writeSoftBall(const std::string& path)
 {
     panel_test::writeVolume(path, 24, 24, 24, [](int x, int y, int z) {
-        const double d = std::sqrt((x - 11.5) * (x - 11.5) + (y - 11.5) * (y - 11.5) + (z - 11.5) * (z - 11.5));
+        const double d =
+            std::sqrt((x - 11.5) * (x - 11.5) + (y - 11.5) * (y - 11.5) + (z - 11.5) * (z - 11.5));
         return std::max(0.0, 1.0 - d / 12.0);
     });
 }
@@ -48,7 +49,10 @@ struct TransferWindowMap {
         return a >= 1.0f ? 1.4f : 2.0f / a * 0.7f;
     }
     int pixelX(double u) const { return left + static_cast<int>(std::lround(u / worldWidth() * width)); }
-    int pixelY(double v) const { return height - static_cast<int>(std::lround(v / worldHeight() * tfHeight())); }
+    int pixelY(double v) const
+    {
+        return height - static_cast<int>(std::lround(v / worldHeight() * tfHeight()));
+    }
 };
 
 inline TransferWindowMap mapOf(panel_test::PanelRun& panel, const Image& image)
@@ -77,7 +81,8 @@ inline std::vector<unsigned char> renderView(const Image& image, const TransferW
 }
 
 // The window's rows in [u0, u1] x [0, 1.4] as RGB bytes.
-inline std::vector<unsigned char> windowStrip(const Image& image, const TransferWindowMap& map, double u0, double u1)
+inline std::vector<unsigned char> windowStrip(
+    const Image& image, const TransferWindowMap& map, double u0, double u1)
 {
     std::vector<unsigned char> pixels;
     for (int y = map.height - map.tfHeight(); y < map.height; ++y)
@@ -104,8 +109,8 @@ inline void keepWindowPicture(const Image& image, const TransferWindowMap& map, 
 
 // Presses "Save Options" with name in the "Filename: " field (left as it is when empty) and
 // waits for the file; false when it did not appear.
-inline bool saveOptionsAs(AppRun& app, panel_test::PanelRun& panel, const std::string& fileName,
-                          const std::string& typedName = "")
+inline bool saveOptionsAs(
+    AppRun& app, panel_test::PanelRun& panel, const std::string& fileName, const std::string& typedName = "")
 {
     std::filesystem::remove(app.path(fileName));
     if (!panel.listed("Save Options"))
@@ -166,4 +171,4 @@ inline std::vector<SavedPoint> savedPoints(const XMLNode* root)
     return points;
 }
 
-} // namespace tf_test
+}   // namespace tf_test

@@ -36,29 +36,36 @@ void sizes(const std::string& path, int x, int y, int z)
 }
 
 // 65535^3 samples need (2 + 4) bytes each while reading: far more than any machine has.
-const std::string hugeReason =
-    "The volume needs " + std::to_string((65535ull * 65535ull * 65535ull * 6ull) >> 20) +
-    " MB, more than this machine's memory.";
+const std::string hugeReason = "The volume needs " +
+    std::to_string((65535ull * 65535ull * 65535ull * 6ull) >> 20) + " MB, more than this machine's memory.";
 
 const BadFile badFiles[] = {
     {"missing.dat", "Cannot open 'missing.dat': No such file or directory", nullptr, false},
     {"folder.dat", "Cannot read 'folder.dat': Is a directory",
-     [](const std::string& p) { std::filesystem::create_directory(p); }, false},
+        [](const std::string& p) { std::filesystem::create_directory(p); }, false},
     {"short.dat", "The file 'short.dat' is shorter than its 6-byte header (5 bytes).",
-     [](const std::string& p) { writeBytes(p, {16, 0, 16, 0, 16}); }},
+        [](const std::string& p) {
+            writeBytes(p, {16, 0, 16, 0, 16});
+        }},
     {"zerox.dat", "The volume size 0 x 8 x 8 is not supported: every axis needs at least 2 samples.",
-     [](const std::string& p) { sizes(p, 0, 8, 8); }},
+        [](const std::string& p) { sizes(p, 0, 8, 8); }},
     {"oney.dat", "The volume size 8 x 1 x 8 is not supported: every axis needs at least 2 samples.",
-     [](const std::string& p) { sizes(p, 8, 1, 8); }},
+        [](const std::string& p) { sizes(p, 8, 1, 8); }},
     {"onez.dat", "The volume size 8 x 8 x 1 is not supported: every axis needs at least 2 samples.",
-     [](const std::string& p) { sizes(p, 8, 8, 1); }},
-    {"huge.dat", hugeReason.c_str(), [](const std::string& p) { writeBytes(p, {255, 255, 255, 255, 255, 255}); }},
+        [](const std::string& p) { sizes(p, 8, 8, 1); }},
+    {"huge.dat", hugeReason.c_str(),
+        [](const std::string& p) {
+            writeBytes(p, {255, 255, 255, 255, 255, 255});
+        }},
 };
 
 // Test names and failure messages show the file, not the record's bytes.
 void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }
 
-std::string statusFor(const BadFile& bad) { return std::string("Error! Could not load the data file: ") + bad.reason; }
+std::string statusFor(const BadFile& bad)
+{
+    return std::string("Error! Could not load the data file: ") + bad.reason;
+}
 
 int countOf(const std::string& text, const std::string& part)
 {
@@ -86,7 +93,7 @@ bool allBlack(const std::vector<unsigned char>& pixels)
     return true;
 }
 
-class BadVolumeAtStartup : public ::testing::TestWithParam<BadFile> {};
+class BadVolumeAtStartup : public ::testing::TestWithParam<BadFile> { };
 
 TEST_P(BadVolumeAtStartup, ReportsAndKeepsTheNoDataState)
 {
@@ -97,7 +104,8 @@ TEST_P(BadVolumeAtStartup, ReportsAndKeepsTheNoDataState)
     app.start();
     ASSERT_TRUE(app.waitForOutput("- Entering main loop ..."));
     app.settle();
-    EXPECT_NE(app.errors().find(std::string("+ Error loading file.\n+ ") + bad.reason + "\n"), std::string::npos)
+    EXPECT_NE(
+        app.errors().find(std::string("+ Error loading file.\n+ ") + bad.reason + "\n"), std::string::npos)
         << app.errors();
     EXPECT_EQ(app.output().find("- File loaded."), std::string::npos);
     ASSERT_TRUE(app.running());
@@ -116,10 +124,10 @@ TEST_P(BadVolumeAtStartup, ReportsAndKeepsTheNoDataState)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachBadFile, BadVolumeAtStartup, ::testing::ValuesIn(badFiles),
-                         [](const ::testing::TestParamInfo<BadFile>& info) {
-                             std::string name = info.param.name;
-                             return name.substr(0, name.find('.'));
-                         });
+    [](const ::testing::TestParamInfo<BadFile>& info) {
+        std::string name = info.param.name;
+        return name.substr(0, name.find('.'));
+    });
 
 TEST(BadVolumeInTheBrowser, LeavesTheEarlierVolumeAndPanelAsTheyWere)
 {
@@ -151,7 +159,8 @@ TEST(BadVolumeInTheBrowser, LeavesTheEarlierVolumeAndPanelAsTheyWere)
         EXPECT_EQ(countOf(app.errors(), "+ Error loading file."), ++failures);
         app.settle();
         const Image image = panel.capture();
-        EXPECT_TRUE(panel_test::statusLineShows(image, left, statusFor(bad))) << panel_test::statusLineRight(image, left);
+        EXPECT_TRUE(panel_test::statusLineShows(image, left, statusFor(bad)))
+            << panel_test::statusLineRight(image, left);
         EXPECT_EQ(picture(image, left), before);
         EXPECT_EQ(panel.availability("Volume Rendering"), 1);
         EXPECT_EQ(panel.availability("Nr.:"), 1);
@@ -166,4 +175,4 @@ TEST(BadVolumeInTheBrowser, LeavesTheEarlierVolumeAndPanelAsTheyWere)
     EXPECT_TRUE(app.running());
 }
 
-} // namespace
+}   // namespace

@@ -15,7 +15,7 @@ TEST(AppLayout, TransferFunctionWindowTakesTheLowerRowsOfA700RowArea)
     EXPECT_EQ(view.view.height, 560);   // rows 141..700, the top one cut off by the window
     ViewportRect tf = transferFunctionViewport(180, 0, 844, 700);
     EXPECT_EQ(tf.y, 0);
-    EXPECT_EQ(tf.height, 141);          // rows 0..140
+    EXPECT_EQ(tf.height, 141);   // rows 0..140
     EXPECT_EQ(tf.y + tf.height, view.view.y);
     // The status line sits 21 rows below the view's top.
     EXPECT_EQ(view.statusTop, 560);
@@ -53,8 +53,8 @@ TEST(AppLayout, VisibleExtentIs1Point4UnitsAcrossTheNarrowerSide)
         float aspect;
         float width, height;
     };
-    const Case cases[] = {{1.0f, 1.4f, 1.4f}, {2.0f, 2.8f, 1.4f}, {844.0f / 700.0f, 1.4f * 844.0f / 700.0f, 1.4f},
-                          {0.5f, 1.4f, 2.8f}, {0.25f, 1.4f, 5.6f}};
+    const Case cases[] = {{1.0f, 1.4f, 1.4f}, {2.0f, 2.8f, 1.4f},
+        {844.0f / 700.0f, 1.4f * 844.0f / 700.0f, 1.4f}, {0.5f, 1.4f, 2.8f}, {0.25f, 1.4f, 5.6f}};
     for (const Case& c : cases) {
         ProjectionExtent e = projectionExtent(c.aspect);
         EXPECT_FLOAT_EQ(e.right - e.left, c.width) << c.aspect;
@@ -90,4 +90,4 @@ TEST(AppLayout, NoMappingBeforeTheTransferFunctionWindowHasASize)
     EXPECT_FLOAT_EQ(p.u, -7.0f);
 }
 
-} // namespace
+}   // namespace

@@ -65,4 +65,4 @@ TEST_F(ScreenshotName, NoneLeftWhenEveryNumberUpTo9998IsTaken)
     EXPECT_EQ(nextScreenshotName(), "");
 }
 
-} // namespace
+}   // namespace

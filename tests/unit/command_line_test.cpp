@@ -17,7 +17,7 @@ void PrintTo(const ParseCase& c, std::ostream* os)
         *os << '[' << arg << ']';
 }
 
-class ParseCommandLine : public ::testing::TestWithParam<ParseCase> {};
+class ParseCommandLine : public ::testing::TestWithParam<ParseCase> { };
 
 TEST_P(ParseCommandLine, StoresKeyValuePairs)
 {
@@ -28,16 +28,12 @@ TEST_P(ParseCommandLine, StoresKeyValuePairs)
     EXPECT_EQ(parsed.options, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParseCommandLine,
-    ::testing::Values(
-        ParseCase{{"-datafile", "volumes\\head.dat"}, {{"datafile", "volumes\\head.dat"}}},
-        ParseCase{{"-datafile"}, {}},
-        ParseCase{{"datafile", "x.dat"}, {}},
+INSTANTIATE_TEST_SUITE_P(Cases, ParseCommandLine,
+    ::testing::Values(ParseCase{{"-datafile", "volumes\\head.dat"}, {{"datafile", "volumes\\head.dat"}}},
+        ParseCase{{"-datafile"}, {}}, ParseCase{{"datafile", "x.dat"}, {}},
         ParseCase{{"-datafile", "a.dat", "-datafile", "b.dat"}, {{"datafile", "b.dat"}}},
         ParseCase{{"-datafile", "  \ta.dat \t"}, {{"datafile", "a.dat"}}},
-        ParseCase{{"-  datafile", "a.dat"}, {{"datafile", "a.dat"}}},
-        ParseCase{{"-a", "-b"}, {{"a", "-b"}}},
+        ParseCase{{"-  datafile", "a.dat"}, {{"datafile", "a.dat"}}}, ParseCase{{"-a", "-b"}, {{"a", "-b"}}},
         ParseCase{{"-", "-datafile", "c.dat"}, {{"datafile", "c.dat"}}},
         ParseCase{{"-datafile", " \t\n"}, {{"datafile", ""}}}));
 
@@ -67,4 +63,4 @@ TEST(GlobalOptions, AssignmentReplacesOptionsAndLookupsDoNotInsert)
     EXPECT_FALSE(hasOption("DATAFILE"));
 }
 
-}  // namespace
+}   // namespace

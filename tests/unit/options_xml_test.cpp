@@ -91,7 +91,7 @@ void expectSameTreeUpperCased(const XMLNode& written, const XMLNode& read)
         expectSameTreeUpperCased(**a, **b);
 }
 
-} // namespace
+}   // namespace
 
 TEST(XmlDocument, WrittenTreeReadsBackWithUpperCaseNames)
 {
@@ -128,7 +128,7 @@ struct ParseCase {
     const char* input;
     const char* name;
     const char* text;
-    const char* children;  // child names, comma separated
+    const char* children;   // child names, comma separated
 };
 
 TEST(XmlParse, FollowsTheSubsetRules)
@@ -137,13 +137,13 @@ TEST(XmlParse, FollowsTheSubsetRules)
         {"<A>1<B>2</B>3</A>", "A", "13", "B"},
         {"<a>  spaced  text </a>", "A", "  spaced  text ", ""},
         {"<a>\n\tline one\r\n\tline two\n</a>", "A", "line oneline two", ""},
-        {"<a><b>x</zzz></qqq>", "A", "", "B"},                 // end tags close what is open
-        {"<a key=\"v\">t</a>", "A KEY=\"V\"", "t", ""},         // attributes are part of the name
-        {"<a><b/><c>1</c></b></a>", "A", "", "B/"},            // self-closing not recognised
+        {"<a><b>x</zzz></qqq>", "A", "", "B"},            // end tags close what is open
+        {"<a key=\"v\">t</a>", "A KEY=\"V\"", "t", ""},   // attributes are part of the name
+        {"<a><b/><c>1</c></b></a>", "A", "", "B/"},       // self-closing not recognised
         {"<a>&amp;</a>", "A", "&amp;", ""},
-        {"<a><>e</></a>", "A", "", ""},                         // an empty child name
+        {"<a><>e</></a>", "A", "", ""},   // an empty child name
         {" pre\n<a>post</a>", "A", " prepost", ""},
-        {"<a\tb>x</a>", "A\tB", "x", ""},                       // tag content kept whole
+        {"<a\tb>x</a>", "A\tB", "x", ""},   // tag content kept whole
         {"<a><b><c></c></b><d></d></a>", "A", "", "B,D"},
     };
     for (const ParseCase& c : cases) {
@@ -156,7 +156,8 @@ TEST(XmlParse, FollowsTheSubsetRules)
             names += (names.empty() ? "" : ",") + child->getName();
         EXPECT_EQ(names, c.children);
     }
-    EXPECT_EQ(parsed("<a><b/><c>1</c></b></a>")->getChildren().front()->getChildren().front()->getName(), "C");
+    EXPECT_EQ(
+        parsed("<a><b/><c>1</c></b></a>")->getChildren().front()->getChildren().front()->getName(), "C");
 }
 
 TEST(XmlParse, StopsAfterTheRootEndTag)
@@ -302,7 +303,7 @@ TEST_F(XmlSave, WriteErrorKeepsTheOldFile)
     getrlimit(RLIMIT_FSIZE, &saved);
     auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
-    small.rlim_cur = 4096;  // the write of the big document fails with EFBIG
+    small.rlim_cur = 4096;   // the write of the big document fails with EFBIG
     setrlimit(RLIMIT_FSIZE, &small);
     expectSaveErrorKeepsOld(dir, "o.xml");
     setrlimit(RLIMIT_FSIZE, &saved);
@@ -328,7 +329,7 @@ TEST_F(XmlSave, ReadOnlyDirectoryKeepsTheOldFile)
 TEST_F(XmlSave, UnopenableTargetsFail)
 {
     EXPECT_EQ(failureOf([] { XMLNode::writeDocument("/nonexistent_dir_kestrane/o.xml", XMLNode("x")); }),
-              "SaveError");
+        "SaveError");
     TempDir dir;
     EXPECT_EQ(failureOf([&] { XMLNode::writeDocument(dir.path, XMLNode("x")); }), "SaveError");
 }

@@ -16,15 +16,12 @@ struct SliceCase {
 TEST(PanelRules, SliceNumberIsClampedAndGivesItsTextureCoordinate)
 {
     const SliceCase cases[] = {
-        {0, 256, 1, 0.0f},
-        {-3, 256, 1, 0.0f},
-        {1, 256, 1, 0.0f},
+        {0, 256, 1, 0.0f}, {-3, 256, 1, 0.0f}, {1, 256, 1, 0.0f},
         {128, 256, 128, 127.0f / 255.0f},   // direction x of a 256 x 256 x 128 volume
         {128, 128, 128, 1.0f},              // direction z of the same volume
-        {256, 256, 256, 1.0f},
-        {300, 256, 256, 1.0f},
-        {5, 1, 1, 0.5f},                    // one slice: the centre of its only texel
-        {7, 0, 1, 0.5f},                    // no volume yet: nothing to clamp to
+        {256, 256, 256, 1.0f}, {300, 256, 256, 1.0f},
+        {5, 1, 1, 0.5f},   // one slice: the centre of its only texel
+        {7, 0, 1, 0.5f},   // no volume yet: nothing to clamp to
     };
     for (const SliceCase& c : cases) {
         SCOPED_TRACE("typed " + std::to_string(c.typed) + " of " + std::to_string(c.count));
@@ -48,7 +45,8 @@ TEST(PanelRules, ClipLimitLeavesASlabOfOneThousandth)
     EXPECT_EQ(clipUpperLimit(0.0f), 0.999f);
     // Subtracted in double, then rounded: not the same as the single-precision difference
     // for every input, and 0.999f - 0.999f leaves nothing.
-    EXPECT_EQ(clipUpperLimit(0.1f), static_cast<float>(static_cast<double>(0.999f) - static_cast<double>(0.1f)));
+    EXPECT_EQ(
+        clipUpperLimit(0.1f), static_cast<float>(static_cast<double>(0.999f) - static_cast<double>(0.1f)));
     EXPECT_EQ(clipUpperLimit(0.999f), 0.0f);
     // After a load the limits are 0..1, so the other fraction can be 1: the limit never goes
     // below the lower limit 0.
@@ -88,4 +86,4 @@ TEST(PanelRules, SliceCaptionNamesAxisAndRange)
     EXPECT_EQ(sliceCaptionText('Z', 1), "Choose Z-Slice [1...1]");
 }
 
-} // namespace
+}   // namespace

@@ -17,7 +17,7 @@ void expectOrthonormalRotation(const float m[16])
             EXPECT_NEAR(dot, a == b ? 1.0f : 0.0f, 1e-5f) << "columns " << a << ", " << b;
         }
     float det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
-                m[8] * (m[1] * m[6] - m[5] * m[2]);
+        m[8] * (m[1] * m[6] - m[5] * m[2]);
     EXPECT_NEAR(det, 1.0f, 1e-5f);
     EXPECT_FLOAT_EQ(m[3], 0.0f);
     EXPECT_FLOAT_EQ(m[7], 0.0f);
@@ -25,7 +25,7 @@ void expectOrthonormalRotation(const float m[16])
     EXPECT_FLOAT_EQ(m[15], 1.0f);
 }
 
-}  // namespace
+}   // namespace
 
 TEST(PanelArcball, PointsMapOntoTheUnitSphereAndOutsidePointsOntoItsRim)
 {

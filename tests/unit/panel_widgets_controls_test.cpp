@@ -18,8 +18,14 @@ TEST(PanelSpinner, TypedValuesAreClampedToTheLimitsAndBadTextIsIgnored)
         float value;
     };
     const Case cases[] = {
-        {"0.5", true, 0.5f},   {"5", true, 1.0f},      {"-3", true, 0.0001f}, {"1e-9", true, 0.0001f},
-        {"0.25 ", true, 0.25f}, {"abc", false, 0.25f}, {"", false, 0.25f},    {"0.5x", false, 0.25f},
+        {"0.5", true, 0.5f},
+        {"5", true, 1.0f},
+        {"-3", true, 0.0001f},
+        {"1e-9", true, 0.0001f},
+        {"0.25 ", true, 0.25f},
+        {"abc", false, 0.25f},
+        {"", false, 0.25f},
+        {"0.5x", false, 0.25f},
         {"inf", false, 0.25f},
     };
     float live = 0.005f;
@@ -99,7 +105,7 @@ TEST(PanelControlTree, EnablingAndDisablingActOnTheControlAndAllItsChildren)
     spinner->disable();
     outer->enable();
     EXPECT_TRUE(inner->isEnabled());
-    EXPECT_TRUE(spinner->isEnabled());    // enabling a parent enables its children again
+    EXPECT_TRUE(spinner->isEnabled());   // enabling a parent enables its children again
     spinner->disable();
     EXPECT_FALSE(spinner->isEnabled());
     EXPECT_TRUE(inner->isEnabled());

@@ -73,7 +73,7 @@ protected:
     PanelWindow panel;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(HeadlessPanel, ScriptedClicksAreNotLostAndReportAfterTheValueIsWritten)
 {

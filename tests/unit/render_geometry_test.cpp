@@ -13,8 +13,7 @@ struct Extent {
 // Where the box of one axis lies after the move to its centre, and its texture coordinates.
 Extent axisExtent(const VolumeBox& box, int axis)
 {
-    return {box.centre[axis] - box.half[axis], box.centre[axis] + box.half[axis], box.lo[axis],
-            box.hi[axis]};
+    return {box.centre[axis] - box.half[axis], box.centre[axis] + box.half[axis], box.lo[axis], box.hi[axis]};
 }
 
 VolumeBox boxOf(int x, int y, int z, float minusX = 0, float plusX = 0)
@@ -35,7 +34,7 @@ void expectExtent(const VolumeBox& box, int axis, Extent expected)
     EXPECT_FLOAT_EQ(e.texHi, expected.texHi) << "axis " << axis;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(RenderVolumeBox, FlatVolumeKeepsItsProportions)
 {
@@ -65,7 +64,7 @@ TEST(RenderVolumeBox, ClipValuesCutTheMatchingPartOfTheBox)
 TEST(RenderVolumeBox, SpacingStretchesTheBoxLikeTheSamples)
 {
     const int counts[3] = {100, 100, 50};
-    const float spacing[3] = {1.0f, 0.5f, 4.0f};  // physical 100 x 50 x 200
+    const float spacing[3] = {1.0f, 0.5f, 4.0f};   // physical 100 x 50 x 200
     const float zero[3] = {0, 0, 0};
     VolumeBox box = computeVolumeBox(counts, spacing, zero, zero);
     EXPECT_FLOAT_EQ(box.half[0], 0.5f);
@@ -96,8 +95,8 @@ TEST(RenderVolumeBox, FacesAreOrderedWoundOutwardsAndTextured)
             a[i] = v[1].position[i] - v[0].position[i];
             b[i] = v[2].position[i] - v[1].position[i];
         }
-        const float normal[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
-                                 a[0] * b[1] - a[1] * b[0]};
+        const float normal[3] = {
+            a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
         float alongOutward = 0;
         for (int i = 0; i < 3; ++i)
             alongOutward += normal[i] * outward[face][i];
@@ -117,11 +116,8 @@ TEST(RenderSliceQuad, FitsTheSliceIntoTheUnitSquare)
         int direction, x, y, z;
         float width, height;
     } cases[] = {
-        {1, 256, 256, 128, 1.0f, 0.5f},
-        {0, 128, 64, 256, 0.25f, 1.0f},
-        {2, 64, 64, 64, 1.0f, 1.0f},
-        {0, 64, 64, 64, 1.0f, 1.0f},
-        {7, 200, 100, 50, 1.0f, 0.5f},  // any other direction is z
+        {1, 256, 256, 128, 1.0f, 0.5f}, {0, 128, 64, 256, 0.25f, 1.0f}, {2, 64, 64, 64, 1.0f, 1.0f},
+        {0, 64, 64, 64, 1.0f, 1.0f}, {7, 200, 100, 50, 1.0f, 0.5f},   // any other direction is z
     };
     for (const Case& c : cases) {
         SliceQuad quad = computeSliceQuad(c.direction, 0.5f, c.x, c.y, c.z);

@@ -26,7 +26,7 @@ struct TextCase {
 
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
-class ReadTextFile : public ::testing::TestWithParam<TextCase> {};
+class ReadTextFile : public ::testing::TestWithParam<TextCase> { };
 
 TEST_P(ReadTextFile, ReturnsTheTextWithLfLineEndsAndATerminatingNul)
 {
@@ -38,12 +38,10 @@ TEST_P(ReadTextFile, ReturnsTheTextWithLfLineEndsAndATerminatingNul)
     std::remove(path.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadTextFile,
+INSTANTIATE_TEST_SUITE_P(Cases, ReadTextFile,
     ::testing::Values(TextCase{"kestrane_lf.txt", "void main()\n{\n}\n", "void main()\n{\n}\n"},
-                      TextCase{"kestrane_crlf.txt", "a\r\nb\r\n", "a\nb\n"},
-                      TextCase{"kestrane_lone_cr.txt", "a\rb", "a\rb"},
-                      TextCase{"kestrane_no_newline.txt", "x", "x"}));
+        TextCase{"kestrane_crlf.txt", "a\r\nb\r\n", "a\nb\n"},
+        TextCase{"kestrane_lone_cr.txt", "a\rb", "a\rb"}, TextCase{"kestrane_no_newline.txt", "x", "x"}));
 
 TEST(ReadTextFile, MissingEmptyUnreadableOrNullPathGivesNull)
 {
@@ -56,4 +54,4 @@ TEST(ReadTextFile, MissingEmptyUnreadableOrNullPathGivesNull)
     EXPECT_EQ(readTextFile(std::filesystem::temp_directory_path().c_str()), nullptr);
 }
 
-}  // namespace
+}   // namespace

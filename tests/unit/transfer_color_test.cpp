@@ -12,8 +12,8 @@ TEST(TransferColor, ChannelRuleClampsTruncatesAndDefinesNonFiniteInputs)
     const struct {
         float in;
         int out;
-    } cases[] = {{1.0f, 255}, {0.5f, 127}, {0.999f, 254}, {0.0f, 0},  {1.5f, 255},       {-0.2f, 0},
-                 {1e30f, 255}, {-1e30f, 0}, {inf, 255},   {-inf, 0}, {std::nanf(""), 0}, {-0.0f, 0}};
+    } cases[] = {{1.0f, 255}, {0.5f, 127}, {0.999f, 254}, {0.0f, 0}, {1.5f, 255}, {-0.2f, 0}, {1e30f, 255},
+        {-1e30f, 0}, {inf, 255}, {-inf, 0}, {std::nanf(""), 0}, {-0.0f, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(Color::channelFromFloat(c.in), c.out) << "input " << c.in;
 }
@@ -47,7 +47,7 @@ void expectRgb(const Color& c, Rgb want, const char* what)
     EXPECT_EQ(c.b, want.b) << what;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(TransferColorChooser, PicksRimHalfWayAndCentreWithWhiteMidpoint)
 {
@@ -56,9 +56,12 @@ TEST(TransferColorChooser, PicksRimHalfWayAndCentreWithWhiteMidpoint)
         Rgb want;
         const char* what;
     } cases[] = {
-        {1.7f, 0.7f, {255, 0, 0}, "rim 0 degrees"},       {1.2f, 1.2f, {127, 255, 0}, "rim straight up"},
-        {0.7f, 0.7f, {0, 255, 255}, "rim 180 degrees"},   {1.2f, 0.2f, {127, 0, 255}, "rim straight down"},
-        {1.45f, 0.7f, {255, 127, 127}, "half way at 0"}, {1.2f, 0.7f, {255, 255, 255}, "centre"},
+        {1.7f, 0.7f, {255, 0, 0}, "rim 0 degrees"},
+        {1.2f, 1.2f, {127, 255, 0}, "rim straight up"},
+        {0.7f, 0.7f, {0, 255, 255}, "rim 180 degrees"},
+        {1.2f, 0.2f, {127, 0, 255}, "rim straight down"},
+        {1.45f, 0.7f, {255, 127, 127}, "half way at 0"},
+        {1.2f, 0.7f, {255, 255, 255}, "centre"},
     };
     for (const auto& c : cases) {
         ColorChooser chooser(0.5f, 1.2f, 0.7f);

@@ -68,7 +68,7 @@ void expectInvariants(const TransferFunction& f, const std::string& name)
     EXPECT_EQ(p->x, plotWidth) << name;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(TransferEditing, DefaultPointsInOrder)
 {
@@ -77,11 +77,9 @@ TEST(TransferEditing, DefaultPointsInOrder)
     const struct {
         float x, y;
         int r, g, b, a;
-    } want[] = {{0.0f, 0.0f, 255, 0, 0, 0},
-                {1.0f, 0.4f, 255, 255, 255, 102},
-                {1.3333334f, 0.2f, 0, 255, 0, 51},
-                {2.6666667f, 0.7f, 255, 255, 0, 178},
-                {4.0f, 1.0f, 0, 0, 255, 255}};
+    } want[] = {{0.0f, 0.0f, 255, 0, 0, 0}, {1.0f, 0.4f, 255, 255, 255, 102},
+        {1.3333334f, 0.2f, 0, 255, 0, 51}, {2.6666667f, 0.7f, 255, 255, 0, 178},
+        {4.0f, 1.0f, 0, 0, 255, 255}};
     ASSERT_EQ(f.pointCount(), 5);
     for (int i = 0; i < 5; ++i) {
         const ControlPoint* p = pointAt(f, i);
@@ -101,54 +99,57 @@ TEST(TransferEditing, MouseSequencesOnTheDefaultPoints)
     const float lastInnerX = plotWidth - controlPointSize;   // 3.945
     const Case cases[] = {
         {"click inserts a white point at (4.5, 0.7)", {leftUpAtWindow(4.5f, 0.7f)}, 6,
-         {3, 2.0f, 0.7f - 0.2f, 127, 255, 255, 255}, false},
+            {3, 2.0f, 0.7f - 0.2f, 127, 255, 255, 255}, false},
         {"press and release on a centre only sets alpha from height",
-         {leftDown(greenX, 0.2f), leftUp(greenX, 0.2f)}, 5, {2, greenX, 0.2f, 51, 0, 255, 0}, false},
+            {leftDown(greenX, 0.2f), leftUp(greenX, 0.2f)}, 5, {2, greenX, 0.2f, 51, 0, 255, 0}, false},
         {"drag yellow right stops one marker short of the end",
-         {leftDown(yellowX, 0.7f), leftDown(3.99f, 0.7f), leftUp(3.99f, 0.7f)}, 5,
-         {3, lastInnerX, 0.7f, 178, 255, 255, 0}, false},
-        {"drag yellow past green stops one marker after it",
-         {leftDown(yellowX, 0.7f), leftDown(0.5f, 0.6f)}, 5, {3, greenX + controlPointSize, 0.6f, 153, -1, -1, -1},
-         true},
+            {leftDown(yellowX, 0.7f), leftDown(3.99f, 0.7f), leftUp(3.99f, 0.7f)}, 5,
+            {3, lastInnerX, 0.7f, 178, 255, 255, 0}, false},
+        {"drag yellow past green stops one marker after it", {leftDown(yellowX, 0.7f), leftDown(0.5f, 0.6f)},
+            5, {3, greenX + controlPointSize, 0.6f, 153, -1, -1, -1}, true},
         {"a move exactly onto a bound keeps the old x",
-         {leftDown(yellowX, 0.7f), leftDown(3.0f, 0.7f), leftDown(lastInnerX, 0.7f)}, 5, {3, 3.0f, 0.7f, 178, -1, -1, -1},
-         true},
+            {leftDown(yellowX, 0.7f), leftDown(3.0f, 0.7f), leftDown(lastInnerX, 0.7f)}, 5,
+            {3, 3.0f, 0.7f, 178, -1, -1, -1}, true},
         {"dragging the first point sideways changes only height and alpha",
-         {leftDown(0.0f, 0.0f), leftDown(1.0f, 0.5f), leftUp(1.0f, 0.5f)}, 5, {0, 0.0f, 0.5f, 127, 255, 0, 0}, false},
+            {leftDown(0.0f, 0.0f), leftDown(1.0f, 0.5f), leftUp(1.0f, 0.5f)}, 5,
+            {0, 0.0f, 0.5f, 127, 255, 0, 0}, false},
         {"dragging the last point sideways changes only height and alpha",
-         {leftDown(4.0f, 1.0f), leftDown(2.0f, 0.25f)}, 5, {4, 4.0f, 0.25f, 63, 0, 0, 255}, true},
+            {leftDown(4.0f, 1.0f), leftDown(2.0f, 0.25f)}, 5, {4, 4.0f, 0.25f, 63, 0, 0, 255}, true},
         {"a drag leaving upwards keeps the point at the top edge",
-         {leftDown(yellowX, 0.7f), leftDown(3.0f, 2.5f), leftUp(3.0f, 2.5f)}, 5, {3, 3.0f, 1.0f, 255, -1, -1, -1}, false},
+            {leftDown(yellowX, 0.7f), leftDown(3.0f, 2.5f), leftUp(3.0f, 2.5f)}, 5,
+            {3, 3.0f, 1.0f, 255, -1, -1, -1}, false},
         {"a drag leaving left and down clamps to the plot corner and alpha 0",
-         {leftDown(yellowX, 0.7f), leftDown(-1.0f, -0.5f)}, 5, {3, greenX + controlPointSize, 0.0f, 0, -1, -1, -1},
-         true},
+            {leftDown(yellowX, 0.7f), leftDown(-1.0f, -0.5f)}, 5,
+            {3, greenX + controlPointSize, 0.0f, 0, -1, -1, -1}, true},
         {"held motion from empty space onto a point grabs it",
-         {leftDown(0.5f, 0.9f), leftDown(yellowX, 0.7f), leftDown(3.0f, 0.8f)}, 5, {3, 3.0f, 0.8f, 204, -1, -1, -1},
-         true},
+            {leftDown(0.5f, 0.9f), leftDown(yellowX, 0.7f), leftDown(3.0f, 0.8f)}, 5,
+            {3, 3.0f, 0.8f, 204, -1, -1, -1}, true},
         {"releasing after a grab inserts nothing", {leftDown(whiteX, 0.4f), leftUp(3.5f, 0.9f)}, 5,
-         {1, 1.0f, 0.4f, 102, -1, -1, -1}, false},
+            {1, 1.0f, 0.4f, 102, -1, -1, -1}, false},
         {"right click on the first point changes nothing", {rightDown(0.0f, 0.0f), rightUp(0.0f, 0.0f)}, 5,
-         {0, 0.0f, 0.0f, 0, 255, 0, 0}, false},
+            {0, 0.0f, 0.0f, 0, 255, 0, 0}, false},
         {"right click on the last point changes nothing", {rightDown(4.0f, 1.0f), rightUp(4.0f, 1.0f)}, 5,
-         {4, 4.0f, 1.0f, 255, 0, 0, 255}, false},
-        {"right press alone removes nothing", {rightDown(greenX, 0.2f)}, 5, {2, greenX, 0.2f, 51, 0, 255, 0}, false},
+            {4, 4.0f, 1.0f, 255, 0, 0, 255}, false},
+        {"right press alone removes nothing", {rightDown(greenX, 0.2f)}, 5, {2, greenX, 0.2f, 51, 0, 255, 0},
+            false},
         {"right click on green removes it; white and yellow become neighbours", {rightUp(greenX, 0.2f)}, 4,
-         {2, yellowX, 0.7f, 178, 255, 255, 0}, false},
+            {2, yellowX, 0.7f, 178, 255, 255, 0}, false},
         {"middle click paints the last point and keeps alpha 255", {middleUp(4.0f, 1.0f)}, 5,
-         {4, 4.0f, 1.0f, 255, 255, 0, 0}, false},
-        {"click in the colour wheel adds nothing", {leftUpAtWindow(1.2f, 0.7f)}, 5, {1, 1.0f, 0.4f, 102, -1, -1, -1},
-         false},
+            {4, 4.0f, 1.0f, 255, 255, 0, 0}, false},
+        {"click in the colour wheel adds nothing", {leftUpAtWindow(1.2f, 0.7f)}, 5,
+            {1, 1.0f, 0.4f, 102, -1, -1, -1}, false},
         {"release at x 0.02 replaces the first point's height and colour", {leftUp(0.02f, 0.3f)}, 5,
-         {0, 0.0f, 0.3f, 76, 255, 0, 0}, false},
-        {"release near the end replaces the last point", {leftUp(3.98f, 0.5f)}, 5, {4, 4.0f, 0.5f, 127, 255, 0, 0},
-         false},
-        {"insert 0.05 from white changes nothing", {leftUp(1.05f, 0.9f)}, 5, {2, greenX, 0.2f, 51, -1, -1, -1}, false},
+            {0, 0.0f, 0.3f, 76, 255, 0, 0}, false},
+        {"release near the end replaces the last point", {leftUp(3.98f, 0.5f)}, 5,
+            {4, 4.0f, 0.5f, 127, 255, 0, 0}, false},
+        {"insert 0.05 from white changes nothing", {leftUp(1.05f, 0.9f)}, 5,
+            {2, greenX, 0.2f, 51, -1, -1, -1}, false},
         {"insert 0.1 from white inserts", {leftUp(1.1f, 0.9f)}, 6, {2, 1.1f, 0.9f, 229, 255, 0, 0}, false},
         {"insert exactly one marker from white inserts", {leftUp(whiteX + controlPointSize, 0.9f)}, 6,
-         {2, whiteX + controlPointSize, 0.9f, 229, -1, -1, -1}, false},
+            {2, whiteX + controlPointSize, 0.9f, 229, -1, -1, -1}, false},
         {"removing the grabbed point ends its moves",
-         {leftDown(greenX, 0.2f), rightUp(greenX, 0.2f), leftDown(2.0f, 0.5f), leftUp(2.0f, 0.5f)}, 4,
-         {2, yellowX, 0.7f, 178, -1, -1, -1}, false},
+            {leftDown(greenX, 0.2f), rightUp(greenX, 0.2f), leftDown(2.0f, 0.5f), leftUp(2.0f, 0.5f)}, 4,
+            {2, yellowX, 0.7f, 178, -1, -1, -1}, false},
     };
     const Color red(1.0f, 0.0f, 0.0f, 1.0f);
     const Color white;

@@ -36,7 +36,7 @@ ControlPoint pointOf(float x, Color color)
     return p;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(TransferLookup, DefaultTableTexels)
 {
@@ -47,8 +47,8 @@ TEST(TransferLookup, DefaultTableTexels)
     const struct {
         int k;
         Texel want;
-    } cases[] = {{0, {255, 0, 0, 0}},          {1023, {255, 254, 254, 102}}, {1024, {255, 255, 255, 102}},
-                 {1366, {0, 255, 0, 51}},      {2731, {255, 255, 0, 178}},   {4095, {0, 0, 254, 254}}};
+    } cases[] = {{0, {255, 0, 0, 0}}, {1023, {255, 254, 254, 102}}, {1024, {255, 255, 255, 102}},
+        {1366, {0, 255, 0, 51}}, {2731, {255, 255, 0, 178}}, {4095, {0, 0, 254, 254}}};
     for (const auto& c : cases)
         expectTexel(texelAt(table, c.k), c.want, c.k);
     for (int k = 0; k < lookupTexelCount; ++k) {   // every texel covered: no pair yields AB AB AB AB
@@ -75,12 +75,13 @@ TEST(TransferLookup, PointsOutsideThePlotNeverIndexOutsideTheTable)
         evaluateLookupTable(f, 4.0f, buffer.data() + guard);
         for (int i = 0; i < guard; ++i) {
             ASSERT_EQ(buffer[i], 0xCD) << "list " << l << ", before the table, byte " << i;
-            ASSERT_EQ(buffer[guard + lookupTableBytes + i], 0xCD) << "list " << l << ", after the table, byte " << i;
+            ASSERT_EQ(buffer[guard + lookupTableBytes + i], 0xCD)
+                << "list " << l << ", after the table, byte " << i;
         }
         if (l == 0) {
-            expectTexel(texelAt(buffer, 0, guard), {255, 0, 0, 255}, 0);        // -3 clamps to texel 0
-            expectTexel(texelAt(buffer, 2048, guard), {0, 255, 0, 255}, 2048);  // the green pair starts here
-            const Texel last = texelAt(buffer, 4095, guard);                    // 9 clamps to the table end
+            expectTexel(texelAt(buffer, 0, guard), {255, 0, 0, 255}, 0);         // -3 clamps to texel 0
+            expectTexel(texelAt(buffer, 2048, guard), {0, 255, 0, 255}, 2048);   // the green pair starts here
+            const Texel last = texelAt(buffer, 4095, guard);                     // 9 clamps to the table end
             EXPECT_LE(last.g, 1);
             EXPECT_GE(last.b, 254);
         }
@@ -106,8 +107,8 @@ TEST(TransferLookup, UncoveredTexelsKeepTheirContentAndSingleTexelPairsTakeTheLe
     const Color red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 0.5f);
     TransferFunction f(4.0f, 1.0f);
     // 1.0 and 1.0 + 4/4096 are one texel apart: that pair covers exactly texel 1024.
-    f.replacePoints({pointOf(1.0f, red), pointOf(1.0f + 4.0f / 4096.0f, green), pointOf(2.0f, blue),
-                     pointOf(1.5f, red)});
+    f.replacePoints(
+        {pointOf(1.0f, red), pointOf(1.0f + 4.0f / 4096.0f, green), pointOf(2.0f, blue), pointOf(1.5f, red)});
     evaluateLookupTable(f, 4.0f, table.data());
     expectTexel(texelAt(table, 1023), {0xCD, 0xCD, 0xCD, 0xCD}, 1023);
     expectTexel(texelAt(table, 1024), {255, 0, 0, 255}, 1024);
@@ -149,12 +150,12 @@ void expectHeightsInUnitRange(const Histogram& h)
     }
 }
 
-}  // namespace
+}   // namespace
 
 TEST(TransferHistogram, BackgroundBinIsCountedButNeitherDrawnNorScaling)
 {
-    const Histogram h = histogramOf(volumeOf({{0.0f, 1000}, {0.001f, 500}, {0.5f, 50}, {0.25f, 5}, {1.0f, 1},
-                                             {0.75f, 1}, {0.999f, 2}}));
+    const Histogram h = histogramOf(
+        volumeOf({{0.0f, 1000}, {0.001f, 500}, {0.5f, 50}, {0.25f, 5}, {1.0f, 1}, {0.75f, 1}, {0.999f, 2}}));
     EXPECT_EQ(h.counts[0], 1500);
     EXPECT_EQ(h.values[0], 0.0f);
     EXPECT_EQ(h.maxCount, 50);

@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 TEST(VolumeDataSet, NextPowerOfTwo)
 {
-    const int cases[][2] = {{-5, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {100, 128},
-                            {256, 256}, {257, 512}, {65535, 65536}};
+    const int cases[][2] = {
+        {-5, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {100, 128}, {256, 256}, {257, 512}, {65535, 65536}};
     for (const auto& c : cases)
         EXPECT_EQ(nextPowerOfTwo(c[0]), c[1]) << c[0];
 }
@@ -25,9 +25,9 @@ TEST(VolumeDataSet, SpacingValuesThatAreNotUsableBecomeOne)
     const struct {
         const char* text;
         float spacing;
-    } cases[] = {{"1.0", 1.0f}, {"0.25", 0.25f}, {" 3.5 ", 3.5f}, {"2e-1", 0.2f}, {"", 1.0f},
-                 {"abc", 1.0f}, {"1.5mm", 1.0f}, {"0", 1.0f}, {"-2", 1.0f}, {"nan", 1.0f},
-                 {"inf", 1.0f}, {"1e39", 1.0f}, {"1e-50", 1.0f}};
+    } cases[] = {{"1.0", 1.0f}, {"0.25", 0.25f}, {" 3.5 ", 3.5f}, {"2e-1", 0.2f}, {"", 1.0f}, {"abc", 1.0f},
+        {"1.5mm", 1.0f}, {"0", 1.0f}, {"-2", 1.0f}, {"nan", 1.0f}, {"inf", 1.0f}, {"1e39", 1.0f},
+        {"1e-50", 1.0f}};
     for (const auto& c : cases)
         EXPECT_EQ(parseSpacing(c.text), c.spacing) << '"' << c.text << '"';
 }

@@ -18,8 +18,8 @@ protected:
     void SetUp() override
     {
         dir = fs::temp_directory_path() /
-              ("kestrane_volume_file_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("kestrane_volume_file_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -58,7 +58,7 @@ Volume knownVolume(const std::string& path)
     return readQuietly(path);
 }
 
-} // namespace
+}   // namespace
 
 TEST_F(VolumeFileTest, NormalisesTwelveBitsWithSaturation)
 {
@@ -83,9 +83,10 @@ TEST_F(VolumeFileTest, PrintsTheLoadLinesAndOneReportPerSlice)
     ::testing::internal::CaptureStdout();
     ASSERT_TRUE(readVolumeFile(path, volume));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "- Loading file '" + path + "' ... \n- File loaded.\n"
-              "\r- Preparing data (0%) ...\r- Preparing data (50%) ...\r- Preparing data (100%) ..."
-              "\n- Data prepared.\n");
+        "- Loading file '" + path +
+            "' ... \n- File loaded.\n"
+            "\r- Preparing data (0%) ...\r- Preparing data (50%) ...\r- Preparing data (100%) ..."
+            "\n- Data prepared.\n");
     EXPECT_EQ(volume.sizeX, 2);
     EXPECT_EQ(volume.sizeY, 2);
     EXPECT_EQ(volume.sizeZ, 3);
@@ -132,7 +133,7 @@ TEST_F(VolumeFileTest, TrailingBytesAreIgnoredAndMissingSamplesAreZero)
     Volume exact = readQuietly(write("exact.dat", 4, 3, 2, raw));
 
     std::vector<uint16_t> longer = raw;
-    longer.insert(longer.end(), 5, 4095); // 10 extra bytes
+    longer.insert(longer.end(), 5, 4095);   // 10 extra bytes
     Volume trailing = readQuietly(write("long.dat", 4, 3, 2, longer));
     EXPECT_EQ(trailing.samples, exact.samples);
 
@@ -151,7 +152,8 @@ TEST_F(VolumeFileTest, TrailingBytesAreIgnoredAndMissingSamplesAreZero)
 
 TEST_F(VolumeFileTest, SmallerVolumeAfterLargerOneHasExactlyItsSamples)
 {
-    Volume volume = readQuietly(write("large.dat", 64, 64, 32, makeVolumeShape(VolumeShape::Ball, 64, 64, 32)));
+    Volume volume =
+        readQuietly(write("large.dat", 64, 64, 32, makeVolumeShape(VolumeShape::Ball, 64, 64, 32)));
     ::testing::internal::CaptureStdout();
     ASSERT_TRUE(readVolumeFile(write("small.dat", 8, 4, 2, std::vector<uint16_t>(64, 4095)), volume));
     ::testing::internal::GetCapturedStdout();
@@ -168,7 +170,7 @@ TEST_F(VolumeFileTest, BadInputReportsWhyAndLeavesTheVolumeAsItWas)
     const struct {
         const char* name;
         std::string path;
-        const char* reason; // part of the printed and returned reason
+        const char* reason;   // part of the printed and returned reason
     } cases[] = {
         {"missing", (dir / "nothing_here.dat").string(), "No such file"},
         {"directory", (dir / "folder.dat").string(), "Cannot read"},

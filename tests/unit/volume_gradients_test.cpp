@@ -38,7 +38,7 @@ float component(const std::vector<float>& g, const Volume& v, int x, int y, int 
     return g[3 * (size_t(x) + size_t(v.sizeX) * (y + size_t(v.sizeY) * z)) + axis];
 }
 
-} // namespace
+}   // namespace
 
 TEST(VolumeGradients, ConstantVolumeIsHalfEverywhere)
 {
@@ -64,8 +64,8 @@ TEST(VolumeGradients, RampGivesTheSameSlopeAtFacesAndInside)
             for (int y = 0; y < sizes[1]; ++y)
                 for (int x = 0; x < sizes[0]; ++x)
                     for (int a = 0; a < 3; ++a)
-                        EXPECT_FLOAT_EQ(component(g, volume, x, y, z, a),
-                                        a == axis ? (1.0f + step) * 0.5f : 0.5f)
+                        EXPECT_FLOAT_EQ(
+                            component(g, volume, x, y, z, a), a == axis ? (1.0f + step) * 0.5f : 0.5f)
                             << x << "," << y << "," << z;
     }
 }
@@ -102,9 +102,10 @@ TEST(VolumeGradients, PrintsOneReportPerSlice)
 {
     std::string printed;
     gradientsOf(makeVolume(4, 4, 5, [](int, int, int) { return 0.0f; }), &printed);
-    EXPECT_EQ(printed, "\r- Computing gradients (0%) ...\r- Computing gradients (25%) ..."
-                       "\r- Computing gradients (50%) ...\r- Computing gradients (75%) ..."
-                       "\r- Computing gradients (100%) ...\n- Gradients computed.\n");
+    EXPECT_EQ(printed,
+        "\r- Computing gradients (0%) ...\r- Computing gradients (25%) ..."
+        "\r- Computing gradients (50%) ...\r- Computing gradients (75%) ..."
+        "\r- Computing gradients (100%) ...\n- Gradients computed.\n");
 }
 
 TEST(VolumeGradients, DefaultSingleVoxelReadsNothingOutside)
@@ -119,16 +120,15 @@ TEST(VolumeGradients, LargeVolumeMatchesTheRuleOnEverySliceAndPrintsInOrder)
 {
     // Big enough to be split across threads: slab borders must not change a single value.
     const int sx = 67, sy = 45, sz = 400;
-    Volume volume = makeVolume(sx, sy, sz, [](int x, int y, int z) {
-        return float((x * 7 + y * 13 + z * 29) % 101) / 100.0f;
-    });
+    Volume volume = makeVolume(
+        sx, sy, sz, [](int x, int y, int z) { return float((x * 7 + y * 13 + z * 29) % 101) / 100.0f; });
     std::string printed;
     std::vector<float> g = gradientsOf(volume, &printed);
     auto rule = [&](int c, int n, size_t i, size_t stride) {
         const float* v = volume.samples.data();
         float d = c == 0 ? v[i + stride] - v[i]
-                : c == n - 1 ? v[i] - v[i - stride]
-                             : (v[i + stride] - v[i - stride]) * 0.5f;
+            : c == n - 1 ? v[i] - v[i - stride]
+                         : (v[i + stride] - v[i - stride]) * 0.5f;
         return (d + 1.0f) * 0.5f;
     };
     size_t mismatches = 0;
