@@ -368,7 +368,19 @@ bool AppRun::tool(const std::vector<std::string>& args, std::string* out, double
 {
     if (display.empty())
         return false;
-    return runChild(args, display, out, seconds) == 0;
+    // A busy X server now and then turns a connection away; the tool then fails at once,
+    // before it sent anything, so one that failed quickly and said nothing is run again.
+    for (int attempt = 0;; ++attempt) {
+        const Clock::time_point started = Clock::now();
+        const size_t outputBefore = out ? out->size() : 0;
+        if (runChild(args, display, out, seconds) == 0)
+            return true;
+        const bool quickSilentFailure = Clock::now() - started < std::chrono::milliseconds(500)
+            && (!out || out->size() == outputBefore);
+        if (attempt == 2 || !quickSilentFailure)
+            return false;
+        sleepMs(100);
+    }
 }
 
 std::string AppRun::readLog(const std::string& name) const { return readWholeFile(root + "/" + name); }
