@@ -4,21 +4,54 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 ShaderProgram* shaderProgram = nullptr;
 
-void ShaderProgram::bind() const { glUseProgramObjectARB(program); }
-
-void ShaderProgram::unbind() const { glUseProgramObjectARB(0); }
-
-void ShaderProgram::setUniformFloat(const char* name, float value) const
+GLhandleARB ShaderProgram::current() const
 {
-    glUniform1fARB(glGetUniformLocationARB(program, name), value);
+    const GLhandleARB variant = variantPrograms[static_cast<int>(variantFor(choice))];
+    return specialised && variant != 0 ? variant : program;
 }
 
-void ShaderProgram::setUniformInt(const char* name, int value) const
+void ShaderProgram::bind()
 {
-    glUniform1iARB(glGetUniformLocationARB(program, name), value);
+    bound = true;
+    glUseProgramObjectARB(current());
+}
+
+void ShaderProgram::unbind()
+{
+    bound = false;
+    glUseProgramObjectARB(0);
+}
+
+// Sets the uniform in every program that has it (each must be current for that), then makes
+// current again the program the (possibly new) choice selects, or none outside a bracket.
+template <class Set> void ShaderProgram::setEverywhere(Set set)
+{
+    set(program);
+    for (GLhandleARB variant : variantPrograms)
+        if (variant != 0)
+            set(variant);
+    glUseProgramObjectARB(bound ? current() : 0);
+}
+
+void ShaderProgram::setUniformFloat(const char* name, float value)
+{
+    setEverywhere([&](GLhandleARB p) {
+        glUseProgramObjectARB(p);
+        glUniform1fARB(glGetUniformLocationARB(p, name), value);
+    });
+}
+
+void ShaderProgram::setUniformInt(const char* name, int value)
+{
+    updateProgramChoice(choice, name, value);
+    setEverywhere([&](GLhandleARB p) {
+        glUseProgramObjectARB(p);
+        glUniform1iARB(glGetUniformLocationARB(p, name), value);
+    });
 }
 
 // Text mode on this platform does not translate line ends: turn CR LF into LF here, as a
@@ -69,7 +102,8 @@ static void printLine(const char* text)
     std::fflush(stdout);
 }
 
-void checkShaderLog(GLhandleARB shader)
+// Any log text at all, a warning included, ends the run.
+static void exitOnShaderLog(GLhandleARB shader)
 {
     GLint length = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
@@ -81,8 +115,43 @@ void checkShaderLog(GLhandleARB shader)
         std::fflush(stdout);
         std::exit(0);
     }
+}
+
+void checkShaderLog(GLhandleARB shader)
+{
+    exitOnShaderLog(shader);
     std::printf("compiling succeed!\n");
     std::fflush(stdout);
+}
+
+static void compileSource(GLhandleARB shader, const std::string& source)
+{
+    const GLcharARB* text = source.c_str();
+    glShaderSourceARB(shader, 1, &text, nullptr);
+    glCompileShaderARB(shader);
+}
+
+static GLhandleARB linkedProgram(GLhandleARB vertexShader, GLhandleARB fragmentShader)
+{
+    GLhandleARB program = glCreateProgramObjectARB();
+    glAttachObjectARB(program, vertexShader);
+    glAttachObjectARB(program, fragmentShader);
+    glLinkProgramARB(program);
+    return program;
+}
+
+// The fragment stage as the full program and as every specialised one; reported as one
+// stage: a log of any of them ends the run, success is said once.
+static void compileFragmentStages(ShaderProgram& sp, const std::string& source)
+{
+    compileSource(sp.fragmentShader, source);
+    exitOnShaderLog(sp.fragmentShader);
+    for (int v = 0; v < shaderVariantCount; ++v) {
+        sp.variantShaders[v] = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
+        compileSource(sp.variantShaders[v], specialisedSource(source, static_cast<ShaderVariant>(v)));
+        exitOnShaderLog(sp.variantShaders[v]);
+    }
+    checkShaderLog(sp.fragmentShader);
 }
 
 void loadShaderProgram()
@@ -101,23 +170,18 @@ void loadShaderProgram()
         printLine("Could not load shaders!");
         std::exit(0);
     }
-
-    const GLcharARB* vertexSource = vertexText;
-    const GLcharARB* fragmentSource = fragmentText;
-    glShaderSourceARB(sp.vertexShader, 1, &vertexSource, nullptr);
-    glShaderSourceARB(sp.fragmentShader, 1, &fragmentSource, nullptr);
+    const std::string vertexSource = vertexText;
+    const std::string fragmentSource = fragmentText;
     delete[] vertexText;
     delete[] fragmentText;
 
     printLine("Compiling vertex shader: ");
-    glCompileShaderARB(sp.vertexShader);
+    compileSource(sp.vertexShader, vertexSource);
     checkShaderLog(sp.vertexShader);
     printLine("Compiling fragment shader: ");
-    glCompileShaderARB(sp.fragmentShader);
-    checkShaderLog(sp.fragmentShader);
+    compileFragmentStages(sp, fragmentSource);
 
-    sp.program = glCreateProgramObjectARB();
-    glAttachObjectARB(sp.program, sp.vertexShader);
-    glAttachObjectARB(sp.program, sp.fragmentShader);
-    glLinkProgramARB(sp.program);
+    sp.program = linkedProgram(sp.vertexShader, sp.fragmentShader);
+    for (int v = 0; v < shaderVariantCount; ++v)
+        sp.variantPrograms[v] = linkedProgram(sp.vertexShader, sp.variantShaders[v]);
 }

@@ -1,7 +1,13 @@
-// The one GLSL program: built once at start-up from "shaders/volvis.vert" and
+// The GLSL programs: built once at start-up from "shaders/volvis.vert" and
 // "shaders/volvis.frag" (relative to the working directory); every uniform update is a
 // bind / setters / unbind bracket with locations looked up by name on each call.
+// `program` holds every pass and method and chooses by its uniforms; beside it one
+// specialised program per pass and method (shader_variants.h) carries only its own code.
+// bind makes current the specialised program that the choice uniforms select, and every
+// uniform set reaches all programs, so whichever draws next sees the same values.
 #pragma once
+
+#include "render/shader_variants.h"
 
 #include <GL/glew.h>
 
@@ -10,10 +16,24 @@ struct ShaderProgram {
     GLhandleARB fragmentShader;
     GLhandleARB vertexShader;
 
-    void bind() const;
-    void unbind() const;
-    void setUniformFloat(const char* name, float value) const;
-    void setUniformInt(const char* name, int value) const;
+    void bind();
+    void unbind();
+    void setUniformFloat(const char* name, float value);
+    void setUniformInt(const char* name, int value);
+
+    // The specialised programs, by ShaderVariant; 0 until loadShaderProgram made them.
+    GLhandleARB variantPrograms[shaderVariantCount] = {};
+    GLhandleARB variantShaders[shaderVariantCount] = {};
+    // false: bind uses `program` for everything (how the full program's pictures are compared).
+    bool specialised = true;
+    ProgramChoice choice;
+    bool bound = false;
+
+    // The program that bind makes current for the present choice.
+    GLhandleARB current() const;
+
+private:
+    template <class Set> void setEverywhere(Set set);
 };
 
 // Allocated by the start-up sequence, filled by loadShaderProgram, never freed.

@@ -21,13 +21,38 @@ layout(binding = 3) uniform sampler1D tex_transfer;
 layout(binding = 4) uniform sampler3D tex_gradients;
 layout(binding = 5) uniform sampler2DRect tex_postprocessing;
 
-uniform int renderpass;
+// The four choices between the passes and methods. The viewer builds one program per pass
+// and method from this file, with "#define PROGRAM_MODI ...", "#define PROGRAM_RENDERPASS ...",
+// "#define PROGRAM_RENDERMODE ..." and "#define PROGRAM_LIGHTING ..." after the version line:
+// the choices are then constants and each program keeps only its own path. Without them the
+// program holds every path and chooses by the uniforms.
+#ifdef PROGRAM_MODI
+#define MODI PROGRAM_MODI
+#else
 uniform int modi;
+#define MODI modi
+#endif
+#ifdef PROGRAM_RENDERPASS
+#define RENDERPASS PROGRAM_RENDERPASS
+#else
+uniform int renderpass;
+#define RENDERPASS renderpass
+#endif
+#ifdef PROGRAM_RENDERMODE
+#define RENDERMODE PROGRAM_RENDERMODE
+#else
 uniform int rendermode;
+#define RENDERMODE rendermode
+#endif
+#ifdef PROGRAM_LIGHTING
+#define LIGHTING PROGRAM_LIGHTING
+#else
+uniform int lighting;
+#define LIGHTING lighting
+#endif
 uniform int stepmode;
 uniform float dz;
 uniform float isoValue;
-uniform int lighting;
 uniform int applytransfer;
 uniform float lightDirWorldX;
 uniform float lightDirWorldY;
@@ -420,28 +445,28 @@ vec4 sliceColor()
 
 void main()
 {
-    if (modi == 0) {
+    if (MODI == 0) {
         gl_FragColor = sliceColor();
         return;
     }
-    if (renderpass == 1) {
+    if (RENDERPASS == 1) {
         gl_FragColor = vec4(gl_TexCoord[0].xyz, 1.0);
         return;
     }
-    if (renderpass == 3) {
+    if (RENDERPASS == 3) {
         gl_FragColor = sharpened();
         return;
     }
     Ray ray;
     if (!setUpRay(ray))
         discard;
-    if (rendermode == 0)
-        gl_FragColor = lighting == 1 ? compositeLit(ray) : composite(ray);
-    else if (rendermode == 1)
+    if (RENDERMODE == 0)
+        gl_FragColor = LIGHTING == 1 ? compositeLit(ray) : composite(ray);
+    else if (RENDERMODE == 1)
         gl_FragColor = xray(ray);
-    else if (rendermode == 2)
+    else if (RENDERMODE == 2)
         gl_FragColor = maximumIntensity(ray);
-    else if (rendermode == 3)
+    else if (RENDERMODE == 3)
         gl_FragColor = firstHit(ray);
     else
         gl_FragColor = referenceSum(ray);

@@ -13,6 +13,7 @@
 #include "render/render_objects.h"
 #include "render/shader_program.h"
 #include "tests/support/gl_context.h"
+#include "tools/volume_shapes.h"
 #include "volume/data_set.h"
 #include "volume/volume.h"
 
@@ -55,6 +56,28 @@ inline DensityField solidBall(float radius, float density, int size)
         float edge = (radius - distanceFromCentre(u, v, w)) * size + 0.5f;
         return density * std::min(1.0f, std::max(0.0f, edge));
     };
+}
+
+// Skin faint and orange, bone opaque and white: what a user would set for the demo head.
+inline Rgba demoTransfer(float v)
+{
+    auto ramp = [](float x, float from, float to) {
+        return std::min(1.0f, std::max(0.0f, (x - from) / (to - from)));
+    };
+    float skin = ramp(v, 0.12f, 0.2f) * 0.06f;
+    float bone = ramp(v, 0.5f, 0.8f);
+    float alpha = std::max(skin, bone * 0.8f);
+    float r = 1.0f, g = 0.6f + 0.4f * bone, b = 0.4f + 0.6f * bone;
+    return Rgba{uint8_t(r * 255), uint8_t(g * 255), uint8_t(b * 255), uint8_t(alpha * 255)};
+}
+
+// The largest difference of any channel of any pixel (images of the same size).
+inline int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    int largest = a.size() == b.size() ? 0 : 256;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
 }
 
 struct Image {
@@ -206,6 +229,25 @@ protected:
         shaderProgram->setUniformInt("tex_intensity", 0);
         shaderProgram->setUniformInt("tex_gradients", 4);
         shaderProgram->unbind();
+    }
+
+    // The generated head, as the load sequence would leave it.
+    void uploadDemoHead(int sizeX, int sizeY, int sizeZ)
+    {
+        std::vector<uint16_t> raw = makeVolumeShape(VolumeShape::Demo, sizeX, sizeY, sizeZ);
+        std::vector<float> samples(raw.begin(), raw.end());
+        for (float& s : samples)
+            s /= 4095.0f;
+        uploadSamples(sizeX, sizeY, sizeZ, std::move(samples));
+    }
+
+    // Turns the demo head's face (-y) towards the eye on the diagonal, the top (+z) upwards.
+    void turnFaceToEye()
+    {
+        const float turn[16] = {0.7071f, 0, -0.7071f, 0, -0.5774f, -0.5774f, -0.5774f, 0, -0.4082f, 0.8165f,
+            -0.4082f, 0, 0, 0, 0, 1};
+        std::copy(turn, turn + 16, rotation);
+        rayCaster->entryExitDirty = true;
     }
 
     // 4096 texels on unit 3 from a colour per density.

@@ -1,43 +1,20 @@
 #include "tests/gl/render_fixture.h"
 
-#include "tools/volume_shapes.h"
-
 using namespace render_test;
 
 namespace {
 
 using RenderScreenshots = RenderFixture;
 
-// Skin faint and orange, bone opaque and white: what a user would set for the demo head.
-Rgba demoTransfer(float v)
-{
-    auto ramp = [](float x, float from, float to) {
-        return std::min(1.0f, std::max(0.0f, (x - from) / (to - from)));
-    };
-    float skin = ramp(v, 0.12f, 0.2f) * 0.06f;
-    float bone = ramp(v, 0.5f, 0.8f);
-    float alpha = std::max(skin, bone * 0.8f);
-    float r = 1.0f, g = 0.6f + 0.4f * bone, b = 0.4f + 0.6f * bone;
-    return Rgba{uint8_t(r * 255), uint8_t(g * 255), uint8_t(b * 255), uint8_t(alpha * 255)};
-}
-
 }   // namespace
 
 // Pictures of every method on the demo head, for a person to look at (/tmp/render_*.png).
 TEST_F(RenderScreenshots, EachMethodOfTheDemoVolume)
 {
-    const int size[3] = {128, 128, 96};
-    std::vector<uint16_t> raw = makeVolumeShape(VolumeShape::Demo, size[0], size[1], size[2]);
-    std::vector<float> samples(raw.begin(), raw.end());
-    for (float& s : samples)
-        s /= 4095.0f;
-    uploadSamples(size[0], size[1], size[2], std::move(samples));
+    uploadDemoHead(128, 128, 96);
     setTransferFunction(demoTransfer);
     setViewport(0, 0, 512, 448);
-    // Turn the face (-y) towards the eye on the diagonal, the top (+z) upwards.
-    const float turn[16] = {
-        0.7071f, 0, -0.7071f, 0, -0.5774f, -0.5774f, -0.5774f, 0, -0.4082f, 0.8165f, -0.4082f, 0, 0, 0, 0, 1};
-    std::copy(turn, turn + 16, rotation);
+    turnFaceToEye();
     setLightTravel(0.4f, 0.8f, -0.5f);   // from the front, upper left of the face
     struct Shot {
         const char* name;
