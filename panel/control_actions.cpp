@@ -491,6 +491,9 @@ void refreshSliceControls()
     renderState.sliceLabelY = sliceCaptionText('Y', renderState.sliceCountY);
     renderState.sliceLabelZ = sliceCaptionText('Z', renderState.sliceCountZ);
     showSliceCaption();
+    // The number and position of the old volume may lie outside the new one: re-check them
+    // as "Nr.:" does, so the spinner and the view show the same slice of the new volume.
+    sliceNumberChanged();
     PanelControls& c = panelControls;
     resetClipSpinner(c.clipXMinus, renderState.clipXMinus);
     resetClipSpinner(c.clipXPlus, renderState.clipXPlus);

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 PanelWindow panelWindow;
 
@@ -604,6 +606,32 @@ void Translation::draw()
 
 // ------------------------------------------------------------------------------ FileBrowser
 
+namespace {
+
+// The working directory, or "." when it cannot be named (removed or too long).
+std::string currentFolderName()
+{
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string(".") : folder.string();
+}
+
+// The tail of text that fits width pixels, behind "...": the end of a path says most.
+std::string shortenedFromLeft(const std::string& text, float width)
+{
+    if (ImGui::CalcTextSize(text.c_str()).x <= width)
+        return text;
+    const char* const ellipsis = "...";
+    size_t start = 0;
+    while (start < text.size() && ImGui::CalcTextSize((ellipsis + text.substr(start)).c_str()).x > width)
+        ++start;
+    while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+        ++start;   // never start inside a UTF-8 sequence
+    return ellipsis + text.substr(start);
+}
+
+}   // namespace
+
 FileBrowser::FileBrowser(Control* parent, std::string label, int id)
     : Control(parent, std::move(label), id)
 {
@@ -622,10 +650,22 @@ bool FileBrowser::choose(const std::string& name, bool directory)
 
 void FileBrowser::draw()
 {
+    const std::string folder = currentFolderName();
+    const std::string folderLine = shortenedFromLeft(folder, ImGui::GetContentRegionAvail().x);
+    ImGui::TextUnformatted(folderLine.c_str());
+    recordItem(folderLine, 0);
+
     std::vector<BrowserEntry> entries = listDirectoryEntries(".");
     float rows = static_cast<float>(std::min<size_t>(entries.size(), browserRows));
     float height = rows * ImGui::GetTextLineHeightWithSpacing() + ImGui::GetStyle().WindowPadding.y * 2.0f;
     ImGui::BeginChild("##files", ImVec2(-FLT_MIN, height), true);
+    // The list keeps one scroll position for all folders: a new folder starts at its top.
+    // The scroll takes effect in the next frame, so ask for one.
+    if (folder != listedFolder) {
+        listedFolder = folder;
+        ImGui::SetScrollY(0.0f);
+        requestRedraw();
+    }
     for (const BrowserEntry& entry : entries) {
         std::string shown = entry.display();
         if (ImGui::Selectable(shown.c_str(), false)) {

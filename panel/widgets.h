@@ -208,8 +208,9 @@ private:
     float speed = 1.0f;
 };
 
-// Lists the working directory (parent entry, folders, files); entering a folder changes the
-// working directory; choosing a file reports the id, and chosenFile() names it.
+// Lists the working directory (its path first, then the parent entry, folders, files);
+// entering a folder changes the working directory; choosing a file reports the id, and
+// chosenFile() names it.
 class FileBrowser : public Control {
 public:
     FileBrowser(Control* parent, std::string label, int id);
@@ -221,6 +222,7 @@ public:
 
 private:
     std::string chosen;
+    std::string listedFolder;   // the folder the list showed last: its scroll belongs to it
 };
 
 // The docked panel subwindow and its top level of controls.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -63,6 +64,48 @@ TEST(PanelFiles, WrongChoicesOnlyChangeTheStatusLine)
     EXPECT_FALSE(std::filesystem::exists(app.path("options.xml")));
     EXPECT_EQ(app.output().find("blah1"), std::string::npos);
     EXPECT_TRUE(app.running());
+}
+
+// A folder fuller than the list: scrolled down, then entering another full folder shows that
+// folder from its top, under a line naming it.
+TEST(PanelFiles, EnteredFolderIsListedFromItsTopUnderItsName)
+{
+    AppRun app({}, false);
+    auto numbered = [](const char* prefix, int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%s%02d", prefix, i);
+        return std::string(name);
+    };
+    for (int i = 0; i < 30; ++i)
+        std::filesystem::create_directory(app.path(numbered("d", i)));
+    for (int i = 0; i < 30; ++i)
+        std::ofstream(app.path("d25/" + numbered("f", i) + ".dat")) << "x";
+    app.start();
+    PanelRun panel{app};
+    ControlRect first;
+    ASSERT_TRUE(app.findControl("d00/", first));
+    EXPECT_FALSE(panel.listed("d25/"));   // the list shows fewer rows than the folder has
+
+    // The wheel over the list scrolls it until d25/ shows.
+    for (int turn = 0; turn < 20 && !panel.listed("d25/"); ++turn) {
+        app.click(first.x + first.width / 2, first.y + first.height, 5);
+        app.settle();
+    }
+    ASSERT_TRUE(panel.listed("d25/"));
+    EXPECT_FALSE(panel.listed("d00/"));
+    panel.click("d25/");
+    app.settle();
+
+    EXPECT_TRUE(panel.listed("../"));
+    EXPECT_TRUE(panel.listed("f00.dat"));
+    EXPECT_TRUE(panel.listed("f01.dat"));
+    EXPECT_FALSE(panel.listed("f29.dat"));
+    // The folder line names the listed folder; a long path keeps its end.
+    bool named = false;
+    for (const ControlRect& c : app.controls())
+        if (c.label.size() >= 4 && c.label.compare(c.label.size() - 4, 4, "/d25") == 0)
+            named = true;
+    EXPECT_TRUE(named);
 }
 
 }   // namespace

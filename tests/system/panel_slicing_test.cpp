@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using panel_test::PanelRun;
@@ -92,6 +95,41 @@ TEST_F(SliceControls, SwitchingToSlicingHidesTheTransferFunctionWindowAndUncheck
     const Image hidden = app.captureWindow();
     EXPECT_EQ(bottomRows(hidden), bottomRows(unchecked));
     EXPECT_EQ(checkbox(hidden), checkbox(unchecked));
+}
+
+// A slice number beyond the next volume's range is brought into it by the load, and the view
+// shows that slice: the last z slice of the smaller volume, as if its number had been typed.
+TEST(SliceLoad, NumberBeyondTheNewVolumeIsClampedWithItsPicture)
+{
+    AppRun app({"-datafile", "tall.dat"}, false);
+    panel_test::writeVolume(app.path("tall.dat"), 8, 8, 200, [](int, int, int z) { return z / 199.0; });
+    // Density 0.25 at the first z slice to 0.75 at the last.
+    panel_test::writeVolume(
+        app.path("short.dat"), 8, 8, 128, [](int, int, int z) { return 0.25 + 0.5 * z / 127.0; });
+    app.start();
+    ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
+    app.settle();
+    PanelRun panel{app};
+    panel.click("Z-Direction");
+    panel.typeInto("Nr.:", "160");
+    EXPECT_NEAR(panel.centreGrey(), 159.0 / 199.0 * 255.0, 3.0);
+
+    panel.click("File Browser");
+    panel.click("short.dat");
+    auto secondLoadDone = [&] {
+        const std::string out = app.output();
+        const size_t start = out.find("- Loading file 'short.dat'");
+        return start != std::string::npos && out.find("- Gradients computed.", start) != std::string::npos;
+    };
+    for (int wait = 0; wait < 300 && !secondLoadDone(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(secondLoadDone());
+    app.settle();
+    EXPECT_TRUE(panel.listed("Choose Z-Slice [1...128]"));
+    const double lastSlice = 0.75 * 255.0;
+    EXPECT_NEAR(panel.centreGrey(), lastSlice, 3.0);
+    panel.typeInto("Nr.:", "128");   // the same slice, chosen by hand
+    EXPECT_NEAR(panel.centreGrey(), lastSlice, 3.0);
 }
 
 }   // namespace
