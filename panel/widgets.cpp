@@ -653,7 +653,7 @@ void FileBrowser::draw()
     const std::string folder = currentFolderName();
     const std::string folderLine = shortenedFromLeft(folder, ImGui::GetContentRegionAvail().x);
     ImGui::TextUnformatted(folderLine.c_str());
-    recordItem(folderLine, 0);
+    recordItem(folderLine, controlId);
 
     std::vector<BrowserEntry> entries = listDirectoryEntries(".");
     float rows = static_cast<float>(std::min<size_t>(entries.size(), browserRows));
