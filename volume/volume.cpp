@@ -1,5 +1,6 @@
 #include "volume/volume.h"
 
+#include "volume/foreign_format.h"
 #include "volume/ini_file.h"
 #include "volume/slice_worker.h"
 
@@ -161,6 +162,8 @@ void normaliseSamples(const uint16_t* raw, Volume& volume)
 void readInto(const std::string& path, Volume& volume)
 {
     File file = openVolumeFile(path);
+    if (std::string foreign = foreignFormatReason(file.get(), path); !foreign.empty())
+        throw ReadFailure(foreign);
     VoxelSpacing spacing = readVoxelSpacing(path);
     volume.spacingX = spacing.x;
     volume.spacingY = spacing.y;

@@ -7,6 +7,7 @@
 
 #include "tools/volume_shapes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -22,7 +23,9 @@ struct BadFile {
     const char* reason;   // the line after "+ Error loading file."
     // Writes the fixture into the working directory; nothing for a missing file.
     void (*make)(const std::string& path);
-    bool chosenInBrowser = true;   // false: missing, or a folder (which the browser enters)
+    // false: missing, a folder (which the browser enters), or a foreign format past the first
+    // (the reader refuses them all in one place, and the browser lists only so many names).
+    bool chosenInBrowser = true;
 };
 
 void writeBytes(const std::string& path, std::vector<unsigned char> bytes)
@@ -34,6 +37,29 @@ void sizes(const std::string& path, int x, int y, int z)
 {
     ASSERT_TRUE(writeDatFile(path, x, y, z, std::vector<uint16_t>(size_t(x) * y * z, 2048)));
 }
+
+// The first bytes of a file of another format, then zeros: enough for its signature.
+void foreign(const std::string& path, size_t offset, const std::string& signature)
+{
+    std::vector<unsigned char> bytes(512, 0);
+    std::copy(signature.begin(), signature.end(), bytes.begin() + offset);
+    writeBytes(path, bytes);
+}
+
+void niftiHeader(const std::string& path)
+{
+    foreign(path, 344, std::string("n+1\0", 4));
+    std::fstream(path, std::ios::binary | std::ios::in | std::ios::out).write("\x5c\x01\x00\x00", 4);   // 348
+}
+
+std::string notAVolume(const std::string& name, const std::string& format)
+{
+    return "The file '" + name + "' is " + format + ": convert it with kestrane-import.";
+}
+const std::string niftiReason = notAVolume("nifti.dat", "a NIfTI-1 file");
+const std::string nrrdReason = notAVolume("nrrd.dat", "an NRRD file");
+const std::string dicomReason = notAVolume("dicom.dat", "a DICOM file");
+const std::string gzipReason = notAVolume("gzip.dat", "gzip-compressed");
 
 // 65535^3 samples need (2 + 4) bytes each while reading: far more than any machine has.
 const std::string hugeReason = "The volume needs " +
@@ -57,6 +83,13 @@ const BadFile badFiles[] = {
         [](const std::string& p) {
             writeBytes(p, {255, 255, 255, 255, 255, 255});
         }},
+    {"nifti.dat", niftiReason.c_str(), niftiHeader},
+    {"nrrd.dat", nrrdReason.c_str(), [](const std::string& p) { foreign(p, 0, "NRRD0004\ntype: short\n"); },
+        false},
+    {"dicom.dat", dicomReason.c_str(), [](const std::string& p) { foreign(p, 128, "DICM"); }, false},
+    {"gzip.dat", gzipReason.c_str(), [](const std::string& p) { foreign(p, 0, "\x1f\x8b\x08"); }, false},
+    {"png.dat", "The file 'png.dat' is a PNG image; kestrane-import converts scans.",
+        [](const std::string& p) { foreign(p, 0, "\x89PNG\r\n\x1a\n"); }, false},
 };
 
 // Test names and failure messages show the file, not the record's bytes.
