@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/command_line.h"
+#include "app/load_feedback.h"
 #include "app/screenshot.h"
 #include "app/window_callbacks.h"
 #include "app/window_state.h"
@@ -137,6 +138,7 @@ int runApplication(int argc, char** argv)
     loadShaderProgram();
 
     installDataSetLoadHooks();
+    installLoadFeedback();
     screenshotAction = saveScreenshot;
     mainWindowCallbacks = {keyboardCallback, specialKeyCallback, mouseCallback, reshapeCallback};
     buildControlPanel();

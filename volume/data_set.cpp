@@ -3,6 +3,7 @@
 #include "panel/render_state.h"
 #include "render/shader_program.h"
 #include "volume/gradients.h"
+#include "volume/load_progress.h"
 #include "volume/volume.h"
 
 #include <GL/glu.h>
@@ -156,6 +157,7 @@ void uploadGradientTexture()
         std::fflush(stderr);
         std::vector<float>().swap(gradients);
     }
+    reportLoadProgress("Uploading gradients");
     uploadGradientData();
 }
 
@@ -195,6 +197,7 @@ bool loadDataSet(std::string path)
     renderState.sliceCountX = currentVolume.sizeX;
     renderState.sliceCountY = currentVolume.sizeY;
     renderState.sliceCountZ = currentVolume.sizeZ;
+    reportLoadProgress("Uploading textures");
     uploadIntensityTexture();
     runHook(dataSetLoadHooks.refreshSliceControls);
     runHook(dataSetLoadHooks.createRenderObjects);

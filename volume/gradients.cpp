@@ -1,5 +1,6 @@
 #include "volume/gradients.h"
 
+#include "volume/load_progress.h"
 #include "volume/slice_worker.h"
 #include "volume/volume.h"
 
@@ -78,8 +79,10 @@ void computeGradients(const Volume& volume, std::vector<float>& out)
                 computeRow(volume, y, z, target);
         },
         [&](int z) {
-            std::printf("\r- Computing gradients (%d%%) ...", slicePercent(z, volume.sizeZ));
+            const int percent = slicePercent(z, volume.sizeZ);
+            std::printf("\r- Computing gradients (%d%%) ...", percent);
             std::fflush(stdout);
+            reportLoadProgress("Computing gradients", percent);
         });
     std::printf("\n");
     std::fflush(stdout);

@@ -2,6 +2,7 @@
 
 #include "volume/foreign_format.h"
 #include "volume/ini_file.h"
+#include "volume/load_progress.h"
 #include "volume/slice_worker.h"
 
 #include <unistd.h>
@@ -151,8 +152,10 @@ void normaliseSamples(const uint16_t* raw, Volume& volume)
                 samples[i] = normalise(raw[i]);
         },
         [&](int z) {
-            std::printf("\r- Preparing data (%d%%) ...", slicePercent(z, volume.sizeZ));
+            const int percent = slicePercent(z, volume.sizeZ);
+            std::printf("\r- Preparing data (%d%%) ...", percent);
             std::fflush(stdout);
+            reportLoadProgress("Preparing data", percent);
         });
     std::printf("\n");
     std::fflush(stdout);
@@ -189,6 +192,7 @@ void readInto(const std::string& path, Volume& volume)
 bool readVolumeFile(const std::string& path, Volume& volume, std::string* error)
 {
     printLine("- Loading file '" + path + "' ... ");
+    reportLoadProgress("Loading file '" + path + "'", -1, true);
     // Read into a fresh record so that a failure leaves the caller's volume as it was.
     Volume loaded;
     try {

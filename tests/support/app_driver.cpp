@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -284,6 +285,10 @@ bool AppRun::startXvfb()
         dup2(log, STDERR_FILENO);
         std::vector<std::string> words = {
             "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        if (liveScreenWanted) {
+            words.push_back("-fbdir");
+            words.push_back(root);
+        }
         std::vector<char*> argv = argvOf(words);
         execvp(argv[0], argv.data());
         _exit(127);
@@ -375,8 +380,8 @@ bool AppRun::tool(const std::vector<std::string>& args, std::string* out, double
         const size_t outputBefore = out ? out->size() : 0;
         if (runChild(args, display, out, seconds) == 0)
             return true;
-        const bool quickSilentFailure = Clock::now() - started < std::chrono::milliseconds(500)
-            && (!out || out->size() == outputBefore);
+        const bool quickSilentFailure =
+            Clock::now() - started < std::chrono::milliseconds(500) && (!out || out->size() == outputBefore);
         if (attempt == 2 || !quickSilentFailure)
             return false;
         sleepMs(100);
@@ -714,4 +719,61 @@ Image AppRun::captureWindow()
     if (!tool({"import", "-window", windowId, "png:" + file}, nullptr, 20.0))
         return {};
     return readPng(file);
+}
+
+namespace {
+
+uint32_t bigEndian32(const unsigned char* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// The shift of a channel mask's lowest bit (0xff0000 gives 16).
+int maskShift(uint32_t mask)
+{
+    int shift = 0;
+    while (mask != 0 && (mask & 1u) == 0) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+}   // namespace
+
+Image AppRun::liveScreen()
+{
+    // Xvfb's screen file is an XWD image: a header of big-endian 32-bit fields, the window
+    // name, the colour map, then the pixels in the server's byte order.
+    std::ifstream file(root + "/Xvfb_screen0", std::ios::binary);
+    unsigned char header[100];
+    if (!liveScreenWanted || !file.read(reinterpret_cast<char*>(header), sizeof header))
+        return {};
+    auto field = [&](int index) { return bigEndian32(header + 4 * index); };
+    const uint32_t headerSize = field(0), width = field(4), height = field(5);
+    const bool lsbFirst = field(7) == 0;
+    const uint32_t bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+    const uint32_t masks[3] = {field(14), field(15), field(16)};
+    if (bitsPerPixel != 32 || width == 0 || height == 0 || bytesPerLine < 4 * width)
+        return {};
+    std::vector<unsigned char> pixels(size_t(bytesPerLine) * height);
+    file.seekg(std::streamoff(headerSize) + std::streamoff(colours) * 12);
+    if (!file.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size())))
+        return {};
+    Image image;
+    image.width = int(width);
+    image.height = int(height);
+    image.rgba.resize(size_t(width) * height * 4);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const unsigned char* p = &pixels[size_t(y) * bytesPerLine + 4 * x];
+            const uint32_t value = lsbFirst
+                ? (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0]
+                : bigEndian32(p);
+            unsigned char* out = &image.rgba[(size_t(y) * width + x) * 4];
+            for (int c = 0; c < 3; ++c)
+                out[c] = static_cast<unsigned char>((value & masks[c]) >> maskShift(masks[c]));
+            out[3] = 255;
+        }
+    return image;
 }

@@ -47,6 +47,9 @@ public:
     void useShaderCopies();
     // Adds a variable to the program's environment; call before start().
     void setEnvironment(const std::string& name, const std::string& value);
+    // Has the X server keep its screen in a file, so that liveScreen() can read what is on
+    // screen at any moment, also while the program is too busy to answer; call before start().
+    void useLiveScreen() { liveScreenWanted = true; }
     const std::string& displayName() const { return display; }
     const std::string& window() const { return windowId; }
     // Process ids of the program and its X server, -1 when not running.
@@ -95,6 +98,9 @@ public:
     bool panelGeometry(int& x, int& y, int& width, int& height);
     // The whole main window as it is on screen.
     Image captureWindow();
+    // The whole screen as it is now (the main window sits at its top-left corner), read from
+    // the server's screen file without asking the server; empty without useLiveScreen().
+    Image liveScreen();
 
 private:
     bool startXvfb();
@@ -119,4 +125,5 @@ private:
     int exitStatus = -1;
     bool pointerPlaced = false;
     int captureCount = 0;
+    bool liveScreenWanted = false;
 };
