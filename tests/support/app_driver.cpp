@@ -252,8 +252,18 @@ void AppRun::start()
         return;
     if (!startXvfb())
         throw std::runtime_error("cannot start Xvfb");
-    startProgram();
-    findWindow(30.0);
+    // A busy server now and then turns the program's first connection away; it then ends at
+    // once, before it did anything: start it again.
+    for (int attempt = 0;; ++attempt) {
+        startProgram();
+        findWindow(30.0);
+        if (attempt == 2 || running() || errors().find("failed to open display") == std::string::npos)
+            break;
+        exited = false;
+        exitStatus = -1;
+        appPid = -1;
+        sleepMs(100);
+    }
     // The first frames are drawn once the main loop runs.
     Clock::time_point deadline = deadlineAfter(30.0);
     while (Clock::now() < deadline && running() &&
