@@ -76,6 +76,23 @@ void clearIlErrors()
     for (int i = 0; i < 16 && ilGetError() != IL_NO_ERROR; ++i) { }
 }
 
+// DevIL does not report a failed write (a full disk leaves a cut file behind), so it writes to a
+// stream of ours whose every error is seen; a failed write removes its file, keeping the number
+// free. The name is created afresh, never replacing a file that appeared meanwhile.
+bool savePngFile(const std::string& name)
+{
+    std::FILE* file = std::fopen(name.c_str(), "wbx");
+    if (file == nullptr)
+        return false;
+    bool ok = ilSaveF(IL_PNG, file) != 0;
+    ok = !failed() && ok;
+    ok = std::fflush(file) == 0 && !std::ferror(file) && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok)
+        std::remove(name.c_str());
+    return ok;
+}
+
 // Generates, fills and writes one DevIL image; image is set as soon as it exists.
 void writePng(const std::string& name, std::vector<unsigned char>& pixels, ILuint& image, bool& generated)
 {
@@ -97,8 +114,7 @@ void writePng(const std::string& name, std::vector<unsigned char>& pixels, ILuin
         printError("Unable to store image");
         return;
     }
-    ILboolean saved = ilSaveImage(name.c_str());
-    if (failed() || !saved) {
+    if (!savePngFile(name)) {
         printError("Unable to save image");
         return;
     }

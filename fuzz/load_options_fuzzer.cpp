@@ -1,7 +1,8 @@
 // Arbitrary options files loaded into the objects of a freshly loaded scene (real Light,
 // Camera and TransferFunction on a hidden GL context; needs a DISPLAY and the working
 // directory at the source root for the shaders). Each input starts from the same scene; a
-// file that loads must save and load again, and the lookup table is evaluated from its points.
+// refused file must leave that scene exactly as it was, a file that loads must save and load
+// again, and the lookup table is evaluated from its points.
 #include "options/options_file.h"
 
 #include "panel/render_state.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -50,6 +52,31 @@ void resetScene()
     high.x = 4.0f;
     high.y = 1.0f;
     renderContext->transferFunction->replacePoints({low, high});
+    for (int i = 0; i < 16; ++i)
+        renderState.lightRotation[i] = identity[i];
+    renderState.zoom = 1;
+}
+
+std::string fileContent(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void fail(const std::string& what)
+{
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::abort();
+}
+
+// The scene as a saved file, with the panel values a load may also set.
+std::string sceneText(const std::string& path)
+{
+    saveOptions(path);
+    std::string text = fileContent(path);
+    for (int i = 0; i < 16; ++i)
+        text += " " + std::to_string(renderState.lightRotation[i]);
+    return text + " " + std::to_string(renderState.zoom);
 }
 
 }   // namespace
@@ -70,12 +97,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::string saved = scratch("saved.xml");
     static std::vector<uint8_t> table(lookupTableBytes);
 
+    static std::string untouched;
     resetScene();
+    if (untouched.empty())
+        untouched = sceneText(saved);
     std::ofstream(input, std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     try {
         loadOptions(input);
-    } catch (const OptionsError&) {
+    } catch (const OptionsError& error) {
+        if (error.detail.empty())
+            fail(std::string("a refusal without a reason: ") + error.what());
+        if (sceneText(saved) != untouched)
+            fail("a refused file changed the scene: " + error.detail);
         return 0;
     }
     evaluateLookupTable(*renderContext->transferFunction, 4.0f, table.data());

@@ -7,6 +7,8 @@
 #include "render/render_context.h"
 #include "transfer/transfer_function.h"
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -110,118 +112,238 @@ void addClipping(XMLNode& root)
         addValue(group, clip.name, renderState.*clip.field);
 }
 
-// ---- loading ----
+// ---- loading: the whole document is read and checked before anything is applied ----
+
+// Why a document is refused; loadOptions adds the file name and the message.
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Range {
+    float low;
+    float high;
+};
+const Range unitRange{0.0f, 1.0f};
+const Range finiteRange{-FLT_MAX, FLT_MAX};
+const Range exponentRange{0.0f, maxSpecularExponent};
+const Range zoomRange{minZoom, maxZoom};
+
+// Matrices as the arcballs write them: rotations, to the six digits of a saved file.
+constexpr float rotationTolerance = 1e-3f;
+// The two cuts of an axis may exceed the panel's limit by the rounding of a saved file.
+constexpr double clipSumTolerance = 1e-5;
+
+std::string shown(const std::string& text)
+{
+    return "\"" + (text.size() > 32 ? text.substr(0, 32) + "..." : text) + "\"";
+}
 
 const XMLNode* childOf(const XMLNode* parent, const char* name)
 {
     return parent ? parent->findChild(name) : nullptr;
 }
 
-// The value of the child element name of parent, converted like atof and narrowed to float.
-// Absent when the element is missing or the number is not finite as a float ("nan", "inf",
-// 1e39): such a value never reaches the scene, and its item keeps what it had.
-std::optional<float> readValue(const XMLNode* parent, const char* name)
+// The number of element name of parent, converted like atof (text that is no number is 0);
+// none when the element is missing. Not finite as a float, or outside range: refused.
+std::optional<float> readValue(const XMLNode* parent, const std::string& where, const char* name, Range range)
 {
     const XMLNode* element = childOf(parent, name);
     if (element == nullptr)
         return std::nullopt;
+    const std::string path = where + "/" + name;
     const double value = std::atof(element->getText().c_str());
     if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
-        return std::nullopt;
-    return static_cast<float>(value);
+        throw Refusal(path + " is " + shown(element->getText()) + ", not a finite number");
+    const float number = static_cast<float>(value);
+    if (number < range.low || number > range.high)
+        throw Refusal(path + " is " + formatFloat(number) + ", outside " + formatFloat(range.low) + " .. " +
+            formatFloat(range.high));
+    return number;
 }
 
-// A colour is applied only as a whole: resetting a single channel from its stored byte
-// could lower it by one.
-void applyColor(Light& light, void (Light::*setter)(float, float, float), const XMLNode* group)
+float requiredValue(const XMLNode* parent, const std::string& where, const char* name, Range range)
 {
-    const auto red = readValue(group, "red");
-    const auto green = readValue(group, "green");
-    const auto blue = readValue(group, "blue");
-    if (red && green && blue)
-        (light.*setter)(*red, *green, *blue);
+    if (const auto value = readValue(parent, where, name, range))
+        return *value;
+    throw Refusal(where + " has no " + name);
 }
 
-// Fills positions named in group into matrix; returns whether group exists.
-bool readMatrix(const XMLNode* group, float* matrix)
+struct Rgb {
+    float r, g, b;
+};
+
+// A colour is taken only as a whole: resetting a single channel from its stored byte could
+// lower it by one.
+std::optional<Rgb> readColor(const XMLNode* group, const std::string& where)
+{
+    const auto red = readValue(group, where, "red", unitRange);
+    const auto green = readValue(group, where, "green", unitRange);
+    const auto blue = readValue(group, where, "blue", unitRange);
+    if (red && green && blue)
+        return Rgb{*red, *green, *blue};
+    return std::nullopt;
+}
+
+using Matrix = std::array<float, 16>;
+
+bool isRotation(const Matrix& m)
+{
+    auto near = [](float value, float expected) { return std::fabs(value - expected) <= rotationTolerance; };
+    for (int a = 0; a < 3; ++a)
+        for (int b = a; b < 3; ++b) {
+            const float dot = m[4 * a] * m[4 * b] + m[4 * a + 1] * m[4 * b + 1] + m[4 * a + 2] * m[4 * b + 2];
+            if (!near(dot, a == b ? 1.0f : 0.0f))
+                return false;
+        }
+    // The third column is the cross product of the first two: no mirror image.
+    const float crossZ = m[0] * m[5] - m[1] * m[4];
+    return near(m[10], crossZ) && near(m[3], 0) && near(m[7], 0) && near(m[11], 0) && near(m[12], 0) &&
+        near(m[13], 0) && near(m[14], 0) && near(m[15], 1);
+}
+
+// The elements named in group over the current matrix; none when the group is missing.
+std::optional<Matrix> readMatrix(const XMLNode* group, const std::string& where, const float* current)
 {
     if (group == nullptr)
-        return false;
-    for (int i = 0; i < 16; ++i)
-        if (const auto value = readValue(group, matrixNames[i]))
-            matrix[i] = *value;
-    return true;
-}
-
-void applyLight(Light& light, const XMLNode* group)
-{
-    applyColor(light, &Light::setAmbient, childOf(group, "ambient"));
-    applyColor(light, &Light::setDiffuse, childOf(group, "diffuse"));
-    const XMLNode* specular = childOf(group, "specular");
-    applyColor(light, &Light::setSpecular, specular);
-    if (const auto exponent = readValue(specular, "exponent"))
-        light.setExponent(*exponent);
-
-    float orientation[16];
-    const float* current = light.getOrientation();
-    for (int i = 0; i < 16; ++i)
-        orientation[i] = current ? current[i] : (i % 5 == 0 ? 1.0f : 0.0f);
-    if (readMatrix(childOf(group, "orientation"), orientation))
-        light.setOrientation(orientation);
-    light.uploadLightDirection();
-}
-
-void applyCamera(Camera& camera, const XMLNode* group)
-{
-    float rotation[16];
-    for (int i = 0; i < 16; ++i)
-        rotation[i] = camera.rotation ? camera.rotation[i] : 0.0f;
-    const bool haveRotation = readMatrix(childOf(group, "rotation"), rotation);
-    const XMLNode* translation = childOf(group, "translation");
-    const auto x = readValue(translation, "x");
-    const auto y = readValue(translation, "y");
-
-    if (camera.translation) {
-        if (x)
-            camera.translation[0] = *x;
-        if (y)
-            camera.translation[1] = *y;
+        return std::nullopt;
+    Matrix matrix;
+    for (int i = 0; i < 16; ++i) {
+        const float fallback = current ? current[i] : (i % 5 == 0 ? 1.0f : 0.0f);
+        matrix[i] = readValue(group, where, matrixNames[i], finiteRange).value_or(fallback);
     }
-    if (camera.rotation && haveRotation)
-        for (int i = 0; i < 16; ++i)
-            camera.rotation[i] = rotation[i];
-    if (const auto zoom = readValue(group, "zoom"))
-        camera.zoom = *zoom;
+    if (!isRotation(matrix))
+        throw Refusal(where + " is not a rotation matrix");
+    return matrix;
 }
 
-// Inside a new point nothing can stay unchanged: a missing or non-finite value is 0.
-float pointValue(const XMLNode* point, const char* name) { return readValue(point, name).value_or(0.0f); }
+// Everything a document gives, checked; what it does not give stays as it is.
+struct LoadedOptions {
+    std::optional<Rgb> ambient, diffuse, specular;
+    std::optional<float> exponent;
+    std::optional<Matrix> orientation;
+    std::optional<float> translationX, translationY;
+    std::optional<Matrix> rotation;
+    std::optional<float> zoom;
+    std::vector<ControlPoint> points;
+    std::optional<float> clips[6];
+};
 
-void applyTransferFunction(TransferFunction& transferFunction, const XMLNode* group)
+void readLight(const XMLNode* group, const Light& light, LoadedOptions& out)
+{
+    const std::string where = "lightsource";
+    out.ambient = readColor(childOf(group, "ambient"), where + "/ambient");
+    out.diffuse = readColor(childOf(group, "diffuse"), where + "/diffuse");
+    const XMLNode* specular = childOf(group, "specular");
+    out.specular = readColor(specular, where + "/specular");
+    out.exponent = readValue(specular, where + "/specular", "exponent", exponentRange);
+    out.orientation =
+        readMatrix(childOf(group, "orientation"), where + "/orientation", light.getOrientation());
+}
+
+void readCamera(const XMLNode* group, const Camera& camera, LoadedOptions& out)
+{
+    const XMLNode* translation = childOf(group, "translation");
+    out.translationX = readValue(translation, "camera/translation", "x", finiteRange);
+    out.translationY = readValue(translation, "camera/translation", "y", finiteRange);
+    out.rotation = readMatrix(childOf(group, "rotation"), "camera/rotation", camera.rotation);
+    out.zoom = readValue(group, "camera", "zoom", zoomRange);
+}
+
+// At least two points, ascending in x, inside the plot; every point gives all six values.
+void readPoints(const XMLNode* group, const TransferFunction& transferFunction, LoadedOptions& out)
 {
     const std::vector<XMLNode*> elements = group ? group->findChildren("point") : std::vector<XMLNode*>();
     if (elements.size() < 2)
-        throw OptionsError(tooFewPoints);
-    std::vector<ControlPoint> points;
-    points.reserve(elements.size());
-    for (const XMLNode* element : elements) {
+        throw OptionsError(tooFewPoints,
+            "'transferfunction' holds " + std::to_string(elements.size()) +
+                " \"point\" elements; at least 2 are needed");
+    const Range xRange{0.0f, transferFunction.width};
+    const Range yRange{0.0f, transferFunction.height};
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const XMLNode* element = elements[i];
+        const std::string where = "transferfunction/point " + std::to_string(i + 1);
         ControlPoint point;
-        point.x = pointValue(element, "x");
-        point.y = pointValue(element, "y");
-        point.size = controlPointSize;
-        point.color = Color(pointValue(element, "red"), pointValue(element, "green"),
-            pointValue(element, "blue"), pointValue(element, "alpha"));
-        point.next = nullptr;
-        points.push_back(point);
+        point.x = requiredValue(element, where, "x", xRange);
+        point.y = requiredValue(element, where, "y", yRange);
+        point.color = Color(requiredValue(element, where, "red", unitRange),
+            requiredValue(element, where, "green", unitRange),
+            requiredValue(element, where, "blue", unitRange),
+            requiredValue(element, where, "alpha", unitRange));
+        if (!out.points.empty() && !(point.x > out.points.back().x))
+            throw Refusal(where + " has x " + formatFloat(point.x) + ", not above the x " +
+                formatFloat(out.points.back().x) + " of the point before it");
+        out.points.push_back(point);
     }
-    transferFunction.replacePoints(points);
 }
 
-void applyClipping(const XMLNode* group)
+void readClipping(const XMLNode* group, LoadedOptions& out)
 {
-    for (const ClipField& clip : clipFields)
-        if (const auto value = readValue(group, clip.name))
-            renderState.*clip.field = *value;
+    for (int i = 0; i < 6; ++i)
+        out.clips[i] = readValue(group, "clipping", clipFields[i].name, unitRange);
+    // The two cuts of one axis (minus, then plus) must leave a slab, as the panel's limits do.
+    for (int axis = 0; axis < 3; ++axis) {
+        const int minus = 2 * axis, plus = 2 * axis + 1;
+        const float minusValue = out.clips[minus].value_or(renderState.*clipFields[minus].field);
+        const float plusValue = out.clips[plus].value_or(renderState.*clipFields[plus].field);
+        if (double(minusValue) + double(plusValue) > double(maxClipSum) + clipSumTolerance)
+            throw Refusal(std::string("clipping/") + clipFields[minus].name + " " + formatFloat(minusValue) +
+                " and clipping/" + clipFields[plus].name + " " + formatFloat(plusValue) +
+                " together cut more than " + formatFloat(maxClipSum) + " of the axis");
+    }
+}
+
+LoadedOptions readOptions(const XMLNode& root, const RenderContext& scene)
+{
+    LoadedOptions loaded;
+    readLight(root.findChild("lightsource"), *scene.light, loaded);
+    readCamera(root.findChild("camera"), *scene.camera, loaded);
+    readPoints(root.findChild("transferfunction"), *scene.transferFunction, loaded);
+    readClipping(root.findChild("clipping"), loaded);
+    return loaded;
+}
+
+// ---- applying a checked document: nothing here can fail ----
+
+void applyLight(Light& light, const LoadedOptions& loaded)
+{
+    if (loaded.ambient)
+        light.setAmbient(loaded.ambient->r, loaded.ambient->g, loaded.ambient->b);
+    if (loaded.diffuse)
+        light.setDiffuse(loaded.diffuse->r, loaded.diffuse->g, loaded.diffuse->b);
+    if (loaded.specular)
+        light.setSpecular(loaded.specular->r, loaded.specular->g, loaded.specular->b);
+    if (loaded.exponent)
+        light.setExponent(*loaded.exponent);
+    if (loaded.orientation) {
+        light.setOrientation(loaded.orientation->data());
+        // The "Direction" ball shows the loaded light and turns it from there.
+        if (renderState.lightRotation)
+            std::copy(loaded.orientation->begin(), loaded.orientation->end(), renderState.lightRotation);
+    }
+    light.uploadLightDirection();
+}
+
+void applyCamera(Camera& camera, const LoadedOptions& loaded)
+{
+    if (camera.translation) {
+        if (loaded.translationX)
+            camera.translation[0] = *loaded.translationX;
+        if (loaded.translationY)
+            camera.translation[1] = *loaded.translationY;
+    }
+    if (camera.rotation && loaded.rotation)
+        std::copy(loaded.rotation->begin(), loaded.rotation->end(), camera.rotation);
+    if (loaded.zoom) {
+        camera.zoom = *loaded.zoom;
+        renderState.zoom = *loaded.zoom;   // the "Zoom" control goes on from the loaded value
+    }
+}
+
+void applyClipping(const LoadedOptions& loaded)
+{
+    for (int i = 0; i < 6; ++i)
+        if (loaded.clips[i])
+            renderState.*clipFields[i].field = *loaded.clips[i];
 }
 
 }   // namespace
@@ -241,8 +363,8 @@ void saveOptions(const std::string& path)
     addClipping(root);
     try {
         XMLNode::writeDocument(path, root);
-    } catch (const XMLError&) {
-        throw OptionsError("SaveError");
+    } catch (const XMLError& error) {
+        throw OptionsError("SaveError", error.detail);
     }
 }
 
@@ -256,11 +378,19 @@ void loadOptions(const std::string& path)
     XMLNode root;
     try {
         XMLNode::readDocument(path, root);
-    } catch (const XMLError&) {
-        throw OptionsError(fileNotFound);
+    } catch (const XMLError& error) {
+        throw OptionsError(fileNotFound, error.detail.empty() ? error.what() : error.detail);
     }
-    applyLight(*scene->light, root.findChild("lightsource"));
-    applyCamera(*scene->camera, root.findChild("camera"));
-    applyTransferFunction(*scene->transferFunction, root.findChild("transferfunction"));
-    applyClipping(root.findChild("clipping"));
+    LoadedOptions loaded;
+    try {
+        loaded = readOptions(root, *scene);
+    } catch (const Refusal& refusal) {
+        throw OptionsError(fileNotFound, "'" + path + "': " + refusal.what());
+    } catch (const OptionsError& error) {
+        throw OptionsError(error.what(), "'" + path + "': " + error.detail);
+    }
+    applyLight(*scene->light, loaded);
+    applyCamera(*scene->camera, loaded);
+    scene->transferFunction->replacePoints(loaded.points);
+    applyClipping(loaded);
 }

@@ -5,10 +5,19 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 struct OptionsError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit OptionsError(const std::string& message, std::string detail = std::string())
+        : std::runtime_error(message)
+        , detail(std::move(detail))
+    {
+    }
+    std::string detail;   // what was wrong, in words for the user (may be empty)
 };
 
 void saveOptions(const std::string& path);
+// All or nothing: the whole document is read and every value checked (finite, in the range its
+// control and GL take; points ascending in x inside the plot) before anything is applied. A
+// refusal leaves every item as it was. Items the document does not name keep their values.
 void loadOptions(const std::string& path);

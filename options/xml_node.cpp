@@ -1,10 +1,12 @@
 #include "options/xml_node.h"
 
+#include "files/regular_file.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <sys/stat.h>
@@ -175,23 +177,28 @@ void XMLNode::write(std::ostream& stream, int depth) const
 
 void XMLNode::readDocument(const std::string& path, XMLNode& root)
 {
-    struct stat info;
-    std::ifstream file(path);
-    if (!file.good() || (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
-        throw XMLError("LoadError");   // a directory opens as a stream but has nothing to read
+    std::string content;
+    std::string reason;
+    if (!readRegularFile(path, maxDocumentBytes, content, reason))
+        throw XMLError("LoadError", reason);
+    std::istringstream file(content);
 
     // The declaration is looked for in the first 255 characters of the first line; the rest
     // of that line, however long, is discarded with it.
     std::string firstLine;
     int c;
-    while (firstLine.size() < 255 && (c = file.get()) != std::ifstream::traits_type::eof() && c != '\n')
+    while (firstLine.size() < 255 && (c = file.get()) != std::istream::traits_type::eof() && c != '\n')
         firstLine += static_cast<char>(c);
     if (firstLine.size() == 255)
         file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     if (firstLine.find("<?xml") == std::string::npos)
-        throw XMLError("Not a XML file!");
+        throw XMLError("Not a XML file!", "the first line of '" + path + "' has no \"<?xml\"");
 
-    root.parse(file);
+    try {
+        root.parse(file);
+    } catch (const XMLError& error) {
+        throw XMLError(error.what(), "'" + path + "' ends before its root element is closed");
+    }
 }
 
 namespace {
@@ -212,15 +219,24 @@ bool writeAll(int fd, const std::string& data)
     return true;
 }
 
-// Devices and pipes have no old content to protect: they are written in place.
-bool writeInPlace(const std::string& path, const std::string& data)
+std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string systemFailure(const char* what, const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    return std::string(what) + " " + quoted(path) + ": " + std::strerror(errno);
+}
+
+// Devices and pipes have no old content to protect: they are written in place, without
+// waiting for a reader.
+void writeInPlace(const std::string& path, const std::string& data)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        throw XMLError("SaveError", systemFailure("Cannot write", path));
     bool ok = writeAll(fd, data);
     ok = (::close(fd) == 0) && ok;
-    return ok;
+    if (!ok)
+        throw XMLError("SaveError", systemFailure("Cannot write", path));
 }
 
 // The file that a save really replaces: a symbolic link keeps pointing at the new content.
@@ -237,9 +253,29 @@ std::string replacedFile(const std::string& path)
     return path;
 }
 
+// A file the user could not open for writing is never replaced, even where the folder would
+// let a new file be renamed over it. The open changes nothing (no truncation).
+void requireWritable(const std::string& target)
+{
+    int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw XMLError("SaveError", systemFailure("May not write", target));
+    ::close(fd);
+}
+
+// The new file takes the old one's permissions, and its owner and group where this user may
+// give them; set bits are kept only with the owner.
+void takeOverAttributes(int fd, const struct stat& old)
+{
+    mode_t mode = old.st_mode & 07777;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        mode &= 0777;
+    ::fchmod(fd, mode);
+}
+
 // Writes data to a fresh file beside target and renames it over target once all of it is
 // on disk; on any failure the temporary file is removed and target is left untouched.
-bool replaceAtomically(const std::string& target, const std::string& data)
+void replaceAtomically(const std::string& target, const std::string& data, const struct stat* old)
 {
     std::string temp;
     int fd = -1;
@@ -247,16 +283,20 @@ bool replaceAtomically(const std::string& target, const std::string& data)
         temp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
-            return false;
+            throw XMLError("SaveError", systemFailure("Cannot create a file beside", target));
     }
     if (fd < 0)
-        return false;
+        throw XMLError("SaveError", "No free temporary name beside " + quoted(target));
+    if (old != nullptr)
+        takeOverAttributes(fd, *old);
     bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
+        const std::string reason = systemFailure("Cannot write", target);
         ::unlink(temp.c_str());
-    return ok;
+        throw XMLError("SaveError", reason);
+    }
 }
 
 }   // namespace
@@ -267,15 +307,22 @@ void XMLNode::writeDocument(const std::string& path, const XMLNode& root)
     document << "<?xml version=\"1.0\"?>\r\n";
     root.write(document, 0);
     if (!document)
-        throw XMLError("SaveError");
+        throw XMLError("SaveError", "The document could not be formatted");
 
     const std::string target = replacedFile(path);
     struct stat info;
-    const bool special = ::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-    const bool ok = special ? (!S_ISDIR(info.st_mode) && writeInPlace(target, document.str()))
-                            : replaceAtomically(target, document.str());
-    if (!ok)
-        throw XMLError("SaveError");
+    if (::stat(target.c_str(), &info) != 0) {
+        replaceAtomically(target, document.str(), nullptr);
+        return;
+    }
+    if (S_ISDIR(info.st_mode))
+        throw XMLError("SaveError", quoted(target) + " is a directory");
+    if (!S_ISREG(info.st_mode)) {
+        writeInPlace(target, document.str());
+        return;
+    }
+    requireWritable(target);
+    replaceAtomically(target, document.str(), &info);
 }
 
 std::string XMLNode::toUpperCase(const std::string& text)

@@ -9,10 +9,16 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct XMLError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit XMLError(const std::string& message, std::string detail = std::string())
+        : std::runtime_error(message)
+        , detail(std::move(detail))
+    {
+    }
+    std::string detail;   // what was wrong, for the user; the message alone is the error
 };
 
 class XMLNode {
@@ -34,7 +40,9 @@ public:
     void parse(std::istream& stream);
     void write(std::ostream& stream, int depth) const;
 
+    // Reads only a regular file of at most maxDocumentBytes, and never blocks on the open.
     static void readDocument(const std::string& path, XMLNode& root);
+    static constexpr size_t maxDocumentBytes = 16u << 20;
     // Replaces the file only once the whole document is on disk (temporary file beside it,
     // then rename); a failed save leaves the previous file exactly as it was.
     static void writeDocument(const std::string& path, const XMLNode& root);

@@ -17,6 +17,7 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -223,6 +224,8 @@ void exponentChanged()
 
 void zoomChanged()
 {
+    // A drag stops at the ends of the range in which the view is defined.
+    renderState.zoom = std::clamp(renderState.zoom, minZoom, maxZoom);
     if (currentCamera)
         currentCamera->zoom = renderState.zoom;
     markEntryExitDirty();
@@ -307,26 +310,37 @@ void resetClipSpinner(Spinner* spinner, float& value)
 
 // ---- Files ------------------------------------------------------------------------------
 
+// The message and, on a line of its own, what was wrong with the file.
+void reportOptionsFailure(const OptionsError& error)
+{
+    std::cerr << "+ " << error.what() << "\n";
+    if (!error.detail.empty())
+        std::cerr << "+ " << error.detail << "\n";
+    std::cerr << std::flush;
+}
+
 void loadChosenOptions(const std::string& name)
 {
     if (!renderState.dataLoaded) {
         renderState.statusText = noOptionsWithoutDataText;
         return;
     }
-    bool loaded = false;
     try {
         loadOptions(name);
-        loaded = true;
+    } catch (const OptionsError& error) {
+        // A refused file changed nothing: the picture stays as it is.
+        renderState.statusText = optionsFailureText("load", error.what());
+        reportOptionsFailure(error);
+        return;
     } catch (const std::exception& error) {
         renderState.statusText = optionsFailureText("load", error.what());
+        reportOptionsFailure(OptionsError(error.what()));
+        return;
     }
-    // Whatever part of the file was applied must reach the lookup texture and the images.
-    if (loaded) {
-        close(panelControls.fileBrowserRollout);
-        // The loaded cuts re-limit their partners, as if typed.
-        for (const ClipAxis& axis : clipAxes)
-            clipChanged(axis);
-    }
+    close(panelControls.fileBrowserRollout);
+    // The loaded cuts re-limit their partners, as if typed.
+    for (const ClipAxis& axis : clipAxes)
+        clipChanged(axis);
     if (currentTransferFunctionEditor)
         currentTransferFunctionEditor->rebuildLookupTexture();
     markEntryExitDirty();
@@ -347,8 +361,8 @@ void fileChosen()
         loadChosenOptions(name);
         break;
     case FileKind::Other:
+        // Only the message: the volume on screen stays loaded, and its options can be saved.
         renderState.statusText = wrongFileTypeText;
-        renderState.dataLoaded = false;
         break;
     }
 }
@@ -366,8 +380,12 @@ void saveOptionsPressed()
     try {
         saveOptions(name);
         saved = true;
+    } catch (const OptionsError& error) {
+        renderState.statusText = optionsFailureText("save", error.what());
+        reportOptionsFailure(error);
     } catch (const std::exception& error) {
         renderState.statusText = optionsFailureText("save", error.what());
+        reportOptionsFailure(OptionsError(error.what()));
     }
     std::cout << "blah2\n" << std::flush;
     if (saved)

@@ -1,5 +1,7 @@
 #include "panel/panel_rules.h"
 
+#include "panel/render_state.h"
+
 const char* const noOptionsWithoutDataText = "Error! No data file loaded.";
 const char* const wrongFileTypeText = "Error! Only dat-files and xml-files are permitted.";
 const char* const nothingSavedText = "Error! Nothing saved, because no data file is loaded.";
@@ -29,7 +31,7 @@ float slicePositionFor(int n, int count)
 
 float clipUpperLimit(float otherFraction)
 {
-    const double limit = static_cast<double>(0.999f) - static_cast<double>(otherFraction);
+    const double limit = static_cast<double>(maxClipSum) - static_cast<double>(otherFraction);
     return limit > 0.0 ? static_cast<float>(limit) : 0.0f;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 
 constexpr int optionsFileNameCapacity = 1024;
+// The two clip fractions of one axis together cut at most this much, so a slab always remains.
+constexpr float maxClipSum = 0.999f;
 
 struct RenderState {
     int modi = 0;             // 0 slicing, 1 volume rendering ("modi")

@@ -5,6 +5,11 @@
 
 class RayCaster;
 
+// The zoom the "Zoom" control and options files may set: the eye stays off the centre (zoom 0
+// makes the view undefined) and the volume inside the far plane.
+constexpr float minZoom = 0.1f;
+constexpr float maxZoom = 4.0f;
+
 class Camera {
 public:
     Camera(float* rotation, float zoom, float* translation);

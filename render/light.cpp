@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -18,6 +19,13 @@ void sendLightColor(GLenum parameter, float r, float g, float b, float a)
 void sendLightColor(GLenum parameter, const Color& color)
 {
     sendLightColor(parameter, color.red(), color.green(), color.blue(), color.alpha());
+}
+
+// Any other value (a typed -5, NaN) would be an invalid-value error at every frame.
+void sendShininess(float exponent)
+{
+    const GLfloat shininess = exponent >= 0.0f ? std::min(exponent, maxSpecularExponent) : 0.0f;
+    glMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
 }
 
 void setColorBytes(Color& color, float r, float g, float b)
@@ -46,7 +54,7 @@ Light::Light(const Color& ambient, const Color& diffuse, const Color& specular, 
     sendLightColor(GL_AMBIENT, this->ambient);
     sendLightColor(GL_DIFFUSE, this->diffuse);
     sendLightColor(GL_SPECULAR, this->specular);
-    glMaterialfv(GL_FRONT, GL_SHININESS, &this->exponent);
+    sendShininess(this->exponent);
 }
 
 Light::~Light()
@@ -77,7 +85,7 @@ void Light::setSpecular(float r, float g, float b)
 void Light::setExponent(float e)
 {
     exponent = e;
-    glMaterialfv(GL_FRONT, GL_SHININESS, &e);
+    sendShininess(e);
 }
 
 void Light::setOrientation(const float* matrix16)

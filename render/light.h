@@ -5,6 +5,9 @@
 
 #include "transfer/color.h"
 
+// GL takes a shininess of 0 to 128 only; the exponent is sent within that range.
+constexpr float maxSpecularExponent = 128.0f;
+
 class Light {
 public:
     Light(const Color& ambient, const Color& diffuse, const Color& specular, float& exponent);

@@ -1,32 +1,66 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of fuzz/ with clang (ASan + UBSan) and runs them, seeded from
-# fuzz/corpus/. Not part of the build or of CI.
-#   scripts/fuzz.sh [xml_parse|load_options ...] [-- extra libFuzzer flags]
-# Environment: FUZZ_SECONDS (default 300 per target), FUZZ_BUILD_DIR (default build-fuzz).
+# Builds the libFuzzer targets of fuzz/ with clang (ASan + UBSan) and runs them in parallel,
+# one process each, seeded from fuzz/corpus/<kind>/; prints each target's run count at the end.
+# Not part of the build or of CI.
+#   scripts/fuzz.sh [xml_parse|load_options|dat_reader|ini_reader ...] [-- extra libFuzzer flags]
+# Environment: FUZZ_SECONDS (default 300 per target), FUZZ_RUNS (stop each target after this
+# many runs instead; 0 for no limit), FUZZ_BUILD_DIR (default build-fuzz). Logs go to
+# $FUZZ_BUILD_DIR/logs/<target>.log, findings to $FUZZ_BUILD_DIR/<target>-crash-*.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-300}
+runs=${FUZZ_RUNS:-0}
 
 targets=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do targets+=("$1"); shift; done
 [ "${1:-}" = "--" ] && shift
-[ ${#targets[@]} -eq 0 ] && targets=(xml_parse load_options)
+[ ${#targets[@]} -eq 0 ] && targets=(xml_parse load_options dat_reader ini_reader)
 
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]/%/_fuzzer}"
+cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-4}" --target "${targets[@]/%/_fuzzer}"
+mkdir -p "$build/logs"
 
-for target in "${targets[@]}"; do
-  corpus="$build/corpus-$target"
+seeds_of() {
+  case "$1" in
+    xml_parse | load_options) echo "$root/fuzz/corpus/options" ;;
+    dat_reader) echo "$root/fuzz/corpus/dat" ;;
+    ini_reader) echo "$root/fuzz/corpus/ini" ;;
+  esac
+}
+
+run_target() {
+  local target=$1; shift
+  local corpus="$build/corpus-$target"
   mkdir -p "$corpus"
-  flags=(-max_total_time="$seconds" -max_len=16384 -timeout=10 -print_final_stats=1
-         -artifact_prefix="$build/$target-")
-  if [ "$target" = load_options ]; then
-    # Mesa and GLUT keep allocations for the process's life; stdout carries the light's
-    # direction line of every load. The shaders are read from the source root.
-    (cd "$root" && ASAN_OPTIONS=detect_leaks=0 scripts/with-display.sh \
-       "$build/${target}_fuzzer" "${flags[@]}" -close_fd_mask=1 "$@" "$corpus" "$root/fuzz/corpus")
-  else
-    "$build/${target}_fuzzer" "${flags[@]}" "$@" "$corpus" "$root/fuzz/corpus"
-  fi
+  local flags=(-max_total_time="$seconds" -max_len=16384 -timeout=10 -print_final_stats=1
+               -artifact_prefix="$build/$target-")
+  [ "$runs" != 0 ] && flags+=(-runs="$runs")
+  case "$target" in
+    load_options)
+      # Mesa and GLUT keep allocations for the process's life; stdout carries the light's
+      # direction line of every load. The shaders are read from the source root.
+      (cd "$root" && ASAN_OPTIONS=detect_leaks=0 scripts/with-display.sh \
+         "$build/${target}_fuzzer" "${flags[@]}" -close_fd_mask=1 "$@" "$corpus" "$(seeds_of "$target")") ;;
+    dat_reader)
+      # Every load prints its progress and every refusal its reason.
+      "$build/${target}_fuzzer" "${flags[@]}" -close_fd_mask=3 "$@" "$corpus" "$(seeds_of "$target")" ;;
+    *)
+      "$build/${target}_fuzzer" "${flags[@]}" "$@" "$corpus" "$(seeds_of "$target")" ;;
+  esac
+}
+
+pids=()
+for target in "${targets[@]}"; do
+  run_target "$target" "$@" >"$build/logs/$target.log" 2>&1 &
+  pids+=($!)
 done
+status=0
+for i in "${!targets[@]}"; do
+  wait "${pids[$i]}" || status=1
+done
+for target in "${targets[@]}"; do
+  count=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$build/logs/$target.log" | tail -1 | grep -o '[0-9]*$' || true)
+  echo "$target: ${count:-?} runs ($build/logs/$target.log)"
+done
+exit $status

@@ -28,6 +28,7 @@ bool hits(const ControlPoint& p, float x, float y)
 
 TransferFunction::TransferFunction(float width, float height)
     : width(width)
+    , height(height)
 {
     ControlPoint* last = makePoint(width, height, Color(0.0f, 0.0f, 1.0f, 1.0f), nullptr);
     first = makePoint(0.0f, 0.0f, Color(1.0f, 0.0f, 0.0f, 0.0f), last);

@@ -45,6 +45,7 @@ public:
     bool selectedIsFirst = false;
     bool selectedIsLast = false;
     float width;
+    float height;   // of the plot: y and alpha run from 0 to here
 
 private:
     void deleteChain();

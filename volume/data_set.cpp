@@ -170,12 +170,50 @@ static bool reserveGradients(size_t voxelCount, std::string& error)
             throw std::bad_alloc();
         gradients.resize(3 * voxelCount);
     } catch (const std::exception&) {
-        error = "Not enough memory for the gradients of " + std::to_string(voxelCount) + " voxels.";
+        error = "Not enough memory for the gradients of " + std::to_string(voxelCount) + " voxels: they " +
+            memoryRefusal(voxelCount * 3 * sizeof(float)) + ".";
         std::fprintf(stderr, "+ Error loading file.\n+ %s\n\n", error.c_str());
         std::fflush(stderr);
         return false;
     }
     return true;
+}
+
+static std::string sizeText(int x, int y, int z)
+{
+    return std::to_string(x) + " x " + std::to_string(y) + " x " + std::to_string(z);
+}
+
+// Whether the driver can make a 3D texture of this storage size and format, asked through the
+// proxy target, which allocates nothing.
+static bool driverHolds3D(GLint internalFormat, GLenum format, int x, int y, int z)
+{
+    glTexImage3D(GL_PROXY_TEXTURE_3D, 0, internalFormat, x, y, z, 0, format, GL_FLOAT, nullptr);
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_PROXY_TEXTURE_3D, 0, GL_TEXTURE_WIDTH, &width);
+    return width != 0;
+}
+
+// The driver's limits for the textures a volume of these sizes needs, checked before anything
+// is replaced: an upload beyond them would fail after the old volume is gone.
+static std::string textureRefusal(int sizeX, int sizeY, int sizeZ)
+{
+    const int x = storageSize(sizeX), y = storageSize(sizeY), z = storageSize(sizeZ);
+    const bool threeD = GLEW_EXT_texture3D && glTexImage3D != nullptr;
+    GLint limit = 0;
+    glGetIntegerv(threeD ? GL_MAX_3D_TEXTURE_SIZE : GL_MAX_TEXTURE_SIZE, &limit);
+    if (limit <= 0)
+        return std::string();   // no driver to ask (no GL context): the upload reports
+    const bool fits = x <= limit && y <= limit && (!threeD || z <= limit);
+    const std::string refused = "The volume size " + sizeText(sizeX, sizeY, sizeZ) + " is not supported: ";
+    if (!fits)
+        return refused + "the largest " + (threeD ? "3D" : "2D") + " texture of this driver has " +
+            std::to_string(limit) + " texels along each axis.";
+    if (threeD &&
+        (!driverHolds3D(intensityInternalFormat, GL_LUMINANCE, x, y, z) ||
+            !driverHolds3D(gradientInternalFormat, GL_RGB, x, y, z)))
+        return refused + "this driver cannot hold its 3D textures.";
+    return std::string();
 }
 
 static void runHook(const std::function<void()>& hook)
@@ -188,7 +226,8 @@ bool loadDataSet(std::string path)
 {
     Volume loaded;
     std::string error;
-    if (!readVolumeFile(path, loaded, &error) || !reserveGradients(loaded.voxelCount(), error)) {
+    if (!readVolumeFile(path, loaded, &error, textureRefusal) ||
+        !reserveGradients(loaded.voxelCount(), error)) {
         if (dataSetLoadHooks.reportFailure)
             dataSetLoadHooks.reportFailure(error);
         return false;

@@ -1,11 +1,16 @@
 #include "volume/ini_file.h"
 
+#include "files/regular_file.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <system_error>
+
+// A side file holds a few keys; anything near this size is not one.
+static constexpr size_t maxIniBytes = 1u << 20;
 
 static std::string trimmed(const std::string& text)
 {
@@ -38,9 +43,11 @@ static std::string unquoted(const std::string& value)
 std::string readIniString(const std::filesystem::path& file, const std::string& section,
     const std::string& key, const std::string& fallback)
 {
-    std::ifstream in(file);
-    if (!in)
-        return fallback;
+    std::string content;
+    std::string reason;
+    if (!readRegularFile(file.string(), maxIniBytes, content, reason))
+        return fallback;   // the side file is optional: whatever cannot be read is not there
+    std::istringstream in(content);
     bool inSection = false;
     std::string line;
     while (std::getline(in, line)) {

@@ -1,5 +1,6 @@
 #include "volume/volume.h"
 
+#include "files/regular_file.h"
 #include "volume/foreign_format.h"
 #include "volume/ini_file.h"
 #include "volume/load_progress.h"
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -38,13 +40,35 @@ static bool multipliesWithoutOverflow(size_t a, size_t b, size_t& product)
     return !__builtin_mul_overflow(a, b, &product);
 }
 
-bool fitsInMemory(size_t bytes)
+// MemAvailable counts free memory and what the kernel can reclaim without swapping.
+size_t availableMemoryBytes()
 {
-    long pages = sysconf(_SC_PHYS_PAGES);
+    if (std::FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        unsigned long long kilobytes = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, meminfo))
+            found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
+        std::fclose(meminfo);
+        if (found)
+            return kilobytes > SIZE_MAX / 1024 ? SIZE_MAX : size_t(kilobytes * 1024);
+    }
+    long pages = sysconf(_SC_AVPHYS_PAGES);
     long pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0)
-        return true;   // unknown: leave it to the allocator
-    return bytes / size_t(pageSize) <= size_t(pages);
+        return 0;
+    return size_t(pages) > SIZE_MAX / size_t(pageSize) ? SIZE_MAX : size_t(pages) * size_t(pageSize);
+}
+
+bool fitsInMemory(size_t bytes)
+{
+    const size_t available = availableMemoryBytes();
+    return available == 0 || bytes <= available;   // unknown: leave it to the allocator
+}
+
+std::string memoryRefusal(size_t bytes)
+{
+    return "needs " + std::to_string(bytes >> 20) + " MB, more than the memory available now";
 }
 
 namespace {
@@ -65,10 +89,15 @@ std::string systemReason(const std::string& what, const std::string& path)
 
 File openVolumeFile(const std::string& path)
 {
-    errno = 0;
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    std::string reason;
+    const int fd = openRegularFile(path, reason);
+    if (fd < 0)
+        throw ReadFailure(reason);
+    File file(::fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
         throw ReadFailure(systemReason("Cannot open", path));
+    }
     return file;
 }
 
@@ -104,9 +133,27 @@ size_t voxelCountOf(const Volume& volume)
         !multipliesWithoutOverflow(count, sizeof(uint16_t) + sizeof(float), bytes))
         throw ReadFailure("The volume size does not fit the address space.");
     if (!fitsInMemory(bytes))
-        throw ReadFailure(
-            "The volume needs " + std::to_string(bytes >> 20) + " MB, more than this machine's memory.");
+        throw ReadFailure("The volume " + memoryRefusal(bytes) + ".");
     return count;
+}
+
+void checkSizes(const VolumeSizeCheck& sizeCheck, const Volume& volume)
+{
+    if (!sizeCheck)
+        return;
+    const std::string refusal = sizeCheck(volume.sizeX, volume.sizeY, volume.sizeZ);
+    if (!refusal.empty())
+        throw ReadFailure(refusal);
+}
+
+void warnOfMissingSamples(const std::string& path, size_t got, size_t count)
+{
+    if (got >= count)
+        return;
+    std::fprintf(stderr,
+        "+ Warning: the file '%s' is cut short: %zu of its %zu samples are missing and read as 0.\n",
+        path.c_str(), count - got, count);
+    std::fflush(stderr);
 }
 
 // The whole sample block in one read; a file that ends early leaves zeros behind.
@@ -118,6 +165,7 @@ std::unique_ptr<uint16_t[]> readRawSamples(std::FILE* file, const std::string& p
     if (std::ferror(file))
         throw ReadFailure(systemReason("Cannot read", path));
     std::fill(raw.get() + got, raw.get() + count, uint16_t(0));
+    warnOfMissingSamples(path, got, count);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     for (size_t i = 0; i < got; ++i)
         raw[i] = uint16_t((raw[i] >> 8) | (raw[i] << 8));
@@ -162,7 +210,7 @@ void normaliseSamples(const uint16_t* raw, Volume& volume)
     printLine("- Data prepared.");
 }
 
-void readInto(const std::string& path, Volume& volume)
+void readInto(const std::string& path, Volume& volume, const VolumeSizeCheck& sizeCheck)
 {
     File file = openVolumeFile(path);
     if (std::string foreign = foreignFormatReason(file.get(), path); !foreign.empty())
@@ -173,6 +221,7 @@ void readInto(const std::string& path, Volume& volume)
     volume.spacingZ = spacing.z;
     readSizes(file.get(), path, volume);
     size_t count = voxelCountOf(volume);
+    checkSizes(sizeCheck, volume);
     std::unique_ptr<uint16_t[]> raw;
     try {
         raw = readRawSamples(file.get(), path, count);
@@ -189,14 +238,15 @@ void readInto(const std::string& path, Volume& volume)
 
 }   // namespace
 
-bool readVolumeFile(const std::string& path, Volume& volume, std::string* error)
+bool readVolumeFile(
+    const std::string& path, Volume& volume, std::string* error, const VolumeSizeCheck& sizeCheck)
 {
     printLine("- Loading file '" + path + "' ... ");
     reportLoadProgress("Loading file '" + path + "'", -1, true);
     // Read into a fresh record so that a failure leaves the caller's volume as it was.
     Volume loaded;
     try {
-        readInto(path, loaded);
+        readInto(path, loaded, sizeCheck);
     } catch (const ReadFailure& failure) {
         std::fprintf(stderr, "+ Error loading file.\n+ %s\n\n", failure.what());
         std::fflush(stderr);

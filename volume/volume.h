@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,22 @@ struct Volume {
 
 extern Volume currentVolume;
 
-// Reads the file into volume, printing the progress lines. On failure prints
-// "+ Error loading file." and the reason on the error stream, stores the reason in *error
-// (when given), leaves volume exactly as it was and returns false.
-bool readVolumeFile(const std::string& path, Volume& volume, std::string* error = nullptr);
+// Looks at the sizes of a header before any sample is read: empty to go on, else why the
+// volume cannot be used (for example the largest texture the driver takes).
+using VolumeSizeCheck = std::function<std::string(int sizeX, int sizeY, int sizeZ)>;
 
-// Whether a buffer of bytes can be held in this machine's physical memory at all: a larger
-// request is refused up front instead of ending in the out-of-memory killer.
+// Reads the file into volume, printing the progress lines. Only a regular file is read. On
+// failure prints "+ Error loading file." and the reason on the error stream, stores the reason
+// in *error (when given), leaves volume exactly as it was and returns false. A file shorter
+// than its header says loads with zeros and one warning line naming the missing samples.
+bool readVolumeFile(const std::string& path, Volume& volume, std::string* error = nullptr,
+    const VolumeSizeCheck& sizeCheck = VolumeSizeCheck());
+
+// Whether a buffer of bytes fits in the memory available now (not the machine's total, much
+// of which other programs and caches may hold): a larger request is refused up front instead
+// of ending in the out-of-memory killer.
 bool fitsInMemory(size_t bytes);
+// The memory available now in bytes; 0 when the system does not say.
+size_t availableMemoryBytes();
+// "needs N MB, more than the memory available now".
+std::string memoryRefusal(size_t bytes);

@@ -10,7 +10,9 @@
 
 #include <GL/freeglut.h>
 
+#include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 
@@ -97,6 +99,32 @@ TEST_F(ScreenshotFailure, AWritableFolderGetsTheFile)
     EXPECT_EQ(err, "");
     ASSERT_TRUE(fs::exists("Kestrane0000.png"));
     EXPECT_GT(fs::file_size("Kestrane0000.png"), 0u);
+}
+
+// A write that fails part-way (a full disk; here a file-size limit) removes what it wrote, so
+// the number stays free and the next capture takes it.
+TEST_F(ScreenshotFailure, AFailedWriteLeavesNoPartialFile)
+{
+    enterTemporaryFolder();
+    windowState.viewportWidth = 256;
+    windowState.viewportHeight = 256;
+    rlimit savedLimit;
+    getrlimit(RLIMIT_FSIZE, &savedLimit);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        rlimit small = savedLimit;
+        small.rlim_cur = 100;
+        setrlimit(RLIMIT_FSIZE, &small);
+        auto [out, err] = capture();
+        setrlimit(RLIMIT_FSIZE, &savedLimit);
+        EXPECT_EQ(out, "- Saving screenshot to 'Kestrane0000.png' ...\n") << attempt;
+        EXPECT_EQ(err, "Unable to save image\n") << attempt;
+        EXPECT_FALSE(fs::exists("Kestrane0000.png")) << attempt;
+    }
+    std::signal(SIGXFSZ, previousHandler);
+    auto [out, err] = capture();
+    EXPECT_EQ(out, "- Saving screenshot to 'Kestrane0000.png' ...\n- Screenshot saved.\n");
+    EXPECT_GT(fs::file_size("Kestrane0000.png"), 100u);
 }
 
 TEST(AppMouseRouting, WithoutTransferFunctionGeometryOrObjectsOnlyTheEventIsRecorded)

@@ -9,6 +9,7 @@
 #include "tests/support/gl_context.h"
 #include "transfer/transfer_function.h"
 #include "transfer/transfer_function_editor.h"
+#include "tests/support/options_documents.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,44 +32,11 @@ const char* const tooFewPoints =
 
 std::string failureOf(const std::function<void()>& action) { return ::failureOf<OptionsError>(action); }
 
-// ---- building option documents in tests ----
-
-std::string value(const std::string& name, const std::string& text)
-{
-    return "<" + name + ">" + text + "</" + name + ">";
-}
-
-std::string group(const std::string& name, const std::vector<std::string>& inner)
-{
-    std::string text = "<" + name + ">\n";
-    for (const std::string& line : inner)
-        text += "\t" + line + "\n";
-    return text + "</" + name + ">";
-}
-
-std::string matrix(const std::string& name, const float* m)
-{
-    std::vector<std::string> elements;
-    for (int i = 0; i < 16; ++i) {
-        std::ostringstream number;
-        number << m[i];
-        elements.push_back(value("a" + std::to_string(i / 4 + 1) + std::to_string(i % 4 + 1), number.str()));
-    }
-    return group(name, elements);
-}
-
-std::string point(const std::string& x, const std::string& y, const std::string& r = "1",
-    const std::string& g = "1", const std::string& b = "1", const std::string& a = "1")
-{
-    return group("point",
-        {value("x", x), value("y", y), value("red", r), value("green", g), value("blue", b),
-            value("alpha", a)});
-}
-
-std::string document(const std::vector<std::string>& groups)
-{
-    return "<?xml version=\"1.0\"?>\n" + group("volume_rendering_options", groups) + "\n";
-}
+using options_test::document;
+using options_test::group;
+using options_test::matrix;
+using options_test::point;
+using options_test::value;
 
 const float turned[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};   // 90 degrees about z
 
@@ -104,6 +73,10 @@ protected:
             renderState.cameraRotation = new float[16];
         if (renderState.cameraTranslation == nullptr)
             renderState.cameraTranslation = new float[2];
+        if (renderState.lightRotation == nullptr)
+            renderState.lightRotation = new float[16];
+        for (int i = 0; i < 16; ++i)
+            renderState.lightRotation[i] = (i % 5 == 0) ? 1.0f : 0.0f;
         for (int i = 0; i < 16; ++i)
             renderState.cameraRotation[i] = (i % 5 == 0) ? 1.0f : 0.0f;
         renderState.cameraTranslation[0] = renderState.cameraTranslation[1] = 0.0f;
@@ -209,9 +182,10 @@ TEST_F(OptionsFile, SavedSceneLoadsBackToSixDigits)
     transfer().replacePoints({ControlPoint{0.0f, 0.5f, controlPointSize, Color(1, 0, 0, 0.5f), nullptr},
         ControlPoint{3.3333333f, 0.125f, controlPointSize, Color(0, 1, 0, 1), nullptr},
         ControlPoint{4.0f, 1.0f, controlPointSize, Color(0, 0, 1, 1), nullptr}});
-    float clipValue = 0.1f;
-    for (float* clip : clips())
-        *clip = (clipValue += 0.1234567f);
+    // Pairs as the panel's limits allow them: the two cuts of an axis leave a slab.
+    const float clipValues[6] = {0.2234567f, 0.3469134f, 0.4703701f, 0.5286299f, 0.0123457f, 0.9866543f};
+    for (int i = 0; i < 6; ++i)
+        *clips()[i] = clipValues[i];
     saveOptions(file("o.xml"));
     const std::vector<ControlPoint> savedPoints = points();
     std::vector<float> savedClips;
@@ -251,6 +225,7 @@ TEST_F(OptionsFile, ColourBytesThroughSaveAndLoad)
     std::vector<ControlPoint> list;
     for (const auto& entry : bytes) {
         ControlPoint p;
+        p.x = static_cast<float>(list.size());
         p.color.r = p.color.g = p.color.b = p.color.a = entry.first;
         list.push_back(p);
     }
@@ -271,7 +246,7 @@ TEST_F(OptionsFile, ColourBytesThroughSaveAndLoad)
     EXPECT_EQ(light().getAmbient().b, 255);
 }
 
-TEST_F(OptionsFile, TooFewPointsFailAfterLightAndCamera)
+TEST_F(OptionsFile, TooFewPointsApplyNothing)
 {
     for (const std::string& transferGroup :
         {group("transferfunction", {point("0", "0.5")}), group("transferfunction", {}), std::string()}) {
@@ -280,14 +255,21 @@ TEST_F(OptionsFile, TooFewPointsFailAfterLightAndCamera)
         const std::vector<ControlPoint> before = points();
         const std::string path = writeOptions(document({sceneLightAndCamera(), transferGroup,
             group("clipping", {value("x", "0.5"), value("y_inverse", "0.1")})}));
-        EXPECT_EQ(failureOf([&] { loadOptions(path); }), tooFewPoints);
+        OptionsError refused("(no failure)");
+        try {
+            loadOptions(path);
+        } catch (const OptionsError& error) {
+            refused = error;
+        }
+        EXPECT_STREQ(refused.what(), tooFewPoints);
+        EXPECT_NE(refused.detail.find("at least 2 are needed"), std::string::npos) << refused.detail;
 
-        EXPECT_EQ(light().getAmbient().r, Color(0.2f, 0, 0, 0).r);
-        EXPECT_EQ(light().getExponent(), 12.5f);
-        EXPECT_EQ(light().getOrientation()[4], -1.0f);
-        EXPECT_EQ(camera().zoom, 1.75f);
-        EXPECT_EQ(camera().translation[1], -1.5f);
-        EXPECT_EQ(camera().rotation[1], 1.0f);
+        EXPECT_EQ(light().getAmbient().r, 255);
+        EXPECT_EQ(light().getExponent(), 1.0f);
+        EXPECT_EQ(light().getOrientation()[4], 0.0f);
+        EXPECT_EQ(camera().zoom, 1.0f);
+        EXPECT_EQ(camera().translation[1], 0.0f);
+        EXPECT_EQ(camera().rotation[1], 0.0f);
         const std::vector<ControlPoint> after = points();
         ASSERT_EQ(after.size(), before.size());
         for (size_t i = 0; i < after.size(); ++i)
@@ -297,22 +279,22 @@ TEST_F(OptionsFile, TooFewPointsFailAfterLightAndCamera)
     }
 }
 
-TEST_F(OptionsFile, PointsKeepFileOrderAndReplaceTheSelection)
+TEST_F(OptionsFile, PointsReplaceTheListAndTheSelection)
 {
     transfer().selectAt(0.0f, 0.0f);
     ASSERT_NE(transfer().selected, nullptr);
     const std::string path = writeOptions(document({group("transferfunction",
-        {point("4", "1", "0", "0", "1", "1"), point("2.5", "0.25", "0", "1", "0", "0.2"),
-            point("0", "0", "1", "0", "0", "0")})}));
+        {point("0", "0", "1", "0", "0", "0"), point("2.5", "0.25", "0", "1", "0", "0.2"),
+            point("4", "1", "0", "0", "1", "1")})}));
     loadOptions(path);
     const std::vector<ControlPoint> loaded = points();
     ASSERT_EQ(loaded.size(), 3u);
-    EXPECT_EQ(loaded[0].x, 4.0f);
+    EXPECT_EQ(loaded[0].x, 0.0f);
+    EXPECT_EQ(loaded[0].color.r, 255);
     EXPECT_EQ(loaded[1].x, 2.5f);
     EXPECT_EQ(loaded[1].y, 0.25f);
     EXPECT_EQ(loaded[1].color.a, 51);
-    EXPECT_EQ(loaded[2].x, 0.0f);
-    EXPECT_EQ(loaded[2].color.r, 255);
+    EXPECT_EQ(loaded[2].x, 4.0f);
     EXPECT_EQ(transfer().selected, nullptr);
 }
 
@@ -327,14 +309,19 @@ TEST_F(OptionsFile, ValueTextsConvertLikeAtof)
         {"3.", 3.0f},
     };
     for (const auto& [text, expected] : texts) {
-        const std::string path = writeOptions(document({group("camera", {value("zoom", text)}),
-            group("transferfunction", {point("0", text), point("4", "1")}),
-            group("clipping", {value("z_inverse", text)})}));
+        const std::string path =
+            writeOptions(document({group("camera", {group("translation", {value("x", text)})}),
+                group("transferfunction", {point("0", "0"), point("4", "1")})}));
         loadOptions(path);
-        EXPECT_EQ(camera().zoom, expected) << '"' << text << '"';
-        EXPECT_EQ(transfer().first->y, expected) << '"' << text << '"';
-        EXPECT_EQ(renderState.clipZPlus, expected) << '"' << text << '"';
+        EXPECT_EQ(camera().translation[0], expected) << '"' << text << '"';
     }
+    // Within a range, the same conversion: text that is no number is 0.
+    const std::string path =
+        writeOptions(document({group("transferfunction", {point("0", "abc"), point("4", "1")}),
+            group("clipping", {value("z_inverse", "0.25mm")})}));
+    loadOptions(path);
+    EXPECT_EQ(transfer().first->y, 0.0f);
+    EXPECT_EQ(renderState.clipZPlus, 0.25f);
 }
 
 TEST_F(OptionsFile, NamesInAnyCaseExtraElementsAndDuplicates)
@@ -354,62 +341,26 @@ TEST_F(OptionsFile, MissingItemsKeepTheirValues)
 {
     light().setDiffuse(0.5f, 0.5f, 0.5f);
     renderState.clipZMinus = 0.4f;
-    const std::string path =
-        writeOptions(document({group("lightsource",
-                                   {group("diffuse", {value("red", "0"), value("green", "0")}),
-                                       group("orientation", {value("a12", "1")})}),
+    const std::string path = writeOptions(document(
+        {group("lightsource",
+             {group("diffuse", {value("red", "0"), value("green", "0")}),
+                 group("orientation",
+                     {value("a11", "0"), value("a12", "1"), value("a21", "-1"), value("a22", "0")})}),
             group("camera", {group("translation", {value("y", "2")})}),
-            group("transferfunction", {point("0", "0"), "<point></point>"}),
+            group("transferfunction", {point("0", "0"), point("4", "1")}),
             group("clipping", {value("x", "0.5")})}));
     loadOptions(path);
     EXPECT_EQ(light().getDiffuse().r, 127) << "a colour is applied only when all three channels are given";
-    EXPECT_EQ(light().getOrientation()[0], 1.0f);
+    EXPECT_EQ(light().getOrientation()[0], 0.0f);
     EXPECT_EQ(light().getOrientation()[1], 1.0f);
+    EXPECT_EQ(light().getOrientation()[10], 1.0f) << "the elements not named keep their values";
     EXPECT_EQ(camera().translation[0], 0.0f);
     EXPECT_EQ(camera().translation[1], 2.0f);
     EXPECT_EQ(camera().zoom, 1.0f);
     EXPECT_EQ(camera().rotation[0], 1.0f);
-    const std::vector<ControlPoint> loaded = points();
-    ASSERT_EQ(loaded.size(), 2u);
-    EXPECT_EQ(loaded[1].x, 0.0f) << "an empty point is all zeros";
-    EXPECT_EQ(loaded[1].color.a, 0);
+    EXPECT_EQ(points().size(), 2u);
     EXPECT_EQ(renderState.clipXMinus, 0.5f);
     EXPECT_EQ(renderState.clipZMinus, 0.4f);
-}
-
-TEST_F(OptionsFile, NonFiniteAndHugeValuesNeverReachTheScene)
-{
-    for (const char* text : {"nan", "-nan", "inf", "-inf", "infinity", "1e39", "-1e400", "nan(0x1)"}) {
-        SCOPED_TRACE(text);
-        resetScene();
-        const std::string path = writeOptions(
-            document({group("lightsource",
-                          {group("ambient", {value("red", text), value("green", "0"), value("blue", "0")}),
-                              group("specular",
-                                  {value("red", "0"), value("green", "0"), value("blue", "0"),
-                                      value("exponent", text)}),
-                              group("orientation", {value("a11", text)})}),
-                group("camera",
-                    {group("translation", {value("x", text)}), group("rotation", {value("a44", text)}),
-                        value("zoom", text)}),
-                group("transferfunction", {point(text, text, text, text, text, text), point("4", "1")}),
-                group("clipping", {value("x", text), value("y", "1e30")})}));
-        loadOptions(path);
-        EXPECT_EQ(light().getAmbient().r, 255);
-        EXPECT_EQ(light().getExponent(), 1.0f);
-        EXPECT_EQ(light().getOrientation()[0], 1.0f);
-        EXPECT_TRUE(std::isfinite(light().getLightDirWorld()[0]));
-        EXPECT_EQ(camera().translation[0], 0.0f);
-        EXPECT_EQ(camera().rotation[15], 1.0f);
-        EXPECT_EQ(camera().zoom, 1.0f);
-        const ControlPoint first = points().front();
-        EXPECT_EQ(first.x, 0.0f);
-        EXPECT_EQ(first.y, 0.0f);
-        EXPECT_EQ(first.color.r, 0);
-        EXPECT_EQ(renderState.clipXMinus, 0.0f);
-        EXPECT_EQ(renderState.clipYMinus, 1e30f) << "finite values are kept as they are";
-        currentTransferFunctionEditor->rebuildLookupTexture();
-    }
 }
 
 TEST_F(OptionsFile, UnreadableFilesApplyNothing)
@@ -467,4 +418,124 @@ TEST_F(OptionsFile, WithoutSceneObjectsNothingIsTouched)
         EXPECT_EQ(renderState.clipXMinus, 0.0f);
     }
     *renderContext = kept;
+}
+
+namespace {
+
+// Everything an options load may change, including the panel values it sets and the lookup table
+// drawn from the points.
+struct SceneSnapshot {
+    std::vector<uint8_t> lightBytes;
+    std::vector<float> values;
+    std::vector<uint8_t> lookupTable;
+    bool operator==(const SceneSnapshot& other) const
+    {
+        return lightBytes == other.lightBytes && values == other.values && lookupTable == other.lookupTable;
+    }
+};
+
+SceneSnapshot snapshot()
+{
+    SceneSnapshot scene;
+    const Light& light = *renderContext->light;
+    for (const Color* c : {&light.getAmbient(), &light.getDiffuse(), &light.getSpecular()})
+        scene.lightBytes.insert(scene.lightBytes.end(), {c->r, c->g, c->b, c->a});
+    const Camera& camera = *renderContext->camera;
+    std::vector<float>& v = scene.values;
+    v.push_back(light.getExponent());
+    v.push_back(renderState.specularExponent);
+    v.insert(v.end(), light.getOrientation(), light.getOrientation() + 16);
+    v.insert(v.end(), light.getLightDirWorld(), light.getLightDirWorld() + 3);
+    v.insert(v.end(), renderState.lightRotation, renderState.lightRotation + 16);
+    v.insert(v.end(), camera.rotation, camera.rotation + 16);
+    v.insert(v.end(), camera.translation, camera.translation + 2);
+    v.push_back(camera.zoom);
+    v.push_back(renderState.zoom);
+    for (const ControlPoint* p = renderContext->transferFunction->first; p; p = p->next) {
+        v.insert(v.end(), {p->x, p->y, p->size});
+        scene.lightBytes.insert(scene.lightBytes.end(), {p->color.r, p->color.g, p->color.b, p->color.a});
+    }
+    v.insert(v.end(),
+        {renderState.clipXMinus, renderState.clipXPlus, renderState.clipYMinus, renderState.clipYPlus,
+            renderState.clipZMinus, renderState.clipZPlus});
+    scene.lookupTable.resize(lookupTableBytes);
+    evaluateLookupTable(*renderContext->transferFunction, 4.0f, scene.lookupTable.data());
+    return scene;
+}
+
+OptionsError refusalOf(const std::string& path)
+{
+    try {
+        loadOptions(path);
+    } catch (const OptionsError& error) {
+        return error;
+    }
+    return OptionsError("(no failure)");
+}
+
+}   // namespace
+
+// Every hostile file is refused whole: the message, a second line naming the fault, and the
+// scene exactly as before (from a loaded, non-default scene).
+TEST_F(OptionsFile, HostileFilesAreRefusedWholeAndChangeNothing)
+{
+    const std::string start =
+        writeOptions(document({sceneLightAndCamera(),
+                         group("transferfunction",
+                             {point("0", "0.1"), point("1.5", "0.5", "0", "1", "0"), point("4", "1")}),
+                         group("clipping", {value("x", "0.2"), value("y_inverse", "0.3")})}),
+            "start.xml");
+    loadOptions(start);
+    const SceneSnapshot before = snapshot();
+    ASSERT_EQ(renderState.zoom, 1.75f);
+    ASSERT_EQ(renderState.lightRotation[4], -1.0f);
+
+    for (const options_test::HostileOptions& hostile : options_test::hostileOptionsFiles()) {
+        SCOPED_TRACE(hostile.label);
+        const std::string path = writeOptions(hostile.content, hostile.label + ".xml");
+        const OptionsError refused = refusalOf(path);
+        EXPECT_EQ(refused.what(), hostile.message);
+        EXPECT_NE(refused.detail.find(hostile.detail), std::string::npos) << refused.detail;
+        EXPECT_TRUE(snapshot() == before);
+    }
+}
+
+// Only regular files are read, and nothing blocks on the open.
+TEST_F(OptionsFile, FilesThatAreNoRegularFilesAreRefused)
+{
+    const std::string fifo = file("fifo.xml");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(file("folder.xml").c_str(), 0755), 0);
+    writeOptions(document({group("transferfunction",
+                     {point("0", "0"), point("4", "1"),
+                         value("padding", std::string(XMLNode::maxDocumentBytes, ' '))})}),
+        "huge.xml");
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "is not a regular file (a FIFO)"},
+        {file("folder.xml"), "is not a regular file (a directory)"},
+        {"/dev/zero", "is not a regular file (a device)"},
+        {file("huge.xml"), "is larger than 16777216 bytes"},
+        {file("missing.xml"), "No such file or directory"},
+    };
+    const SceneSnapshot before = snapshot();
+    for (const auto& [path, detail] : cases) {
+        SCOPED_TRACE(path);
+        const OptionsError refused = refusalOf(path);
+        EXPECT_STREQ(refused.what(), fileNotFound);
+        EXPECT_NE(refused.detail.find(detail), std::string::npos) << refused.detail;
+        EXPECT_TRUE(snapshot() == before);
+    }
+}
+
+// A loaded light and zoom become the panel's values, so the next drag of their controls starts
+// from them; whatever this program saves loads again.
+TEST_F(OptionsFile, LoadedLightAndZoomBecomeThePanelsValues)
+{
+    loadOptions(writeOptions(document({sceneLightAndCamera(), options_test::goodPoints()})));
+    EXPECT_EQ(renderState.zoom, 1.75f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(renderState.lightRotation[i], turned[i]) << i;
+    saveOptions(file("again.xml"));
+    loadOptions(file("again.xml"));
+    EXPECT_EQ(renderState.zoom, 1.75f);
 }

@@ -125,6 +125,28 @@ TEST_F(RenderLight, ColourSettersChangeOnlyTheirOwnParameter)
     EXPECT_FLOAT_EQ(shininess, 10.0f);
 }
 
+// GL takes a shininess of 0 to 128: any other exponent (a typed -5) keeps its value in the panel
+// but reaches GL within that range, so no frame reports an invalid value.
+TEST_F(RenderLight, ExponentOutsideWhatGlTakesIsSentWithinIt)
+{
+    while (glGetError() != GL_NO_ERROR) { }
+    const float nan = std::nanf("");
+    const std::pair<float, float> cases[] = {{-5.0f, 0.0f}, {129.0f, 128.0f}, {1e30f, 128.0f}, {nan, 0.0f},
+        {-INFINITY, 0.0f}, {INFINITY, 128.0f}, {0.0f, 0.0f}, {128.0f, 128.0f}, {64.5f, 64.5f}};
+    for (const auto& [exponent, sent] : cases) {
+        SCOPED_TRACE(exponent);
+        light->setExponent(exponent);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        float shininess = -1;
+        glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+        EXPECT_EQ(shininess, sent);
+        if (!std::isnan(exponent)) {
+            EXPECT_EQ(renderState.specularExponent, exponent);
+        }
+    }
+    light->setExponent(1.0f);
+}
+
 TEST_F(RenderCamera, EyeSitsOnTheDiagonalAndLooksAtMinusTheTranslation)
 {
     struct Case {

@@ -211,6 +211,37 @@ TEST_F(VolumeTexturesTest, BadFileAfterAGoodOneChangesNothing)
     }
 }
 
+// A volume beyond the driver's largest 3D texture is refused before anything is replaced: the
+// earlier volume, its textures and the panel stay, and the reason names the limit.
+TEST_F(VolumeTexturesTest, VolumeBeyondTheTextureLimitKeepsTheEarlierOne)
+{
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &limit);
+    ASSERT_GT(limit, 0);
+    ASSERT_LT(limit, 4100) << "the driver takes a 4100-wide 3D texture";
+    std::string good = shapeFile("good.dat", VolumeShape::HalfBox, 16, 8, 4);
+    ASSERT_TRUE(load(good));
+    const GLuint intensity = intensityTexture, gradient = gradientTexture;
+    const std::vector<float> samples = currentVolume.samples;
+
+    const std::string wide = shapeFile("wide.dat", VolumeShape::Ball, 4100, 2, 2);
+    std::string out, err;
+    EXPECT_FALSE(load(wide, &out, &err));
+    const std::string reason =
+        "The volume size 4100 x 2 x 2 is not supported: the largest 3D texture of this "
+        "driver has " +
+        std::to_string(limit) + " texels along each axis.";
+    EXPECT_EQ(err, "+ Error loading file.\n+ " + reason + "\n\n");
+    EXPECT_EQ(out.find("- File loaded."), std::string::npos) << "refused before the samples are read";
+    EXPECT_EQ(calls, std::vector<std::string>{"failed " + reason});
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(intensityTexture, intensity);
+    EXPECT_EQ(gradientTexture, gradient);
+    expectTexture(boundTexture3D(GL_TEXTURE0_ARB), intensity, 16, 8, 4, GL_LINEAR);
+    EXPECT_EQ(currentVolume.samples, samples);
+    EXPECT_EQ(renderState.sliceCountX, 16);
+}
+
 TEST_F(VolumeTexturesTest, WithoutNonPowerOfTwoSupportTheStorageIsRoundedUp)
 {
     const GLboolean saved = __GLEW_ARB_texture_non_power_of_two;

@@ -46,23 +46,32 @@ TEST(PanelFiles, WrongChoicesOnlyChangeTheStatusLine)
     app.settle();
     EXPECT_TRUE(panel.statusShows("cube.dat"));
 
-    // With data, a wrong type marks the data as not loaded but leaves the panel as it was.
+    // With data, a wrong type only reports: the volume stays loaded, and its options can still
+    // be saved and loaded.
     panel.click("Volume Rendering");
     panel.click("File Browser");
+    const Image before = panel.capture();
     panel.click("volume.Dat");
     EXPECT_TRUE(panel.statusShows(wrongType));
     EXPECT_EQ(panel.availability("Light Source"), 1);
     EXPECT_EQ(panel.availability("Show axis"), 1);
+    const Image after = panel.capture();
+    EXPECT_EQ(panel_test::renderAreaBelowStatus(after, panel.renderLeft()),
+        panel_test::renderAreaBelowStatus(before, panel.renderLeft()));
 
-    // Saving and loading options now only report.
     panel.click("Save");
     panel.click("Save Options");
-    EXPECT_TRUE(panel.statusShows(nothingSaved));
-    EXPECT_EQ(panel.availability("Save Options"), 1);   // the rollout stays open
-    panel.click("opts.xml");
-    EXPECT_TRUE(panel.statusShows(noData));
-    EXPECT_FALSE(std::filesystem::exists(app.path("options.xml")));
-    EXPECT_EQ(app.output().find("blah1"), std::string::npos);
+    EXPECT_TRUE(app.waitForOutput("blah2"));
+    EXPECT_TRUE(std::filesystem::exists(app.path("options.xml")));
+    EXPECT_EQ(panel.availability("Save Options"), -1);   // the rollout closes after a save
+    panel.click("opts.xml");                             // a declaration and nothing else
+    EXPECT_TRUE(panel.statusShows(
+        "Error! Could not load the options: error while loading the xml config file: file not found"))
+        << panel.statusRight();
+    EXPECT_TRUE(
+        app.waitForError("+ error while loading the xml config file: file not found\n+ 'opts.xml' ends "
+                         "before its root element is closed\n"))
+        << app.errors();
     EXPECT_TRUE(app.running());
 }
 

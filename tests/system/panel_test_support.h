@@ -82,6 +82,16 @@ inline int statusLineRight(const Image& image, int renderLeft)
     return right;
 }
 
+// The render area's pixels below the status line (RGB, row by row).
+inline std::vector<unsigned char> renderAreaBelowStatus(const Image& image, int renderLeft)
+{
+    std::vector<unsigned char> pixels;
+    for (int y = 30; y < image.height; ++y)
+        for (int x = renderLeft; x < image.width; ++x)
+            pixels.insert(pixels.end(), image.pixel(x, y), image.pixel(x, y) + 3);
+    return pixels;
+}
+
 inline bool statusLineShows(const Image& image, int renderLeft, const std::string& text)
 {
     const int right = statusLineRight(image, renderLeft);

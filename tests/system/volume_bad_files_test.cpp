@@ -63,11 +63,12 @@ const std::string gzipReason = notAVolume("gzip.dat", "gzip-compressed");
 
 // 65535^3 samples need (2 + 4) bytes each while reading: far more than any machine has.
 const std::string hugeReason = "The volume needs " +
-    std::to_string((65535ull * 65535ull * 65535ull * 6ull) >> 20) + " MB, more than this machine's memory.";
+    std::to_string((65535ull * 65535ull * 65535ull * 6ull) >> 20) +
+    " MB, more than the memory available now.";
 
 const BadFile badFiles[] = {
     {"missing.dat", "Cannot open 'missing.dat': No such file or directory", nullptr, false},
-    {"folder.dat", "Cannot read 'folder.dat': Is a directory",
+    {"folder.dat", "'folder.dat' is not a regular file (a directory)",
         [](const std::string& p) { std::filesystem::create_directory(p); }, false},
     {"short.dat", "The file 'short.dat' is shorter than its 6-byte header (5 bytes).",
         [](const std::string& p) {
@@ -108,14 +109,9 @@ int countOf(const std::string& text, const std::string& part)
     return n;
 }
 
-// The render area's pixels below the status line.
 std::vector<unsigned char> picture(const Image& image, int left)
 {
-    std::vector<unsigned char> pixels;
-    for (int y = 30; y < image.height; ++y)
-        for (int x = left; x < image.width; ++x)
-            pixels.insert(pixels.end(), image.pixel(x, y), image.pixel(x, y) + 3);
-    return pixels;
+    return panel_test::renderAreaBelowStatus(image, left);
 }
 
 bool allBlack(const std::vector<unsigned char>& pixels)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <csignal>
@@ -14,6 +15,9 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -356,4 +360,145 @@ TEST_F(XmlSave, SymbolicLinkKeepsPointingAtTheNewContent)
     ASSERT_EQ(lstat(dir.file("link.xml").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(readFile(dir.file("real.xml")), "<?xml version=\"1.0\"?>\r\n<new>\n</new>\n");
+}
+
+// ---- saving as an ordinary user ----
+
+namespace {
+
+// Runs action as "nobody" in a forked child when the tests run as root (as in CI), else in this
+// process as the user the tests run as; returns its result, or -1 when privileges could not be
+// dropped.
+int asOrdinaryUser(const std::function<int()>& action, uid_t& uid, gid_t& gid)
+{
+    uid = geteuid();
+    gid = getegid();
+    if (uid != 0)
+        return action();
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr)
+        return -1;
+    uid = nobody->pw_uid;
+    gid = nobody->pw_gid;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0)
+            _exit(100);
+        _exit(action());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 100)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+enum SaveOutcome { Saved = 0, Refused = 1, OtherFailure = 2 };
+
+int saveOutcome(const std::string& path)
+{
+    try {
+        XMLNode::writeDocument(path, XMLNode("new"));
+    } catch (const XMLError& error) {
+        return std::string(error.what()) == "SaveError" ? Refused : OtherFailure;
+    }
+    return Saved;
+}
+
+struct FileState {
+    std::string content;
+    mode_t mode;
+    ino_t inode;
+    nlink_t links;
+};
+
+FileState stateOf(const std::string& path)
+{
+    struct stat info { };
+    stat(path.c_str(), &info);
+    return {readFile(path), info.st_mode & 07777, info.st_ino, info.st_nlink};
+}
+
+// A folder the ordinary user may write to, holding o.xml of theirs with the given mode.
+void prepare(const TempDir& dir, uid_t uid, gid_t gid, mode_t mode, const std::string& content)
+{
+    ASSERT_EQ(chown(dir.path.c_str(), uid, gid), 0);
+    writeFile(dir.file("o.xml"), content);
+    ASSERT_EQ(chown(dir.file("o.xml").c_str(), uid, gid), 0);
+    ASSERT_EQ(chmod(dir.file("o.xml").c_str(), mode), 0);
+}
+
+const passwd* nobodyOrSelf() { return geteuid() == 0 ? getpwnam("nobody") : getpwuid(geteuid()); }
+
+}   // namespace
+
+// A file the user may not write is never replaced, although its folder would let a new file be
+// renamed over it: SaveError, the same bytes, mode, inode and links, and no temporary file.
+TEST_F(XmlSave, ReadOnlyFileOfAnOrdinaryUserIsRefusedAndKept)
+{
+    const passwd* user = nobodyOrSelf();
+    if (user == nullptr)
+        GTEST_SKIP() << "no ordinary user to run as";
+    TempDir dir;
+    prepare(dir, user->pw_uid, user->pw_gid, 0444, oldContent);
+    ASSERT_EQ(link(dir.file("o.xml").c_str(), dir.file("link.xml").c_str()), 0);
+    const FileState before = stateOf(dir.file("o.xml"));
+    ASSERT_EQ(before.links, 2u);
+
+    uid_t uid;
+    gid_t gid;
+    const int outcome = asOrdinaryUser([&] { return saveOutcome(dir.file("o.xml")); }, uid, gid);
+    ASSERT_NE(outcome, -1) << "could not drop privileges";
+    EXPECT_NE(uid, 0u);
+    EXPECT_EQ(outcome, Refused);
+
+    const FileState after = stateOf(dir.file("o.xml"));
+    EXPECT_EQ(after.content, oldContent);
+    EXPECT_EQ(after.mode, 0444u);
+    EXPECT_EQ(after.inode, before.inode);
+    EXPECT_EQ(after.links, 2u);
+    std::vector<std::string> entries = directoryEntries(dir.path);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"link.xml", "o.xml"})) << "temporary file left";
+}
+
+// A file the user may write is replaced atomically and keeps its mode: 0600 stays 0600 (and a
+// group- or world-readable file does not become private, or the other way round).
+TEST_F(XmlSave, WritableFileOfAnOrdinaryUserKeepsItsMode)
+{
+    const passwd* user = nobodyOrSelf();
+    if (user == nullptr)
+        GTEST_SKIP() << "no ordinary user to run as";
+    for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        prepare(dir, user->pw_uid, user->pw_gid, mode, oldContent);
+        uid_t uid;
+        gid_t gid;
+        const int outcome = asOrdinaryUser(
+            [&] {
+                umask(022);   // a new file would be 0644
+                return saveOutcome(dir.file("o.xml"));
+            },
+            uid, gid);
+        ASSERT_NE(outcome, -1) << "could not drop privileges";
+        EXPECT_EQ(outcome, Saved);
+        const FileState after = stateOf(dir.file("o.xml"));
+        EXPECT_EQ(after.content, "<?xml version=\"1.0\"?>\r\n<new>\n</new>\n");
+        EXPECT_EQ(after.mode, mode);
+        struct stat info { };
+        ASSERT_EQ(stat(dir.file("o.xml").c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, user->pw_uid);
+        EXPECT_EQ(directoryEntries(dir.path), std::vector<std::string>{"o.xml"});
+    }
+}
+
+// Saving onto a FIFO without a reader fails at once instead of waiting for one.
+TEST_F(XmlSave, FifoWithoutReaderFailsWithoutBlocking)
+{
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("fifo.xml").c_str(), 0644), 0);
+    EXPECT_EQ(failureOf([&] { XMLNode::writeDocument(dir.file("fifo.xml"), XMLNode("x")); }), "SaveError");
+    struct stat info { };
+    ASSERT_EQ(stat(dir.file("fifo.xml").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }

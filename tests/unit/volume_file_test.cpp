@@ -2,6 +2,7 @@
 #include "volume/volume.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,12 @@ protected:
     {
         std::string path = (dir / name).string();
         EXPECT_TRUE(writeDatFile(path, sx, sy, sz, samples));
+        return path;
+    }
+    std::string fifoAt(const std::string& name)
+    {
+        std::string path = (dir / name).string();
+        EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
         return path;
     }
     std::string writeBytes(const std::string& name, const std::string& bytes)
@@ -170,10 +177,10 @@ TEST_F(VolumeFileTest, BadInputReportsWhyAndLeavesTheVolumeAsItWas)
     const struct {
         const char* name;
         std::string path;
-        const char* reason;   // part of the printed and returned reason
+        std::string reason;   // part of the printed and returned reason
     } cases[] = {
         {"missing", (dir / "nothing_here.dat").string(), "No such file"},
-        {"directory", (dir / "folder.dat").string(), "Cannot read"},
+        {"directory", (dir / "folder.dat").string(), "is not a regular file (a directory)"},
         {"empty", writeBytes("empty.dat", ""), "shorter than its 6-byte header"},
         {"five bytes", writeBytes("five.dat", std::string("\x02\x00\x02\x00\x02", 5)), "header"},
         {"zero x", write("zx.dat", 0, 2, 2, {}), "0 x 2 x 2"},
@@ -183,6 +190,11 @@ TEST_F(VolumeFileTest, BadInputReportsWhyAndLeavesTheVolumeAsItWas)
         {"single y", write("sy.dat", 4, 1, 4, std::vector<uint16_t>(16, 1)), "at least 2 samples"},
         {"single z", write("sz.dat", 4, 4, 1, std::vector<uint16_t>(16, 1)), "at least 2 samples"},
         {"too large", write("huge.dat", 65535, 65535, 65535, {1, 2, 3}), "memory"},
+        // 24.6 GB of samples claimed by 6 bytes: more than this machine can make available.
+        {"huge header", writeBytes("1600.dat", std::string("\x40\x06\x40\x06\x40\x06", 6)),
+            "The volume needs 23437 MB, more than the memory available now."},
+        {"fifo", fifoAt("fifo.dat"), "'" + (dir / "fifo.dat").string() + "' is not a regular file (a FIFO)"},
+        {"device", "/dev/zero", "'/dev/zero' is not a regular file (a device)"},
     };
     const std::string goodPath = (dir / "good.dat").string();
     for (const auto& c : cases) {
@@ -240,4 +252,68 @@ TEST_F(VolumeFileTest, SpacingComesFromTheSideFile)
     EXPECT_EQ(spaced.spacingX, 0.5f);
     EXPECT_EQ(spaced.spacingY, 2.0f);
     EXPECT_EQ(spaced.spacingZ, 1.0f);
+}
+
+// A file cut short loads with zeros, as always, and says so in one line naming the count.
+TEST_F(VolumeFileTest, ShortFileWarnsHowManySamplesAreMissing)
+{
+    std::vector<uint16_t> raw = makeVolumeShape(VolumeShape::Ramp, 4, 3, 2);
+    const std::string full = write("full.dat", 4, 3, 2, raw);
+    const std::string cut = write("cut.dat", 4, 3, 2, std::vector<uint16_t>(raw.begin(), raw.end() - 4));
+    const std::string empty = write("empty.dat", 4, 3, 2, {});
+    const std::pair<std::string, std::string> cases[] = {
+        {full, ""},
+        {cut,
+            "+ Warning: the file '" + cut +
+                "' is cut short: 4 of its 24 samples are missing and read as 0.\n"},
+        {empty,
+            "+ Warning: the file '" + empty +
+                "' is cut short: 24 of its 24 samples are missing and read as 0.\n"},
+    };
+    for (const auto& [path, warning] : cases) {
+        Volume volume;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(readVolumeFile(path, volume));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), warning);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(volume.voxelCount(), 24u);
+    }
+}
+
+// The size check sees the header's sizes before any sample is read; its refusal is the reason.
+TEST_F(VolumeFileTest, SizeCheckRefusesBeforeReading)
+{
+    const std::string path = write("wide.dat", 4100, 2, 2, {});
+    Volume volume = knownVolume((dir / "good.dat").string());
+    const Volume before = volume;
+    std::vector<std::string> asked;
+    auto check = [&](int x, int y, int z) {
+        asked.push_back(std::to_string(x) + " x " + std::to_string(y) + " x " + std::to_string(z));
+        return x > 2048 ? std::string("too wide for the driver.") : std::string();
+    };
+    std::string error;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(readVolumeFile(path, volume, &error, check));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(asked, std::vector<std::string>{"4100 x 2 x 2"});
+    EXPECT_EQ(error, "too wide for the driver.");
+    EXPECT_EQ(err, "+ Error loading file.\n+ too wide for the driver.\n\n")
+        << "no warning of missing samples";
+    EXPECT_EQ(volume.samples, before.samples);
+    EXPECT_EQ(volume.sizeX, before.sizeX);
+}
+
+// The memory check counts what is available now, which is never more than the machine has.
+TEST(VolumeMemory, CheckIsAgainstTheMemoryAvailableNow)
+{
+    const size_t available = availableMemoryBytes();
+    ASSERT_GT(available, 0u);
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    EXPECT_LE(available, size_t(pages) * size_t(pageSize));
+    EXPECT_TRUE(fitsInMemory(available / 2));
+    EXPECT_FALSE(fitsInMemory(available + (size_t(1) << 30)));
+    EXPECT_EQ(memoryRefusal(size_t(3) << 20), "needs 3 MB, more than the memory available now");
 }
