@@ -1,6 +1,7 @@
 // Saving and loading options in the real program: "Save Options" writes the file named in the
 // "Filename: " field, and choosing a saved file in the browser brings back the light, the
 // camera, the clipping and the transfer function, in the file and on screen.
+#include "tests/support/options_documents.h"
 #include "tests/system/transfer_window_support.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -251,6 +253,38 @@ TEST_F(OptionsWindow, ChosenFileRestoresTheSavedState)
     const std::vector<std::string> expected = afterLoad(first);
     EXPECT_TRUE(restored == expected) << differences(restored, expected);
     EXPECT_EQ(differingPixels(picture(restoredImage), saved, 2), 0u);
+    EXPECT_TRUE(app.running());
+}
+
+// A loaded zoom and light direction are where the next drag of "Zoom" and "Direction" starts:
+// the drag moves them a little, it does not throw them back to the panel's old values.
+TEST_F(OptionsWindow, LoadedZoomAndLightSurviveTheNextDragOfTheirControls)
+{
+    using namespace options_test;
+    const float turned[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};   // 90 degrees about z
+    std::ofstream(app.path("loaded.xml"), std::ios::binary)
+        << document({group("lightsource", {matrix("orientation", turned)}),
+               group("camera", {value("zoom", "1.75")}), goodPoints()});
+    panel.click("File Browser");
+    ASSERT_TRUE(panel.listed("loaded.xml"));
+    panel.click("loaded.xml");
+    ASSERT_EQ(panel.availability("loaded.xml"), -1) << app.errors();   // loaded: the browser closed
+
+    panel.click("Light Source");
+    dragControl("Direction", 3, 2);
+    panel.click("Light Source");
+    panel.click("Camera");
+    dragControl("Zoom", 0, -4);   // 4 pixels up: 0.02 more
+    panel.click("Camera");
+    ASSERT_TRUE(tf_test::saveOptionsAs(app, panel, "options.xml"));
+    const std::vector<std::string> saved = flatFile(app.path("options.xml"));
+    const double zoom = std::atof(valueIn(saved, "CAMERA/ZOOM").c_str());
+    EXPECT_GT(zoom, 1.75);
+    EXPECT_LT(zoom, 1.8);
+    // Still nearly the loaded turn about z, not the identity the ball held before.
+    EXPECT_GT(std::atof(valueIn(saved, "LIGHTSOURCE/ORIENTATION/A12").c_str()), 0.9);
+    EXPECT_LT(std::atof(valueIn(saved, "LIGHTSOURCE/ORIENTATION/A21").c_str()), -0.9);
+    EXPECT_LT(std::atof(valueIn(saved, "LIGHTSOURCE/ORIENTATION/A11").c_str()), 0.2);
     EXPECT_TRUE(app.running());
 }
 

@@ -96,6 +96,8 @@ inline bool statusLineShows(const Image& image, int renderLeft, const std::strin
 {
     const int right = statusLineRight(image, renderLeft);
     const int end = renderLeft + 10 + textWidth("Datafile: " + text);   // one past the advance
+    if (end > image.width)   // a text wider than the window runs off its right edge
+        return right >= image.width - 4;
     return right >= end - 4 && right <= end - 1;
 }
 
