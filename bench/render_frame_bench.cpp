@@ -1,12 +1,21 @@
-// Frame time of the ray caster: generated demo heads of 256^3 and 512^3 voxels in an
-// 800 x 700 render area, every method with the fixed and the adaptive step, the camera
-// turned between frames (so the entry and exit images are redrawn too), glFinish after each
-// frame, median of the frames. A reference pass (rendermode 4: the same samples along the
-// same rays, only summed) gives each method's ratio.
+// Frame time of the ray caster in an 800 x 700 render area: every method on generated demo
+// heads (256^3, 512^3, and "mri": an anisotropic 301 x 370 x 316 head with scanner noise) or
+// on a volume file, with the fixed and the adaptive step, the camera turned 3 degrees between
+// frames (so the entry and exit images are redrawn too), glFinish after each frame, median of
+// the frames. A reference pass (rendermode 4: the same samples along the same rays, only
+// summed) gives each method's ratio in the table; one RESULT line per method follows it:
 //
-//   DISPLAY=:99 build/bench/render_frame_bench [--frames N] [--sizes 256,512]
+//   RESULT method=<name> ms=<median> frames=<N> size=<WxH> volume=<name> step=<step>
 //
-// Run it from the source or the build tree (it loads shaders/ from the working directory).
+//   DISPLAY=:99 build/bench/render_frame_bench [--file PATH] [--volumes head256,head512,mri]
+//       [--methods compositing,compositing-lit,xray,mip,firsthit,reference] [--frames N]
+//       [--step S|adaptive] [--skip on|off] [--save DIR] [--compare DIR]
+//
+// --save writes the last frame of each method as DIR/<volume>-<step>-<method>.png; --compare
+// reads those of another run and prints the largest channel difference per method. The
+// source builds against older trees too, so that bench/compare_render_frames.sh can time
+// the same workload on a baseline commit in the same run. Run it from the source or the
+// build tree (it loads shaders/ from the working directory).
 #include "app/window_state.h"
 #include "panel/render_state.h"
 #include "render/camera.h"
@@ -19,9 +28,15 @@
 #include "volume/data_set.h"
 #include "volume/gradients.h"
 #include "volume/volume.h"
+#if __has_include("transfer/skip_table.h")
+#include "transfer/skip_table.h"
+#include "volume/brick_grid.h"
+#define HAS_SKIP_TABLE 1
+#endif
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
+#include <IL/il.h>
 
 #include <algorithm>
 #include <chrono>
@@ -47,13 +62,29 @@ struct Method {
     int lighting;
 };
 
-const Method methods[] = {
+const Method allMethods[] = {
     {"reference", 4, 0},
     {"compositing", 0, 0},
-    {"compositing+light", 0, 1},
-    {"x-ray", 1, 0},
+    {"compositing-lit", 0, 1},
+    {"xray", 1, 0},
     {"mip", 2, 0},
-    {"first hit", 3, 0},
+    {"firsthit", 3, 0},
+};
+
+// A fixed step of dz box units, or the adaptive one (dz <= 0).
+struct Step {
+    float dz;
+    std::string name() const { return dz > 0 ? std::to_string(dz).substr(0, 6) : "adaptive"; }
+};
+
+struct Options {
+    std::string file;
+    std::vector<std::string> volumes = {"head256", "head512"};
+    std::vector<Method> methods;
+    std::vector<Step> steps = {{0.005f}, {0.0f}};
+    int frames = 30;
+    int skip = -1;   // -1: as the shader starts; 0 off; 1 on
+    std::string saveDir, compareDir;
 };
 
 void setInt(const char* name, int value)
@@ -70,8 +101,25 @@ void setFloat(const char* name, float value)
     shaderProgram->unbind();
 }
 
-// Runs f with the standard output sent to /dev/null: the gradients' progress lines would
-// bury the table.
+std::vector<std::string> splitList(const char* text)
+{
+    std::vector<std::string> items;
+    std::string item;
+    for (const char* p = text;; ++p) {
+        if (*p == ',' || *p == '\0') {
+            if (!item.empty())
+                items.push_back(item);
+            item.clear();
+            if (*p == '\0')
+                return items;
+        } else {
+            item += *p;
+        }
+    }
+}
+
+// Runs f with the standard output sent to /dev/null: the load's progress lines would bury
+// the table.
 template <class F> void withoutStdout(F f)
 {
     std::fflush(stdout);
@@ -85,27 +133,72 @@ template <class F> void withoutStdout(F f)
     close(saved);
 }
 
-// The demo head through the load sequence's own gradients and uploads, so that the textures
-// have the formats and filters a user's volume gets; the host copies are released afterwards.
-void uploadDemoVolume(int size)
+// Uniform noise of up to 48 (of 4095) everywhere, as a scanner leaves in the air around a head.
+void addScannerNoise(std::vector<uint16_t>& raw)
 {
-    std::printf("- generating %d^3 demo volume ...\n", size);
-    std::fflush(stdout);
-    std::vector<uint16_t> raw = makeVolumeShape(VolumeShape::Demo, size, size, size);
+    uint32_t state = 12345u;
+    for (uint16_t& sample : raw) {
+        state = state * 1664525u + 1013904223u;
+        sample = uint16_t(std::min(4095u, sample + (state >> 16) % 49u));
+    }
+}
+
+// A generated head through the load sequence's own gradients and uploads, so that the
+// textures have the formats and filters a user's volume gets.
+bool uploadGeneratedVolume(const std::string& name)
+{
+    int size[3] = {0, 0, 0};
+    float spacing[3] = {1.0f, 1.0f, 1.0f};
+    if (name == "mri") {
+        const int mri[3] = {301, 370, 316};
+        const float mriSpacing[3] = {0.9f, 0.75f, 0.85f};
+        std::copy(mri, mri + 3, size);
+        std::copy(mriSpacing, mriSpacing + 3, spacing);
+    } else if (name.rfind("head", 0) == 0 && std::atoi(name.c_str() + 4) > 0) {
+        size[0] = size[1] = size[2] = std::atoi(name.c_str() + 4);
+    } else {
+        return false;
+    }
+    std::vector<uint16_t> raw = makeVolumeShape(VolumeShape::Demo, size[0], size[1], size[2]);
+    if (name == "mri")
+        addScannerNoise(raw);
     currentVolume.samples.assign(raw.size(), 0.0f);
     for (size_t i = 0; i < raw.size(); ++i)
         currentVolume.samples[i] = raw[i] / 4095.0f;
     std::vector<uint16_t>().swap(raw);
-    currentVolume.sizeX = currentVolume.sizeY = currentVolume.sizeZ = size;
-    renderState.sliceCountX = renderState.sliceCountY = renderState.sliceCountZ = size;
-    withoutStdout([] { computeGradients(); });
-    uploadIntensityTexture();
-    uploadGradientData();
+    currentVolume.sizeX = size[0];
+    currentVolume.sizeY = size[1];
+    currentVolume.sizeZ = size[2];
+    currentVolume.spacingX = spacing[0];
+    currentVolume.spacingY = spacing[1];
+    currentVolume.spacingZ = spacing[2];
+    renderState.sliceCountX = size[0];
+    renderState.sliceCountY = size[1];
+    renderState.sliceCountZ = size[2];
+    withoutStdout([] {
+#ifdef HAS_SKIP_TABLE
+        computeBrickGrid(currentVolume, brickGrid);
+#endif
+        uploadIntensityTexture();
+        uploadGradientTexture();
+    });
     std::vector<float>().swap(gradients);
-    std::vector<float>(1, 0.0f).swap(currentVolume.samples);
+    return true;
 }
 
-// Faint skin, opaque bone: what a user sets for the head.
+bool uploadVolume(const std::string& name, const std::string& file)
+{
+    std::printf("- preparing %s ...\n", file.empty() ? name.c_str() : file.c_str());
+    std::fflush(stdout);
+    if (file.empty())
+        return uploadGeneratedVolume(name);
+    bool loaded = false;
+    withoutStdout([&] { loaded = loadDataSet(file); });
+    return loaded;
+}
+
+// Faint skin, opaque bone: what a user sets for the head (after each volume: the bricks are
+// classified with it).
 void uploadTransferFunction()
 {
     std::vector<uint8_t> table(4096 * 4);
@@ -119,14 +212,18 @@ void uploadTransferFunction()
         t[2] = uint8_t(255 * (0.4f + 0.6f * bone));
         t[3] = uint8_t(255 * std::max(skin, bone * 0.8f));
     }
-    GLuint name = 0;
+    static GLuint name = 0;
     glActiveTextureARB(GL_TEXTURE3);
-    glGenTextures(1, &name);
+    if (name == 0)
+        glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_1D, name);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, 4096, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
+#ifdef HAS_SKIP_TABLE
+    uploadSkipTable(brickGrid, table.data(), 4096);
+#endif
 }
 
 // Rotation about the scene's z axis by the given angle, column-major.
@@ -151,7 +248,6 @@ double frameMilliseconds()
     drawScene();
     glFinish();
     auto stop = std::chrono::steady_clock::now();
-    glutSwapBuffers();
     return std::chrono::duration<double, std::milli>(stop - start).count();
 }
 
@@ -161,19 +257,77 @@ double median(std::vector<double> times)
     return times[times.size() / 2];
 }
 
-// The methods take turns frame by frame, so that a change in the machine's load hits all of
-// them alike and the ratios stay fair.
-std::vector<double> medianFrames(int frames, float* rotation)
+std::vector<uint8_t> readFrame()
 {
-    const size_t count = sizeof(methods) / sizeof(methods[0]);
+    std::vector<uint8_t> pixels(size_t(viewWidth) * viewHeight * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, viewWidth, viewHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+struct Difference {
+    int largest = -1;        // channel levels; -1 when the saved picture cannot be read
+    int pixelsOverOne = 0;   // pixels with a channel more than one level off
+};
+
+Difference differenceToSaved(const std::vector<uint8_t>& pixels, const std::string& path)
+{
+    ILuint name = 0;
+    ilGenImages(1, &name);
+    ilBindImage(name);
+    Difference d;
+    if (ilLoadImage(path.c_str()) && ilGetInteger(IL_IMAGE_WIDTH) == viewWidth &&
+        ilGetInteger(IL_IMAGE_HEIGHT) == viewHeight) {
+        std::vector<uint8_t> saved(pixels.size());
+        ilCopyPixels(0, 0, 0, viewWidth, viewHeight, 1, IL_RGBA, IL_UNSIGNED_BYTE, saved.data());
+        d.largest = 0;
+        for (size_t i = 0; i < saved.size(); i += 4) {
+            int pixel = 0;
+            for (size_t c = i; c < i + 4; ++c)
+                pixel = std::max(pixel, std::abs(int(saved[c]) - int(pixels[c])));
+            d.largest = std::max(d.largest, pixel);
+            d.pixelsOverOne += pixel > 1;
+        }
+    }
+    ilDeleteImages(1, &name);
+    return d;
+}
+
+void savePicture(std::vector<uint8_t> pixels, const std::string& path)
+{
+    ILuint name = 0;
+    ilGenImages(1, &name);
+    ilBindImage(name);
+    ilTexImage(viewWidth, viewHeight, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, pixels.data());
+    ilEnable(IL_FILE_OVERWRITE);
+    ilSaveImage(path.c_str());
+    ilDeleteImages(1, &name);
+}
+
+void selectMethod(const Method& method)
+{
+    setInt("rendermode", method.rendermode);
+    setInt("lighting", method.lighting);
+}
+
+// The methods take turns frame by frame, so that a change in the machine's load hits all of
+// them alike and the ratios stay fair. The last frame of each method stays for pictures.
+std::vector<double> medianFrames(
+    const Options& options, float* rotation, std::vector<std::vector<uint8_t>>& last)
+{
+    const size_t count = options.methods.size();
     std::vector<std::vector<double>> times(count);
-    for (int frame = 0; frame < frames; ++frame) {
+    last.assign(count, {});
+    for (int frame = 0; frame < options.frames; ++frame) {
         for (size_t m = 0; m < count; ++m) {
-            setInt("rendermode", methods[m].rendermode);
-            setInt("lighting", methods[m].lighting);
+            selectMethod(options.methods[m]);
             turnAboutZ(rotation, 20.0f + 3.0f * frame);
             currentRayCaster->entryExitDirty = true;   // what the "Rotation" control does
             times[m].push_back(frameMilliseconds());
+            if (frame + 1 == options.frames && !(options.saveDir.empty() && options.compareDir.empty()))
+                last[m] = readFrame();
+            glutSwapBuffers();
         }
     }
     std::vector<double> medians;
@@ -182,24 +336,95 @@ std::vector<double> medianFrames(int frames, float* rotation)
     return medians;
 }
 
+bool parseOptions(int argc, char** argv, Options& options)
+{
+    std::vector<std::string> methodNames;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        const char* value = argv[i + 1];
+        if (flag == "--frames") {
+            options.frames = std::max(1, std::atoi(value));
+        } else if (flag == "--file") {
+            options.file = value;
+            options.volumes = {"file"};
+        } else if (flag == "--volumes" || flag == "--sizes") {
+            options.volumes.clear();
+            for (const std::string& v : splitList(value))
+                options.volumes.push_back(std::isdigit(v[0]) ? "head" + v : v);
+        } else if (flag == "--methods") {
+            methodNames = splitList(value);
+        } else if (flag == "--step") {
+            options.steps.clear();
+            for (const std::string& s : splitList(value))
+                options.steps.push_back({s == "adaptive" ? 0.0f : float(std::atof(s.c_str()))});
+        } else if (flag == "--skip") {
+            options.skip = std::strcmp(value, "off") == 0 ? 0 : 1;
+        } else if (flag == "--save") {
+            options.saveDir = value;
+        } else if (flag == "--compare") {
+            options.compareDir = value;
+        } else {
+            std::fprintf(stderr, "render_frame_bench: unknown option %s\n", flag.c_str());
+            return false;
+        }
+    }
+    for (const Method& m : allMethods)
+        if (methodNames.empty() ||
+            std::find(methodNames.begin(), methodNames.end(), m.name) != methodNames.end())
+            options.methods.push_back(m);
+    if (options.methods.empty()) {
+        std::fprintf(stderr, "render_frame_bench: no known method in --methods\n");
+        return false;
+    }
+    return true;
+}
+
+void reportPictures(
+    const Options& options, const std::string& prefix, const std::vector<std::vector<uint8_t>>& last)
+{
+    for (size_t m = 0; m < options.methods.size(); ++m) {
+        const std::string file = prefix + "-" + options.methods[m].name + ".png";
+        if (!options.saveDir.empty())
+            savePicture(last[m], options.saveDir + "/" + file);
+        if (!options.compareDir.empty()) {
+            const Difference d = differenceToSaved(last[m], options.compareDir + "/" + file);
+            std::printf("PICTURE method=%s volume=%s largest_difference=%d pixels_over_one=%d\n",
+                options.methods[m].name, prefix.c_str(), d.largest, d.pixelsOverOne);
+        }
+    }
+}
+
+void runVolume(const Options& options, const std::string& volume, float* rotation)
+{
+    for (const Step& step : options.steps) {
+        setInt("stepmode", step.dz > 0 ? 1 : 0);
+        setFloat("dz", step.dz > 0 ? step.dz : 0.005f);
+        std::vector<std::vector<uint8_t>> last;
+        std::vector<double> ms = medianFrames(options, rotation, last);
+        std::vector<std::string> lines;
+        for (size_t m = 0; m < options.methods.size(); ++m) {
+            std::printf("%-8s %-9s %-16s %10.1f %8.2f\n", volume.c_str(), step.name().c_str(),
+                options.methods[m].name, ms[m], ms[m] / ms[0]);
+            char line[256];
+            std::snprintf(line, sizeof line,
+                "RESULT method=%s ms=%.2f frames=%d size=%dx%d volume=%s step=%s", options.methods[m].name,
+                ms[m], options.frames, viewWidth, viewHeight, volume.c_str(), step.name().c_str());
+            lines.push_back(line);
+        }
+        for (const std::string& line : lines)
+            std::printf("%s\n", line.c_str());
+        reportPictures(options, volume + "-" + step.name(), last);
+        std::fflush(stdout);
+    }
+}
+
 }   // namespace
 
 int main(int argc, char** argv)
 {
-    int frames = 30;
-    std::vector<int> sizes = {256, 512};
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--frames") == 0) {
-            frames = std::max(1, std::atoi(argv[i + 1]));
-        } else if (std::strcmp(argv[i], "--sizes") == 0) {
-            sizes.clear();
-            for (const char* p = argv[i + 1]; *p;) {
-                sizes.push_back(std::atoi(p));
-                const char* comma = std::strchr(p, ',');
-                p = comma ? comma + 1 : p + std::strlen(p);
-            }
-        }
-    }
+    Options options;
+    if (!parseOptions(argc, argv, options))
+        return 2;
 
     glutInit(&argc, argv);
     glutInitWindowSize(viewWidth, viewHeight);
@@ -207,9 +432,12 @@ int main(int argc, char** argv)
     windowState.mainWindow = glutCreateWindow("render_frame_bench");
     if (glewInit() != GLEW_OK)
         return 1;
+    ilInit();
+    ilEnable(IL_ORIGIN_SET);
+    ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
     renderContext = new RenderContext();
     shaderProgram = new ShaderProgram();
-    loadShaderProgram();
+    withoutStdout([] { loadShaderProgram(); });
     windowState.viewportX = windowState.viewportY = 0;
     windowState.viewportWidth = viewWidth;
     windowState.viewportHeight = viewHeight;
@@ -228,23 +456,20 @@ int main(int argc, char** argv)
     currentLight = new Light(white, white, white, renderState.specularExponent);
     currentRayCaster = new RayCaster(currentLight, shaderProgram);
     currentCamera = new Camera(rotation, 1.0f, translation);
-    uploadTransferFunction();
     setInt("modi", 1);
-    setFloat("dz", 0.005f);
     setFloat("isoValue", 0.5f);
+    if (options.skip >= 0)
+        setInt("skipEmptySpace", options.skip);
 
-    std::printf("%-6s %-9s %-18s %10s %8s\n", "volume", "step", "method", "median ms", "ratio");
-    for (int size : sizes) {
-        uploadDemoVolume(size);
-        for (int stepmode : {1, 0}) {
-            setInt("stepmode", stepmode);
-            std::vector<double> ms = medianFrames(frames, rotation);
-            const size_t count = sizeof(methods) / sizeof(methods[0]);
-            for (size_t m = 0; m < count; ++m)
-                std::printf("%-6d %-9s %-18s %10.1f %8.2f\n", size, stepmode == 1 ? "fix" : "adaptiv",
-                    methods[m].name, ms[m], ms[m] / ms[0]);
-            std::fflush(stdout);
+    std::printf("%-8s %-9s %-16s %10s %8s\n", "volume", "step", "method", "median ms", "ratio");
+    for (const std::string& volume : options.volumes) {
+        if (!uploadVolume(volume, options.file)) {
+            std::fprintf(stderr, "render_frame_bench: cannot prepare volume %s\n",
+                options.file.empty() ? volume.c_str() : options.file.c_str());
+            return 1;
         }
+        uploadTransferFunction();
+        runVolume(options, volume, rotation);
     }
     return 0;
 }

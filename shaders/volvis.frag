@@ -20,6 +20,11 @@ layout(binding = 2) uniform sampler2DRect tex_exit;
 layout(binding = 3) uniform sampler1D tex_transfer;
 layout(binding = 4) uniform sampler3D tex_gradients;
 layout(binding = 5) uniform sampler2DRect tex_postprocessing;
+// Empty-space skipping, per brick of brickSize^3 voxels: the largest density that filtering
+// can give inside the brick and inside the coarse cell of coarseFactor^3 bricks around it,
+// and 1 where the transfer function is transparent over all of the brick's, or the coarse
+// cell's, densities.
+layout(binding = 7) uniform sampler3D tex_bricks;
 
 // The four choices between the passes and methods. The viewer builds one program per pass
 // and method from this file, with "#define PROGRAM_MODI ...", "#define PROGRAM_RENDERPASS ...",
@@ -61,6 +66,8 @@ uniform float lightDirWorldZ;
 uniform float voxelSpacingX;
 uniform float voxelSpacingY;
 uniform float voxelSpacingZ;
+// 0 turns empty-space skipping off (the pictures are the same either way).
+uniform int skipEmptySpace = 1;
 
 // The transfer function's opacity is that of one sample every referenceStep (the initial
 // "dz"); other step lengths are corrected so that the volume looks equally dense.
@@ -74,6 +81,9 @@ const float sharpenAmount = 1.0;   // unsharp-mask strength
 const float ambientWeight = 0.2;
 const float diffuseWeight = 0.8;
 const float specularWeight = 0.5;
+const int brickSize = 8;
+const int coarseFactor = 4;
+const int maxLeaps = 256;   // cells passed at each end of a ray (then it marches on)
 
 // One ray in texture space. Lengths and steps are measured in box units (the volume's
 // longest axis is 1), so that "dz" and the opacity correction mean the same on every axis.
@@ -86,6 +96,10 @@ struct Ray {
     float first;     // box units to the first sample
     vec3 toLight;    // unit vector towards the light, box axes
     vec3 halfway;    // Blinn's half vector of toLight and the way to the eye
+    bool skipping;   // the brick grid belongs to this volume and skipping is on
+    int firstSample; // the first sample past the empty space at the start
+    float end;       // box units: the samples beyond lie in empty space
+    vec3 inverseDirection;  // 1 / direction, with no zero component (for cell exits)
 };
 
 vec3 voxelCounts()
@@ -136,6 +150,109 @@ vec3 towardsLight()
     return l > 0.0 ? -d / l : vec3(0.0);
 }
 
+vec3 pointAt(Ray ray, float t)
+{
+    return ray.start + ray.direction * t;
+}
+
+// Empty-space skipping. Each method says which [min, max] level ranges it can pass over; a
+// ray standing in such a brick (or coarse cell) moves on to the first sample beyond it. Only
+// samples that cannot change the result are passed over, so the pictures stay the same.
+void setUpSkipping(inout Ray ray)
+{
+    ivec3 expected = (ivec3(textureSize(tex_intensity, 0)) + brickSize - 1) / brickSize;
+    ray.skipping = skipEmptySpace == 1 && all(equal(textureSize(tex_bricks, 0), expected));
+    const float tiny = 1e-12;
+    vec3 direction = mix(ray.direction, vec3(tiny), lessThan(abs(ray.direction), vec3(tiny)));
+    ray.inverseDirection = 1.0 / direction;
+}
+
+// Box units along the ray to where it enters (x) and leaves (y) a cell of cellVoxels^3
+// voxels.
+vec2 cellSpan(Ray ray, ivec3 cell, float cellVoxels)
+{
+    vec3 cellSize = cellVoxels / voxelCounts();
+    vec3 ahead = step(0.0, ray.inverseDirection);
+    vec3 entry = ((vec3(cell) + 1.0 - ahead) * cellSize - ray.start) * ray.inverseDirection;
+    vec3 exit = ((vec3(cell) + ahead) * cellSize - ray.start) * ray.inverseDirection;
+    return vec2(max(entry.x, max(entry.y, entry.z)), min(exit.x, min(exit.y, exit.z)));
+}
+
+// Whether no density of a brick or cell can change this method's result: maximum is its
+// largest density, transparent whether the transfer function shows none of them;
+// runningMaximum is what a MIP ray has found so far.
+bool passable(float maximum, bool transparent, float runningMaximum)
+{
+    if (RENDERMODE == 0)
+        return transparent;
+    if (RENDERMODE == 1)
+        return maximum <= 0.0;
+    if (RENDERMODE == 2)
+        return maximum <= runningMaximum;
+    if (RENDERMODE == 3)
+        return maximum < isoValue;
+    return false;
+}
+
+// Whether the point at t lies in a cell (coarse, else brick) that this method can pass over,
+// and that cell's span along the ray. A point outside the volume counts as in the nearest
+// brick: clamped lookups give it that brick's border values.
+bool inEmptyCell(Ray ray, float t, float runningMaximum, out vec2 span)
+{
+    span = vec2(t);
+    if (!ray.skipping)
+        return false;
+    ivec3 brick = clamp(ivec3(pointAt(ray, t) * voxelCounts()) / brickSize, ivec3(0),
+                        textureSize(tex_bricks, 0) - 1);
+    vec4 bricks = texelFetch(tex_bricks, brick, 0);
+    bool coarse = passable(bricks.g, bricks.a > 0.5, runningMaximum);
+    bool fine = passable(bricks.r, bricks.b > 0.5, runningMaximum);
+    if (coarse)
+        span = cellSpan(ray, brick / coarseFactor, float(brickSize * coarseFactor));
+    else if (fine)
+        span = cellSpan(ray, brick, float(brickSize));
+    return coarse || fine;
+}
+
+// Distance of sample i along the ray: computed, not accumulated, so that a ray that jumps
+// lands exactly on a sample of the ray that does not.
+float sampleAt(Ray ray, int i)
+{
+    return ray.first + float(i) * ray.step;
+}
+
+// The first sample at or after i that lies beyond the empty space holding sample i.
+int sampleBeyondEmptySpace(Ray ray, int i, float runningMaximum)
+{
+    float t = sampleAt(ray, i);
+    vec2 span;
+    if (!inEmptyCell(ray, t, runningMaximum, span) || span.y <= t)
+        return i;
+    return max(i, int(floor((span.y - ray.first) / ray.step)) + 1);
+}
+
+// Trims the empty space off both ends of the ray, leaping from cell to cell: firstSample
+// comes to the first sample beyond the empty space at the start, end to where the empty
+// space at the far end begins. The samples in between are marched one by one.
+void trimEmptyEnds(inout Ray ray)
+{
+    ray.firstSample = 0;
+    ray.end = ray.length;
+    for (int k = 0; k < maxLeaps && sampleAt(ray, ray.firstSample) <= ray.end; ++k) {
+        int next = sampleBeyondEmptySpace(ray, ray.firstSample, 0.0);
+        if (next == ray.firstSample)
+            break;
+        ray.firstSample = next;
+    }
+    // Looked up a little before the end, so that the cell behind the last one is found.
+    for (int k = 0; k < maxLeaps && ray.end > sampleAt(ray, ray.firstSample); ++k) {
+        vec2 span;
+        if (!inEmptyCell(ray, ray.end - 1e-3 * ray.step, 0.0, span) || span.x >= ray.end)
+            break;
+        ray.end = span.x;
+    }
+}
+
 bool setUpRay(out Ray ray)
 {
     // The entry point is this fragment's own interpolated texture coordinate (full precision);
@@ -169,12 +286,9 @@ bool setUpRay(out Ray ray)
     // Constant along the ray: worked out once, not per sample.
     ray.toLight = towardsLight();
     ray.halfway = normalize(ray.toLight - ray.boxDirection);
+    setUpSkipping(ray);
+    trimEmptyEnds(ray);
     return true;
-}
-
-vec3 pointAt(Ray ray, float t)
-{
-    return ray.start + ray.direction * t;
 }
 
 // Blinn-Phong with light 0's colours and the front material's shininess. Gradients do not
@@ -226,7 +340,7 @@ struct Walk {
 
 bool walkInside(Ray ray, Walk w)
 {
-    return w.index < maxSteps && w.t <= ray.length;
+    return w.index < maxSteps && w.t <= ray.end;
 }
 
 void classifyHere(Ray ray, inout Walk w)
@@ -237,9 +351,11 @@ void classifyHere(Ray ray, inout Walk w)
 
 Walk startWalk(Ray ray)
 {
+    // On the last sample that the probes would reach in the empty space at the start (every
+    // second one, from the first).
     Walk w;
-    w.t = ray.first;
-    w.index = 0;
+    w.index = 2 * (max(ray.firstSample - 1, 0) / 2);
+    w.t = sampleAt(ray, w.index);
     w.probed = false;
     w.backedUp = false;
     classifyHere(ray, w);
@@ -253,6 +369,20 @@ bool contributes(Walk w)
     return w.classified.a > 0.0 && !w.probed;
 }
 
+// Inside empty space the probes would go on two samples at a time over transparent samples:
+// go straight to the last of them inside it, so that the walk goes on exactly as it would.
+void leapOverEmptySpace(Ray ray, inout Walk w)
+{
+    if (w.classified.a > 0.0 || w.backedUp)
+        return;
+    vec2 span;
+    if (!inEmptyCell(ray, w.t, 0.0, span) || span.y <= w.t)
+        return;
+    int last = int(floor((span.y - ray.first) / ray.step));
+    w.index += 2 * (max(last - w.index, 0) / 2);
+    w.t = sampleAt(ray, w.index);
+}
+
 // One move: a probe two samples on from a transparent sample (unless that passes the exit,
 // where the last sample would be lost), back one from an opaque probe, else on to the next
 // sample.
@@ -263,8 +393,8 @@ void walkOn(Ray ray, inout Walk w)
                  && w.index + 2 < maxSteps;
     bool backUp = !transparent && w.probed;
     int move = probe ? 2 : (backUp ? -1 : 1);
-    w.t += float(move) * ray.step;
     w.index += move;
+    w.t = sampleAt(ray, w.index);
     w.probed = probe;
     w.backedUp = backUp;
     classifyHere(ray, w);
@@ -295,6 +425,7 @@ vec4 composite(Ray ray)
         alpha += a;
         if (alpha >= opaqueEnough)
             break;
+        leapOverEmptySpace(ray, w);
     }
     return unpremultiplied(color, alpha);
 }
@@ -305,8 +436,10 @@ vec4 compositeLit(Ray ray)
     float alpha = 0.0;
     Walk w = startWalk(ray);
     while (true) {
-        while (!contributes(w) && walkInside(ray, w))
+        while (!contributes(w) && walkInside(ray, w)) {
+            leapOverEmptySpace(ray, w);
             walkOn(ray, w);
+        }
         if (!walkInside(ray, w))
             break;
         float a = blendWeight(ray, w, alpha);
@@ -324,11 +457,8 @@ vec4 compositeLit(Ray ray)
 vec4 xray(Ray ray)
 {
     float sum = 0.0;
-    float t = ray.first;
-    for (int i = 0; i < maxSteps && t <= ray.length; ++i) {
-        sum += density(pointAt(ray, t));
-        t += ray.step;
-    }
+    for (int i = ray.firstSample; i < maxSteps && sampleAt(ray, i) <= ray.end; ++i)
+        sum += density(pointAt(ray, sampleAt(ray, i)));
     // Attenuation of a ray through the density integral: grows with the material crossed.
     float attenuation = 1.0 - exp(-xrayDensity * sum * ray.step);
     return vec4(1.0, 1.0, 1.0, attenuation);
@@ -337,11 +467,8 @@ vec4 xray(Ray ray)
 vec4 maximumIntensity(Ray ray)
 {
     float maximum = 0.0;
-    float t = ray.first;
-    for (int i = 0; i < maxSteps && t <= ray.length; ++i) {
-        maximum = max(maximum, density(pointAt(ray, t)));
-        t += ray.step;
-    }
+    for (int i = ray.firstSample; i < maxSteps && sampleAt(ray, i) <= ray.end; ++i)
+        maximum = max(maximum, density(pointAt(ray, sampleAt(ray, i))));
     return vec4(1.0, 1.0, 1.0, maximum);
 }
 
@@ -396,14 +523,14 @@ vec4 firstHit(Ray ray)
         return vec4(shade(vec3(1.0), facingEye, ray), 1.0);
     // The loop only finds the first sample at or above the iso value; refining and shading
     // run once, after it.
-    float t = ray.first;
+    float t = 0.0;
     bool hit = false;
-    for (int i = 0; i < maxSteps && t <= ray.length; ++i) {
+    for (int i = ray.firstSample; i < maxSteps && sampleAt(ray, i) <= ray.end; ++i) {
+        t = sampleAt(ray, i);
         if (density(pointAt(ray, t)) >= isoValue) {
             hit = true;
             break;
         }
-        t += ray.step;
     }
     if (!hit)
         return vec4(0.0);

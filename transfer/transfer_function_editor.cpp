@@ -1,5 +1,8 @@
 #include "transfer/transfer_function_editor.h"
 
+#include "transfer/skip_table.h"
+#include "volume/brick_grid.h"
+
 #include "render/shader_program.h"
 #include "transfer/color_chooser.h"
 #include "volume/volume.h"
@@ -189,6 +192,8 @@ void TransferFunctionEditor::rebuildLookupTexture()
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    uploadSkipTable(brickGrid, lookupTable.data(), lookupTexelCount);
+    glActiveTextureARB(GL_TEXTURE3);
 
     if (shaderProgram != nullptr) {
         shaderProgram->bind();

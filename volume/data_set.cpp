@@ -2,6 +2,7 @@
 
 #include "panel/render_state.h"
 #include "render/shader_program.h"
+#include "volume/brick_grid.h"
 #include "volume/gradients.h"
 #include "volume/load_progress.h"
 #include "volume/volume.h"
@@ -233,6 +234,8 @@ bool loadDataSet(std::string path)
         return false;
     }
     currentVolume = std::move(loaded);
+    // Before the renderer objects: the new transfer-function editor classifies the bricks.
+    computeBrickGrid(currentVolume, brickGrid);
     renderState.sliceCountX = currentVolume.sizeX;
     renderState.sliceCountY = currentVolume.sizeY;
     renderState.sliceCountZ = currentVolume.sizeZ;

@@ -1,6 +1,7 @@
-// The load sequence from a file name to a ready-to-render scene: read the volume, upload the
-// intensity texture (unit 0), let the panel refresh, rebuild the renderer objects, compute
-// and upload the gradients (unit 4), mark the data as loaded. The panel and renderer steps are
+// The load sequence from a file name to a ready-to-render scene: read the volume, compute its
+// brick grid, upload the intensity texture (unit 0), let the panel refresh, rebuild the
+// renderer objects (the transfer-function editor uploads the skip table, unit 7), compute and
+// upload the gradients (unit 4), mark the data as loaded. The panel and renderer steps are
 // reached through hooks so that this module depends on nothing above it.
 #pragma once
 

@@ -14,6 +14,8 @@
 #include "render/shader_program.h"
 #include "tests/support/gl_context.h"
 #include "tools/volume_shapes.h"
+#include "transfer/skip_table.h"
+#include "volume/brick_grid.h"
 #include "volume/data_set.h"
 #include "volume/volume.h"
 
@@ -115,6 +117,30 @@ inline Image readRectangleTexture(GLuint texture)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     return image;
+}
+
+// One picture setting: method, lighting, step mode, post-processing and iso value.
+struct Scene {
+    const char* name;
+    int rendermode, lighting, stepmode, postprocessing;
+    float iso;
+};
+
+inline const std::vector<Scene>& everyMethod()
+{
+    static const std::vector<Scene> scenes = {
+        {"compositing", 0, 0, 1, 0, 0},
+        {"compositing lit", 0, 1, 1, 0, 0},
+        {"compositing adaptive", 0, 0, 0, 0, 0},
+        {"compositing lit postprocessed", 0, 1, 0, 1, 0},
+        {"x-ray", 1, 0, 1, 0, 0},
+        {"mip", 2, 0, 1, 0, 0},
+        {"mip postprocessed", 2, 0, 0, 1, 0},
+        {"first hit bone", 3, 0, 1, 0, 0.5f},
+        {"first hit skin", 3, 0, 0, 0, 0.15f},
+        {"reference", 4, 0, 1, 0, 0},
+    };
+    return scenes;
 }
 
 class RenderFixture : public ::testing::Test {
@@ -225,6 +251,8 @@ protected:
             currentVolume.samples.data());
         std::vector<float> packed = packedGradients();
         upload3D(GL_TEXTURE4, gradientsTexture(), gradientInternalFormat, GL_RGB, packed.data());
+        computeBrickGrid(currentVolume, brickGrid);
+        uploadSkipTable(brickGrid, lookupTable().data(), 4096);
         shaderProgram->bind();
         shaderProgram->setUniformInt("tex_intensity", 0);
         shaderProgram->setUniformInt("tex_gradients", 4);
@@ -254,7 +282,8 @@ protected:
     static void setTransferFunction(const std::function<Rgba(float)>& colorOf)
     {
         static GLuint texture = 0;
-        std::vector<uint8_t> table(4096 * 4);
+        std::vector<uint8_t>& table = lookupTable();
+        table.assign(4096 * 4, 0);
         for (int i = 0; i < 4096; ++i) {
             Rgba c = colorOf(i / 4095.0f);
             std::copy(c.begin(), c.end(), table.begin() + i * 4);
@@ -267,9 +296,20 @@ protected:
         glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, 4096, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
+        uploadSkipTable(brickGrid, table.data(), 4096);
         shaderProgram->bind();
         shaderProgram->setUniformInt("tex_transfer", 3);
         shaderProgram->unbind();
+    }
+
+    Image renderScene(const Scene& scene)
+    {
+        setMethod(scene.rendermode);
+        setUniformInt("lighting", scene.lighting);
+        setUniformInt("stepmode", scene.stepmode);
+        setUniformFloat("isoValue", scene.iso);
+        rayCaster->postprocessingEnabled = scene.postprocessing != 0;
+        return renderFrame();
     }
 
     // One frame of the volume-rendering view as the display callback draws it.
@@ -343,6 +383,12 @@ protected:
     Camera* camera = nullptr;
 
 private:
+    // The last table setTransferFunction uploaded: a new volume classifies its bricks with it.
+    static std::vector<uint8_t>& lookupTable()
+    {
+        static std::vector<uint8_t> table(4096 * 4, 0);
+        return table;
+    }
     static GLuint& volumeTexture()
     {
         static GLuint name = 0;

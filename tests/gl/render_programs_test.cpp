@@ -6,26 +6,6 @@ using namespace render_test;
 
 namespace {
 
-// One picture setting: method, lighting, step mode, post-processing and iso value.
-struct Scene {
-    const char* name;
-    int rendermode, lighting, stepmode, postprocessing;
-    float iso;
-};
-
-const Scene everyMethod[] = {
-    {"compositing", 0, 0, 1, 0, 0},
-    {"compositing lit", 0, 1, 1, 0, 0},
-    {"compositing adaptive", 0, 0, 0, 0, 0},
-    {"compositing lit postprocessed", 0, 1, 0, 1, 0},
-    {"x-ray", 1, 0, 1, 0, 0},
-    {"mip", 2, 0, 1, 0, 0},
-    {"mip postprocessed", 2, 0, 0, 1, 0},
-    {"first hit bone", 3, 0, 1, 0, 0.5f},
-    {"first hit skin", 3, 0, 0, 0, 0.15f},
-    {"reference", 4, 0, 1, 0, 0},
-};
-
 class RenderPrograms : public RenderFixture {
 protected:
     void TearDown() override
@@ -34,24 +14,14 @@ protected:
         RenderFixture::TearDown();
     }
 
-    Image render(const Scene& scene)
-    {
-        setMethod(scene.rendermode);
-        setUniformInt("lighting", scene.lighting);
-        setUniformInt("stepmode", scene.stepmode);
-        setUniformFloat("isoValue", scene.iso);
-        rayCaster->postprocessingEnabled = scene.postprocessing != 0;
-        return renderFrame();
-    }
-
     // The scene drawn by the specialised programs and by the program of all paths.
     void expectSameAsFullProgram(const Scene& scene)
     {
         SCOPED_TRACE(scene.name);
         shaderProgram->specialised = true;
-        Image specialised = render(scene);
+        Image specialised = renderScene(scene);
         shaderProgram->specialised = false;
-        Image full = render(scene);
+        Image full = renderScene(scene);
         shaderProgram->specialised = true;
         EXPECT_EQ(largestDifference(specialised.rgba, full.rgba), 0);
         EXPECT_NE(largestDifference(specialised.rgba, std::vector<uint8_t>(full.rgba.size(), 0)), 0);
@@ -66,14 +36,14 @@ TEST_F(RenderPrograms, EveryMethodDrawsTheSamePixelsAsTheProgramOfAllPaths)
     setTransferFunction(demoTransfer);
     turnFaceToEye();
     setLightTravel(0.4f, 0.8f, -0.5f);
-    for (const Scene& scene : everyMethod)
+    for (const Scene& scene : everyMethod())
         expectSameAsFullProgram(scene);
 
     // A clipped, anisotropic ball: rays start inside the material at the cut.
     uploadVolume(48, 40, 24, solidBall(0.35f, 0.7f, 48));
     renderState.clipXMinus = 0.3f;
     rayCaster->entryExitDirty = true;
-    for (const Scene& scene : everyMethod)
+    for (const Scene& scene : everyMethod())
         expectSameAsFullProgram(scene);
 }
 

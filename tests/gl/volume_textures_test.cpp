@@ -2,6 +2,7 @@
 #include "render/shader_program.h"
 #include "tests/support/gl_context.h"
 #include "tools/volume_shapes.h"
+#include "volume/brick_grid.h"
 #include "volume/data_set.h"
 #include "volume/volume.h"
 
@@ -315,3 +316,27 @@ TEST_F(VolumeTexturesTest, TheSideFilesSpacingReachesTheShader)
 }
 
 }   // namespace
+
+// The brick grid belongs to the loaded volume, and the renderer objects (whose editor
+// classifies the bricks) are made after it; a failed load keeps it.
+TEST_F(VolumeTexturesTest, EveryLoadRebuildsTheBrickGridBeforeTheRendererObjects)
+{
+    std::string ball = shapeFile("ball.dat", VolumeShape::Ball, 40, 24, 16);
+    std::string halfBox = shapeFile("halfbox.dat", VolumeShape::HalfBox, 20, 30, 9);
+    std::vector<int> countsAtCreate;
+    dataSetLoadHooks.createRenderObjects = [&] { countsAtCreate.push_back(brickGrid.countX); };
+    ASSERT_TRUE(load(ball));
+    EXPECT_EQ(brickGrid.countX * 100 + brickGrid.countY * 10 + brickGrid.countZ, 532);
+    ASSERT_TRUE(load(halfBox));
+    BrickGrid expected;
+    computeBrickGrid(currentVolume, expected);
+    EXPECT_EQ(brickGrid.countX, 3);
+    EXPECT_EQ(brickGrid.countY, 4);
+    EXPECT_EQ(brickGrid.countZ, 2);
+    EXPECT_EQ(brickGrid.levels, expected.levels);
+    EXPECT_EQ(brickGrid.at(0, 0, 0)[1], 255);   // the full half
+    EXPECT_EQ(brickGrid.at(2, 0, 0)[1], 0);     // x from 15: empty
+    EXPECT_EQ(countsAtCreate, (std::vector<int>{5, 3}));
+    EXPECT_FALSE(load((dir / "missing.dat").string()));
+    EXPECT_EQ(brickGrid.levels, expected.levels);
+}

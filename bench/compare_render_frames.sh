@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Times the ray caster of a baseline commit and of this tree in one run and prints, per volume,
+# step and method, both medians and the ratio (this tree / baseline).
+#
+#   bench/compare_render_frames.sh BASELINE_CHECKOUT BASELINE_BUILD [render_frame_bench options]
+#
+# BASELINE_CHECKOUT is a checkout of the baseline commit (git worktree add ../baseline COMMIT)
+# and BASELINE_BUILD its build tree (cd ../baseline && BUILD_DIR=../baseline-build
+# scripts/build.sh). This tree's bench/render_frame_bench.cpp is copied into the checkout and
+# built there, so that both programs run the same workload. They take turns, ROUNDS times each
+# (default 2), and the smaller median of each is kept. Needs a display (scripts/with-display.sh).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+baseline=$(cd "$1" && pwd)
+baselineBuild=$(cd "$2" && pwd)
+shift 2
+build=${BUILD_DIR:-$here/build}
+rounds=${ROUNDS:-2}
+
+cp "$here/bench/render_frame_bench.cpp" "$baseline/bench/render_frame_bench.cpp"
+cmake --build "$baselineBuild" --target render_frame_bench -j"$(nproc)" >/dev/null
+cmake --build "$build" --target render_frame_bench -j"$(nproc)" >/dev/null
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+for round in $(seq "$rounds"); do
+  echo "- round $round: baseline" >&2
+  (cd "$baseline" && "$baselineBuild/bench/render_frame_bench" "$@") | sed -n 's/^RESULT /baseline /p' >>"$results"
+  echo "- round $round: this tree" >&2
+  (cd "$here" && "$build/bench/render_frame_bench" "$@") | tee /dev/stderr | sed -n 's/^RESULT /current /p' >>"$results"
+done
+
+awk '
+  function field(name,   i) { for (i = 2; i <= NF; ++i) if (index($i, name "=") == 1) return substr($i, length(name) + 2); return "" }
+  {
+    key = field("volume") " " field("step") " " field("method")
+    ms = field("ms") + 0
+    if (!((key, $1) in best) || ms < best[key, $1]) best[key, $1] = ms
+    if (!(key in seen)) { seen[key] = 1; order[++n] = key }
+  }
+  END {
+    printf "%-9s %-9s %-16s %12s %10s %7s\n", "volume", "step", "method", "baseline ms", "ms", "ratio"
+    for (i = 1; i <= n; ++i) {
+      key = order[i]; split(key, k, " ")
+      b = best[key, "baseline"]; c = best[key, "current"]
+      printf "%-9s %-9s %-16s %12.1f %10.1f %7.2f\n", k[1], k[2], k[3], b, c, (b > 0 ? c / b : 0)
+      printf "RATIO method=%s volume=%s step=%s baseline_ms=%.2f ms=%.2f ratio=%.3f\n", k[3], k[1], k[2], b, c, (b > 0 ? c / b : 0)
+    }
+  }' "$results"

@@ -1,0 +1,108 @@
+#include "volume/brick_grid.h"
+
+#include "volume/slice_worker.h"
+#include "volume/volume.h"
+
+#include <algorithm>
+#include <cmath>
+
+BrickGrid brickGrid;
+
+// Well above the 16-bit texture's rounding (1 / 131070) and the filter's weight rounding.
+static constexpr float levelMargin = 1.0f / 1024.0f;
+
+uint8_t lowerLevel(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    return uint8_t(std::clamp(std::floor((v - levelMargin) * 255.0f), 0.0f, 255.0f));
+}
+
+uint8_t upperLevel(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    return uint8_t(std::clamp(std::ceil((v + levelMargin) * 255.0f), 0.0f, 255.0f));
+}
+
+int bricksFor(int n) { return std::max(1, (n + brickSize - 1) / brickSize); }
+
+void resizeBrickGrid(BrickGrid& grid, const Volume& volume)
+{
+    grid.countX = bricksFor(volume.sizeX);
+    grid.countY = bricksFor(volume.sizeY);
+    grid.countZ = bricksFor(volume.sizeZ);
+    grid.levels.assign(4 * grid.brickCount(), 0);
+}
+
+namespace {
+
+// The voxels of brick b grown by one on each side, inside 0 .. n - 1.
+struct Span {
+    int first, last;
+    Span(int b, int n)
+        : first(std::max(0, b * brickSize - 1))
+        , last(std::min(n - 1, (b + 1) * brickSize))
+    {
+    }
+};
+
+void computeBrick(const Volume& volume, BrickGrid& grid, int bx, int by, int bz)
+{
+    const Span sx(bx, volume.sizeX), sy(by, volume.sizeY), sz(bz, volume.sizeZ);
+    float lo = 1.0f, hi = 0.0f;
+    for (int z = sz.first; z <= sz.last; ++z)
+        for (int y = sy.first; y <= sy.last; ++y) {
+            const float* row = volume.sampleAt(0, y, z);
+            for (int x = sx.first; x <= sx.last; ++x) {
+                lo = std::min(lo, row[x]);
+                hi = std::max(hi, row[x]);
+            }
+        }
+    uint8_t* cell = grid.at(bx, by, bz);
+    cell[0] = lowerLevel(lo);
+    cell[1] = upperLevel(hi);
+}
+
+}   // namespace
+
+void computeBrickLayers(const Volume& volume, BrickGrid& grid, int firstLayer, int endLayer)
+{
+    for (int bz = std::max(0, firstLayer); bz < std::min(endLayer, grid.countZ); ++bz)
+        for (int by = 0; by < grid.countY; ++by)
+            for (int bx = 0; bx < grid.countX; ++bx)
+                computeBrick(volume, grid, bx, by, bz);
+}
+
+void computeCoarseCells(BrickGrid& grid)
+{
+    for (int cz = 0; cz < grid.countZ; cz += coarseFactor)
+        for (int cy = 0; cy < grid.countY; cy += coarseFactor)
+            for (int cx = 0; cx < grid.countX; cx += coarseFactor) {
+                const int ex = std::min(grid.countX, cx + coarseFactor);
+                const int ey = std::min(grid.countY, cy + coarseFactor);
+                const int ez = std::min(grid.countZ, cz + coarseFactor);
+                uint8_t lo = 255, hi = 0;
+                for (int z = cz; z < ez; ++z)
+                    for (int y = cy; y < ey; ++y)
+                        for (int x = cx; x < ex; ++x) {
+                            lo = std::min(lo, grid.at(x, y, z)[0]);
+                            hi = std::max(hi, grid.at(x, y, z)[1]);
+                        }
+                for (int z = cz; z < ez; ++z)
+                    for (int y = cy; y < ey; ++y)
+                        for (int x = cx; x < ex; ++x) {
+                            grid.at(x, y, z)[2] = lo;
+                            grid.at(x, y, z)[3] = hi;
+                        }
+            }
+}
+
+void computeBrickGrid(const Volume& volume, BrickGrid& grid)
+{
+    resizeBrickGrid(grid, volume);
+    forEachSlice(
+        grid.countZ, volume.voxelCount(),
+        [&](int layer) { computeBrickLayers(volume, grid, layer, layer + 1); }, [](int) {});
+    computeCoarseCells(grid);
+}
