@@ -43,7 +43,11 @@ awk '
     for (i = 1; i <= n; ++i) {
       key = order[i]; split(key, k, " ")
       b = best[key, "baseline"]; c = best[key, "current"]
-      printf "%-9s %-9s %-16s %12.1f %10.1f %7.2f\n", k[1], k[2], k[3], b, c, (b > 0 ? c / b : 0)
-      printf "RATIO method=%s volume=%s step=%s baseline_ms=%.2f ms=%.2f ratio=%.3f\n", k[3], k[1], k[2], b, c, (b > 0 ? c / b : 0)
+      # Worked out outside the print statements: there a ">" is easily read as an output
+      # redirection (to a file named "0").
+      ratio = 0
+      if (b > 0) ratio = c / b
+      printf "%-9s %-9s %-16s %12.1f %10.1f %7.2f\n", k[1], k[2], k[3], b, c, ratio
+      printf "RATIO method=%s volume=%s step=%s baseline_ms=%.2f ms=%.2f ratio=%.3f\n", k[3], k[1], k[2], b, c, ratio
     }
   }' "$results"

@@ -278,6 +278,15 @@ protected:
         rayCaster->entryExitDirty = true;
     }
 
+    // The small demo head with the demo transfer function, face to the eye, lit from the side.
+    void showDemoHead()
+    {
+        uploadDemoHead(96, 96, 72);
+        setTransferFunction(demoTransfer);
+        turnFaceToEye();
+        setLightTravel(0.4f, 0.8f, -0.5f);
+    }
+
     // 4096 texels on unit 3 from a colour per density.
     static void setTransferFunction(const std::function<Rgba(float)>& colorOf)
     {

@@ -32,10 +32,7 @@ protected:
 
 TEST_F(RenderPrograms, EveryMethodDrawsTheSamePixelsAsTheProgramOfAllPaths)
 {
-    uploadDemoHead(96, 96, 72);
-    setTransferFunction(demoTransfer);
-    turnFaceToEye();
-    setLightTravel(0.4f, 0.8f, -0.5f);
+    showDemoHead();
     for (const Scene& scene : everyMethod())
         expectSameAsFullProgram(scene);
 

@@ -50,10 +50,7 @@ const Scene compositingLit = {"compositing lit", 0, 1, 1, 0, 0};
 
 TEST_F(RenderSkipping, EveryMethodOfTheDemoHeadIsTheSame)
 {
-    uploadDemoHead(96, 96, 72);
-    setTransferFunction(demoTransfer);
-    turnFaceToEye();
-    setLightTravel(0.4f, 0.8f, -0.5f);
+    showDemoHead();
     expectEveryMethodSameWithoutSkipping();
     // A region made transparent, then one made opaque.
     setTransferFunction([](float v) { return v > 0.5f ? demoTransfer(v) : Rgba{255, 255, 255, 0}; });

@@ -1,25 +1,13 @@
 #include "volume/gradients.h"
 #include "volume/volume.h"
 
+#include "tests/support/test_volumes.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-Volume makeVolume(int sx, int sy, int sz, const std::function<float(int, int, int)>& value)
-{
-    Volume volume;
-    volume.sizeX = sx;
-    volume.sizeY = sy;
-    volume.sizeZ = sz;
-    volume.samples.assign(size_t(sx) * sy * sz, 0.0f);
-    for (int z = 0; z < sz; ++z)
-        for (int y = 0; y < sy; ++y)
-            for (int x = 0; x < sx; ++x)
-                *volume.sampleAt(x, y, z) = value(x, y, z);
-    return volume;
-}
 
 std::vector<float> gradientsOf(const Volume& volume, std::string* output = nullptr)
 {
