@@ -103,6 +103,8 @@ uint16_t sampleOf(VolumeShape shape, int x, int y, int z, int sizeX, int sizeY, 
 
 }   // namespace
 
+double demoHeadDensity(double x, double y, double z, double voxel) { return demoDensity({x, y, z}, voxel); }
+
 std::vector<uint16_t> makeVolumeShape(VolumeShape shape, int sizeX, int sizeY, int sizeZ)
 {
     std::vector<uint16_t> samples;

@@ -18,6 +18,10 @@ enum class VolumeShape {
 // "demo", "ball", "ramp", "halfbox", "constant"; false for anything else.
 bool parseVolumeShape(const std::string& name, VolumeShape& shape);
 
+// The demo head's density (0 to 4095) at a point of [-1, 1]^3, with blurred edges of the
+// width voxel: the face towards -y, the top of the head towards +z, the dense blob at +x.
+double demoHeadDensity(double x, double y, double z, double voxel);
+
 std::vector<uint16_t> makeVolumeShape(VolumeShape shape, int sizeX, int sizeY, int sizeZ);
 
 // The header with the given sizes, then exactly the samples given: fewer or more than the

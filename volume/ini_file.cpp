@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <system_error>
@@ -89,13 +90,35 @@ float parseSpacing(const std::string& text)
     return spacing;
 }
 
+static const char* const spacingSection = "DatFile";
+static const char* const spacingKeys[3] = {"oldDat Spacing X", "oldDat Spacing Y", "oldDat Spacing Z"};
+
 VoxelSpacing readVoxelSpacing(const std::string& dataFile)
 {
     const std::filesystem::path file = sideFilePath(dataFile);
-    auto axis = [&](const char* key) { return parseSpacing(readIniString(file, "DatFile", key, "1.0")); };
+    auto axis = [&](int n) {
+        return parseSpacing(readIniString(file, spacingSection, spacingKeys[n], "1.0"));
+    };
     VoxelSpacing spacing;
-    spacing.x = axis("oldDat Spacing X");
-    spacing.y = axis("oldDat Spacing Y");
-    spacing.z = axis("oldDat Spacing Z");
+    spacing.x = axis(0);
+    spacing.y = axis(1);
+    spacing.z = axis(2);
     return spacing;
+}
+
+std::string voxelSpacingText(const VoxelSpacing& spacing)
+{
+    std::string text = std::string("[") + spacingSection + "]\n";
+    const float values[3] = {spacing.x, spacing.y, spacing.z};
+    for (int n = 0; n < 3; ++n) {
+        // The shortest text that reads back to the same float: "1.2", not "1.20000005".
+        char value[32];
+        for (int digits = 6; digits <= 9; ++digits) {
+            std::snprintf(value, sizeof value, "%.*g", digits, double(values[n]));
+            if (std::strtof(value, nullptr) == values[n])
+                break;
+        }
+        text += std::string(spacingKeys[n]) + "=" + value + "\n";
+    }
+    return text;
 }

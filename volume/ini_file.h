@@ -25,3 +25,6 @@ struct VoxelSpacing {
 
 // Section "DatFile", keys "oldDat Spacing X/Y/Z"; 1 for whatever is missing or unusable.
 VoxelSpacing readVoxelSpacing(const std::string& dataFile);
+
+// The side file that gives that spacing (as readVoxelSpacing reads it back).
+std::string voxelSpacingText(const VoxelSpacing& spacing);

@@ -1,0 +1,161 @@
+#include "import/conversion.h"
+
+#include "import/converted_files.h"
+#include "volume/slice_worker.h"
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+void printLine(const std::string& text)
+{
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+std::string number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+std::string sizeText(const std::array<int64_t, 3>& size)
+{
+    return std::to_string(size[0]) + " x " + std::to_string(size[1]) + " x " + std::to_string(size[2]);
+}
+
+IntensityWindow chooseWindow(const Scan& scan, const ConversionRequest& request)
+{
+    if (request.windowGiven) {
+        printLine("- Window: " + number(request.window.low) + " to " + number(request.window.high) +
+            " (given) becomes 0 to 4095.");
+        return request.window;
+    }
+    IntensityWindow window = percentileWindow(scan, request.lowPercentile, request.highPercentile);
+    printLine("- Window: " + number(window.low) + " (" + number(request.lowPercentile) +
+        "th percentile) to " + number(window.high) + " (" + number(request.highPercentile) +
+        "th percentile) becomes 0 to 4095.");
+    if (!(window.high > window.low)) {
+        // Mostly one value (a mask, say): the whole range still tells the rest apart.
+        window = valueRange(scan);
+        printLine("- The percentiles are equal: the whole range " + number(window.low) + " to " +
+            number(window.high) + " is used instead.");
+    }
+    return window;
+}
+
+// 12-bit values of every possible sample of a narrow integer type, looked up by index.
+template <class T> std::vector<uint16_t> lookupTable(const LinearMap& map)
+{
+    constexpr int64_t lowest = std::numeric_limits<T>::min();
+    std::vector<uint16_t> table(size_t(1) << (8 * sizeof(T)));
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = map(double(int64_t(i) + lowest));
+    return table;
+}
+
+// One z slice of the reordered volume: rows of x, each read from the file with its own step.
+template <class T>
+void mapSlice(const T* samples, const SampleWalk& walk, int64_t z, const LinearMap& map,
+    const std::vector<uint16_t>& table, uint16_t* out)
+{
+    constexpr bool narrow = std::is_integral_v<T> && sizeof(T) <= 2;
+    constexpr int64_t lowest = std::numeric_limits<T>::min();
+    for (int64_t y = 0; y < walk.size[1]; ++y) {
+        const T* in = samples + (walk.first + y * walk.step[1] + z * walk.step[2]);
+        const int64_t step = walk.step[0];
+        for (int64_t x = 0; x < walk.size[0]; ++x, in += step) {
+            if constexpr (narrow)
+                *out++ = table[size_t(int64_t(*in) - lowest)];
+            else
+                *out++ = map(double(*in));
+        }
+    }
+}
+
+std::unique_ptr<uint16_t[]> allocateSamples(size_t count)
+{
+    try {
+        return std::unique_ptr<uint16_t[]>(new uint16_t[count]);
+    } catch (const std::bad_alloc&) {
+        throw ImportError("Not enough memory for the " + std::to_string(count) + " converted samples.");
+    }
+}
+
+void writeVolume(const Scan& scan, const SampleWalk& walk, const LinearMap& map, ConvertedFiles& files)
+{
+    const size_t slice = size_t(walk.size[0]) * size_t(walk.size[1]);
+    const int slices = int(walk.size[2]);
+    std::unique_ptr<uint16_t[]> out = allocateSamples(slice * size_t(slices));
+    files.writeSizes(walk.size);
+    withSampleType(scan.type, [&](auto* typed) {
+        using T = std::remove_const_t<std::remove_pointer_t<decltype(typed)>>;
+        std::vector<uint16_t> table;
+        if constexpr (std::is_integral_v<T> && sizeof(T) <= 2)
+            table = lookupTable<T>(map);
+        const T* samples = static_cast<const T*>(scan.samples);
+        // Slices are mapped on several threads and written in order as they are finished; a
+        // write failure must not leave the worker threads behind, so it is thrown afterwards.
+        std::string failure;
+        forEachSlice(
+            slices, scan.voxelCount(),
+            [&](int z) { mapSlice(samples, walk, z, map, table, out.get() + slice * size_t(z)); },
+            [&](int z) {
+                if (!failure.empty())
+                    return;
+                try {
+                    files.writeSamples(out.get() + slice * size_t(z), slice);
+                } catch (const ImportError& error) {
+                    failure = error.what();
+                }
+                std::printf("\r- Converting (%d%%) ...", slicePercent(z, slices));
+                std::fflush(stdout);
+            });
+        std::printf("\n");
+        if (!failure.empty())
+            throw ImportError(failure);
+    });
+}
+
+}   // namespace
+
+void checkVolumeSize(const std::array<int64_t, 3>& size)
+{
+    for (int64_t n : size) {
+        if (n > 65535)
+            throw ImportError(
+                "The scan has " + sizeText(size) + " samples: a volume holds at most 65535 along an axis.");
+        if (n < 2)
+            throw ImportError(
+                "The scan has " + sizeText(size) + " samples: a volume needs at least 2 along every axis.");
+    }
+}
+
+ConversionResult convertScan(const Scan& scan, const ConversionRequest& request)
+{
+    checkVolumeSize(scan.size);
+    ConversionResult result;
+    result.order = uprightAxisOrder(scan);
+    const SampleWalk walk = sampleWalk(scan.size, result.order);
+    result.size = walk.size;
+    for (int axis = 0; axis < 3; ++axis)
+        result.spacing[axis] = scan.spacing[result.order.fileAxis[axis]];
+    printLine(scan.oriented ? "- Axes: " + describeAxisOrder(result.order) +
+                " (x from the patient's right to left, y from back to front, z from head to feet)."
+                            : "- Axes: as in the file (it gives no patient orientation).");
+    result.window = chooseWindow(scan, request);
+
+    ConvertedFiles files(request.output);
+    writeVolume(scan, walk, linearMap(scan, result.window), files);
+    files.commit(result.spacing);
+    printLine("- Wrote '" + files.datPath() + "' (" + sizeText(result.size) + ", spacing " +
+        number(result.spacing[0]) + " x " + number(result.spacing[1]) + " x " + number(result.spacing[2]) +
+        ") and '" + files.iniPath() + "'.");
+    return result;
+}

@@ -1,0 +1,34 @@
+// From a scan in memory to the converted files: checks that the volume format can hold it,
+// chooses the intensity window (given, or two percentiles of the data), reorders the axes
+// upright, maps every sample to 0..4095 and writes the ".dat" and ".ini" files, reporting
+// each step and the progress on standard output. Knows no file format of the scanners.
+#pragma once
+
+#include "import/axis_order.h"
+#include "import/intensity_window.h"
+#include "import/scan.h"
+
+#include <array>
+#include <string>
+
+struct ConversionRequest {
+    std::string output;   // the ".dat" path; the ".ini" goes beside it
+    bool windowGiven = false;
+    IntensityWindow window;       // when given
+    double lowPercentile = 0.5;   // otherwise
+    double highPercentile = 99.5;
+};
+
+struct ConversionResult {
+    std::array<int64_t, 3> size{};
+    std::array<double, 3> spacing{};
+    IntensityWindow window;
+    AxisOrder order;
+};
+
+// Throws ImportError (and leaves no output) when the scan does not fit the volume format or a
+// file cannot be written.
+ConversionResult convertScan(const Scan& scan, const ConversionRequest& request);
+
+// The sizes the volume format can hold: 2 to 65535 samples along every axis.
+void checkVolumeSize(const std::array<int64_t, 3>& size);

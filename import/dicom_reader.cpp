@@ -1,0 +1,188 @@
+// DICOM series: a folder holding the slice files of one series, read with GDCM and ordered
+// by their image position along the slice normal. Each slice's rescale slope and intercept
+// are applied as it is read (they may differ between slices), so the scan holds the values meant.
+#include "import/scan_reader.h"
+
+#include "import/conversion.h"
+
+#include <gdcmDirectory.h>
+#include <gdcmIPPSorter.h>
+#include <gdcmImageReader.h>
+#include <gdcmScanner.h>
+#include <gdcmTrace.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace {
+
+const gdcm::Tag seriesTag(0x0020, 0x000e);
+const gdcm::Tag positionTag(0x0020, 0x0032);
+
+// The series' slice files, in order along the normal of their image plane.
+std::vector<std::string> sortedSlices(const std::string& folder, double& zSpacing)
+{
+    gdcm::Directory directory;
+    directory.Load(folder, false);
+    gdcm::Scanner scanner;
+    scanner.AddTag(seriesTag);
+    scanner.AddTag(positionTag);
+    scanner.Scan(directory.GetFilenames());
+    std::vector<std::string> slices;
+    std::set<std::string> series;
+    for (const std::string& file : directory.GetFilenames()) {
+        if (!scanner.IsKey(file.c_str()))
+            continue;   // not DICOM: other files may share the folder
+        const char* uid = scanner.GetValue(file.c_str(), seriesTag);
+        series.insert(uid != nullptr ? uid : "");
+        slices.push_back(file);
+    }
+    if (slices.empty())
+        throw ImportError("The folder '" + folder + "' holds no DICOM file.");
+    if (series.size() > 1)
+        throw ImportError("The folder '" + folder + "' holds " + std::to_string(series.size()) +
+            " DICOM series: give a folder with the slices of one.");
+    gdcm::IPPSorter sorter;
+    sorter.SetComputeZSpacing(true);
+    sorter.SetZSpacingTolerance(1e-3);
+    if (!sorter.Sort(slices))
+        throw ImportError("The DICOM files in '" + folder +
+            "' are not the slices of one volume: each needs an image position, all the same orientation.");
+    zSpacing = sorter.GetZSpacing();
+    return sorter.GetFilenames();
+}
+
+template <class T> void rescale(const char* raw, size_t count, double slope, double intercept, float* out)
+{
+    for (size_t i = 0; i < count; ++i) {
+        T value;
+        std::memcpy(&value, raw + i * sizeof(T), sizeof(T));
+        out[i] = static_cast<float>(double(value) * slope + intercept);
+    }
+}
+
+bool convertPixels(gdcm::PixelFormat::ScalarType type, const std::vector<char>& raw, size_t count,
+    double slope, double intercept, float* out)
+{
+    switch (type) {
+    case gdcm::PixelFormat::UINT8:
+        rescale<uint8_t>(raw.data(), count, slope, intercept, out);
+        return true;
+    case gdcm::PixelFormat::INT8:
+        rescale<int8_t>(raw.data(), count, slope, intercept, out);
+        return true;
+    case gdcm::PixelFormat::UINT16:
+        rescale<uint16_t>(raw.data(), count, slope, intercept, out);
+        return true;
+    case gdcm::PixelFormat::INT16:
+        rescale<int16_t>(raw.data(), count, slope, intercept, out);
+        return true;
+    case gdcm::PixelFormat::UINT32:
+        rescale<uint32_t>(raw.data(), count, slope, intercept, out);
+        return true;
+    case gdcm::PixelFormat::INT32:
+        rescale<int32_t>(raw.data(), count, slope, intercept, out);
+        return true;
+    case gdcm::PixelFormat::FLOAT32:
+        rescale<float>(raw.data(), count, slope, intercept, out);
+        return true;
+    case gdcm::PixelFormat::FLOAT64:
+        rescale<double>(raw.data(), count, slope, intercept, out);
+        return true;
+    default:
+        return false;
+    }
+}
+
+Direction cross(const Direction& a, const Direction& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// Grid, spacing and orientation from the first slice and the slice distance.
+void describe(const gdcm::Image& image, size_t sliceCount, double zSpacing, Scan& scan)
+{
+    scan.size = {int64_t(image.GetDimension(0)), int64_t(image.GetDimension(1)), int64_t(sliceCount)};
+    checkVolumeSize(scan.size);
+    const double* cosines = image.GetDirectionCosines();
+    scan.direction[0] = {cosines[0], cosines[1], cosines[2]};
+    scan.direction[1] = {cosines[3], cosines[4], cosines[5]};
+    scan.direction[2] = cross(scan.direction[0], scan.direction[1]);
+    scan.oriented = true;
+    scan.spacing = {image.GetSpacing(0), image.GetSpacing(1), zSpacing};
+    for (double& s : scan.spacing)
+        if (!(s > 0.0) || !std::isfinite(s))
+            s = 1.0;
+}
+
+class DicomReader : public ScanReader {
+public:
+    const char* formatName() const override { return "DICOM"; }
+
+    Scan read(const std::string& folder) const override
+    {
+        gdcm::Trace::SetWarning(false);   // its warnings would only repeat our messages
+        gdcm::Trace::SetError(false);
+        double zSpacing = 0.0;
+        const std::vector<std::string> files = sortedSlices(folder, zSpacing);
+        Scan scan;
+        auto values = std::make_shared<std::vector<float>>();
+        size_t sliceSize = 0;
+        std::vector<char> raw;
+        for (size_t n = 0; n < files.size(); ++n) {
+            gdcm::ImageReader reader;
+            reader.SetFileName(files[n].c_str());
+            if (!reader.Read())
+                throw ImportError("The DICOM image '" + files[n] + "' cannot be read.");
+            const gdcm::Image& image = reader.GetImage();
+            if (n == 0) {
+                describe(image, files.size(), zSpacing, scan);
+                sliceSize = size_t(scan.size[0]) * size_t(scan.size[1]);
+                values->resize(sliceSize * files.size());
+            }
+            checkSlice(image, scan, files[n]);
+            raw.resize(image.GetBufferLength());
+            if (!image.GetBuffer(raw.data()) ||
+                raw.size() < sliceSize * image.GetPixelFormat().GetPixelSize())
+                throw ImportError("The pixels of '" + files[n] + "' cannot be read.");
+            if (!convertPixels(image.GetPixelFormat().GetScalarType(), raw, sliceSize, image.GetSlope(),
+                    image.GetIntercept(), values->data() + n * sliceSize))
+                throw ImportError("'" + files[n] + "' holds pixels of the type " +
+                    image.GetPixelFormat().GetScalarTypeAsString() + ", which cannot be converted.");
+            std::printf("\r- Reading slices (%d%%) ...", int(100 * (n + 1) / files.size()));
+            std::fflush(stdout);
+        }
+        std::printf("\n");
+        if (zSpacing == 0.0)
+            scan.notes.push_back("The slices are not evenly spaced: their distance is taken as 1.");
+        scan.type = SampleType::Float32;
+        scan.samples = values->data();
+        scan.storage = values;
+        return scan;
+    }
+
+private:
+    static void checkSlice(const gdcm::Image& image, const Scan& scan, const std::string& file)
+    {
+        if (image.GetPixelFormat().GetSamplesPerPixel() != 1)
+            throw ImportError("'" + file + "' holds " +
+                std::to_string(image.GetPixelFormat().GetSamplesPerPixel()) +
+                "-component pixels: only scalar volumes can be converted.");
+        if (image.GetNumberOfDimensions() > 2 && image.GetDimension(2) > 1)
+            throw ImportError("'" + file + "' holds several frames: give a folder of single-slice files.");
+        if (int64_t(image.GetDimension(0)) != scan.size[0] || int64_t(image.GetDimension(1)) != scan.size[1])
+            throw ImportError("'" + file + "' is " + std::to_string(image.GetDimension(0)) + " x " +
+                std::to_string(image.GetDimension(1)) + " pixels, unlike the other slices of its series.");
+    }
+};
+
+}   // namespace
+
+const ScanReader& dicomReader()
+{
+    static const DicomReader reader;
+    return reader;
+}

@@ -1,0 +1,40 @@
+// The intensity window of a conversion: the two values of the scan (slope and intercept
+// applied) that become 0 and 4095, given or taken from two percentiles of the data, and the
+// linear map from stored samples to 12-bit values that it defines.
+#pragma once
+
+#include "import/scan.h"
+
+#include <cmath>
+#include <cstdint>
+
+struct IntensityWindow {
+    double low = 0.0;
+    double high = 0.0;
+};
+
+// The values at percentiles p1 and p2 (0 to 100) of the scan's finite values: at rank
+// p / 100 * (n - 1) in ascending order, linear between the two neighbouring ranks (exact, not
+// binned). NaN and infinite samples do not count. Throws ImportError for a scan without a
+// finite value.
+IntensityWindow percentileWindow(const Scan& scan, double p1, double p2);
+
+// The smallest and the largest finite value.
+IntensityWindow valueRange(const Scan& scan);
+
+// stored -> round((stored * slope + intercept - low) / (high - low) * 4095), clamped to 0..4095;
+// NaN becomes 0. A window with high <= low maps everything to 0.
+struct LinearMap {
+    double gain = 0.0;
+    double offset = 0.0;
+
+    uint16_t operator()(double stored) const
+    {
+        double value = stored * gain + offset;
+        if (!(value > 0.0))   // also NaN
+            return 0;
+        return value >= 4095.0 ? uint16_t(4095) : static_cast<uint16_t>(value + 0.5);
+    }
+};
+
+LinearMap linearMap(const Scan& scan, IntensityWindow window);

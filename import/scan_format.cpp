@@ -1,0 +1,56 @@
+#include "import/scan_reader.h"
+
+#include "volume/foreign_format.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool endsWith(const std::string& name, const std::string& suffix)
+{
+    if (name.size() < suffix.size())
+        return false;
+    return std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(),
+        [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+const char* const knownFormats = "kestrane-import reads NIfTI (.nii, .nii.gz, .hdr/.img), NRRD (.nrrd, "
+                                 ".nhdr) and DICOM series (a folder).";
+
+}   // namespace
+
+ScanFormat scanFormatOf(const std::string& path)
+{
+    std::error_code error;
+    fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status))
+        throw ImportError("'" + path + "' does not exist.");
+    if (fs::is_directory(status))
+        return ScanFormat::Dicom;
+    for (const char* suffix : {".nii", ".nii.gz", ".hdr", ".hdr.gz", ".img", ".img.gz"})
+        if (endsWith(path, suffix))
+            return ScanFormat::Nifti;
+    for (const char* suffix : {".nrrd", ".nhdr"})
+        if (endsWith(path, suffix))
+            return ScanFormat::Nrrd;
+    unsigned char head[foreignSignatureBytes] = {};
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    switch (foreignFormatOf(head, size_t(file.gcount()))) {
+    case ForeignFormat::Nifti1:
+    case ForeignFormat::Nifti2:
+        return ScanFormat::Nifti;
+    case ForeignFormat::Nrrd:
+        return ScanFormat::Nrrd;
+    case ForeignFormat::Dicom:
+        throw ImportError("'" + path + "' is a single DICOM file: give the folder that holds its series.");
+    default:
+        break;
+    }
+    throw ImportError("The format of '" + path + "' is not known: " + knownFormats);
+}

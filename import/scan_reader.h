@@ -1,0 +1,29 @@
+// The format readers behind one small interface: each turns a path into a Scan with its
+// library (NIfTI through libnifti2, NRRD through Teem, DICOM series through GDCM) and reports
+// every problem as an ImportError. Which reader a path needs is decided from its name and
+// first bytes without any library.
+#pragma once
+
+#include "import/scan.h"
+
+#include <string>
+
+enum class ScanFormat { Nifti, Nrrd, Dicom };
+
+// A folder is a DICOM series; a file is known by its extension (".nii", ".nii.gz", ".hdr",
+// ".img", ".nrrd", ".nhdr"), else by its signature. Throws ImportError for a missing path, a
+// single DICOM file, or a file of no known format.
+ScanFormat scanFormatOf(const std::string& path);
+
+class ScanReader {
+public:
+    virtual ~ScanReader() = default;
+    virtual const char* formatName() const = 0;
+    virtual Scan read(const std::string& path) const = 0;
+};
+
+const ScanReader& niftiReader();
+const ScanReader& nrrdReader();
+const ScanReader& dicomReader();
+
+const ScanReader& scanReaderFor(ScanFormat format);
