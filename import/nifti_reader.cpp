@@ -96,11 +96,17 @@ public:
         if (image.iname == nullptr || !std::filesystem::exists(image.iname))
             throw ImportError("The data file '" + std::string(image.iname ? image.iname : "") + "' of '" +
                 path + "' is missing.");
+        const std::string shortData = "The samples of '" + path +
+            "' cannot be read: the data is shorter than its header says, or damaged.";
+        // An uncompressed file can be measured first (the library would also print its own complaint).
+        const std::string dataFile = image.iname;
+        const bool compressed = dataFile.size() > 3 && dataFile.compare(dataFile.size() - 3, 3, ".gz") == 0;
+        const uintmax_t needed = uintmax_t(image.iname_offset) + scan.voxelCount() * uintmax_t(image.nbyper);
+        if (!compressed && std::filesystem::file_size(dataFile) < needed)
+            throw ImportError(shortData);
         const int64_t first = 0;
         if (nifti_image_load_bricks(data->image, 1, &first, &data->bricks) <= 0 || data->bricks.nbricks != 1)
-            throw ImportError("The samples of '" + path +
-                "' cannot be read: the data is shorter than its header "
-                "says, or damaged.");
+            throw ImportError(shortData);
         scan.samples = data->bricks.bricks[0];
         scan.storage = data;
         return scan;

@@ -1,6 +1,6 @@
 // NRRD, attached (".nrrd") or detached (".nhdr" and its data files), raw, gzip and the other
-// encodings Teem knows. The header is read on its own first, so that sizes, kinds and data
-// files are checked before any sample is read.
+// encodings Teem knows. The header is read on its own first, so that sizes and kinds are
+// checked before any sample is read.
 #include "import/scan_reader.h"
 
 #include "import/conversion.h"
@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -110,15 +111,29 @@ void orient(const Nrrd& nrrd, Scan& scan)
     scan.oriented = patient;
 }
 
-void checkDataFiles(const NrrdIoState& io, const std::string& path)
+// A detached header's single data file ("data file: NAME", relative to the header's folder),
+// checked before Teem would fail on it with a longer story. Lists and numbered sequences are
+// left to Teem.
+void checkDataFile(const std::string& path)
 {
-    if (io.dataFNFormat != nullptr || io.dataFNArr == nullptr)
-        return;   // a numbered sequence: Teem reports what it cannot open
-    for (unsigned i = 0; i < io.dataFNArr->len; ++i) {
-        fs::path name = io.dataFN[i];
-        fs::path resolved = name.is_absolute() ? name : fs::path(path).parent_path() / name;
-        if (!fs::exists(resolved))
-            throw ImportError("The data file '" + resolved.string() + "' of '" + path + "' is missing.");
+    std::ifstream header(path);
+    std::string line;
+    while (std::getline(header, line) && !line.empty()) {
+        size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string key = line.substr(0, colon);
+        if (key != "data file" && key != "datafile")
+            continue;
+        std::string name = line.substr(colon + 1);
+        name.erase(0, name.find_first_not_of(' '));
+        if (name.empty() || name == "LIST" || name.find('%') != std::string::npos ||
+            name.find(' ') != std::string::npos)
+            return;
+        fs::path file = fs::path(name).is_absolute() ? fs::path(name) : fs::path(path).parent_path() / name;
+        if (!fs::exists(file))
+            throw ImportError("The data file '" + file.string() + "' of '" + path + "' is missing.");
+        return;
     }
 }
 
@@ -128,6 +143,7 @@ public:
 
     Scan read(const std::string& path) const override
     {
+        checkDataFile(path);
         Scan scan;
         {
             NrrdHolder header;
@@ -135,7 +151,6 @@ public:
             if (nrrdLoad(header.nrrd, path.c_str(), header.io) != 0)
                 throw ImportError("The NRRD header of '" + path + "' cannot be read: " + teemReason());
             describe(*header.nrrd, path, scan);
-            checkDataFiles(*header.io, path);
         }
         auto data = std::make_shared<NrrdHolder>();
         if (nrrdLoad(data->nrrd, path.c_str(), data->io) != 0)

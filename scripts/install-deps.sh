@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev
           freeglut3-dev libglew-dev libglu1-mesa-dev libdevil-dev libimgui-dev
+          libnifti2-dev libteem-dev libgdcm-dev
           xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick)
 missing=()
 for p in "${packages[@]}"; do
