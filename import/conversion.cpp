@@ -1,5 +1,6 @@
 #include "import/conversion.h"
 
+#include "import/console.h"
 #include "import/converted_files.h"
 #include "volume/slice_worker.h"
 
@@ -12,40 +13,22 @@
 
 namespace {
 
-void printLine(const std::string& text)
-{
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
-}
-
-std::string number(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
-
-std::string sizeText(const std::array<int64_t, 3>& size)
-{
-    return std::to_string(size[0]) + " x " + std::to_string(size[1]) + " x " + std::to_string(size[2]);
-}
-
 IntensityWindow chooseWindow(const Scan& scan, const ConversionRequest& request)
 {
     if (request.windowGiven) {
-        printLine("- Window: " + number(request.window.low) + " to " + number(request.window.high) +
+        printLine("- Window: " + numberText(request.window.low) + " to " + numberText(request.window.high) +
             " (given) becomes 0 to 4095.");
         return request.window;
     }
     IntensityWindow window = percentileWindow(scan, request.lowPercentile, request.highPercentile);
-    printLine("- Window: " + number(window.low) + " (" + number(request.lowPercentile) +
-        "th percentile) to " + number(window.high) + " (" + number(request.highPercentile) +
+    printLine("- Window: " + numberText(window.low) + " (" + numberText(request.lowPercentile) +
+        "th percentile) to " + numberText(window.high) + " (" + numberText(request.highPercentile) +
         "th percentile) becomes 0 to 4095.");
     if (!(window.high > window.low)) {
         // Mostly one value (a mask, say): the whole range still tells the rest apart.
         window = valueRange(scan);
-        printLine("- The percentiles are equal: the whole range " + number(window.low) + " to " +
-            number(window.high) + " is used instead.");
+        printLine("- The percentiles are equal: the whole range " + numberText(window.low) + " to " +
+            numberText(window.high) + " is used instead.");
     }
     return window;
 }
@@ -155,7 +138,7 @@ ConversionResult convertScan(const Scan& scan, const ConversionRequest& request)
     writeVolume(scan, walk, linearMap(scan, result.window), files);
     files.commit(result.spacing);
     printLine("- Wrote '" + files.datPath() + "' (" + sizeText(result.size) + ", spacing " +
-        number(result.spacing[0]) + " x " + number(result.spacing[1]) + " x " + number(result.spacing[2]) +
-        ") and '" + files.iniPath() + "'.");
+        numberText(result.spacing[0]) + " x " + numberText(result.spacing[1]) + " x " +
+        numberText(result.spacing[2]) + ") and '" + files.iniPath() + "'.");
     return result;
 }

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -64,37 +65,23 @@ template <class T> void rescale(const char* raw, size_t count, double slope, dou
     }
 }
 
-bool convertPixels(gdcm::PixelFormat::ScalarType type, const std::vector<char>& raw, size_t count,
+const SampleTypeCode pixelTypes[] = {{gdcm::PixelFormat::UINT8, SampleType::UInt8},
+    {gdcm::PixelFormat::INT8, SampleType::Int8}, {gdcm::PixelFormat::UINT16, SampleType::UInt16},
+    {gdcm::PixelFormat::INT16, SampleType::Int16}, {gdcm::PixelFormat::UINT32, SampleType::UInt32},
+    {gdcm::PixelFormat::INT32, SampleType::Int32}, {gdcm::PixelFormat::FLOAT32, SampleType::Float32},
+    {gdcm::PixelFormat::FLOAT64, SampleType::Float64}};
+
+bool convertPixels(gdcm::PixelFormat::ScalarType pixelType, const std::vector<char>& raw, size_t count,
     double slope, double intercept, float* out)
 {
-    switch (type) {
-    case gdcm::PixelFormat::UINT8:
-        rescale<uint8_t>(raw.data(), count, slope, intercept, out);
-        return true;
-    case gdcm::PixelFormat::INT8:
-        rescale<int8_t>(raw.data(), count, slope, intercept, out);
-        return true;
-    case gdcm::PixelFormat::UINT16:
-        rescale<uint16_t>(raw.data(), count, slope, intercept, out);
-        return true;
-    case gdcm::PixelFormat::INT16:
-        rescale<int16_t>(raw.data(), count, slope, intercept, out);
-        return true;
-    case gdcm::PixelFormat::UINT32:
-        rescale<uint32_t>(raw.data(), count, slope, intercept, out);
-        return true;
-    case gdcm::PixelFormat::INT32:
-        rescale<int32_t>(raw.data(), count, slope, intercept, out);
-        return true;
-    case gdcm::PixelFormat::FLOAT32:
-        rescale<float>(raw.data(), count, slope, intercept, out);
-        return true;
-    case gdcm::PixelFormat::FLOAT64:
-        rescale<double>(raw.data(), count, slope, intercept, out);
-        return true;
-    default:
+    SampleType type;
+    if (!sampleTypeFromCode(pixelTypes, pixelType, type))
         return false;
-    }
+    withSampleType(type, [&](auto* typed) {
+        using T = std::remove_const_t<std::remove_pointer_t<decltype(typed)>>;
+        rescale<T>(raw.data(), count, slope, intercept, out);
+    });
+    return true;
 }
 
 Direction cross(const Direction& a, const Direction& b)

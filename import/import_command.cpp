@@ -1,5 +1,6 @@
 #include "import/import_command.h"
 
+#include "import/console.h"
 #include "import/scan_reader.h"
 
 #include <cerrno>
@@ -27,19 +28,6 @@ double numberOf(const std::string& text, const std::string& option)
     return value;
 }
 
-void printLine(const std::string& text)
-{
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
-}
-
-std::string number(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
-
 void refuseOverwritingTheInput(const ImportArguments& args)
 {
     std::error_code error;
@@ -54,9 +42,8 @@ void convert(const ImportArguments& args)
     const ScanReader& reader = scanReaderFor(scanFormatOf(args.input));
     Scan scan = reader.read(args.input);
     printLine(std::string("- ") + reader.formatName() + ", " + sampleTypeName(scan.type) + ", " +
-        std::to_string(scan.size[0]) + " x " + std::to_string(scan.size[1]) + " x " +
-        std::to_string(scan.size[2]) + " samples of " + number(scan.spacing[0]) + " x " +
-        number(scan.spacing[1]) + " x " + number(scan.spacing[2]) + ".");
+        sizeText(scan.size) + " samples of " + numberText(scan.spacing[0]) + " x " +
+        numberText(scan.spacing[1]) + " x " + numberText(scan.spacing[2]) + ".");
     for (const std::string& note : scan.notes)
         printLine("- " + note);
     convertScan(scan, args.request);

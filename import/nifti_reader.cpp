@@ -13,22 +13,11 @@ extern "C" {
 
 namespace {
 
-bool sampleTypeOf(int datatype, SampleType& type)
-{
-    static const struct {
-        int code;
-        SampleType type;
-    } types[] = {{DT_UINT8, SampleType::UInt8}, {DT_INT8, SampleType::Int8}, {DT_UINT16, SampleType::UInt16},
-        {DT_INT16, SampleType::Int16}, {DT_UINT32, SampleType::UInt32}, {DT_INT32, SampleType::Int32},
-        {DT_UINT64, SampleType::UInt64}, {DT_INT64, SampleType::Int64}, {DT_FLOAT32, SampleType::Float32},
-        {DT_FLOAT64, SampleType::Float64}, {DT_FLOAT128, SampleType::Float128}};
-    for (const auto& entry : types)
-        if (entry.code == datatype) {
-            type = entry.type;
-            return true;
-        }
-    return false;
-}
+const SampleTypeCode sampleTypes[] = {{DT_UINT8, SampleType::UInt8}, {DT_INT8, SampleType::Int8},
+    {DT_UINT16, SampleType::UInt16}, {DT_INT16, SampleType::Int16}, {DT_UINT32, SampleType::UInt32},
+    {DT_INT32, SampleType::Int32}, {DT_UINT64, SampleType::UInt64}, {DT_INT64, SampleType::Int64},
+    {DT_FLOAT32, SampleType::Float32}, {DT_FLOAT64, SampleType::Float64},
+    {DT_FLOAT128, SampleType::Float128}};
 
 bool isNonScalarType(int datatype)
 {
@@ -118,7 +107,7 @@ private:
         if (isNonScalarType(image.datatype) || (image.nu > 1 && isVectorIntent(image.intent_code)))
             throw ImportError("'" + path + "' holds " + nifti_datatype_string(image.datatype) +
                 (image.nu > 1 ? " vectors" : " samples") + ": only scalar volumes can be converted.");
-        if (!sampleTypeOf(image.datatype, scan.type))
+        if (!sampleTypeFromCode(sampleTypes, image.datatype, scan.type))
             throw ImportError("The NIfTI header of '" + path + "' gives an unknown data type (" +
                 std::to_string(image.datatype) + ").");
         scan.size = {image.nx, image.ny, image.ndim >= 3 ? image.nz : 1};

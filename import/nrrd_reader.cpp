@@ -39,23 +39,11 @@ std::string teemReason()
     return reason;
 }
 
-bool sampleTypeOf(int type, SampleType& sampleType)
-{
-    static const struct {
-        int code;
-        SampleType type;
-    } types[] = {{nrrdTypeChar, SampleType::Int8}, {nrrdTypeUChar, SampleType::UInt8},
-        {nrrdTypeShort, SampleType::Int16}, {nrrdTypeUShort, SampleType::UInt16},
-        {nrrdTypeInt, SampleType::Int32}, {nrrdTypeUInt, SampleType::UInt32},
-        {nrrdTypeLLong, SampleType::Int64}, {nrrdTypeULLong, SampleType::UInt64},
-        {nrrdTypeFloat, SampleType::Float32}, {nrrdTypeDouble, SampleType::Float64}};
-    for (const auto& entry : types)
-        if (entry.code == type) {
-            sampleType = entry.type;
-            return true;
-        }
-    return false;
-}
+const SampleTypeCode sampleTypes[] = {{nrrdTypeChar, SampleType::Int8}, {nrrdTypeUChar, SampleType::UInt8},
+    {nrrdTypeShort, SampleType::Int16}, {nrrdTypeUShort, SampleType::UInt16},
+    {nrrdTypeInt, SampleType::Int32}, {nrrdTypeUInt, SampleType::UInt32}, {nrrdTypeLLong, SampleType::Int64},
+    {nrrdTypeULLong, SampleType::UInt64}, {nrrdTypeFloat, SampleType::Float32},
+    {nrrdTypeDouble, SampleType::Float64}};
 
 // Components of one value (vectors, colours, tensors, complex numbers) along an axis.
 bool isComponentAxis(const NrrdAxisInfo& axis)
@@ -166,7 +154,7 @@ private:
         if (nrrd.dim > 0 && isComponentAxis(nrrd.axis[0]))
             throw ImportError("'" + path + "' holds " + std::to_string(nrrd.axis[0].size) +
                 "-component values: only scalar volumes can be converted.");
-        if (!sampleTypeOf(nrrd.type, scan.type))
+        if (!sampleTypeFromCode(sampleTypes, nrrd.type, scan.type))
             throw ImportError("'" + path + "' holds samples of the type '" + airEnumStr(nrrdType, nrrd.type) +
                 "': only scalar volumes can be converted.");
         int64_t later = 1;

@@ -54,6 +54,22 @@ struct Scan {
     size_t voxelCount() const { return size_t(size[0]) * size_t(size[1]) * size_t(size[2]); }
 };
 
+// A format's code for a sample type, for looking the type up in a table of them.
+struct SampleTypeCode {
+    int code;
+    SampleType type;
+};
+
+template <size_t N> bool sampleTypeFromCode(const SampleTypeCode (&table)[N], int code, SampleType& type)
+{
+    for (const SampleTypeCode& entry : table)
+        if (entry.code == code) {
+            type = entry.type;
+            return true;
+        }
+    return false;
+}
+
 // Calls f with a typed null pointer of the scan's sample type, so that one template serves them all.
 template <class F> decltype(auto) withSampleType(SampleType type, F&& f)
 {
