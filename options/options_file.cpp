@@ -125,7 +125,6 @@ struct Range {
 };
 const Range unitRange{0.0f, 1.0f};
 const Range finiteRange{-FLT_MAX, FLT_MAX};
-const Range exponentRange{0.0f, maxSpecularExponent};
 const Range zoomRange{minZoom, maxZoom};
 
 // Matrices as the arcballs write them: rotations, to the six digits of a saved file.
@@ -235,7 +234,9 @@ void readLight(const XMLNode* group, const Light& light, LoadedOptions& out)
     out.diffuse = readColor(childOf(group, "diffuse"), where + "/diffuse");
     const XMLNode* specular = childOf(group, "specular");
     out.specular = readColor(specular, where + "/specular");
-    out.exponent = readValue(specular, where + "/specular", "exponent", exponentRange);
+    // Any finite exponent: the "Exp." spinner has no limits, and the light sends GL its share
+    // of 0 .. 128 only.
+    out.exponent = readValue(specular, where + "/specular", "exponent", finiteRange);
     out.orientation =
         readMatrix(childOf(group, "orientation"), where + "/orientation", light.getOrientation());
 }

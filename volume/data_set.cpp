@@ -162,17 +162,19 @@ void uploadGradientTexture()
     uploadGradientData();
 }
 
+constexpr size_t gradientBytesPerVoxel = 3 * sizeof(float);
+
 // The gradients need 12 bytes per voxel more; find out before the old volume is replaced.
 static bool reserveGradients(size_t voxelCount, std::string& error)
 {
     std::vector<float>().swap(gradients);
     try {
-        if (voxelCount > gradients.max_size() / 3 || !fitsInMemory(voxelCount * 3 * sizeof(float)))
+        if (voxelCount > gradients.max_size() / 3 || !fitsInMemory(voxelCount * gradientBytesPerVoxel))
             throw std::bad_alloc();
         gradients.resize(3 * voxelCount);
     } catch (const std::exception&) {
-        error = "Not enough memory for the gradients of " + std::to_string(voxelCount) + " voxels: they " +
-            memoryRefusal(voxelCount * 3 * sizeof(float)) + ".";
+        error = "Not enough memory for the gradients of " + std::to_string(voxelCount) +
+            " voxels: they need " + memoryRefusal(voxelCount * gradientBytesPerVoxel) + ".";
         std::fprintf(stderr, "+ Error loading file.\n+ %s\n\n", error.c_str());
         std::fflush(stderr);
         return false;
@@ -217,6 +219,20 @@ static std::string textureRefusal(int sizeX, int sizeY, int sizeZ)
     return std::string();
 }
 
+// What a volume of these sizes may not be: more than the memory available now once its
+// gradients are computed beside its samples, or beyond the driver's textures. Asked before any sample is
+// read, so that a short file with a large header is refused before memory is taken for it.
+static std::string loadRefusal(int sizeX, int sizeY, int sizeZ)
+{
+    const size_t voxels = size_t(sizeX) * size_t(sizeY) * size_t(sizeZ);   // the reader checked it fits
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(voxels, sizeof(float) + gradientBytesPerVoxel, &bytes))
+        return "The volume size does not fit the address space.";
+    if (!fitsInMemory(bytes))
+        return "The volume and its gradients need " + memoryRefusal(bytes) + ".";
+    return textureRefusal(sizeX, sizeY, sizeZ);
+}
+
 static void runHook(const std::function<void()>& hook)
 {
     if (hook)
@@ -227,8 +243,7 @@ bool loadDataSet(std::string path)
 {
     Volume loaded;
     std::string error;
-    if (!readVolumeFile(path, loaded, &error, textureRefusal) ||
-        !reserveGradients(loaded.voxelCount(), error)) {
+    if (!readVolumeFile(path, loaded, &error, loadRefusal) || !reserveGradients(loaded.voxelCount(), error)) {
         if (dataSetLoadHooks.reportFailure)
             dataSetLoadHooks.reportFailure(error);
         return false;

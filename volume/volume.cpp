@@ -68,7 +68,7 @@ bool fitsInMemory(size_t bytes)
 
 std::string memoryRefusal(size_t bytes)
 {
-    return "needs " + std::to_string(bytes >> 20) + " MB, more than the memory available now";
+    return std::to_string(bytes >> 20) + " MB, more than the memory available now";
 }
 
 namespace {
@@ -133,7 +133,7 @@ size_t voxelCountOf(const Volume& volume)
         !multipliesWithoutOverflow(count, sizeof(uint16_t) + sizeof(float), bytes))
         throw ReadFailure("The volume size does not fit the address space.");
     if (!fitsInMemory(bytes))
-        throw ReadFailure("The volume " + memoryRefusal(bytes) + ".");
+        throw ReadFailure("The volume needs " + memoryRefusal(bytes) + ".");
     return count;
 }
 

@@ -48,5 +48,5 @@ bool readVolumeFile(const std::string& path, Volume& volume, std::string* error 
 bool fitsInMemory(size_t bytes);
 // The memory available now in bytes; 0 when the system does not say.
 size_t availableMemoryBytes();
-// "needs N MB, more than the memory available now".
+// "N MB, more than the memory available now", for "... needs" or "... need".
 std::string memoryRefusal(size_t bytes);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/glew.h>
+
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -538,4 +540,29 @@ TEST_F(OptionsFile, LoadedLightAndZoomBecomeThePanelsValues)
     saveOptions(file("again.xml"));
     loadOptions(file("again.xml"));
     EXPECT_EQ(renderState.zoom, 1.75f);
+}
+
+// The "Exp." spinner has no limits, so a saved exponent outside what GL takes loads again: the
+// light keeps the value and sends GL its share of 0 .. 128, with no GL error.
+TEST_F(OptionsFile, ExponentOutsideWhatGlTakesLoadsAndReachesGlWithinIt)
+{
+    const std::pair<const char*, float> cases[] = {{"-5", 0.0f}, {"129", 128.0f}, {"1e30", 128.0f}};
+    for (const auto& [text, sent] : cases) {
+        SCOPED_TRACE(text);
+        resetScene();
+        while (glGetError() != GL_NO_ERROR) { }
+        loadOptions(
+            writeOptions(document({group("lightsource", {group("specular", {value("exponent", text)})}),
+                options_test::goodPoints()})));
+        const float typed = static_cast<float>(std::atof(text));
+        EXPECT_EQ(renderState.specularExponent, typed);
+        float shininess = -1.0f;
+        glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+        EXPECT_EQ(shininess, sent);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        saveOptions(file("again.xml"));
+        resetScene();
+        loadOptions(file("again.xml"));
+        EXPECT_EQ(renderState.specularExponent, typed);
+    }
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -239,6 +240,33 @@ TEST_F(VolumeTexturesTest, VolumeBeyondTheTextureLimitKeepsTheEarlierOne)
     EXPECT_EQ(intensityTexture, intensity);
     EXPECT_EQ(gradientTexture, gradient);
     expectTexture(boundTexture3D(GL_TEXTURE0_ARB), intensity, 16, 8, 4, GL_LINEAR);
+    EXPECT_EQ(currentVolume.samples, samples);
+    EXPECT_EQ(renderState.sliceCountX, 16);
+}
+
+// A header whose samples fit the memory available now but not together with their gradients
+// (16 bytes per voxel) is refused before any sample is read, with the earlier volume kept; the
+// memory is named before the driver's limits.
+TEST_F(VolumeTexturesTest, VolumeWhoseGradientsWouldNotFitIsRefusedBeforeReading)
+{
+    const double available = double(availableMemoryBytes());
+    ASSERT_GT(available, 0.0);
+    // 1.5 times the memory with gradients; then the samples alone need 0.56 times it.
+    const int side = int(std::ceil(std::cbrt(1.5 * available / 16.0)));
+    ASSERT_TRUE(load(shapeFile("good.dat", VolumeShape::HalfBox, 16, 8, 4)));
+    const std::vector<float> samples = currentVolume.samples;
+
+    const std::string path = (dir / "cube.dat").string();
+    const char low = char(side & 0xff), high = char(side >> 8);
+    std::ofstream(path, std::ios::binary) << std::string{low, high, low, high, low, high};
+    std::string out, err;
+    EXPECT_FALSE(load(path, &out, &err));
+    const size_t bytes = size_t(side) * size_t(side) * size_t(side) * 16;
+    const std::string reason = "The volume and its gradients need " + std::to_string(bytes >> 20) +
+        " MB, more than the memory available now.";
+    EXPECT_EQ(err, "+ Error loading file.\n+ " + reason + "\n\n") << "no warning of missing samples";
+    EXPECT_EQ(out.find("- File loaded."), std::string::npos);
+    EXPECT_EQ(calls, std::vector<std::string>{"failed " + reason});
     EXPECT_EQ(currentVolume.samples, samples);
     EXPECT_EQ(renderState.sliceCountX, 16);
 }

@@ -134,10 +134,6 @@ inline std::vector<HostileOptions> hostileOptionsFiles()
         withGroup("zoom_0", camera({value("zoom", "0")}), "camera/zoom is 0, outside 0.1 .. 4"),
         withGroup("zoom_negative", camera({value("zoom", "-1")}), "camera/zoom is -1, outside 0.1 .. 4"),
         withGroup("zoom_4_5", camera({value("zoom", "4.5")}), "camera/zoom is 4.5, outside 0.1 .. 4"),
-        withGroup("exponent_minus_5", light({group("specular", {value("exponent", "-5")})}),
-            "lightsource/specular/exponent is -5, outside 0 .. 128"),
-        withGroup("exponent_129", light({group("specular", {value("exponent", "129")})}),
-            "lightsource/specular/exponent is 129, outside 0 .. 128"),
         withGroup(
             "ambient_red_2", light({colour("ambient", "2")}), "lightsource/ambient/red is 2, outside 0 .. 1"),
         withGroup("diffuse_red_negative", light({colour("diffuse", "-0.5")}),

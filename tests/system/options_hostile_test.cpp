@@ -22,7 +22,7 @@ using tf_test::TransferWindowMap;
 
 // The faults that once got through (the whole table runs in the loader's own test).
 const char* const chosenFaults[] = {"descending_points", "x_minus_50", "x_1e30", "clip_5_and_minus_3",
-    "zoom_1e30", "exponent_minus_5", "empty_point", "one_point", "not_xml", "truncated"};
+    "zoom_1e30", "empty_point", "one_point", "not_xml", "truncated"};
 
 std::vector<options_test::HostileOptions> chosenFiles()
 {

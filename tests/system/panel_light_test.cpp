@@ -123,6 +123,12 @@ TEST_F(LightControls, ExponentMovesTheHighlightAndShowAxisDrawsTheAxes)
     panel.typeInto("Exp.", "40");
     const std::vector<unsigned char> exponentForty = renderView();
     EXPECT_NE(exponentForty, exponentOne);
+    // An exponent GL would not take is kept in the field and reaches GL within 0 .. 128.
+    panel.typeInto("Exp.", "-5");
+    const std::vector<unsigned char> exponentNegative = renderView();
+    panel.typeInto("Exp.", "0");
+    EXPECT_EQ(renderView(), exponentNegative);
+    EXPECT_EQ(app.errors().find("OpenGL Error"), std::string::npos) << app.errors();
     panel.typeInto("Exp.", "1");
     EXPECT_EQ(renderView(), exponentOne);
     panel.click("Light Source");

@@ -1,13 +1,19 @@
-// Volume files that cannot be loaded, at start-up and chosen in the browser after a good
-// volume: the two error lines, the reason in the status line, and nothing else changed (no
-// data before, the earlier volume and an enabled panel after).
+// Volume files that cannot be loaded (among them a FIFO, and headers beyond the memory available
+// or the driver's textures), at start-up and chosen in the browser after a good volume: the two
+// error lines, the reason in the status line, and nothing else changed (no data before, the
+// earlier volume and an enabled panel after).
 #include "tests/system/panel_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include "tools/volume_shapes.h"
+#include "volume/volume.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -26,6 +32,8 @@ struct BadFile {
     // false: missing, a folder (which the browser enters), or a foreign format past the first
     // (the reader refuses them all in one place, and the browser lists only so many names).
     bool chosenInBrowser = true;
+    // Listed in the folder "more/" of the browser test, which lists only so many names at a time.
+    bool inSubfolder = false;
 };
 
 void writeBytes(const std::string& path, std::vector<unsigned char> bytes)
@@ -66,6 +74,24 @@ const std::string hugeReason = "The volume needs " +
     std::to_string((65535ull * 65535ull * 65535ull * 6ull) >> 20) +
     " MB, more than the memory available now.";
 
+// A 6-byte header claiming twice the memory available now (1600 cubed on a 24 GB machine).
+const int sideBeyondMemory =
+    std::clamp(int(std::ceil(std::cbrt(2.0 * double(availableMemoryBytes()) / 6.0))), 2, 65535);
+const std::string beyondMemoryReason = "The volume needs " +
+    std::to_string((size_t(sideBeyondMemory) * sideBeyondMemory * sideBeyondMemory * 6) >> 20) +
+    " MB, more than the memory available now.";
+
+void cubeHeader(const std::string& path)
+{
+    const unsigned char low = sideBeyondMemory & 0xff, high = sideBeyondMemory >> 8;
+    writeBytes(path, {low, high, low, high, low, high});
+}
+
+// '#' stands for the driver's largest 3D texture, read from what the program printed.
+const char* const beyondTexturesReason =
+    "The volume size 4100 x 2 x 2 is not supported: the largest 3D texture of this driver has # "
+    "texels along each axis.";
+
 const BadFile badFiles[] = {
     {"missing.dat", "Cannot open 'missing.dat': No such file or directory", nullptr, false},
     {"folder.dat", "'folder.dat' is not a regular file (a directory)",
@@ -84,6 +110,14 @@ const BadFile badFiles[] = {
         [](const std::string& p) {
             writeBytes(p, {255, 255, 255, 255, 255, 255});
         }},
+    {"cube.dat", beyondMemoryReason.c_str(), cubeHeader, true, true},
+    {"wide.dat", beyondTexturesReason,
+        [](const std::string& p) {
+            writeBytes(p, {0x04, 0x10, 2, 0, 2, 0});
+        },
+        true, true},
+    {"fifo.dat", "'fifo.dat' is not a regular file (a FIFO)",
+        [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, true, true},
     {"nifti.dat", niftiReason.c_str(), niftiHeader},
     {"nrrd.dat", nrrdReason.c_str(), [](const std::string& p) { foreign(p, 0, "NRRD0004\ntype: short\n"); },
         false},
@@ -96,10 +130,29 @@ const BadFile badFiles[] = {
 // Test names and failure messages show the file, not the record's bytes.
 void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }
 
-std::string statusFor(const BadFile& bad)
+// The reason up to a figure of the driver ('#'), or all of it.
+std::string reasonStart(const BadFile& bad)
 {
-    return std::string("Error! Could not load the data file: ") + bad.reason;
+    const std::string reason = bad.reason;
+    return reason.substr(0, reason.find('#'));
 }
+
+// The reason with the driver's figure as the program printed it on the error stream.
+std::string reasonIn(const BadFile& bad, const std::string& errors)
+{
+    const std::string reason = bad.reason;
+    const size_t mark = reason.find('#');
+    const size_t at = errors.rfind("+ " + reasonStart(bad));
+    if (mark == std::string::npos || at == std::string::npos)
+        return reason;
+    size_t end = at + 2 + mark;
+    while (end < errors.size() && std::isdigit(static_cast<unsigned char>(errors[end])))
+        ++end;
+    return reason.substr(0, mark) + errors.substr(at + 2 + mark, end - at - 2 - mark) +
+        reason.substr(mark + 1);
+}
+
+std::string statusFor(const std::string& reason) { return "Error! Could not load the data file: " + reason; }
 
 int countOf(const std::string& text, const std::string& part)
 {
@@ -133,8 +186,8 @@ TEST_P(BadVolumeAtStartup, ReportsAndKeepsTheNoDataState)
     app.start();
     ASSERT_TRUE(app.waitForOutput("- Entering main loop ..."));
     app.settle();
-    EXPECT_NE(
-        app.errors().find(std::string("+ Error loading file.\n+ ") + bad.reason + "\n"), std::string::npos)
+    const std::string reason = reasonIn(bad, app.errors());
+    EXPECT_NE(app.errors().find("+ Error loading file.\n+ " + reason + "\n"), std::string::npos)
         << app.errors();
     EXPECT_EQ(app.output().find("- File loaded."), std::string::npos);
     ASSERT_TRUE(app.running());
@@ -142,7 +195,7 @@ TEST_P(BadVolumeAtStartup, ReportsAndKeepsTheNoDataState)
     PanelRun panel{app};
     ASSERT_TRUE(panel_test::fontLooksRight());
     const Image image = panel.capture();
-    EXPECT_TRUE(panel_test::statusLineShows(image, panel.renderLeft(), statusFor(bad)))
+    EXPECT_TRUE(panel_test::statusLineShows(image, panel.renderLeft(), statusFor(reason)))
         << panel_test::statusLineRight(image, panel.renderLeft());
     EXPECT_TRUE(allBlack(picture(image, panel.renderLeft())));   // nothing but the status line
     EXPECT_EQ(panel.availability("Slicing", 1), 0);              // the rollout header
@@ -162,9 +215,10 @@ TEST(BadVolumeInTheBrowser, LeavesTheEarlierVolumeAndPanelAsTheyWere)
 {
     AppRun app({"-datafile", "good.dat"}, false);
     ASSERT_TRUE(writeShapeFile(app.path("good.dat"), VolumeShape::Constant, 16, 12, 10));
+    std::filesystem::create_directory(app.path("more"));
     for (const BadFile& bad : badFiles)
         if (bad.chosenInBrowser)
-            bad.make(app.path(bad.name));
+            bad.make(app.path(std::string(bad.inSubfolder ? "more/" : "") + bad.name));
     app.start();
     ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
     app.settle();
@@ -177,25 +231,32 @@ TEST(BadVolumeInTheBrowser, LeavesTheEarlierVolumeAndPanelAsTheyWere)
 
     panel.click("File Browser");
     int failures = 0;
-    for (const BadFile& bad : badFiles) {
-        if (!bad.chosenInBrowser)
-            continue;
-        SCOPED_TRACE(bad.name);
-        ASSERT_TRUE(panel.listed(bad.name));   // the browser stays open after a failure
-        panel.click(bad.name);
-        ASSERT_TRUE(app.waitForError(std::string("+ Error loading file.\n+ ") + bad.reason + "\n", 10.0))
-            << app.errors();
-        EXPECT_EQ(countOf(app.errors(), "+ Error loading file."), ++failures);
-        app.settle();
-        const Image image = panel.capture();
-        EXPECT_TRUE(panel_test::statusLineShows(image, left, statusFor(bad)))
-            << panel_test::statusLineRight(image, left);
-        EXPECT_EQ(picture(image, left), before);
-        EXPECT_EQ(panel.availability("Volume Rendering"), 1);
-        EXPECT_EQ(panel.availability("Nr.:"), 1);
-        EXPECT_EQ(panel.availability("Show TF + ColorChooser"), 1);
-        EXPECT_TRUE(panel.listed("Choose X-Slice [1...16]"));   // the slice controls were not reset
-    }
+    for (const bool inSubfolder : {false, true})
+        for (const BadFile& bad : badFiles) {
+            if (!bad.chosenInBrowser || bad.inSubfolder != inSubfolder)
+                continue;
+            if (inSubfolder && !panel.listed(std::string(bad.name))) {
+                ASSERT_TRUE(panel.listed("more/"));
+                panel.click("more/");
+            }
+            SCOPED_TRACE(bad.name);
+            ASSERT_TRUE(panel.listed(bad.name));   // the browser stays open after a failure
+            panel.click(bad.name);
+            ASSERT_TRUE(app.waitForError("+ Error loading file.\n+ " + reasonStart(bad), 10.0))
+                << app.errors();
+            const std::string reason = reasonIn(bad, app.errors());
+            ASSERT_TRUE(app.waitForError("+ Error loading file.\n+ " + reason + "\n", 10.0)) << app.errors();
+            EXPECT_EQ(countOf(app.errors(), "+ Error loading file."), ++failures);
+            app.settle();
+            const Image image = panel.capture();
+            EXPECT_TRUE(panel_test::statusLineShows(image, left, statusFor(reason)))
+                << panel_test::statusLineRight(image, left);
+            EXPECT_EQ(picture(image, left), before);
+            EXPECT_EQ(panel.availability("Volume Rendering"), 1);
+            EXPECT_EQ(panel.availability("Nr.:"), 1);
+            EXPECT_EQ(panel.availability("Show TF + ColorChooser"), 1);
+            EXPECT_TRUE(panel.listed("Choose X-Slice [1...16]"));   // the slice controls were not reset
+        }
     EXPECT_EQ(countOf(app.output(), "- File loaded."), 1);
 
     // The renderer objects of the good volume still draw it.

@@ -1,4 +1,5 @@
 #include "options/xml_node.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,6 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -366,32 +364,6 @@ TEST_F(XmlSave, SymbolicLinkKeepsPointingAtTheNewContent)
 
 namespace {
 
-// Runs action as "nobody" in a forked child when the tests run as root (as in CI), else in this
-// process as the user the tests run as; returns its result, or -1 when privileges could not be
-// dropped.
-int asOrdinaryUser(const std::function<int()>& action, uid_t& uid, gid_t& gid)
-{
-    uid = geteuid();
-    gid = getegid();
-    if (uid != 0)
-        return action();
-    const passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr)
-        return -1;
-    uid = nobody->pw_uid;
-    gid = nobody->pw_gid;
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0)
-            _exit(100);
-        _exit(action());
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 100)
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 enum SaveOutcome { Saved = 0, Refused = 1, OtherFailure = 2 };
 
 int saveOutcome(const std::string& path)
@@ -427,16 +399,14 @@ void prepare(const TempDir& dir, uid_t uid, gid_t gid, mode_t mode, const std::s
     ASSERT_EQ(chmod(dir.file("o.xml").c_str(), mode), 0);
 }
 
-const passwd* nobodyOrSelf() { return geteuid() == 0 ? getpwnam("nobody") : getpwuid(geteuid()); }
-
 }   // namespace
 
 // A file the user may not write is never replaced, although its folder would let a new file be
 // renamed over it: SaveError, the same bytes, mode, inode and links, and no temporary file.
 TEST_F(XmlSave, ReadOnlyFileOfAnOrdinaryUserIsRefusedAndKept)
 {
-    const passwd* user = nobodyOrSelf();
-    if (user == nullptr)
+    const passwd* user = ordinary_user::account();
+    if (user == nullptr || user->pw_uid == 0)
         GTEST_SKIP() << "no ordinary user to run as";
     TempDir dir;
     prepare(dir, user->pw_uid, user->pw_gid, 0444, oldContent);
@@ -444,11 +414,9 @@ TEST_F(XmlSave, ReadOnlyFileOfAnOrdinaryUserIsRefusedAndKept)
     const FileState before = stateOf(dir.file("o.xml"));
     ASSERT_EQ(before.links, 2u);
 
-    uid_t uid;
-    gid_t gid;
-    const int outcome = asOrdinaryUser([&] { return saveOutcome(dir.file("o.xml")); }, uid, gid);
-    ASSERT_NE(outcome, -1) << "could not drop privileges";
-    EXPECT_NE(uid, 0u);
+    const int outcome = ordinary_user::run([&] { return saveOutcome(dir.file("o.xml")); });
+    if (outcome == -1)
+        GTEST_SKIP() << "could not drop privileges to " << user->pw_name;
     EXPECT_EQ(outcome, Refused);
 
     const FileState after = stateOf(dir.file("o.xml"));
@@ -465,22 +433,19 @@ TEST_F(XmlSave, ReadOnlyFileOfAnOrdinaryUserIsRefusedAndKept)
 // group- or world-readable file does not become private, or the other way round).
 TEST_F(XmlSave, WritableFileOfAnOrdinaryUserKeepsItsMode)
 {
-    const passwd* user = nobodyOrSelf();
-    if (user == nullptr)
+    const passwd* user = ordinary_user::account();
+    if (user == nullptr || user->pw_uid == 0)
         GTEST_SKIP() << "no ordinary user to run as";
     for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
         SCOPED_TRACE(mode);
         TempDir dir;
         prepare(dir, user->pw_uid, user->pw_gid, mode, oldContent);
-        uid_t uid;
-        gid_t gid;
-        const int outcome = asOrdinaryUser(
-            [&] {
-                umask(022);   // a new file would be 0644
-                return saveOutcome(dir.file("o.xml"));
-            },
-            uid, gid);
-        ASSERT_NE(outcome, -1) << "could not drop privileges";
+        const int outcome = ordinary_user::run([&] {
+            umask(022);   // a new file would be 0644
+            return saveOutcome(dir.file("o.xml"));
+        });
+        if (outcome == -1)
+            GTEST_SKIP() << "could not drop privileges to " << user->pw_name;
         EXPECT_EQ(outcome, Saved);
         const FileState after = stateOf(dir.file("o.xml"));
         EXPECT_EQ(after.content, "<?xml version=\"1.0\"?>\r\n<new>\n</new>\n");

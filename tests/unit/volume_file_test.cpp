@@ -1,6 +1,8 @@
 #include "tools/volume_shapes.h"
 #include "volume/volume.h"
 
+#include "tests/support/ordinary_user.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,9 +173,26 @@ TEST_F(VolumeFileTest, SmallerVolumeAfterLargerOneHasExactlyItsSamples)
     EXPECT_EQ(volume.sizeZ, 2);
 }
 
+// The side of the smallest cube whose samples need (2 + 4 bytes each while reading) twice the
+// memory available now.
+static int cubeBeyondMemory()
+{
+    const double voxels = 2.0 * double(availableMemoryBytes()) / 6.0;
+    return std::clamp(int(std::ceil(std::cbrt(voxels))), 2, 65535);
+}
+
+static size_t bytesOfCube(int side) { return size_t(side) * size_t(side) * size_t(side) * 6; }
+
+static std::string cubeHeader(int side)
+{
+    const char low = char(side & 0xff), high = char(side >> 8);
+    return {low, high, low, high, low, high};
+}
+
 TEST_F(VolumeFileTest, BadInputReportsWhyAndLeavesTheVolumeAsItWas)
 {
     fs::create_directories(dir / "folder.dat");
+    const int beyondMemory = cubeBeyondMemory();
     const struct {
         const char* name;
         std::string path;
@@ -190,9 +209,10 @@ TEST_F(VolumeFileTest, BadInputReportsWhyAndLeavesTheVolumeAsItWas)
         {"single y", write("sy.dat", 4, 1, 4, std::vector<uint16_t>(16, 1)), "at least 2 samples"},
         {"single z", write("sz.dat", 4, 4, 1, std::vector<uint16_t>(16, 1)), "at least 2 samples"},
         {"too large", write("huge.dat", 65535, 65535, 65535, {1, 2, 3}), "memory"},
-        // 24.6 GB of samples claimed by 6 bytes: more than this machine can make available.
-        {"huge header", writeBytes("1600.dat", std::string("\x40\x06\x40\x06\x40\x06", 6)),
-            "The volume needs 23437 MB, more than the memory available now."},
+        // Twice the memory available now claimed by 6 bytes (1600 cubed on a 24 GB machine).
+        {"huge header", writeBytes("cube.dat", cubeHeader(beyondMemory)),
+            "The volume needs " + std::to_string(bytesOfCube(beyondMemory) >> 20) +
+                " MB, more than the memory available now."},
         {"fifo", fifoAt("fifo.dat"), "'" + (dir / "fifo.dat").string() + "' is not a regular file (a FIFO)"},
         {"device", "/dev/zero", "'/dev/zero' is not a regular file (a device)"},
     };
@@ -217,21 +237,32 @@ TEST_F(VolumeFileTest, BadInputReportsWhyAndLeavesTheVolumeAsItWas)
     }
 }
 
+// Root reads any file, so the read runs as an ordinary user.
 TEST_F(VolumeFileTest, UnreadableFileIsAnError)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads files regardless of their mode";
+    const passwd* user = ordinary_user::account();
+    if (user == nullptr || user->pw_uid == 0)
+        GTEST_SKIP() << "no ordinary user to run as";
     std::string path = write("locked.dat", 2, 2, 2, std::vector<uint16_t>(8, 1));
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     fs::permissions(path, fs::perms::none);
-    Volume volume;
-    std::string error;
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(readVolumeFile(path, volume, &error));
-    ::testing::internal::GetCapturedStderr();
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(error.find("Permission denied"), std::string::npos) << error;
-    EXPECT_EQ(volume.voxelCount(), 1u);
+    enum { RefusedForPermission, Read, RefusedOtherwise };
+    const int outcome = ordinary_user::run([&] {
+        Volume volume;
+        std::string error;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const bool read = readVolumeFile(path, volume, &error);
+        ::testing::internal::GetCapturedStderr();
+        ::testing::internal::GetCapturedStdout();
+        if (read)
+            return int(Read);
+        const bool why = error.find("Permission denied") != std::string::npos && volume.voxelCount() == 1u;
+        return int(why ? RefusedForPermission : RefusedOtherwise);
+    });
+    if (outcome == -1)
+        GTEST_SKIP() << "could not drop privileges to " << user->pw_name;
+    EXPECT_EQ(outcome, RefusedForPermission);
 }
 
 TEST_F(VolumeFileTest, SpacingComesFromTheSideFile)
@@ -315,5 +346,5 @@ TEST(VolumeMemory, CheckIsAgainstTheMemoryAvailableNow)
     EXPECT_LE(available, size_t(pages) * size_t(pageSize));
     EXPECT_TRUE(fitsInMemory(available / 2));
     EXPECT_FALSE(fitsInMemory(available + (size_t(1) << 30)));
-    EXPECT_EQ(memoryRefusal(size_t(3) << 20), "needs 3 MB, more than the memory available now");
+    EXPECT_EQ(memoryRefusal(size_t(3) << 20), "3 MB, more than the memory available now");
 }
