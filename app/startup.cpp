@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/load_feedback.h"
 #include "app/screenshot.h"
+#include "app/view_controls.h"
 #include "app/window_callbacks.h"
 #include "app/window_state.h"
 #include "panel/control_actions.h"
@@ -83,10 +84,13 @@ static bool initializeDevIL()
     return true;
 }
 
+static const char* const viewControlsOption = "viewcontrols";
+
 static void loadCommandLineDataSet(int argc, char** argv, const std::string& key)
 {
     CommandLineArguments parsed = parseCommandLine(argc, argv);
     commandLineArguments = parsed;
+    viewControlsEnabled = hasOption(viewControlsOption) && viewControlsWanted(getOption(viewControlsOption));
     if (!hasOption(key)) {
         std::printf("No %s specified: Nothing will be displayed!\n", key.c_str());
         std::fflush(stdout);
@@ -139,6 +143,7 @@ int runApplication(int argc, char** argv)
 
     installDataSetLoadHooks();
     installLoadFeedback();
+    installViewControls();
     screenshotAction = saveScreenshot;
     mainWindowCallbacks = {keyboardCallback, specialKeyCallback, mouseCallback, reshapeCallback};
     buildControlPanel();
@@ -149,7 +154,12 @@ int runApplication(int argc, char** argv)
 
     printLineAndBlank("- Entering main loop ...");
     printLine("  Keyboard:");
-    printLineAndBlank("    [CTRL+G]             save screenshot");
+    printLine("    [CTRL+G]             save screenshot");
+    if (viewControlsEnabled)
+        printLine(viewControlsKeyLines);
+    printLine("");
+    if (viewControlsEnabled)
+        printLineAndBlank(viewControlsMouseLines);
 
     setGlobalGlState();
     sendFirstUniforms();

@@ -3,6 +3,7 @@
 #include "app/layout.h"
 #include "app/screenshot.h"
 #include "app/stopwatch.h"
+#include "app/view_controls.h"
 #include "app/window_state.h"
 #include "panel/render_state.h"
 #include "panel/widgets.h"
@@ -174,6 +175,8 @@ void keyboardCallback(unsigned char key, int, int)
 {
     if (key == ctrlG && (glutGetModifiers() & GLUT_ACTIVE_CTRL))
         saveScreenshot();
+    else
+        viewControlsKey(key);
 }
 
 void specialKeyCallback(int, int, int) { }
@@ -183,7 +186,7 @@ void mouseCallback(int button, int state, int x, int y)
     windowState.mouseButton = button;
     windowState.mouseState = state;
     TransferFunctionPoint p;
-    if (transferFunctionPoint(x, y, p)) {
+    if (!viewControlsMouse(button, state, x, y) && transferFunctionPoint(x, y, p)) {
         routeToColorChooser(p);
         routeToEditor(button, state, p);
     }
@@ -193,7 +196,7 @@ void mouseCallback(int button, int state, int x, int y)
 void motionCallback(int x, int y)
 {
     TransferFunctionPoint p;
-    if (transferFunctionPoint(x, y, p)) {
+    if (!viewControlsMotion(x, y) && transferFunctionPoint(x, y, p)) {
         routeToEditor(windowState.mouseButton, windowState.mouseState, p);
         routeToColorChooser(p);
     }

@@ -14,13 +14,19 @@ Camera::Camera(float* rotation, float zoom, float* translation)
 {
 }
 
-void Camera::applyView() const
+CameraLookAt cameraLookAt(float zoom, const float* translation)
 {
     const double eye = static_cast<double>(zoom) * 20.0;
     // Without the panel's live values (never the case in the program) the view is unturned.
     const double lookX = translation != nullptr ? -translation[0] : 0.0;
     const double lookY = translation != nullptr ? -translation[1] : 0.0;
-    gluLookAt(eye, eye, eye, lookX, lookY, 0.0, 0.0, 1.0, 0.0);
+    return {{eye, eye, eye}, {lookX, lookY, 0.0}, {0.0, 1.0, 0.0}};
+}
+
+void Camera::applyView() const
+{
+    const CameraLookAt v = cameraLookAt(zoom, translation);
+    gluLookAt(v.eye[0], v.eye[1], v.eye[2], v.center[0], v.center[1], v.center[2], v.up[0], v.up[1], v.up[2]);
     if (rotation != nullptr)
         glMultMatrixf(rotation);
 }

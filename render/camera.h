@@ -20,6 +20,15 @@ public:
     float* translation;   // cameraTranslation, edited in place by the panel
 };
 
+// Where the camera stands and looks for a zoom and pan: the eye on the first octant's
+// diagonal at zoom * 20, looking at minus the translation, y up.
+struct CameraLookAt {
+    double eye[3];
+    double center[3];
+    double up[3];
+};
+CameraLookAt cameraLookAt(float zoom, const float* translation);
+
 void drawAxes();
 void drawLightDirection(const RayCaster& rayCaster);
 void drawScene();

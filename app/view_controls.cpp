@@ -1,0 +1,325 @@
+#include "app/view_controls.h"
+
+#include "app/layout.h"
+#include "app/window_state.h"
+#include "panel/control_actions.h"
+#include "panel/render_state.h"
+#include "render/render_objects.h"
+#include "volume/data_set.h"
+
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <cmath>
+
+// ---- arithmetic ---------------------------------------------------------------------------
+
+namespace {
+
+struct Vector3 {
+    double x, y, z;
+};
+
+Vector3 minus(const double* a, const double* b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vector3 cross(const Vector3& a, const Vector3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double length(const Vector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+Vector3 scaled(const Vector3& v, double s) { return {v.x * s, v.y * s, v.z * s}; }
+
+// The eye's axes in the scene's frame before the rotation, as gluLookAt builds them: right,
+// up, and back (towards the eye). False when the eye stands on the point looked at.
+bool eyeAxes(const CameraLookAt& look, Vector3& right, Vector3& up, Vector3& back)
+{
+    const Vector3 forward = minus(look.center, look.eye);
+    const double distance = length(forward);
+    const Vector3 upHint{look.up[0], look.up[1], look.up[2]};
+    const Vector3 side = cross(forward, upHint);
+    if (distance <= 0.0 || length(side) <= 0.0)
+        return false;
+    right = scaled(side, 1.0 / length(side));
+    back = scaled(forward, -1.0 / distance);
+    up = cross(back, right);
+    return true;
+}
+
+// The rotation from the scene's frame to the eye's (rows right, up, back), column-major.
+void eyeRotation(const Vector3& right, const Vector3& up, const Vector3& back, float m[16])
+{
+    const Vector3 rows[3] = {right, up, back};
+    setIdentity(m);
+    for (int row = 0; row < 3; ++row) {
+        m[0 * 4 + row] = static_cast<float>(rows[row].x);
+        m[1 * 4 + row] = static_cast<float>(rows[row].y);
+        m[2 * 4 + row] = static_cast<float>(rows[row].z);
+    }
+}
+
+void transposed(const float m[16], float out[16])
+{
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            out[column * 4 + row] = m[row * 4 + column];
+}
+
+constexpr double zoomPixels = 200.0;   // a drag this long scales the zoom by e
+constexpr double wheelStep = 1.1;      // one notch scales it by this
+// projectionExtent is the extent seen at this distance from the eye.
+constexpr double extentDistance = 15.0;
+
+}   // namespace
+
+void viewArcballRotation(const float pressRotation[16], const ArcballVector& from, const ArcballVector& to,
+    const CameraLookAt& look, float out[16])
+{
+    Vector3 right, up, back;
+    if (!eyeAxes(look, right, up, back)) {
+        std::copy(pressRotation, pressRotation + 16, out);
+        return;
+    }
+    // The model-view is V * R (V the look-at's rotation): the drag D acts in the eye's frame,
+    // D * V * R = V * (V^T * D * V * R).
+    float view[16], viewInverse[16], drag[16], a[16], b[16];
+    eyeRotation(right, up, back, view);
+    transposed(view, viewInverse);
+    arcballDragMatrix(from, to, drag);
+    multiplyMatrices(view, pressRotation, a);
+    multiplyMatrices(drag, a, b);
+    multiplyMatrices(viewInverse, b, out);
+    orthonormalize(out);
+}
+
+float draggedZoom(float pressZoom, float dyPixels)
+{
+    return static_cast<float>(pressZoom * std::exp(dyPixels / zoomPixels));
+}
+
+float wheelZoom(float zoom, int notches) { return static_cast<float>(zoom * std::pow(wheelStep, -notches)); }
+
+double unitsPerPixel(const CameraLookAt& look, float aspect, int viewHeight)
+{
+    if (viewHeight <= 0)
+        return 0.0;
+    const ProjectionExtent e = projectionExtent(aspect);
+    const double distance = length(minus(look.center, look.eye));
+    return (e.top - e.bottom) * distance / extentDistance / viewHeight;
+}
+
+void pannedTranslation(const float pressTranslation[2], float dx, float dy, double unitsPerPixel,
+    const CameraLookAt& look, float out[2])
+{
+    out[0] = pressTranslation[0];
+    out[1] = pressTranslation[1];
+    Vector3 right, up, back;
+    if (!eyeAxes(look, right, up, back))
+        return;
+    // The point looked at is (-tx, -ty, 0): its move (-dtx, -dty, 0) must go dx pixels left
+    // and dy pixels up (screen y grows downwards) along the eye's axes.
+    const double alongRight = dx * unitsPerPixel;
+    const double alongUp = -dy * unitsPerPixel;
+    const double det = right.x * up.y - right.y * up.x;
+    if (std::fabs(det) < 1e-9)
+        return;
+    const double dtx = (alongRight * up.y - right.y * alongUp) / det;
+    const double dty = (right.x * alongUp - alongRight * up.x) / det;
+    out[0] = static_cast<float>(pressTranslation[0] + dtx);
+    out[1] = static_cast<float>(pressTranslation[1] + dty);
+}
+
+bool viewControlsWanted(const std::string& value) { return value != "off" && value != "0"; }
+
+// ---- the program's state ------------------------------------------------------------------
+
+bool viewControlsEnabled = false;
+
+const char* const viewControlsKeyLines = "    [R]                  reset the camera to the last load's";
+const char* const viewControlsMouseLines = "  Mouse in the 3D view:\n"
+                                           "    [LEFT DRAG]          turn the camera\n"
+                                           "    [RIGHT DRAG]/[WHEEL] zoom\n"
+                                           "    [MIDDLE DRAG]        move the point looked at";
+
+namespace {
+
+// The panel's camera controls, whose actions the view controls fire.
+constexpr int zoomControl = 23;
+constexpr int rotationControl = 24;
+constexpr int translationControl = 34;
+
+constexpr int wheelUp = 3;
+constexpr int wheelDown = 4;
+
+struct CameraState {
+    float rotation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float zoom = 1.0f;
+    float translation[2] = {0.0f, 0.0f};
+};
+
+CameraState loadedCamera;
+
+struct Drag {
+    int button = -1;   // -1: none
+    int pressX = 0, pressY = 0;
+    CameraState press;
+    CameraLookAt look{};
+    ArcballVector pressPoint;
+};
+
+Drag drag;
+
+CameraState currentState()
+{
+    CameraState state;
+    std::copy(renderState.cameraRotation, renderState.cameraRotation + 16, state.rotation);
+    state.zoom = currentCamera ? currentCamera->zoom : renderState.zoom;
+    state.translation[0] = renderState.cameraTranslation[0];
+    state.translation[1] = renderState.cameraTranslation[1];
+    return state;
+}
+
+void rememberLoadedCamera()
+{
+    if (renderState.cameraRotation && renderState.cameraTranslation)
+        loadedCamera = currentState();
+}
+
+bool cameraReady()
+{
+    return viewControlsEnabled && renderState.dataLoaded && renderState.modi == 1 && currentCamera &&
+        renderState.cameraRotation && renderState.cameraTranslation;
+}
+
+RenderViewLayout currentLayout()
+{
+    const WindowState& w = windowState;
+    return renderViewLayout(
+        w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight, renderState.showTransferFunction == 1);
+}
+
+// The render view's top row in window pixels from the top (it may lie above the window).
+int viewTop(const ViewportRect& view)
+{
+    const int windowHeight = windowState.viewportY + windowState.viewportHeight;
+    return windowHeight - (view.y + view.height);
+}
+
+bool insideView(int x, int y)
+{
+    const ViewportRect view = currentLayout().view;
+    const int top = viewTop(view);
+    return x >= view.x && x < view.x + view.width && y >= std::max(top, 0) && y < top + view.height;
+}
+
+// The arcball fills the largest square centred in the render view.
+ArcballVector ballPoint(int x, int y)
+{
+    const ViewportRect view = currentLayout().view;
+    const int side = std::min(view.width, view.height);
+    const float left = view.x + (view.width - side) * 0.5f;
+    const float top = viewTop(view) + (view.height - side) * 0.5f;
+    return arcballPoint(x - left, y - top, static_cast<float>(side));
+}
+
+void setZoom(float zoom)
+{
+    renderState.zoom = zoom;
+    controlCallback(zoomControl);
+}
+
+void apply(const CameraState& state)
+{
+    std::copy(state.rotation, state.rotation + 16, renderState.cameraRotation);
+    controlCallback(rotationControl);
+    renderState.cameraTranslation[0] = state.translation[0];
+    renderState.cameraTranslation[1] = state.translation[1];
+    controlCallback(translationControl);
+    setZoom(state.zoom);
+}
+
+void beginDrag(int button, int x, int y)
+{
+    drag.button = button;
+    drag.pressX = x;
+    drag.pressY = y;
+    drag.press = currentState();
+    drag.look = cameraLookAt(drag.press.zoom, drag.press.translation);
+    drag.pressPoint = ballPoint(x, y);
+}
+
+void continueDrag(int x, int y)
+{
+    const float dx = static_cast<float>(x - drag.pressX);
+    const float dy = static_cast<float>(y - drag.pressY);
+    switch (drag.button) {
+    case GLUT_LEFT_BUTTON:
+        viewArcballRotation(
+            drag.press.rotation, drag.pressPoint, ballPoint(x, y), drag.look, renderState.cameraRotation);
+        controlCallback(rotationControl);
+        break;
+    case GLUT_RIGHT_BUTTON:
+        setZoom(draggedZoom(drag.press.zoom, dy));
+        break;
+    case GLUT_MIDDLE_BUTTON: {
+        const RenderViewLayout layout = currentLayout();
+        const double perPixel = unitsPerPixel(drag.look, layout.aspect, layout.view.height);
+        pannedTranslation(drag.press.translation, dx, dy, perPixel, drag.look, renderState.cameraTranslation);
+        controlCallback(translationControl);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+}   // namespace
+
+void installViewControls()
+{
+    auto marked = dataSetLoadHooks.markLoaded;
+    dataSetLoadHooks.markLoaded = [marked](const std::string& path) {
+        if (marked)
+            marked(path);
+        rememberLoadedCamera();
+    };
+}
+
+bool viewControlsMouse(int button, int state, int x, int y)
+{
+    if (drag.button >= 0) {
+        // Other buttons during a drag change nothing; its own release ends it.
+        if (button == drag.button && state == GLUT_UP)
+            drag.button = -1;
+        return true;
+    }
+    if (!cameraReady() || !insideView(x, y))
+        return false;
+    if (button == wheelUp || button == wheelDown) {
+        if (state == GLUT_DOWN)
+            setZoom(wheelZoom(currentState().zoom, button == wheelUp ? 1 : -1));
+        return true;
+    }
+    if (state != GLUT_DOWN)
+        return false;
+    if (button != GLUT_LEFT_BUTTON && button != GLUT_RIGHT_BUTTON && button != GLUT_MIDDLE_BUTTON)
+        return false;
+    beginDrag(button, x, y);
+    return true;
+}
+
+bool viewControlsMotion(int x, int y)
+{
+    if (drag.button < 0)
+        return false;
+    if (cameraReady())
+        continueDrag(x, y);
+    return true;
+}
+
+bool viewControlsKey(unsigned char key)
+{
+    if (!viewControlsEnabled || (key != 'r' && key != 'R'))
+        return false;
+    if (renderState.dataLoaded && renderState.cameraRotation && renderState.cameraTranslation)
+        apply(loadedCamera);
+    return true;
+}

@@ -1,0 +1,57 @@
+// Mouse and key control of the 3D view, off unless the command line asks for it with
+// "-viewcontrols on": in the volume-rendering view a left drag turns the camera as an arcball, a
+// right drag or the wheel zooms, a middle drag pans, and "r" gives back the camera as the last
+// volume load left it. They edit cameraRotation, zoom and cameraTranslation and then fire the
+// panel's own camera actions, so the panel, the picture and a saved options file agree.
+// The arithmetic comes first and needs no GL; the event handlers below it use it.
+#pragma once
+
+#include "panel/arcball.h"
+#include "render/camera.h"
+
+#include <string>
+
+// ---- arithmetic ----
+
+// The camera rotation after an arcball drag between two sphere points of the eye's frame (x
+// right, y up, z towards the viewer): the scene turns about its origin along the eye's axes,
+// whatever its rotation at the press was. A camera without a view direction keeps it.
+void viewArcballRotation(const float pressRotation[16], const ArcballVector& from, const ArcballVector& to,
+    const CameraLookAt& look, float out[16]);
+
+// A drag of dy pixels (downwards positive) from the press: up brings the scene closer. The
+// zoom is scaled, never moved through 0, so the eye stays on its side of the scene.
+float draggedZoom(float pressZoom, float dyPixels);
+// Wheel notches away from the user (positive) bring the scene closer.
+float wheelZoom(float zoom, int notches);
+
+// Scene units per pixel at the point looked at, for a view of viewHeight pixels whose
+// projection has the given aspect ratio.
+double unitsPerPixel(const CameraLookAt& look, float aspect, int viewHeight);
+
+// The translation after dragging by (dx, dy) pixels (y downwards) from the press: the point
+// looked at moves against the drag, so the scene follows the pointer.
+void pannedTranslation(const float pressTranslation[2], float dx, float dy, double unitsPerPixel,
+    const CameraLookAt& look, float out[2]);
+
+// Whether the value of the "viewcontrols" option switches them on: anything but "off" and "0".
+bool viewControlsWanted(const std::string& value);
+
+// ---- the program's state ----
+
+extern bool viewControlsEnabled;
+
+// Keeps the camera of each finished volume load for the reset key; called once at start-up.
+void installViewControls();
+
+// The start-up listing's lines for them: the key under "Keyboard:", then a block of its own
+// for the mouse (lines without their last line end).
+extern const char* const viewControlsKeyLines;
+extern const char* const viewControlsMouseLines;
+
+// Each returns true when it took the event, which then goes nowhere else. Presses in the
+// render view of the volume-rendering mode are taken; the transfer-function window keeps its
+// own.
+bool viewControlsMouse(int button, int state, int x, int y);
+bool viewControlsMotion(int x, int y);
+bool viewControlsKey(unsigned char key);

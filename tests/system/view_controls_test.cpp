@@ -1,0 +1,146 @@
+// The mouse and key controls of the 3D view: with "-viewcontrols on" a drag in the view turns,
+// zooms and pans the camera the panel edits (as a saved options file shows) and "r" brings
+// back the first picture exactly; without the switch the same input changes nothing.
+#include "tests/system/transfer_window_support.h"
+#include "tools/volume_shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using panel_test::PanelRun;
+
+const char* const keyboardBlock = "  Keyboard:\n    [CTRL+G]             save screenshot\n\n";
+
+struct ViewRun {
+    AppRun app;
+    PanelRun panel{app};
+    int left = 0, width = 0, height = 0;
+
+    explicit ViewRun(std::vector<std::string> args)
+        : app(args, false)
+    {
+        writeShapeFile(app.path("head.dat"), VolumeShape::Demo, 40, 40, 30);
+        app.start();
+        if (!app.waitForOutput("- Gradients computed."))
+            return;
+        app.settle();
+        left = panel.renderLeft();
+        app.windowSize(width, height);
+        panel.click("Volume Rendering");
+    }
+
+    int centreX() const { return left + (width - left) / 2; }
+    int centreY() const { return height / 2; }
+
+    // The render view below the status line, as RGB bytes.
+    std::vector<unsigned char> picture()
+    {
+        app.settle();
+        const Image image = panel.capture();
+        std::vector<unsigned char> pixels;
+        for (int y = 30; y < image.height; ++y)
+            for (int x = left; x < image.width; ++x)
+                pixels.insert(pixels.end(), image.pixel(x, y), image.pixel(x, y) + 3);
+        return pixels;
+    }
+
+    void dragFromCentre(int dx, int dy, int button)
+    {
+        app.drag(centreX(), centreY(), centreX() + dx, centreY() + dy, button);
+        app.settle();
+    }
+
+    void wheel(int xdotoolButton)
+    {
+        app.click(centreX(), centreY(), xdotoolButton);
+        app.settle();
+    }
+
+    void pressR()
+    {
+        app.moveTo(centreX(), centreY());
+        app.key("r");
+        app.settle();
+    }
+
+    // The saved camera element at a path, e.g. {"rotation", "a11"}.
+    std::string saved(const std::vector<std::string>& path)
+    {
+        if (!tf_test::saveOptionsAs(app, panel, "options.xml"))
+            return "(not saved)";
+        std::vector<std::string> names{"camera"};
+        names.insert(names.end(), path.begin(), path.end());
+        return tf_test::valueAt(tf_test::readOptions(app.path("options.xml")).get(), names);
+    }
+};
+
+TEST(ViewControls, MouseTurnsZoomsAndPansTheCameraAndRBringsBackTheFirstPicture)
+{
+    ViewRun run({"-viewcontrols", "on", "-datafile", "head.dat"});
+    ASSERT_GT(run.left, 0);
+    const std::string out = run.app.output();
+    EXPECT_NE(out.find("  Keyboard:\n    [CTRL+G]             save screenshot\n"
+                       "    [R]                  reset the camera to the last load's\n\n"
+                       "  Mouse in the 3D view:\n"),
+        std::string::npos)
+        << out;
+    const std::vector<unsigned char> first = run.picture();
+
+    run.dragFromCentre(60, 25, 1);
+    const std::vector<unsigned char> turned = run.picture();
+    EXPECT_NE(turned, first);
+    EXPECT_NE(run.saved({"rotation", "a11"}), "1");
+    run.pressR();
+    EXPECT_EQ(run.picture(), first);
+    EXPECT_EQ(run.saved({"rotation", "a11"}), "1");
+    EXPECT_EQ(run.saved({"rotation", "a13"}), "0");
+
+    // Wheel up (X button 4) brings the scene closer; wheel down takes it back.
+    run.wheel(4);
+    EXPECT_NE(run.picture(), first);
+    EXPECT_LT(std::atof(run.saved({"zoom"}).c_str()), 1.0);
+    run.wheel(5);
+    EXPECT_NEAR(std::atof(run.saved({"zoom"}).c_str()), 1.0, 1e-5);
+
+    run.dragFromCentre(0, 40, 3);   // right drag downwards: farther
+    EXPECT_GT(std::atof(run.saved({"zoom"}).c_str()), 1.0);
+    run.dragFromCentre(30, 0, 2);   // middle drag: pans
+    EXPECT_NE(run.saved({"translation", "x"}), "0");
+    EXPECT_NE(run.picture(), first);
+    run.pressR();
+    EXPECT_EQ(run.picture(), first);
+    EXPECT_EQ(run.saved({"zoom"}), "1");
+    EXPECT_EQ(run.saved({"translation", "x"}), "0");
+
+    // In the transfer-function window a drag stays the editor's: the camera keeps still.
+    run.panel.click("Show TF + ColorChooser");
+    run.app.drag(run.centreX(), run.height - 20, run.centreX() + 60, run.height - 30, 1);
+    run.app.settle();
+    EXPECT_EQ(run.saved({"rotation", "a11"}), "1");
+    EXPECT_TRUE(run.app.running());
+}
+
+TEST(ViewControls, WithoutTheSwitchTheViewTakesNoMouseInputAndNoKeys)
+{
+    ViewRun run({"-datafile", "head.dat"});
+    ASSERT_GT(run.left, 0);
+    EXPECT_NE(run.app.output().find(keyboardBlock), std::string::npos);
+    EXPECT_EQ(run.app.output().find("Mouse"), std::string::npos);
+    const std::vector<unsigned char> first = run.picture();
+    run.dragFromCentre(60, 25, 1);
+    run.dragFromCentre(0, 40, 3);
+    run.dragFromCentre(30, 0, 2);
+    run.wheel(4);
+    run.pressR();
+    EXPECT_EQ(run.picture(), first);
+    EXPECT_EQ(run.saved({"rotation", "a11"}), "1");
+    EXPECT_EQ(run.saved({"zoom"}), "1");
+    EXPECT_TRUE(run.app.running());
+}
+
+}   // namespace
