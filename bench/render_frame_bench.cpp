@@ -182,7 +182,6 @@ bool uploadGeneratedVolume(const std::string& name)
         uploadIntensityTexture();
         uploadGradientTexture();
     });
-    std::vector<float>().swap(gradients);
     return true;
 }
 

@@ -1,31 +1,46 @@
 // Times the volume load for generated volumes (default 128^3, 256^3 and 512^3, or the edge
-// lengths given as arguments): the file read with normalisation, the gradients, both texture
-// uploads and the whole loadDataSet (without panel and renderer hooks), each as a ratio to a
-// plain baseline over the same file (one bulk read and one pass writing the floats), and the
-// peak resident memory of loadDataSet per voxel. Needs a display; from the build directory:
+// lengths given as arguments): the file read with normalisation, the gradients alone, both
+// texture uploads and the whole loadDataSet (without panel and renderer hooks), each as a ratio
+// to a plain baseline over the same file (one bulk read and one pass writing the floats), with
+// the peak resident memory each step adds per voxel (the whole load's includes the volume's own
+// floats; the textures count too, since the software driver keeps them in this process). Then
+// the real program is started on the same file with -datafile: the time from its start to its
+// first frame, and to its first ray-cast frame (switched to at once). One line per step:
 //
-//   ../scripts/with-display.sh bench/volume_load_bench [SIZE...]
+//   RESULT step=<name> ratio=<x> bytes_per_voxel=<b> size=<edge> ms=<t>
+//
+// Needs a display; from the build directory:
+//
+//   ../scripts/with-display.sh bench/volume_load_bench [--no-program] [SIZE...]
 #include "render/shader_program.h"
+#include "tests/support/app_driver.h"
 #include "tools/volume_shapes.h"
 #include "volume/data_set.h"
 #include "volume/gradients.h"
+#include "volume/slice_worker.h"
+#include "volume/texels.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <fcntl.h>
+#include <time.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -54,16 +69,6 @@ double millisecondsOf(const std::function<void()>& step)
     quietly(step);
     auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double bestOf(int repeats, const std::function<void()>& prepare, const std::function<void()>& step)
-{
-    double best = 1e300;
-    for (int i = 0; i < repeats; ++i) {
-        prepare();
-        best = std::min(best, millisecondsOf(step));
-    }
-    return best;
 }
 
 long statusKilobytes(const char* key)
@@ -129,12 +134,183 @@ void createContext(int argc, char** argv)
     }
 }
 
-void printRow(const char* step, double ms, double baseline)
+struct Measured {
+    double ms = 1e300;
+    double bytesPerVoxel = 0.0;   // resident memory the step adds at its peak
+};
+
+// Best time of the repeats, and the memory of the last of them.
+Measured measure(
+    int repeats, size_t voxels, const std::function<void()>& prepare, const std::function<void()>& step)
 {
-    std::fprintf(report, "  %-28s %10.1f ms  %6.2fx\n", step, ms, ms / baseline);
+    Measured result;
+    for (int i = 0; i < repeats; ++i) {
+        prepare();
+        malloc_trim(0);
+        const long before = statusKilobytes("VmRSS:");
+        const bool reset = resetPeakMemory();
+        result.ms = std::min(result.ms, millisecondsOf(step));
+        const long peak = statusKilobytes("VmHWM:");
+        result.bytesPerVoxel = reset ? (peak - before) * 1024.0 / double(voxels) : -1.0;
+    }
+    return result;
 }
 
-void benchmark(int edge, const fs::path& dir)
+// The gradient texels of every slice as the load makes them, kept in a few slots and dropped.
+void computeGradientsOnly(const Volume& volume)
+{
+    const size_t sliceValues = size_t(volume.sizeX) * volume.sizeY * gradientTexelChannels;
+    const int slots = int(std::min<size_t>(volume.sizeZ, 64));
+    std::unique_ptr<uint16_t[]> data(new uint16_t[sliceValues * slots]);
+    SlicePipeline pipeline(
+        volume.sizeZ, volume.voxelCount(),
+        [&](int z) {
+            computeGradientTexels(volume, z, 0, volume.sizeY, data.get() + sliceValues * (z % slots));
+        },
+        slots);
+    pipeline.drain([&](int z) { reportGradientSlice(z, volume.sizeZ); });
+    reportGradientsComputed();
+}
+
+void printStep(const char* step, const char* name, int edge, const Measured& m, double baseline)
+{
+    std::fprintf(report, "  %-34s %10.1f ms  %6.2fx  %5.1f bytes/voxel\n", step, m.ms, m.ms / baseline,
+        m.bytesPerVoxel);
+    std::fprintf(report, "RESULT step=%s ratio=%.2f bytes_per_voxel=%.1f size=%d ms=%.1f\n", name,
+        m.ms / baseline, m.bytesPerVoxel, edge, m.ms);
+}
+
+double bootSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return double(now.tv_sec) + now.tv_nsec * 1e-9;
+}
+
+// When the process started, on the boot clock (in clock ticks, so to 10 ms).
+double processStartSeconds(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t field = text.rfind(')');
+    if (field == std::string::npos)
+        return -1.0;
+    std::istringstream rest(text.substr(field + 2));
+    std::string value;
+    for (int i = 3; i <= 22 && rest >> value; ++i) { }   // field 22: starttime
+    return std::atof(value.c_str()) / double(sysconf(_SC_CLK_TCK));
+}
+
+size_t framesIn(const std::string& output)
+{
+    size_t count = 0;
+    for (size_t at = output.find("frames/second"); at != std::string::npos;
+         at = output.find("frames/second", at + 1))
+        ++count;
+    return count;
+}
+
+double waitForNewFrame(AppRun& app, size_t framesBefore)
+{
+    for (int i = 0; i < 30000 && app.running(); ++i) {
+        if (framesIn(app.output()) > framesBefore)
+            return bootSeconds();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1.0;
+}
+
+double waitForScreenshot(AppRun& app, const std::string& name)
+{
+    for (int i = 0; i < 30000 && app.running(); ++i) {
+        if (fs::exists(app.path(name)))
+            return bootSeconds();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1.0;
+}
+
+struct ProgramTimes {
+    double firstFrame = -1.0;          // start to the first frame-rate line (the load done)
+    double firstRayCastFrame = -1.0;   // start to the first ray-cast frame on screen
+    long peakKilobytes = -1;
+};
+
+// The real program on the file. The frame-rate line opens each frame; the program starts in
+// the slicing view, whose frame is one textured quad. The ray-cast frame is the one the
+// "Volume Rendering" click asks for: a Ctrl+G sent as it starts is handled once it is on
+// screen, and the screenshot's own time (taken by a second Ctrl+G at rest) comes off. The
+// click's own latency is left out: the ray-cast frame is counted from the first frame on.
+ProgramTimes timeTheProgram(const std::string& path)
+{
+    ProgramTimes times;
+    AppRun app({"-datafile", path}, false);
+    std::atomic<bool> watching{true};
+    std::atomic<double> firstFrameAt{-1.0};
+    std::thread watcher([&] {
+        while (watching && firstFrameAt < 0) {
+            if (app.output().find("frames/second") != std::string::npos)
+                firstFrameAt = bootSeconds();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    try {
+        app.start();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "volume_load_bench: %s\n", e.what());
+    }
+    watching = false;
+    watcher.join();
+    const double started = processStartSeconds(app.programProcess());
+    ControlRect control;
+    if (firstFrameAt < 0 || started < 0 || !app.findControl("Volume Rendering", control)) {
+        std::fprintf(stderr, "volume_load_bench: the program drew no frame\n%s\n", app.errors().c_str());
+        return times;
+    }
+    times.firstFrame = firstFrameAt - started;
+    app.moveTo(control.x + control.width / 2, control.y + control.height / 2);
+    app.settle();
+    const size_t framesBefore = framesIn(app.output());
+    const double clicked = bootSeconds();
+    app.click(control.x + control.width / 2, control.y + control.height / 2);
+    if (waitForNewFrame(app, framesBefore) < 0)
+        return times;
+    app.key("ctrl+g");
+    const double shown = waitForScreenshot(app, "Kestrane0000.png");
+    app.settle();
+    const double asked = bootSeconds();
+    app.key("ctrl+g");
+    const double saved = waitForScreenshot(app, "Kestrane0001.png");
+    if (shown < 0 || saved < 0)
+        return times;
+    times.firstRayCastFrame = times.firstFrame + (shown - clicked) - (saved - asked);
+    std::ifstream status("/proc/" + std::to_string(app.programProcess()) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            times.peakKilobytes = std::atol(line.c_str() + 6);
+    return times;
+}
+
+void reportTheProgram(const std::string& path, int edge, double baseline, size_t voxels)
+{
+    ProgramTimes times;
+    for (int attempt = 0; attempt < 3 && times.firstRayCastFrame < 0; ++attempt)
+        times = timeTheProgram(path);   // a busy X server now and then turns the program away
+    if (times.firstRayCastFrame < 0)
+        return;
+    const double bytes = times.peakKilobytes * 1024.0 / double(voxels);
+    auto line = [&](const char* step, const char* name, double seconds) {
+        std::fprintf(report, "  %-34s %10.1f ms  %6.2fx  %5.1f bytes/voxel (program peak %ld MB)\n", step,
+            seconds * 1000.0, seconds * 1000.0 / baseline, bytes, times.peakKilobytes / 1024);
+        std::fprintf(report, "RESULT step=%s ratio=%.2f bytes_per_voxel=%.1f size=%d ms=%.1f\n", name,
+            seconds * 1000.0 / baseline, bytes, edge, seconds * 1000.0);
+    };
+    line("program start to first frame", "first_frame", times.firstFrame);
+    line("program start to first ray-cast", "first_raycast_frame", times.firstRayCastFrame);
+    std::fflush(report);
+}
+
+void benchmark(int edge, const fs::path& dir, bool withProgram)
 {
     const std::string path = (dir / ("cube" + std::to_string(edge) + ".dat")).string();
     if (!writeShapeFile(path, VolumeShape::Ball, edge, edge, edge)) {
@@ -142,65 +318,56 @@ void benchmark(int edge, const fs::path& dir)
         return;
     }
     const size_t voxels = size_t(edge) * edge * edge;
-    const int repeats = edge <= 256 ? 5 : 2;
+    const int repeats = edge <= 256 ? 5 : 3;
     GLint max3D = 0;
     glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &max3D);
+    std::fprintf(report, "%d^3 (%zu voxels, best of %d, %u threads)%s\n", edge, voxels, repeats,
+        SlicePipeline::threadCount(edge, voxels),
+        edge > max3D ? "  [larger than GL_MAX_3D_TEXTURE_SIZE: uploads fail]" : "");
 
     baselineRead(path);   // the file now sits in the page cache for every step alike
     auto nothing = [] {};
-    double baseline = bestOf(repeats, nothing, [&] { baselineRead(path); });
+    const Measured baseline = measure(repeats, voxels, nothing, [&] { baselineRead(path); });
     Volume volume;
-    double read = bestOf(
-        repeats, [&] { volume = Volume(); }, [&] { readVolumeFile(path, volume); });
-    std::vector<float> out;
-    double gradientTime = bestOf(
-        repeats, [&] { std::vector<float>().swap(out); }, [&] { computeGradients(volume, out); });
+    IntensityTexels texels;
+    const Measured read = measure(
+        repeats, voxels,
+        [&] {
+            volume = Volume();
+            texels = IntensityTexels();
+        },
+        [&] { readVolumeFile(path, volume, nullptr, VolumeSizeCheck(), &texels); });
+    const Measured gradientTime = measure(repeats, voxels, nothing, [&] { computeGradientsOnly(volume); });
     currentVolume = std::move(volume);
-    gradients = std::move(out);
-    double intensityUpload = bestOf(repeats, dropTextures, [] {
-        uploadIntensityTexture();
+    const Measured intensityUpload = measure(repeats, voxels, dropTextures, [&] {
+        uploadIntensityTexture(texels);
         glFinish();
     });
-    double gradientUpload = bestOf(repeats, dropTextures, [] {
-        uploadGradientData();
+    texels = IntensityTexels();
+    const Measured gradientUpload = measure(repeats, voxels, dropTextures, [] {
+        uploadGradientTexture();
         glFinish();
     });
-
     auto fresh = [] {
         dropTextures();
         currentVolume = Volume();
-        std::vector<float>().swap(gradients);
     };
-    double whole = bestOf(repeats, fresh, [&] {
+    const Measured whole = measure(repeats, voxels, fresh, [&] {
         loadDataSet(path);
         glFinish();
     });
     fresh();
-    malloc_trim(0);
-    const long residentBefore = statusKilobytes("VmRSS:");
-    const bool peakReset = resetPeakMemory();
-    quietly([&] {
-        loadDataSet(path);
-        glFinish();
-    });
-    const long peak = statusKilobytes("VmHWM:");
 
-    std::fprintf(report, "%d^3 (%zu voxels, best of %d)%s\n", edge, voxels, repeats,
-        edge > max3D ? "  [larger than GL_MAX_3D_TEXTURE_SIZE: uploads fail]" : "");
-    printRow("baseline (read + float pass)", baseline, baseline);
-    printRow("read + normalise", read, baseline);
-    printRow("gradients", gradientTime, baseline);
-    printRow("intensity texture upload", intensityUpload, baseline);
-    printRow("gradient texture upload", gradientUpload, baseline);
-    printRow("whole loadDataSet", whole, baseline);
-    if (peakReset)
-        std::fprintf(report, "  %-28s %10.1f bytes/voxel  (process peak %ld MB)\n",
-            "peak memory of loadDataSet", (peak - residentBefore) * 1024.0 / voxels, peak / 1024);
-    else
-        std::fprintf(
-            report, "  %-28s process peak %ld MB (cannot reset the peak here)\n", "peak memory", peak / 1024);
+    const double b = baseline.ms;
+    printStep("baseline (read + float pass)", "baseline", edge, baseline, b);
+    printStep("read + normalise (+ texels)", "read_normalise", edge, read, b);
+    printStep("gradients (computed only)", "gradients", edge, gradientTime, b);
+    printStep("intensity texture upload", "intensity_upload", edge, intensityUpload, b);
+    printStep("gradient texture (computed+upload)", "gradient_upload", edge, gradientUpload, b);
+    printStep("whole loadDataSet", "load", edge, whole, b);
     std::fflush(report);
-    fresh();
+    if (withProgram)
+        reportTheProgram(path, edge, b, voxels);
     fs::remove(path);
 }
 
@@ -212,8 +379,13 @@ int main(int argc, char** argv)
     // pays its own page faults and the resident size falls back between the steps.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     std::vector<int> edges;
-    for (int i = 1; i < argc; ++i)
-        edges.push_back(std::atoi(argv[i]));
+    bool withProgram = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--no-program")
+            withProgram = false;
+        else
+            edges.push_back(std::atoi(argv[i]));
+    }
     if (edges.empty())
         edges = {128, 256, 512};
     int glutArgc = 1;
@@ -227,7 +399,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "volume_load_bench: skipping size %d\n", edge);
             continue;
         }
-        benchmark(edge, dir);
+        benchmark(edge, dir, withProgram);
     }
     fs::remove_all(dir);
     return 0;

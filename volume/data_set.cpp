@@ -5,11 +5,16 @@
 #include "volume/brick_grid.h"
 #include "volume/gradients.h"
 #include "volume/load_progress.h"
+#include "volume/slice_worker.h"
+#include "volume/texels.h"
 #include "volume/volume.h"
 
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <limits>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -25,13 +30,18 @@ int nextPowerOfTwo(int n)
     return power;
 }
 
+static void reportGlError(const char* message, GLenum error)
+{
+    std::fprintf(stderr, "%s%s\n", message, reinterpret_cast<const char*>(gluErrorString(error)));
+    std::fflush(stderr);
+}
+
 static bool reportedGlError(const char* message)
 {
     GLenum error = glGetError();
     if (error == GL_NO_ERROR)
         return false;
-    std::fprintf(stderr, "%s%s\n", message, reinterpret_cast<const char*>(gluErrorString(error)));
-    std::fflush(stderr);
+    reportGlError(message, error);
     return true;
 }
 
@@ -74,15 +84,32 @@ static void sendVoxelSpacing(const Volume& volume)
     shaderProgram->unbind();
 }
 
-static void uploadIntensity3D(const Volume& volume)
+// Rows of 16-bit texels are packed: an odd width does not fill the default 4-byte row alignment.
+class PackedRows {
+public:
+    PackedRows()
+    {
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &saved);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    }
+    ~PackedRows() { glPixelStorei(GL_UNPACK_ALIGNMENT, saved); }
+
+private:
+    GLint saved = 4;
+};
+
+static void uploadIntensity3D(const Volume& volume, const uint16_t* texels)
 {
     glBindTexture(GL_TEXTURE_3D, intensityTexture);
     if (reportedGlError("Could not bind texture: "))
         return;
     glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, storageSize(volume.sizeX),
-        storageSize(volume.sizeY), storageSize(volume.sizeZ), 0, GL_LUMINANCE, GL_FLOAT, nullptr);
-    glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ, GL_LUMINANCE,
-        GL_FLOAT, volume.samples.data());
+        storageSize(volume.sizeY), storageSize(volume.sizeZ), 0, GL_LUMINANCE, GL_UNSIGNED_SHORT, nullptr);
+    {
+        PackedRows packed;
+        glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ, GL_LUMINANCE,
+            GL_UNSIGNED_SHORT, texels);
+    }
     setFilters3D();
     setClampToEdge3D();
     setSamplerUnit("tex_intensity", 0);
@@ -108,7 +135,7 @@ static void uploadIntensity2D(const Volume& volume)
     reportedGlError("Could not upload texture: ");
 }
 
-void uploadIntensityTexture()
+void uploadIntensityTexture(const IntensityTexels& texels)
 {
     if (intensityTexture != 0)
         glDeleteTextures(1, &intensityTexture);
@@ -116,31 +143,60 @@ void uploadIntensityTexture()
     glGenTextures(1, &intensityTexture);
     if (reportedGlError("Error generating texture: ") || intensityTexture == 0)
         return;
-    if (GLEW_EXT_texture3D)
-        uploadIntensity3D(currentVolume);
-    else
+    if (!GLEW_EXT_texture3D)
         uploadIntensity2D(currentVolume);
+    else if (texels.data != nullptr && texels.count == currentVolume.voxelCount())
+        uploadIntensity3D(currentVolume, texels.data.get());
+    else
+        uploadIntensity3D(currentVolume, intensityTexelsOf(currentVolume).data.get());
 }
 
-void uploadGradientData()
+void uploadIntensityTexture() { uploadIntensityTexture(IntensityTexels()); }
+
+namespace {
+
+// The gradient texture as far as it is made before its data arrive: the name, and the first GL
+// error, which is reported only after the progress lines, where the computation ends.
+struct GradientTarget {
+    GLenum generateError = GL_NO_ERROR;
+    GLenum bindError = GL_NO_ERROR;
+    bool defined = false;   // storage defined, texels to be uploaded
+};
+
+GradientTarget prepareGradientTexture()
 {
+    GradientTarget target;
     if (gradientTexture != 0)
         glDeleteTextures(1, &gradientTexture);
     glActiveTextureARB(GL_TEXTURE4_ARB);
     glGenTextures(1, &gradientTexture);
-    if (reportedGlError("Error generating gradients-texture: "))
+    target.generateError = glGetError();
+    if (target.generateError != GL_NO_ERROR || gradientTexture == 0 || !GLEW_EXT_texture3D)
+        return target;
+    glBindTexture(GL_TEXTURE_3D, gradientTexture);
+    target.bindError = glGetError();
+    target.defined = target.bindError == GL_NO_ERROR;
+    return target;
+}
+
+void defineGradientStorage(const Volume& volume)
+{
+    glTexImage3D(GL_TEXTURE_3D, 0, gradientInternalFormat, storageSize(volume.sizeX),
+        storageSize(volume.sizeY), storageSize(volume.sizeZ), 0, GL_RGBA, GL_UNSIGNED_SHORT, nullptr);
+}
+
+void finishGradientTexture(const GradientTarget& target)
+{
+    if (target.generateError != GL_NO_ERROR) {
+        reportGlError("Error generating gradients-texture: ", target.generateError);
         return;
+    }
     if (gradientTexture == 0 || !GLEW_EXT_texture3D)
         return;
-    glBindTexture(GL_TEXTURE_3D, gradientTexture);
-    if (reportedGlError("Could not bind gradients-texture: "))
+    if (target.bindError != GL_NO_ERROR) {
+        reportGlError("Could not bind gradients-texture: ", target.bindError);
         return;
-    const Volume& volume = currentVolume;
-    glTexImage3D(GL_TEXTURE_3D, 0, gradientInternalFormat, storageSize(volume.sizeX),
-        storageSize(volume.sizeY), storageSize(volume.sizeZ), 0, GL_RGB, GL_FLOAT, nullptr);
-    if (gradients.size() == 3 * volume.samples.size())
-        glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ, GL_RGB, GL_FLOAT,
-            gradients.data());
+    }
     setFilters3D();
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     setClampToEdge3D();
@@ -148,39 +204,93 @@ void uploadGradientData()
     reportedGlError("Could not upload gradients-texture: ");
 }
 
+// Gradient texels are made and uploaded in bands of rows, small enough that a band is still in
+// the cache when the driver copies it, and computed a few bands per core ahead of the upload.
+constexpr size_t gradientBandBytes = size_t(256) << 10;
+constexpr int bandsAheadPerThread = 4;
+
+struct GradientBands {
+    int rowsPerBand = 1;
+    int perSlice = 1;
+    int count = 0;   // in the whole volume
+    size_t bandValues = 0;
+    int slots = 0;
+    std::unique_ptr<uint16_t[]> data;
+
+    GradientBands(const Volume& volume, bool wanted)
+    {
+        const size_t rowBytes = size_t(volume.sizeX) * gradientTexelChannels * sizeof(uint16_t);
+        rowsPerBand =
+            static_cast<int>(std::clamp<size_t>(gradientBandBytes / rowBytes, 1, size_t(volume.sizeY)));
+        perSlice = (volume.sizeY + rowsPerBand - 1) / rowsPerBand;
+        if (size_t(perSlice) * size_t(volume.sizeZ) > size_t(std::numeric_limits<int>::max())) {
+            rowsPerBand = volume.sizeY;
+            perSlice = 1;
+        }
+        count = perSlice * volume.sizeZ;
+        if (!wanted)
+            return;
+        bandValues = size_t(volume.sizeX) * size_t(rowsPerBand) * gradientTexelChannels;
+        const unsigned threads = SlicePipeline::threadCount(volume.sizeZ, volume.voxelCount());
+        slots = std::min(count, bandsAheadPerThread * int(threads));
+        data.reset(new uint16_t[bandValues * size_t(slots)]);
+    }
+    int slice(int band) const { return band / perSlice; }
+    int firstRow(int band) const { return (band % perSlice) * rowsPerBand; }
+    int rows(const Volume& volume, int band) const
+    {
+        return std::min(rowsPerBand, volume.sizeY - firstRow(band));
+    }
+    uint16_t* slot(int band) const { return data.get() + bandValues * size_t(band % slots); }
+};
+
+}   // namespace
+
 void uploadGradientTexture()
 {
+    const Volume& volume = currentVolume;
+    GradientTarget target = prepareGradientTexture();
+    std::unique_ptr<GradientBands> bands;
     try {
-        computeGradients();
-    } catch (const std::exception&) {
-        // Only when called outside loadDataSet, which reserves the buffer up front.
+        bands.reset(new GradientBands(volume, target.defined));
+    } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "+ Not enough memory for the gradients.\n");
         std::fflush(stderr);
-        std::vector<float>().swap(gradients);
+        if (target.defined)
+            defineGradientStorage(volume);
+        finishGradientTexture(target);
+        return;
     }
+    const bool uploading = target.defined;
+    const GradientBands& b = *bands;
+    SlicePipeline pipeline(
+        b.count, volume.voxelCount(),
+        [&](int band) {
+            if (uploading)
+                computeGradientTexels(volume, b.slice(band), b.firstRow(band),
+                    b.firstRow(band) + b.rows(volume, band), b.slot(band));
+        },
+        b.slots);
+    // The helpers compute the first bands while the driver sets the storage up.
+    if (uploading)
+        defineGradientStorage(volume);
+    pipeline.drain([&](int band) {
+        if (uploading)
+            glTexSubImage3D(GL_TEXTURE_3D, 0, 0, b.firstRow(band), b.slice(band), volume.sizeX,
+                b.rows(volume, band), 1, GL_RGBA, GL_UNSIGNED_SHORT, b.slot(band));
+        if ((band + 1) % b.perSlice == 0)
+            reportGradientSlice(b.slice(band), volume.sizeZ);
+    });
+    reportGradientsComputed();
     reportLoadProgress("Uploading gradients");
-    uploadGradientData();
+    finishGradientTexture(target);
 }
 
-constexpr size_t gradientBytesPerVoxel = 3 * sizeof(float);
-
-// The gradients need 12 bytes per voxel more; find out before the old volume is replaced.
-static bool reserveGradients(size_t voxelCount, std::string& error)
-{
-    std::vector<float>().swap(gradients);
-    try {
-        if (voxelCount > gradients.max_size() / 3 || !fitsInMemory(voxelCount * gradientBytesPerVoxel))
-            throw std::bad_alloc();
-        gradients.resize(3 * voxelCount);
-    } catch (const std::exception&) {
-        error = "Not enough memory for the gradients of " + std::to_string(voxelCount) +
-            " voxels: they need " + memoryRefusal(voxelCount * gradientBytesPerVoxel) + ".";
-        std::fprintf(stderr, "+ Error loading file.\n+ %s\n\n", error.c_str());
-        std::fflush(stderr);
-        return false;
-    }
-    return true;
-}
+// A load at its peak holds the float samples and both textures as the driver keeps them: the
+// intensity texels and the four-channel gradient texels (the read's own 16-bit buffer is freed
+// before the gradient texture takes its memory).
+constexpr size_t loadBytesPerVoxel =
+    sizeof(float) + sizeof(uint16_t) + gradientTexelChannels * sizeof(uint16_t);
 
 static std::string sizeText(int x, int y, int z)
 {
@@ -220,13 +330,13 @@ static std::string textureRefusal(int sizeX, int sizeY, int sizeZ)
 }
 
 // What a volume of these sizes may not be: more than the memory available now once its
-// gradients are computed beside its samples, or beyond the driver's textures. Asked before any sample is
+// textures are made beside its samples, or beyond the driver's textures. Asked before any sample is
 // read, so that a short file with a large header is refused before memory is taken for it.
 static std::string loadRefusal(int sizeX, int sizeY, int sizeZ)
 {
     const size_t voxels = size_t(sizeX) * size_t(sizeY) * size_t(sizeZ);   // the reader checked it fits
     size_t bytes = 0;
-    if (__builtin_mul_overflow(voxels, sizeof(float) + gradientBytesPerVoxel, &bytes))
+    if (__builtin_mul_overflow(voxels, loadBytesPerVoxel, &bytes))
         return "The volume size does not fit the address space.";
     if (!fitsInMemory(bytes))
         return "The volume and its gradients need " + memoryRefusal(bytes) + ".";
@@ -242,8 +352,9 @@ static void runHook(const std::function<void()>& hook)
 bool loadDataSet(std::string path)
 {
     Volume loaded;
+    IntensityTexels texels;
     std::string error;
-    if (!readVolumeFile(path, loaded, &error, loadRefusal) || !reserveGradients(loaded.voxelCount(), error)) {
+    if (!readVolumeFile(path, loaded, &error, loadRefusal, &texels)) {
         if (dataSetLoadHooks.reportFailure)
             dataSetLoadHooks.reportFailure(error);
         return false;
@@ -255,7 +366,9 @@ bool loadDataSet(std::string path)
     renderState.sliceCountY = currentVolume.sizeY;
     renderState.sliceCountZ = currentVolume.sizeZ;
     reportLoadProgress("Uploading textures");
-    uploadIntensityTexture();
+    uploadIntensityTexture(texels);
+    // The driver has its own copy now; nothing reads these again.
+    texels = IntensityTexels();
     runHook(dataSetLoadHooks.refreshSliceControls);
     runHook(dataSetLoadHooks.createRenderObjects);
     uploadGradientTexture();

@@ -29,13 +29,18 @@ int nextPowerOfTwo(int n);
 constexpr GLint intensityInternalFormat = GL_LUMINANCE16;
 constexpr GLint gradientInternalFormat = GL_RGB16;
 
+// Both textures are uploaded as 16-bit texels made on the cores (texels.h), in the layouts the
+// driver keeps, so that its one thread only copies them.
+
 // Runs the whole sequence with the main window's context current. A file that cannot be
 // read leaves volume, textures, renderer objects and panel as they were; returns false then.
 bool loadDataSet(std::string path);
+// Computes the gradients of currentVolume slice by slice and uploads each slice as it is ready
+// (on unit 4), printing the progress lines.
 void uploadGradientTexture();
 
-// The two halves of the sequence on their own (for measuring them): the intensity texture of
-// currentVolume on unit 0 (steps that replace the old name), and the upload of the already
-// computed gradients on unit 4.
+// The intensity texture of currentVolume on unit 0 (the steps that replace the old name), from
+// the texels that the read made, or made here from the samples when none are given.
+struct IntensityTexels;
+void uploadIntensityTexture(const IntensityTexels& texels);
 void uploadIntensityTexture();
-void uploadGradientData();

@@ -2,11 +2,10 @@
 
 #include "volume/load_progress.h"
 #include "volume/slice_worker.h"
+#include "volume/texels.h"
 #include "volume/volume.h"
 
 #include <cstdio>
-
-std::vector<float> gradients;
 
 namespace {
 
@@ -37,31 +36,45 @@ struct AxisRule {
 
 inline float packed(float g) { return (g + 1.0f) * 0.5f; }
 
-void computeRow(const Volume& volume, int y, int z, float* out)
+// Calls store(x, gx, gy, gz) with the packed components of every voxel of row (y, z).
+template <typename Store> void forEachGradientOfRow(const Volume& volume, int y, int z, Store store)
 {
     const int sizeX = volume.sizeX;
     const ptrdiff_t slice = ptrdiff_t(sizeX) * volume.sizeY;
     const AxisRule ruleY(y, volume.sizeY, sizeX);
     const AxisRule ruleZ(z, volume.sizeZ, slice);
     const float* row = volume.sampleAt(0, y, z);
-    out += 3 * (size_t(sizeX) * (size_t(y) + size_t(volume.sizeY) * size_t(z)));
-    auto store = [&](int x, float gx) {
+    auto emit = [&](int x, float gx) {
         const float* v = row + x;
-        out[3 * x] = packed(gx);
-        out[3 * x + 1] = packed(ruleY.at(v));
-        out[3 * x + 2] = packed(ruleZ.at(v));
+        store(x, packed(gx), packed(ruleY.at(v)), packed(ruleZ.at(v)));
     };
     if (sizeX < 2) {
-        store(0, 0.0f);
+        emit(0, 0.0f);
         return;
     }
-    store(0, row[1] - row[0]);
+    emit(0, row[1] - row[0]);
     for (int x = 1; x < sizeX - 1; ++x)
-        store(x, (row[x + 1] - row[x - 1]) * 0.5f);
-    store(sizeX - 1, row[sizeX - 1] - row[sizeX - 2]);
+        emit(x, (row[x + 1] - row[x - 1]) * 0.5f);
+    emit(sizeX - 1, row[sizeX - 1] - row[sizeX - 2]);
 }
 
 }   // namespace
+
+void reportGradientSlice(int z, int sliceCount)
+{
+    const int percent = slicePercent(z, sliceCount);
+    std::printf("\r- Computing gradients (%d%%) ...", percent);
+    std::fflush(stdout);
+    reportLoadProgress("Computing gradients", percent);
+}
+
+void reportGradientsComputed()
+{
+    std::printf("\n");
+    std::fflush(stdout);
+    std::printf("- Gradients computed.\n");
+    std::fflush(stdout);
+}
 
 void computeGradients(const Volume& volume, std::vector<float>& out)
 {
@@ -71,23 +84,34 @@ void computeGradients(const Volume& volume, std::vector<float>& out)
         std::vector<float>().swap(out);
         out.resize(count);
     }
-    float* target = out.data();
+    const size_t sizeX = size_t(volume.sizeX);
     forEachSlice(
         volume.sizeZ, volume.samples.size(),
         [&](int z) {
-            for (int y = 0; y < volume.sizeY; ++y)
-                computeRow(volume, y, z, target);
+            for (int y = 0; y < volume.sizeY; ++y) {
+                float* row = out.data() + 3 * sizeX * (size_t(y) + size_t(volume.sizeY) * size_t(z));
+                forEachGradientOfRow(volume, y, z, [row](int x, float gx, float gy, float gz) {
+                    row[3 * x] = gx;
+                    row[3 * x + 1] = gy;
+                    row[3 * x + 2] = gz;
+                });
+            }
         },
-        [&](int z) {
-            const int percent = slicePercent(z, volume.sizeZ);
-            std::printf("\r- Computing gradients (%d%%) ...", percent);
-            std::fflush(stdout);
-            reportLoadProgress("Computing gradients", percent);
-        });
-    std::printf("\n");
-    std::fflush(stdout);
-    std::printf("- Gradients computed.\n");
-    std::fflush(stdout);
+        [&](int z) { reportGradientSlice(z, volume.sizeZ); });
+    reportGradientsComputed();
 }
 
-void computeGradients() { computeGradients(currentVolume, gradients); }
+void computeGradientTexels(const Volume& volume, int z, int firstRow, int endRow, uint16_t* out)
+{
+    constexpr int n = gradientTexelChannels;
+    for (int y = firstRow; y < endRow; ++y) {
+        uint16_t* row = out + n * size_t(volume.sizeX) * size_t(y - firstRow);
+        forEachGradientOfRow(volume, y, z, [row](int x, float gx, float gy, float gz) {
+            uint16_t* texel = row + n * x;
+            texel[0] = unorm16(gx);
+            texel[1] = unorm16(gy);
+            texel[2] = unorm16(gz);
+            texel[3] = opaqueAlpha;
+        });
+    }
+}

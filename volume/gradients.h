@@ -1,16 +1,24 @@
-// Gradients of the density field, one packed (g + 1) / 2 RGB float triple per voxel, in the
-// voxel order of the samples; uploaded as the lighting normals on texture unit 4.
+// Gradients of the density field, packed as (g + 1) / 2 per component, in the voxel order of the
+// samples; uploaded as the lighting normals on texture unit 4. The load makes them slice by
+// slice as texels (texels.h) and keeps none after the upload; the float form is for callers
+// that want the values themselves.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 struct Volume;
 
-extern std::vector<float> gradients;
-
-// Fills out with 3 floats per voxel of volume, printing the progress lines. Reuses out when it
-// already has that size (loadDataSet reserves it before replacing the volume), else releases it
-// and allocates anew, which throws std::bad_alloc when the memory is not there.
+// Fills out with 3 packed floats per voxel of volume, printing the progress lines. Reuses out
+// when it already has that size, else releases it and allocates anew, which throws
+// std::bad_alloc when the memory is not there.
 void computeGradients(const Volume& volume, std::vector<float>& out);
-// The same from currentVolume into gradients.
-void computeGradients();
+
+// The gradient texels of the rows [firstRow, endRow) of slice z: sizeX texels per row of
+// gradientTexelChannels values each, x fastest, the unorm16 of the packed floats above and an
+// opaque alpha.
+void computeGradientTexels(const Volume& volume, int z, int firstRow, int endRow, uint16_t* out);
+
+// The progress line after slice z, and the lines after the last one.
+void reportGradientSlice(int z, int sliceCount);
+void reportGradientsComputed();

@@ -5,11 +5,13 @@
 #include "volume/ini_file.h"
 #include "volume/load_progress.h"
 #include "volume/slice_worker.h"
+#include "volume/texels.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -156,13 +158,57 @@ void warnOfMissingSamples(const std::string& path, size_t got, size_t count)
     std::fflush(stderr);
 }
 
+// One bulk read of a regular file, split into chunks that the cores read at once: copying out of
+// the page cache and first touching the buffer are what reading a cached file costs, and both
+// spread over the cores. Returns the samples read, fewer than count at a short file.
+size_t readChunksInParallel(int fd, uint16_t* raw, size_t count, int& failure)
+{
+    constexpr size_t chunkSamples = size_t(1) << 21;
+    const size_t chunks = (count + chunkSamples - 1) / chunkSamples;
+    std::vector<size_t> bytesRead(chunks, 0);
+    std::atomic<int> firstFailure{0};
+    forEachSlice(
+        int(chunks), count,
+        [&](int chunk) {
+            const size_t begin = size_t(chunk) * chunkSamples;
+            const size_t bytes = sizeof(uint16_t) * (std::min(count, begin + chunkSamples) - begin);
+            char* target = reinterpret_cast<char*>(raw + begin);
+            const off_t offset = off_t(6 + sizeof(uint16_t) * begin);
+            size_t& got = bytesRead[size_t(chunk)];
+            while (got < bytes) {
+                ssize_t n = pread(fd, target + got, bytes - got, offset + off_t(got));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    int expected = 0;
+                    firstFailure.compare_exchange_strong(expected, errno);
+                }
+                if (n <= 0)
+                    break;
+                got += size_t(n);
+            }
+        },
+        [](int) {});
+    failure = firstFailure.load();
+    // The samples run up to the first chunk that ended early.
+    size_t samples = 0;
+    for (size_t chunk = 0; chunk < chunks; ++chunk) {
+        samples += bytesRead[chunk] / sizeof(uint16_t);
+        if (bytesRead[chunk] < sizeof(uint16_t) * std::min(chunkSamples, count - chunk * chunkSamples))
+            break;
+    }
+    return samples;
+}
+
 // The whole sample block in one read; a file that ends early leaves zeros behind.
 std::unique_ptr<uint16_t[]> readRawSamples(std::FILE* file, const std::string& path, size_t count)
 {
     std::unique_ptr<uint16_t[]> raw(new uint16_t[count]);
-    errno = 0;
-    size_t got = std::fread(raw.get(), sizeof(uint16_t), count, file);
-    if (std::ferror(file))
+    // The file is a regular one (openVolumeFile): its chunks can be read at their offsets.
+    int failure = 0;
+    const size_t got = readChunksInParallel(fileno(file), raw.get(), count, failure);
+    errno = failure;
+    if (failure != 0)
         throw ReadFailure(systemReason("Cannot read", path));
     std::fill(raw.get() + got, raw.get() + count, uint16_t(0));
     warnOfMissingSamples(path, got, count);
@@ -174,20 +220,24 @@ std::unique_ptr<uint16_t[]> readRawSamples(std::FILE* file, const std::string& p
 }
 
 // s / 4095 in double, saturated at 1, as float: the same for every s above 4095, so a table
-// of 4096 entries gives exactly the quotient's result.
+// of 4096 entries gives exactly the quotient's result; beside it the texel of each value.
 struct Normalisation {
     float table[4096];
+    uint16_t texel[4096];
     Normalisation()
     {
         for (int s = 0; s < 4096; ++s) {
             double value = s / 4095.0;
             table[s] = static_cast<float>(value > 1.0 ? 1.0 : value);
+            texel[s] = unorm16(table[s]);
         }
     }
-    float operator()(uint16_t s) const { return table[s < 4095 ? s : 4095]; }
+    static unsigned indexOf(uint16_t s) { return s < 4095 ? s : 4095; }
 };
 
-void normaliseSamples(const uint16_t* raw, Volume& volume)
+// One pass over the samples writes the floats and, when asked, turns the raw values into the
+// intensity texels in place.
+void normaliseSamples(uint16_t* raw, Volume& volume, bool makeTexels)
 {
     static const Normalisation normalise;
     const size_t slice = size_t(volume.sizeX) * size_t(volume.sizeY);
@@ -196,8 +246,12 @@ void normaliseSamples(const uint16_t* raw, Volume& volume)
         volume.sizeZ, volume.samples.size(),
         [&](int z) {
             const size_t begin = slice * size_t(z);
-            for (size_t i = begin; i < begin + slice; ++i)
-                samples[i] = normalise(raw[i]);
+            for (size_t i = begin; i < begin + slice; ++i) {
+                const unsigned index = Normalisation::indexOf(raw[i]);
+                samples[i] = normalise.table[index];
+                if (makeTexels)
+                    raw[i] = normalise.texel[index];
+            }
         },
         [&](int z) {
             const int percent = slicePercent(z, volume.sizeZ);
@@ -210,7 +264,52 @@ void normaliseSamples(const uint16_t* raw, Volume& volume)
     printLine("- Data prepared.");
 }
 
-void readInto(const std::string& path, Volume& volume, const VolumeSizeCheck& sizeCheck)
+}   // namespace
+
+IntensityTexels intensityTexelsOf(const Volume& volume)
+{
+    IntensityTexels texels;
+    texels.count = volume.samples.size();
+    texels.data.reset(new uint16_t[texels.count]);
+    const size_t slice = size_t(volume.sizeX) * size_t(volume.sizeY);
+    const float* samples = volume.samples.data();
+    uint16_t* out = texels.data.get();
+    forEachSlice(
+        volume.sizeZ, texels.count,
+        [&](int z) {
+            const size_t begin = slice * size_t(z);
+            for (size_t i = begin; i < std::min(begin + slice, texels.count); ++i)
+                out[i] = unorm16(samples[i]);
+        },
+        [](int) {});
+    return texels;
+}
+
+namespace {
+
+// Sizes the samples for count floats. The zeros that resize writes would first touch every page
+// of a fresh buffer on this one thread, which costs more than the whole normalisation; the
+// cores touch the pages first (one write each), so resize only overwrites them.
+void resizeSamples(std::vector<float>& samples, size_t count)
+{
+    samples.reserve(count);
+    float* storage = samples.data();
+    const size_t floatsPerPage = size_t(std::max(1L, sysconf(_SC_PAGESIZE))) / sizeof(float);
+    constexpr size_t chunkFloats = size_t(1) << 22;
+    const size_t chunks = (count + chunkFloats - 1) / chunkFloats;
+    forEachSlice(
+        int(chunks), count,
+        [&](int chunk) {
+            const size_t end = std::min(count, (size_t(chunk) + 1) * chunkFloats);
+            for (size_t i = size_t(chunk) * chunkFloats; i < end; i += floatsPerPage)
+                storage[i] = 0.0f;
+        },
+        [](int) {});
+    samples.resize(count);
+}
+
+void readInto(
+    const std::string& path, Volume& volume, const VolumeSizeCheck& sizeCheck, IntensityTexels* texels)
 {
     File file = openVolumeFile(path);
     if (std::string foreign = foreignFormatReason(file.get(), path); !foreign.empty())
@@ -225,7 +324,7 @@ void readInto(const std::string& path, Volume& volume, const VolumeSizeCheck& si
     std::unique_ptr<uint16_t[]> raw;
     try {
         raw = readRawSamples(file.get(), path, count);
-        volume.samples.resize(count);
+        resizeSamples(volume.samples, count);
     } catch (const std::bad_alloc&) {
         throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
     } catch (const std::length_error&) {
@@ -233,20 +332,25 @@ void readInto(const std::string& path, Volume& volume, const VolumeSizeCheck& si
     }
     file.reset();
     printLine("- File loaded.");
-    normaliseSamples(raw.get(), volume);
+    normaliseSamples(raw.get(), volume, texels != nullptr);
+    if (texels != nullptr) {
+        texels->data = std::move(raw);
+        texels->count = count;
+    }
 }
 
 }   // namespace
 
-bool readVolumeFile(
-    const std::string& path, Volume& volume, std::string* error, const VolumeSizeCheck& sizeCheck)
+bool readVolumeFile(const std::string& path, Volume& volume, std::string* error,
+    const VolumeSizeCheck& sizeCheck, IntensityTexels* texels)
 {
     printLine("- Loading file '" + path + "' ... ");
     reportLoadProgress("Loading file '" + path + "'", -1, true);
     // Read into a fresh record so that a failure leaves the caller's volume as it was.
     Volume loaded;
+    IntensityTexels madeTexels;
     try {
-        readInto(path, loaded, sizeCheck);
+        readInto(path, loaded, sizeCheck, texels != nullptr ? &madeTexels : nullptr);
     } catch (const ReadFailure& failure) {
         std::fprintf(stderr, "+ Error loading file.\n+ %s\n\n", failure.what());
         std::fflush(stderr);
@@ -255,5 +359,7 @@ bool readVolumeFile(
         return false;
     }
     volume = std::move(loaded);
+    if (texels != nullptr)
+        *texels = std::move(madeTexels);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,12 +36,23 @@ extern Volume currentVolume;
 // volume cannot be used (for example the largest texture the driver takes).
 using VolumeSizeCheck = std::function<std::string(int sizeX, int sizeY, int sizeZ)>;
 
+// The samples once more as the texels of the intensity texture (see texels.h), made in the same
+// pass as the floats, in the buffer the file was read into.
+struct IntensityTexels {
+    std::unique_ptr<uint16_t[]> data;
+    size_t count = 0;
+};
+
+// The same texels made from the float samples of a volume.
+IntensityTexels intensityTexelsOf(const Volume& volume);
+
 // Reads the file into volume, printing the progress lines. Only a regular file is read. On
 // failure prints "+ Error loading file." and the reason on the error stream, stores the reason
 // in *error (when given), leaves volume exactly as it was and returns false. A file shorter
-// than its header says loads with zeros and one warning line naming the missing samples.
+// than its header says loads with zeros and one warning line naming the missing samples. Fills
+// *texels too when given.
 bool readVolumeFile(const std::string& path, Volume& volume, std::string* error = nullptr,
-    const VolumeSizeCheck& sizeCheck = VolumeSizeCheck());
+    const VolumeSizeCheck& sizeCheck = VolumeSizeCheck(), IntensityTexels* texels = nullptr);
 
 // Whether a buffer of bytes fits in the memory available now (not the machine's total, much
 // of which other programs and caches may hold): a larger request is refused up front instead

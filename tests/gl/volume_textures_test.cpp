@@ -245,14 +245,14 @@ TEST_F(VolumeTexturesTest, VolumeBeyondTheTextureLimitKeepsTheEarlierOne)
 }
 
 // A header whose samples fit the memory available now but not together with their gradients
-// (16 bytes per voxel) is refused before any sample is read, with the earlier volume kept; the
+// (14 bytes per voxel with both textures) is refused before any sample is read, with the earlier volume kept; the
 // memory is named before the driver's limits.
 TEST_F(VolumeTexturesTest, VolumeWhoseGradientsWouldNotFitIsRefusedBeforeReading)
 {
     const double available = double(availableMemoryBytes());
     ASSERT_GT(available, 0.0);
-    // 1.5 times the memory with gradients; then the samples alone need 0.56 times it.
-    const int side = int(std::ceil(std::cbrt(1.5 * available / 16.0)));
+    // 1.5 times the memory with gradients; then the samples alone need 0.64 times it.
+    const int side = int(std::ceil(std::cbrt(1.5 * available / 14.0)));
     ASSERT_TRUE(load(shapeFile("good.dat", VolumeShape::HalfBox, 16, 8, 4)));
     const std::vector<float> samples = currentVolume.samples;
 
@@ -261,7 +261,7 @@ TEST_F(VolumeTexturesTest, VolumeWhoseGradientsWouldNotFitIsRefusedBeforeReading
     std::ofstream(path, std::ios::binary) << std::string{low, high, low, high, low, high};
     std::string out, err;
     EXPECT_FALSE(load(path, &out, &err));
-    const size_t bytes = size_t(side) * size_t(side) * size_t(side) * 16;
+    const size_t bytes = size_t(side) * size_t(side) * size_t(side) * 14;
     const std::string reason = "The volume and its gradients need " + std::to_string(bytes >> 20) +
         " MB, more than the memory available now.";
     EXPECT_EQ(err, "+ Error loading file.\n+ " + reason + "\n\n") << "no warning of missing samples";

@@ -1,4 +1,5 @@
 #include "volume/gradients.h"
+#include "volume/texels.h"
 #include "volume/volume.h"
 
 #include "tests/support/test_volumes.h"
@@ -135,13 +136,34 @@ TEST(VolumeGradients, LargeVolumeMatchesTheRuleOnEverySliceAndPrintsInOrder)
     EXPECT_EQ(printed, expected + "\n- Gradients computed.\n");
 }
 
-TEST(VolumeGradients, GlobalBufferFollowsTheCurrentVolume)
+TEST(VolumeGradients, TexelsAreTheSixteenBitFormOfThePackedFloats)
 {
-    Volume saved = currentVolume;
-    currentVolume = makeVolume(3, 3, 3, [](int, int, int) { return 0.2f; });
-    ::testing::internal::CaptureStdout();
-    computeGradients();
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(gradients, std::vector<float>(81, 0.5f));
-    currentVolume = saved;
+    // Odd sizes, faces on every axis and values over the whole range, saturated ends included.
+    const int sx = 7, sy = 4, sz = 3;
+    Volume volume = makeVolume(sx, sy, sz,
+        [](int x, int y, int z) { return x == 0 ? 1.0f : float((x * 37 + y * 11 + z * 5) % 23) / 22.0f; });
+    std::vector<float> g = gradientsOf(volume);
+    std::vector<uint16_t> slice(size_t(sx) * sy * gradientTexelChannels);
+    for (int z = 0; z < sz; ++z) {
+        computeGradientTexels(volume, z, 0, sy, slice.data());
+        for (int y = 0; y < sy; ++y)
+            for (int x = 0; x < sx; ++x) {
+                const uint16_t* texel = &slice[gradientTexelChannels * (x + size_t(sx) * y)];
+                for (int axis = 0; axis < 3; ++axis)
+                    EXPECT_EQ(texel[axis], unorm16(component(g, volume, x, y, z, axis)))
+                        << x << "," << y << "," << z << " axis " << axis;
+                EXPECT_EQ(texel[3], 65535);
+            }
+    }
+}
+
+TEST(VolumeGradients, UnormSixteenRoundsToNearestAndSaturates)
+{
+    const struct {
+        float value;
+        uint16_t texel;
+    } cases[] = {{-1.0f, 0}, {0.0f, 0}, {1e-6f, 0}, {0.25f, 16384}, {0.5f, 32768} /* 32767.5: ties to even */,
+        {0.75f, 49151}, {1.0f, 65535}, {1.00001f, 65535}, {2.0f, 65535}};
+    for (const auto& c : cases)
+        EXPECT_EQ(unorm16(c.value), c.texel) << c.value;
 }

@@ -1,0 +1,31 @@
+// The 16-bit unsigned normalised texels of the volume textures, made on the host so that the
+// driver stores them as they are: the same values the driver makes from float data.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+// 0 and below give 0, 1 and above 65535, the rest x * 65535 rounded to the nearest (ties to
+// even), the float arithmetic of the driver's own conversion.
+inline uint16_t unorm16(float x)
+{
+    if (!(x > 0.0f))
+        return 0;
+    if (x >= 1.0f)
+        return 65535;
+    const float scaled = x * 65535.0f;
+#if defined(__SSE__)
+    // lrintf itself, without the library call: the current rounding mode, nearest by default.
+    return static_cast<uint16_t>(_mm_cvtss_si32(_mm_set_ss(scaled)));
+#else
+    return static_cast<uint16_t>(std::lrint(scaled));
+#endif
+}
+
+// The gradient texel: the three packed components and an opaque alpha, the layout in which the
+// driver keeps a three-channel 16-bit texture.
+constexpr int gradientTexelChannels = 4;
+constexpr uint16_t opaqueAlpha = 65535;
