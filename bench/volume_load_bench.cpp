@@ -5,13 +5,16 @@
 // the peak resident memory each step adds per voxel (the whole load's includes the volume's own
 // floats; the textures count too, since the software driver keeps them in this process). Then
 // the real program is started on the same file with -datafile: the time from its start to its
-// first frame, and to its first ray-cast frame (switched to at once). One line per step:
+// first frame, and to its first ray-cast frame (switched to at once), the median of --runs
+// starts (3); --baseline-program EXECUTABLE SOURCE_DIR starts another build in turn with it
+// (with its source tree's shaders) for a ratio measured in the same run. One line per step:
 //
 //   RESULT step=<name> ratio=<x> bytes_per_voxel=<b> size=<edge> ms=<t>
 //
 // Needs a display; from the build directory:
 //
-//   ../scripts/with-display.sh bench/volume_load_bench [--no-program] [SIZE...]
+//   ../scripts/with-display.sh bench/volume_load_bench [--no-program] [--runs N]
+//       [--baseline-program EXECUTABLE SOURCE_DIR] [SIZE...]
 #include "render/shader_program.h"
 #include "tests/support/app_driver.h"
 #include "tools/volume_shapes.h"
@@ -241,10 +244,18 @@ struct ProgramTimes {
 // "Volume Rendering" click asks for: a Ctrl+G sent as it starts is handled once it is on
 // screen, and the screenshot's own time (taken by a second Ctrl+G at rest) comes off. The
 // click's own latency is left out: the ray-cast frame is counted from the first frame on.
-ProgramTimes timeTheProgram(const std::string& path)
+// The program timed: this build's, or another one named on the command line.
+struct Program {
+    std::string executable, sourceDir;   // empty: this build's
+    std::string prefix;                  // of its RESULT step names
+};
+
+ProgramTimes timeTheProgram(const std::string& path, const Program& program)
 {
     ProgramTimes times;
     AppRun app({"-datafile", path}, false);
+    if (!program.executable.empty())
+        app.useProgram(program.executable, program.sourceDir);
     std::atomic<bool> watching{true};
     std::atomic<double> firstFrameAt{-1.0};
     std::thread watcher([&] {
@@ -291,26 +302,61 @@ ProgramTimes timeTheProgram(const std::string& path)
     return times;
 }
 
-void reportTheProgram(const std::string& path, int edge, double baseline, size_t voxels)
+double median(std::vector<double> values)
 {
-    ProgramTimes times;
-    for (int attempt = 0; attempt < 3 && times.firstRayCastFrame < 0; ++attempt)
-        times = timeTheProgram(path);   // a busy X server now and then turns the program away
-    if (times.firstRayCastFrame < 0)
-        return;
-    const double bytes = times.peakKilobytes * 1024.0 / double(voxels);
-    auto line = [&](const char* step, const char* name, double seconds) {
-        std::fprintf(report, "  %-34s %10.1f ms  %6.2fx  %5.1f bytes/voxel (program peak %ld MB)\n", step,
-            seconds * 1000.0, seconds * 1000.0 / baseline, bytes, times.peakKilobytes / 1024);
-        std::fprintf(report, "RESULT step=%s ratio=%.2f bytes_per_voxel=%.1f size=%d ms=%.1f\n", name,
-            seconds * 1000.0 / baseline, bytes, edge, seconds * 1000.0);
-    };
-    line("program start to first frame", "first_frame", times.firstFrame);
-    line("program start to first ray-cast", "first_raycast_frame", times.firstRayCastFrame);
+    if (values.empty())
+        return -1.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Each program started runs times in turn (so that a busy spell of the shared machine hits all
+// alike), the medians reported.
+void reportThePrograms(const std::string& path, int edge, double baseline, size_t voxels,
+    const std::vector<Program>& programs, int runs)
+{
+    std::vector<std::vector<ProgramTimes>> all(programs.size());
+    for (int run = 0; run < runs; ++run)
+        for (size_t p = 0; p < programs.size(); ++p) {
+            ProgramTimes times;
+            for (int attempt = 0; attempt < 3 && times.firstRayCastFrame < 0; ++attempt)
+                times = timeTheProgram(path, programs[p]);   // a busy X server now and then turns it away
+            if (times.firstRayCastFrame >= 0)
+                all[p].push_back(times);
+        }
+    std::vector<double> raycast(programs.size(), -1.0);
+    for (size_t p = 0; p < programs.size(); ++p) {
+        std::vector<double> first, cast, peak;
+        for (const ProgramTimes& t : all[p]) {
+            first.push_back(t.firstFrame);
+            cast.push_back(t.firstRayCastFrame);
+            peak.push_back(double(t.peakKilobytes));
+        }
+        if (cast.empty())
+            continue;
+        raycast[p] = median(cast);
+        const double kilobytes = median(peak);
+        const double bytes = kilobytes * 1024.0 / double(voxels);
+        auto line = [&](const std::string& step, const std::string& name, double seconds) {
+            std::fprintf(report,
+                "  %-34s %10.1f ms  %6.2fx  %5.1f bytes/voxel (program peak %.0f MB, median of %zu)\n",
+                step.c_str(), seconds * 1000.0, seconds * 1000.0 / baseline, bytes, kilobytes / 1024,
+                cast.size());
+            std::fprintf(report, "RESULT step=%s ratio=%.2f bytes_per_voxel=%.1f size=%d ms=%.1f\n",
+                name.c_str(), seconds * 1000.0 / baseline, bytes, edge, seconds * 1000.0);
+        };
+        const std::string who = programs[p].prefix.empty() ? "program" : programs[p].prefix + " program";
+        line(who + " start to first frame", programs[p].prefix + "first_frame", median(first));
+        line(who + " start to first ray-cast", programs[p].prefix + "first_raycast_frame", raycast[p]);
+    }
+    if (programs.size() > 1 && raycast[0] > 0 && raycast[1] > 0)
+        std::fprintf(report, "RESULT step=first_raycast_frame_vs_%s ratio=%.2f size=%d\n",
+            programs[1].prefix.substr(0, programs[1].prefix.size() - 1).c_str(), raycast[0] / raycast[1],
+            edge);
     std::fflush(report);
 }
 
-void benchmark(int edge, const fs::path& dir, bool withProgram)
+void benchmark(int edge, const fs::path& dir, const std::vector<Program>& programs, int runs)
 {
     const std::string path = (dir / ("cube" + std::to_string(edge) + ".dat")).string();
     if (!writeShapeFile(path, VolumeShape::Ball, edge, edge, edge)) {
@@ -329,21 +375,21 @@ void benchmark(int edge, const fs::path& dir, bool withProgram)
     auto nothing = [] {};
     const Measured baseline = measure(repeats, voxels, nothing, [&] { baselineRead(path); });
     Volume volume;
-    IntensityTexels texels;
+    SamplePassOutputs made;
     const Measured read = measure(
         repeats, voxels,
         [&] {
             volume = Volume();
-            texels = IntensityTexels();
+            made = SamplePassOutputs();
         },
-        [&] { readVolumeFile(path, volume, nullptr, VolumeSizeCheck(), &texels); });
+        [&] { readVolumeFile(path, volume, nullptr, VolumeSizeCheck(), &made); });
     const Measured gradientTime = measure(repeats, voxels, nothing, [&] { computeGradientsOnly(volume); });
     currentVolume = std::move(volume);
     const Measured intensityUpload = measure(repeats, voxels, dropTextures, [&] {
-        uploadIntensityTexture(texels);
+        uploadIntensityTexture(made.texels);
         glFinish();
     });
-    texels = IntensityTexels();
+    made = SamplePassOutputs();
     const Measured gradientUpload = measure(repeats, voxels, dropTextures, [] {
         uploadGradientTexture();
         glFinish();
@@ -360,14 +406,14 @@ void benchmark(int edge, const fs::path& dir, bool withProgram)
 
     const double b = baseline.ms;
     printStep("baseline (read + float pass)", "baseline", edge, baseline, b);
-    printStep("read + normalise (+ texels)", "read_normalise", edge, read, b);
+    printStep("read + normalise (+ texels, bricks)", "read_normalise", edge, read, b);
     printStep("gradients (computed only)", "gradients", edge, gradientTime, b);
     printStep("intensity texture upload", "intensity_upload", edge, intensityUpload, b);
     printStep("gradient texture (computed+upload)", "gradient_upload", edge, gradientUpload, b);
     printStep("whole loadDataSet", "load", edge, whole, b);
     std::fflush(report);
-    if (withProgram)
-        reportTheProgram(path, edge, b, voxels);
+    if (!programs.empty())
+        reportThePrograms(path, edge, b, voxels, programs, runs);
     fs::remove(path);
 }
 
@@ -379,10 +425,17 @@ int main(int argc, char** argv)
     // pays its own page faults and the resident size falls back between the steps.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     std::vector<int> edges;
-    bool withProgram = true;
+    std::vector<Program> programs = {Program()};
+    int runs = 3;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--no-program")
-            withProgram = false;
+        const std::string word = argv[i];
+        if (word == "--no-program")
+            programs.clear();
+        else if (word == "--baseline-program" && i + 2 < argc && !programs.empty()) {
+            programs.push_back(Program{argv[i + 1], argv[i + 2], "baseline_"});
+            i += 2;
+        } else if (word == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
         else
             edges.push_back(std::atoi(argv[i]));
     }
@@ -399,7 +452,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "volume_load_bench: skipping size %d\n", edge);
             continue;
         }
-        benchmark(edge, dir, withProgram);
+        benchmark(edge, dir, programs, runs);
     }
     fs::remove_all(dir);
     return 0;

@@ -27,12 +27,28 @@ uint8_t upperLevel(float v)
 
 int bricksFor(int n) { return std::max(1, (n + brickSize - 1) / brickSize); }
 
+namespace {
+
+void resizeGrid(BrickGrid& grid, int sizeX, int sizeY, int sizeZ)
+{
+    grid.countX = bricksFor(sizeX);
+    grid.countY = bricksFor(sizeY);
+    grid.countZ = bricksFor(sizeZ);
+    grid.levels.assign(4 * grid.brickCount(), 0);
+}
+
+void storeRange(BrickGrid& grid, int bx, int by, int bz, float lo, float hi)
+{
+    uint8_t* cell = grid.at(bx, by, bz);
+    cell[0] = lowerLevel(lo);
+    cell[1] = upperLevel(hi);
+}
+
+}   // namespace
+
 void resizeBrickGrid(BrickGrid& grid, const Volume& volume)
 {
-    grid.countX = bricksFor(volume.sizeX);
-    grid.countY = bricksFor(volume.sizeY);
-    grid.countZ = bricksFor(volume.sizeZ);
-    grid.levels.assign(4 * grid.brickCount(), 0);
+    resizeGrid(grid, volume.sizeX, volume.sizeY, volume.sizeZ);
 }
 
 namespace {
@@ -59,9 +75,7 @@ void computeBrick(const Volume& volume, BrickGrid& grid, int bx, int by, int bz)
                 hi = std::max(hi, row[x]);
             }
         }
-    uint8_t* cell = grid.at(bx, by, bz);
-    cell[0] = lowerLevel(lo);
-    cell[1] = upperLevel(hi);
+    storeRange(grid, bx, by, bz, lo, hi);
 }
 
 }   // namespace
@@ -104,5 +118,58 @@ void computeBrickGrid(const Volume& volume, BrickGrid& grid)
     forEachSlice(
         grid.countZ, volume.voxelCount(),
         [&](int layer) { computeBrickLayers(volume, grid, layer, layer + 1); }, [](int) {});
+    computeCoarseCells(grid);
+}
+
+BrickGridBuilder::BrickGridBuilder(const Volume& volume)
+    : sizeX(volume.sizeX)
+    , sizeY(volume.sizeY)
+    , sizeZ(volume.sizeZ)
+    , countX(bricksFor(volume.sizeX))
+    , countY(bricksFor(volume.sizeY))
+    , low(size_t(countX) * countY * size_t(std::max(0, volume.sizeZ)), 1.0f)
+    , high(low.size(), 0.0f)
+{
+}
+
+void BrickGridBuilder::addRow(int y, int z, const float* row)
+{
+    // The brick rows whose grown span holds y: its own, and a neighbour when y is on a face.
+    int first = y / brickSize, last = first;
+    if (first > 0 && Span(first - 1, sizeY).last >= y)
+        --first;
+    if (last + 1 < countY && Span(last + 1, sizeY).first <= y)
+        ++last;
+    for (int bx = 0; bx < countX; ++bx) {
+        const Span sx(bx, sizeX);
+        // Started and combined as computeBrick does, so that the result is the same to the bit.
+        float lo = 1.0f, hi = 0.0f;
+        for (int x = sx.first; x <= sx.last; ++x) {
+            lo = std::min(lo, row[x]);
+            hi = std::max(hi, row[x]);
+        }
+        for (int by = first; by <= last; ++by) {
+            const size_t at = column(z, by, bx);
+            low[at] = std::min(low[at], lo);
+            high[at] = std::max(high[at], hi);
+        }
+    }
+}
+
+void BrickGridBuilder::build(BrickGrid& grid) const
+{
+    resizeGrid(grid, sizeX, sizeY, sizeZ);
+    for (int bz = 0; bz < grid.countZ; ++bz) {
+        const Span sz(bz, sizeZ);
+        for (int by = 0; by < countY; ++by)
+            for (int bx = 0; bx < countX; ++bx) {
+                float lo = 1.0f, hi = 0.0f;
+                for (int z = sz.first; z <= sz.last; ++z) {
+                    lo = std::min(lo, low[column(z, by, bx)]);
+                    hi = std::max(hi, high[column(z, by, bx)]);
+                }
+                storeRange(grid, bx, by, bz, lo, hi);
+            }
+    }
     computeCoarseCells(grid);
 }

@@ -51,5 +51,25 @@ void computeCoarseCells(BrickGrid& grid);
 // The whole grid of the volume on a few threads.
 void computeBrickGrid(const Volume& volume, BrickGrid& grid);
 
+// The same grid made alongside a pass that writes the samples row by row (the file read's
+// normalisation), so that no pass of its own goes over the volume: each row is folded into the
+// minimum and maximum of its slice's brick columns while it is still in the cache, the slices
+// in any order and on any threads, and the bricks are formed from the slices at the end.
+class BrickGridBuilder {
+public:
+    // Sized from the volume's sizes; its samples are not read.
+    explicit BrickGridBuilder(const Volume& volume);
+    // The sizeX samples of row (y, z). The rows of one slice come from one thread at a time.
+    void addRow(int y, int z, const float* row);
+    // Exactly the grid that computeBrickGrid makes from the samples added.
+    void build(BrickGrid& grid) const;
+
+private:
+    size_t column(int z, int by, int bx) const { return (size_t(z) * countY + by) * countX + bx; }
+    int sizeX, sizeY, sizeZ;
+    int countX, countY;
+    std::vector<float> low, high;   // per slice and brick column (bx, by): its grown rows' range
+};
+
 // The grid of currentVolume, made by the load sequence.
 extern BrickGrid brickGrid;

@@ -352,23 +352,24 @@ static void runHook(const std::function<void()>& hook)
 bool loadDataSet(std::string path)
 {
     Volume loaded;
-    IntensityTexels texels;
+    SamplePassOutputs made;
     std::string error;
-    if (!readVolumeFile(path, loaded, &error, loadRefusal, &texels)) {
+    if (!readVolumeFile(path, loaded, &error, loadRefusal, &made)) {
         if (dataSetLoadHooks.reportFailure)
             dataSetLoadHooks.reportFailure(error);
         return false;
     }
     currentVolume = std::move(loaded);
-    // Before the renderer objects: the new transfer-function editor classifies the bricks.
-    computeBrickGrid(currentVolume, brickGrid);
+    // Made in the read's pass; before the renderer objects, as the new transfer-function
+    // editor classifies the bricks.
+    brickGrid = std::move(made.brickGrid);
     renderState.sliceCountX = currentVolume.sizeX;
     renderState.sliceCountY = currentVolume.sizeY;
     renderState.sliceCountZ = currentVolume.sizeZ;
     reportLoadProgress("Uploading textures");
-    uploadIntensityTexture(texels);
+    uploadIntensityTexture(made.texels);
     // The driver has its own copy now; nothing reads these again.
-    texels = IntensityTexels();
+    made.texels = IntensityTexels();
     runHook(dataSetLoadHooks.refreshSliceControls);
     runHook(dataSetLoadHooks.createRenderObjects);
     uploadGradientTexture();

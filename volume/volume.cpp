@@ -236,21 +236,26 @@ struct Normalisation {
 };
 
 // One pass over the samples writes the floats and, when asked, turns the raw values into the
-// intensity texels in place.
-void normaliseSamples(uint16_t* raw, Volume& volume, bool makeTexels)
+// intensity texels in place and folds each row into the brick grid.
+void normaliseSamples(uint16_t* raw, Volume& volume, BrickGridBuilder* bricks)
 {
     static const Normalisation normalise;
-    const size_t slice = size_t(volume.sizeX) * size_t(volume.sizeY);
+    const size_t rowLength = size_t(volume.sizeX);
     float* samples = volume.samples.data();
+    const bool makeTexels = bricks != nullptr;
     forEachSlice(
         volume.sizeZ, volume.samples.size(),
         [&](int z) {
-            const size_t begin = slice * size_t(z);
-            for (size_t i = begin; i < begin + slice; ++i) {
-                const unsigned index = Normalisation::indexOf(raw[i]);
-                samples[i] = normalise.table[index];
-                if (makeTexels)
-                    raw[i] = normalise.texel[index];
+            for (int y = 0; y < volume.sizeY; ++y) {
+                const size_t begin = rowLength * (size_t(y) + size_t(volume.sizeY) * size_t(z));
+                for (size_t i = begin; i < begin + rowLength; ++i) {
+                    const unsigned index = Normalisation::indexOf(raw[i]);
+                    samples[i] = normalise.table[index];
+                    if (makeTexels)
+                        raw[i] = normalise.texel[index];
+                }
+                if (bricks != nullptr)
+                    bricks->addRow(y, z, samples + begin);
             }
         },
         [&](int z) {
@@ -309,7 +314,7 @@ void resizeSamples(std::vector<float>& samples, size_t count)
 }
 
 void readInto(
-    const std::string& path, Volume& volume, const VolumeSizeCheck& sizeCheck, IntensityTexels* texels)
+    const std::string& path, Volume& volume, const VolumeSizeCheck& sizeCheck, SamplePassOutputs* outputs)
 {
     File file = openVolumeFile(path);
     if (std::string foreign = foreignFormatReason(file.get(), path); !foreign.empty())
@@ -322,9 +327,12 @@ void readInto(
     size_t count = voxelCountOf(volume);
     checkSizes(sizeCheck, volume);
     std::unique_ptr<uint16_t[]> raw;
+    std::unique_ptr<BrickGridBuilder> bricks;
     try {
         raw = readRawSamples(file.get(), path, count);
         resizeSamples(volume.samples, count);
+        if (outputs != nullptr)
+            bricks.reset(new BrickGridBuilder(volume));
     } catch (const std::bad_alloc&) {
         throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
     } catch (const std::length_error&) {
@@ -332,25 +340,26 @@ void readInto(
     }
     file.reset();
     printLine("- File loaded.");
-    normaliseSamples(raw.get(), volume, texels != nullptr);
-    if (texels != nullptr) {
-        texels->data = std::move(raw);
-        texels->count = count;
-    }
+    normaliseSamples(raw.get(), volume, bricks.get());
+    if (outputs == nullptr)
+        return;
+    bricks->build(outputs->brickGrid);
+    outputs->texels.data = std::move(raw);
+    outputs->texels.count = count;
 }
 
 }   // namespace
 
 bool readVolumeFile(const std::string& path, Volume& volume, std::string* error,
-    const VolumeSizeCheck& sizeCheck, IntensityTexels* texels)
+    const VolumeSizeCheck& sizeCheck, SamplePassOutputs* outputs)
 {
     printLine("- Loading file '" + path + "' ... ");
     reportLoadProgress("Loading file '" + path + "'", -1, true);
     // Read into a fresh record so that a failure leaves the caller's volume as it was.
     Volume loaded;
-    IntensityTexels madeTexels;
+    SamplePassOutputs made;
     try {
-        readInto(path, loaded, sizeCheck, texels != nullptr ? &madeTexels : nullptr);
+        readInto(path, loaded, sizeCheck, outputs != nullptr ? &made : nullptr);
     } catch (const ReadFailure& failure) {
         std::fprintf(stderr, "+ Error loading file.\n+ %s\n\n", failure.what());
         std::fflush(stderr);
@@ -359,7 +368,7 @@ bool readVolumeFile(const std::string& path, Volume& volume, std::string* error,
         return false;
     }
     volume = std::move(loaded);
-    if (texels != nullptr)
-        *texels = std::move(madeTexels);
+    if (outputs != nullptr)
+        *outputs = std::move(made);
     return true;
 }

@@ -3,6 +3,8 @@
 // Textures, gradients and the load sequence live in gradients.h and data_set.h.
 #pragma once
 
+#include "volume/brick_grid.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -46,13 +48,19 @@ struct IntensityTexels {
 // The same texels made from the float samples of a volume.
 IntensityTexels intensityTexelsOf(const Volume& volume);
 
+// What the load needs besides the floats, made by the read in its one pass over the samples.
+struct SamplePassOutputs {
+    IntensityTexels texels;
+    BrickGrid brickGrid;   // as computeBrickGrid makes it
+};
+
 // Reads the file into volume, printing the progress lines. Only a regular file is read. On
 // failure prints "+ Error loading file." and the reason on the error stream, stores the reason
 // in *error (when given), leaves volume exactly as it was and returns false. A file shorter
 // than its header says loads with zeros and one warning line naming the missing samples. Fills
-// *texels too when given.
+// *outputs too when given (left as they were on failure).
 bool readVolumeFile(const std::string& path, Volume& volume, std::string* error = nullptr,
-    const VolumeSizeCheck& sizeCheck = VolumeSizeCheck(), IntensityTexels* texels = nullptr);
+    const VolumeSizeCheck& sizeCheck = VolumeSizeCheck(), SamplePassOutputs* outputs = nullptr);
 
 // Whether a buffer of bytes fits in the memory available now (not the machine's total, much
 // of which other programs and caches may hold): a larger request is refused up front instead

@@ -5,6 +5,7 @@
 #include "panel/render_state.h"
 #include "tests/support/gl_context.h"
 #include "tools/volume_shapes.h"
+#include "volume/brick_grid.h"
 #include "volume/data_set.h"
 #include "volume/gradients.h"
 #include "volume/volume.h"
@@ -172,6 +173,10 @@ TEST_F(VolumeLoadOutputTest, ConsoleAndTexturesAreTheOnesTheFloatUploadGives)
                       driverTexels(GL_TEXTURE0_ARB, intensityInternalFormat, GL_LUMINANCE,
                           volume.samples.data(), volume, GL_LUMINANCE, voxels)),
             0u);
+        BrickGrid bricks;
+        computeBrickGrid(volume, bricks);
+        EXPECT_EQ(brickGrid.levels, bricks.levels);
+
         std::vector<float> floats;
         ::testing::internal::CaptureStdout();
         computeGradients(volume, floats);

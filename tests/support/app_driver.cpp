@@ -203,6 +203,7 @@ Image readPng(const std::string& path)
 
 AppRun::AppRun(std::vector<std::string> args, bool startNow)
     : arguments(std::move(args))
+    , executable(KESTRANE_EXECUTABLE)
 {
     std::string pattern = (fs::temp_directory_path() / "kestrane-run-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
@@ -239,6 +240,14 @@ void AppRun::useShaderCopies()
     fs::create_directory(shaders);
     for (const char* name : {"volvis.vert", "volvis.frag"})
         fs::copy_file(fs::path(KESTRANE_SOURCE_DIR) / "shaders" / name, shaders / name);
+}
+
+void AppRun::useProgram(const std::string& program, const std::string& sourceDir)
+{
+    executable = program;
+    fs::path shaders = fs::path(directory) / "shaders";
+    fs::remove(shaders);
+    fs::create_directory_symlink(fs::path(sourceDir) / "shaders", shaders);
 }
 
 void AppRun::setEnvironment(const std::string& name, const std::string& value)
@@ -349,7 +358,7 @@ void AppRun::startProgram()
         dup2(devNull, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
-        std::vector<std::string> words = {KESTRANE_EXECUTABLE};
+        std::vector<std::string> words = {executable};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv = argvOf(words);
         execv(argv[0], argv.data());

@@ -45,6 +45,9 @@ public:
     // Replaces the shaders link with a real folder holding copies of the source tree's
     // shaders, so that a test can remove or rewrite one before start().
     void useShaderCopies();
+    // Runs another build of the program (a benchmark's baseline) with the shaders of its own
+    // source tree; call before start().
+    void useProgram(const std::string& executable, const std::string& sourceDir);
     // Adds a variable to the program's environment; call before start().
     void setEnvironment(const std::string& name, const std::string& value);
     // Has the X server keep its screen in a file, so that liveScreen() can read what is on
@@ -116,6 +119,7 @@ private:
     std::string root;        // temporary folder holding the working directory and the logs
     std::string directory;   // the program's working directory
     std::vector<std::string> arguments;
+    std::string executable;   // the program under test unless useProgram() names another
     std::vector<std::pair<std::string, std::string>> environment;
     std::string display;
     int xvfbPid = -1;

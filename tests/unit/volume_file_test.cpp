@@ -348,3 +348,48 @@ TEST(VolumeMemory, CheckIsAgainstTheMemoryAvailableNow)
     EXPECT_FALSE(fitsInMemory(available + (size_t(1) << 30)));
     EXPECT_EQ(memoryRefusal(size_t(3) << 20), "3 MB, more than the memory available now");
 }
+
+// What the read makes for the load in its pass over the samples: the brick grid exactly as a pass
+// of its own over the floats gives it, and the intensity texels of the floats.
+TEST_F(VolumeFileTest, TheReadsBrickGridAndTexelsAreThoseOfItsSamples)
+{
+    struct Case {
+        const char* name;
+        int sx, sy, sz;
+    } cases[] = {
+        {"smallest", 2, 2, 2},
+        {"one brick and a voxel", 9, 8, 7},
+        {"thin and deep", 17, 3, 33},
+        {"odd sizes", 37, 23, 11},
+        {"several threads", 130, 70, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint16_t> samples(size_t(c.sx) * c.sy * c.sz);
+        uint32_t state = 7;
+        const size_t slice = size_t(c.sx) * c.sy;
+        for (size_t i = 0; i < samples.size(); ++i) {
+            state = state * 1664525u + 1013904223u;
+            // Specks with values past the 12 bits, and an almost empty far half.
+            const uint32_t r = state >> 16;
+            const bool farHalf = int(i / slice) >= c.sz / 2;
+            samples[i] = uint16_t(r % (farHalf ? 3000 : 16) == 0 ? r % 4400 : 0);
+        }
+        Volume volume;
+        SamplePassOutputs made;
+        ::testing::internal::CaptureStdout();
+        ASSERT_TRUE(readVolumeFile(
+            write("grid.dat", c.sx, c.sy, c.sz, samples), volume, nullptr, VolumeSizeCheck(), &made));
+        ::testing::internal::GetCapturedStdout();
+        BrickGrid expected;
+        computeBrickGrid(volume, expected);
+        EXPECT_EQ(made.brickGrid.countX, expected.countX);
+        EXPECT_EQ(made.brickGrid.countY, expected.countY);
+        EXPECT_EQ(made.brickGrid.countZ, expected.countZ);
+        EXPECT_EQ(made.brickGrid.levels, expected.levels);
+        ASSERT_EQ(made.texels.count, volume.voxelCount());
+        const IntensityTexels fromFloats = intensityTexelsOf(volume);
+        EXPECT_TRUE(std::equal(
+            made.texels.data.get(), made.texels.data.get() + made.texels.count, fromFloats.data.get()));
+    }
+}
