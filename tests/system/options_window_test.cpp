@@ -289,3 +289,35 @@ TEST_F(OptionsWindow, LoadedZoomAndLightSurviveTheNextDragOfTheirControls)
 }
 
 }   // namespace
+
+namespace {
+
+// "Zoom" stops at the ends of the range in which the view is defined (the eye off the point
+// looked at, the volume inside the far plane), and a file saved there loads again.
+TEST_F(OptionsWindow, ZoomDraggedPastItsEndsStopsThereAndItsFileLoads)
+{
+    struct End {
+        const char* name;
+        int dy;   // pixels; up zooms out
+        int drags;
+        const char* saved;
+    };
+    const End ends[] = {{"near", 150, 2, "0.1"}, {"far", -250, 4, "4"}};
+    panel.click("Camera");
+    for (const End& end : ends) {
+        SCOPED_TRACE(end.name);
+        for (int i = 0; i < end.drags; ++i)
+            dragControl("Zoom", 0, end.dy);
+        const std::string file = std::string(end.name) + ".xml";
+        ASSERT_TRUE(tf_test::saveOptionsAs(app, panel, file, file));
+        EXPECT_EQ(valueIn(flatFile(app.path(file)), "CAMERA/ZOOM"), end.saved);
+        panel.click("File Browser");
+        ASSERT_TRUE(panel.listed(file));
+        panel.click(file);
+        EXPECT_EQ(panel.availability(file), -1) << app.errors();   // loaded: the browser closed
+    }
+    EXPECT_EQ(app.errors().find("error while loading"), std::string::npos) << app.errors();
+    EXPECT_TRUE(app.running());
+}
+
+}   // namespace
