@@ -285,6 +285,23 @@ TEST_F(VolumeFileTest, SpacingComesFromTheSideFile)
     EXPECT_EQ(spaced.spacingZ, 1.0f);
 }
 
+// A side file that is no regular file is not there: the volume loads with unit spacing, and a
+// FIFO without a writer does not hold the load up.
+TEST_F(VolumeFileTest, SideFileThatIsNoRegularFileIsIgnored)
+{
+    const std::string fifoData = write("piped.dat", 2, 2, 2, std::vector<uint16_t>(8, 1));
+    fifoAt("piped.ini");
+    const std::string folderData = write("foldered.dat", 2, 2, 2, std::vector<uint16_t>(8, 1));
+    fs::create_directory(dir / "foldered.ini");
+    for (const std::string& path : {fifoData, folderData}) {
+        SCOPED_TRACE(path);
+        const Volume volume = readQuietly(path);
+        EXPECT_EQ(volume.voxelCount(), 8u);
+        EXPECT_EQ(volume.spacingX, 1.0f);
+        EXPECT_EQ(volume.spacingZ, 1.0f);
+    }
+}
+
 // A file cut short loads with zeros, as always, and says so in one line naming the count.
 TEST_F(VolumeFileTest, ShortFileWarnsHowManySamplesAreMissing)
 {
