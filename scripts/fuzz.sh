@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang (ASan + UBSan) and runs them in parallel,
 # one process each, seeded from fuzz/corpus/<kind>/; prints each target's run count at the end.
-# Not part of the build or of CI.
+# Not part of the build or of CI; needs clang and libclang-rt-14-dev, which scripts/install-deps.sh
+# leaves out for that reason.
 #   scripts/fuzz.sh [xml_parse|load_options|dat_reader|ini_reader ...] [-- extra libFuzzer flags]
 # Environment: FUZZ_SECONDS (default 300 per target), FUZZ_RUNS (stop each target after this
 # many runs instead; 0 for no limit), FUZZ_BUILD_DIR (default build-fuzz). Logs go to
