@@ -1,8 +1,10 @@
 // Cost of what every mouse event in the transfer-function window pays: one evaluation of the
-// 4096-texel table and one rebuild with upload of the lookup texture. Needs a display.
+// 4096-texel table, one computation of the pre-integrated segment table from it, and one
+// rebuild with upload of both textures. Needs a display.
 #include "app/window_state.h"
 #include "render/shader_program.h"
 #include "transfer/color_chooser.h"
+#include "transfer/preintegration.h"
 #include "transfer/transfer_function_editor.h"
 #include "volume/volume.h"
 
@@ -59,12 +61,20 @@ int main(int argc, char** argv)
     std::vector<uint8_t> table(lookupTableBytes);
     const double evaluate =
         medianMicroseconds([&] { evaluateLookupTable(editor.transferFunction, 4.0f, table.data()); });
+    std::vector<float> segments;
+    const double preintegrate = medianMicroseconds([&] {
+        computePreintegrationTable(table.data(), lookupTexelCount, preintegrationTableSize, segments);
+    });
     const double rebuild = medianMicroseconds([&] {
         editor.rebuildLookupTexture();
         glFinish();
     });
     std::printf("evaluateLookupTable: median %.1f us over %d runs\n", evaluate, runs);
+    std::printf("computePreintegrationTable (%d x %d): median %.1f us over %d runs\n",
+        preintegrationTableSize, preintegrationTableSize, preintegrate, runs);
     std::printf(
-        "rebuildLookupTexture (evaluate + upload, glFinish): median %.1f us over %d runs\n", rebuild, runs);
+        "rebuildLookupTexture (evaluate, pre-integrate, upload both, glFinish): median %.1f us over %d "
+        "runs\n",
+        rebuild, runs);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "render/shader_program.h"
 #include "transfer/color_chooser.h"
+#include "transfer/preintegration.h"
 #include "volume/volume.h"
 
 #include <GL/freeglut.h>
@@ -168,6 +169,8 @@ TransferFunctionEditor::~TransferFunctionEditor()
 {
     if (lookupTexture != 0)
         glDeleteTextures(1, &lookupTexture);
+    if (preintegrationTexture != 0)
+        glDeleteTextures(1, &preintegrationTexture);
 }
 
 void TransferFunctionEditor::computeHistogram()
@@ -183,6 +186,7 @@ void TransferFunctionEditor::rebuildLookupTexture()
         glBindTexture(GL_TEXTURE_1D, lookupTexture);
     }
     evaluateLookupTable(transferFunction, width, lookupTable.data());
+    uploadPreintegrationTexture(lookupTable.data(), preintegrationTable, preintegrationTexture);
 
     glActiveTextureARB(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_1D, lookupTexture);
@@ -198,6 +202,7 @@ void TransferFunctionEditor::rebuildLookupTexture()
     if (shaderProgram != nullptr) {
         shaderProgram->bind();
         shaderProgram->setUniformInt("tex_transfer", 3);
+        shaderProgram->setUniformInt("tex_preintegrated", 6);
         shaderProgram->unbind();
     }
 }

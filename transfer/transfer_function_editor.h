@@ -1,6 +1,7 @@
 // The transfer-function editor: the histogram of the loaded volume (320 log-scaled bins), the
-// control points, the 4096-texel RGBA lookup table and its 1D texture on unit 3, and the
-// plot's drawing and mouse protocol. The window around it is transfer_window.h.
+// control points, the 4096-texel RGBA lookup table and its 1D texture on unit 3 (with the
+// pre-integrated segment table on unit 6, rebuilt with it), and the plot's drawing and mouse
+// protocol. The window around it is transfer_window.h.
 #pragma once
 
 #include "transfer/transfer_function.h"
@@ -40,7 +41,7 @@ class TransferFunctionEditor {
 public:
     // Uses currentVolume, currentColorChooser and shaderProgram; needs a GL context.
     TransferFunctionEditor(float originX, float originY, float width, float height);
-    // Frees the texture name; the context must be current (the next load replaces the editor).
+    // Frees the texture names; the context must be current (the next load replaces the editor).
     ~TransferFunctionEditor();
     TransferFunctionEditor(const TransferFunctionEditor&) = delete;
     TransferFunctionEditor& operator=(const TransferFunctionEditor&) = delete;
@@ -65,6 +66,8 @@ public:
     ShaderProgram* shaderProgram;
     std::vector<uint8_t> lookupTable;
     GLuint lookupTexture = 0;
+    std::vector<float> preintegrationTable;
+    GLuint preintegrationTexture = 0;
 };
 
 extern TransferFunctionEditor* currentTransferFunctionEditor;

@@ -1,0 +1,122 @@
+#include "transfer/preintegration.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int channels = 4;   // red, green and blue weighted by extinction, then extinction
+
+// Running integrals of the four channels over density, at the texel edges k / texelCount.
+struct EdgeIntegrals {
+    int texelCount = 0;
+    std::vector<double> values;   // (texelCount + 1) * channels
+
+    double at(int edge, int channel) const { return values[static_cast<size_t>(edge) * channels + channel]; }
+
+    // Integral from density 0 to s; linear between edges, whose spacing is far finer than the
+    // table's.
+    double integralTo(double s, int channel) const
+    {
+        const double x = std::clamp(s, 0.0, 1.0) * texelCount;
+        const int edge = std::min(static_cast<int>(x), texelCount - 1);
+        const double f = x - edge;
+        return at(edge, channel) + f * (at(edge + 1, channel) - at(edge, channel));
+    }
+};
+
+void texelChannels(const uint8_t* texel, double out[channels])
+{
+    const double extinction = extinctionOfOpacity(texel[3]);
+    for (int c = 0; c < 3; ++c)
+        out[c] = extinction * texel[c] / 255.0;
+    out[3] = extinction;
+}
+
+// The channels vary linearly between texel centres: each half texel is a trapezoid, exact.
+EdgeIntegrals integrate(const uint8_t* lookupTable, int texelCount)
+{
+    EdgeIntegrals integrals;
+    integrals.texelCount = texelCount;
+    integrals.values.assign(static_cast<size_t>(texelCount + 1) * channels, 0.0);
+    const double h = 1.0 / texelCount;
+    double previous[channels], centre[channels], next[channels];
+    texelChannels(lookupTable, centre);
+    std::copy(centre, centre + channels, previous);
+    for (int k = 0; k < texelCount; ++k) {
+        texelChannels(lookupTable + std::min(k + 1, texelCount - 1) * 4, next);
+        for (int c = 0; c < channels; ++c) {
+            const double lowEdge = 0.5 * (previous[c] + centre[c]);
+            const double highEdge = 0.5 * (centre[c] + next[c]);
+            integrals.values[static_cast<size_t>(k + 1) * channels + c] =
+                integrals.at(k, c) + h * (lowEdge + 2.0 * centre[c] + highEdge) / 4.0;
+        }
+        std::copy(centre, centre + channels, previous);
+        std::copy(next, next + channels, centre);
+    }
+    return integrals;
+}
+
+// The channels at one density, as linear filtering of the lookup texture gives them.
+void pointValue(const uint8_t* lookupTable, int texelCount, double s, float out[channels])
+{
+    const double x = std::clamp(s * texelCount - 0.5, 0.0, texelCount - 1.0);
+    const int k = std::min(static_cast<int>(x), texelCount - 2 < 0 ? 0 : texelCount - 2);
+    const double f = texelCount > 1 ? x - k : 0.0;
+    double low[channels], high[channels];
+    texelChannels(lookupTable + k * 4, low);
+    texelChannels(lookupTable + std::min(k + 1, texelCount - 1) * 4, high);
+    for (int c = 0; c < channels; ++c)
+        out[c] = static_cast<float>(low[c] + f * (high[c] - low[c]));
+}
+
+}   // namespace
+
+double extinctionOfOpacity(uint8_t alpha)
+{
+    const double opacity = std::min(alpha / 255.0, static_cast<double>(preintegrationMaxOpacity));
+    return -std::log(1.0 - opacity) / preintegrationReferenceStep;
+}
+
+void computePreintegrationTable(const uint8_t* lookupTable, int texelCount, int size, std::vector<float>& out)
+{
+    out.assign(static_cast<size_t>(size) * size * channels, 0.0f);
+    if (texelCount <= 0 || size <= 1)
+        return;
+    const EdgeIntegrals integrals = integrate(lookupTable, texelCount);
+    std::vector<double> atNode(static_cast<size_t>(size) * channels);
+    for (int j = 0; j < size; ++j)
+        for (int c = 0; c < channels; ++c)
+            atNode[static_cast<size_t>(j) * channels + c] = integrals.integralTo(double(j) / (size - 1), c);
+    for (int back = 0; back < size; ++back) {
+        for (int front = 0; front < size; ++front) {
+            float* entry = &out[(static_cast<size_t>(back) * size + front) * channels];
+            if (front == back) {
+                pointValue(lookupTable, texelCount, double(front) / (size - 1), entry);
+                continue;
+            }
+            const double span = double(back - front) / (size - 1);
+            for (int c = 0; c < channels; ++c) {
+                const double difference = atNode[static_cast<size_t>(back) * channels + c] -
+                    atNode[static_cast<size_t>(front) * channels + c];
+                entry[c] = static_cast<float>(std::max(0.0, difference / span));
+            }
+        }
+    }
+}
+
+void uploadPreintegrationTexture(const uint8_t* lookupTable, std::vector<float>& table, GLuint& texture)
+{
+    computePreintegrationTable(lookupTable, 4096, preintegrationTableSize, table);
+    glActiveTextureARB(GL_TEXTURE6);
+    if (texture == 0)
+        glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, preintegrationTableSize, preintegrationTableSize, 0,
+        GL_RGBA, GL_FLOAT, table.data());
+}
