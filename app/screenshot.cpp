@@ -69,6 +69,14 @@ bool readRenderArea(std::vector<unsigned char>& pixels)
     return true;
 }
 
+// The window shows colour only; the frame buffer's alpha is what blending left behind and would
+// make the file's background transparent in an image viewer. The file shows what the screen does.
+void makeOpaque(std::vector<unsigned char>& pixels)
+{
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
+}
+
 bool failed() { return ilGetError() != IL_NO_ERROR; }
 
 void clearIlErrors()
@@ -147,8 +155,10 @@ void saveScreenshot()
     std::vector<unsigned char> pixels(static_cast<size_t>(w.viewportWidth) * w.viewportHeight * 4, 0);
     ILuint image = 0;
     bool generated = false;
-    if (readRenderArea(pixels))
+    if (readRenderArea(pixels)) {
+        makeOpaque(pixels);
         writePng(name, pixels, image, generated);
+    }
     if (generated) {
         ilBindImage(0);
         ilDeleteImages(1, &image);

@@ -8,13 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/glew.h>
 #include <GL/freeglut.h>
+#include <IL/il.h>
 
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 using testing::internal::CaptureStderr;
@@ -125,6 +128,41 @@ TEST_F(ScreenshotFailure, AFailedWriteLeavesNoPartialFile)
     auto [out, err] = capture();
     EXPECT_EQ(out, "- Saving screenshot to 'Kestrane0000.png' ...\n- Screenshot saved.\n");
     EXPECT_GT(fs::file_size("Kestrane0000.png"), 100u);
+}
+
+// The frame buffer's alpha is 0 wherever nothing was blended (the black background): a file
+// that kept it would show a transparent background in an image viewer.
+TEST_F(ScreenshotFailure, TheFileIsOpaqueAndShowsWhatTheScreenShows)
+{
+    enterTemporaryFolder();
+    windowState.viewportWidth = 320;   // room for the status line
+    windowState.viewportHeight = 240;
+    glViewport(0, 0, 320, 240);
+    capture();   // draws the frame into the back buffer and saves it
+    const WindowState& w = windowState;
+    std::vector<unsigned char> screen(size_t(w.viewportWidth) * w.viewportHeight * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w.viewportWidth, w.viewportHeight, GL_RGBA, GL_UNSIGNED_BYTE, screen.data());
+    ASSERT_EQ(screen[3], 0) << "the background should be transparent in the frame buffer";
+
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    ASSERT_TRUE(ilLoadImage("Kestrane0000.png"));
+    ASSERT_EQ(ilGetInteger(IL_IMAGE_WIDTH), w.viewportWidth);
+    ASSERT_EQ(ilGetInteger(IL_IMAGE_HEIGHT), w.viewportHeight);
+    std::vector<unsigned char> file(screen.size());
+    ilCopyPixels(0, 0, 0, w.viewportWidth, w.viewportHeight, 1, IL_RGBA, IL_UNSIGNED_BYTE, file.data());
+    ilDeleteImages(1, &image);
+    int lit = 0;
+    for (size_t i = 0; i < file.size(); i += 4) {
+        ASSERT_EQ(file[i + 3], 255) << "pixel " << i / 4;
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(file[i + c], screen[i + c]) << "pixel " << i / 4 << " channel " << c;
+        lit += screen[i] > 0;
+    }
+    EXPECT_GT(lit, 0) << "the status line should be in the picture";
 }
 
 TEST(AppMouseRouting, WithoutTransferFunctionGeometryOrObjectsOnlyTheEventIsRecorded)
