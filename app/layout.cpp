@@ -51,6 +51,14 @@ ProjectionExtent projectionExtent(float a)
     return {-k, k, -k / a, k / a};
 }
 
+Frustum perspectiveFrustum(float aspect)
+{
+    const ProjectionExtent e = projectionExtent(aspect);
+    const double scale = perspectiveNear / extentDistance;
+    return {
+        e.left * scale, e.right * scale, e.bottom * scale, e.top * scale, perspectiveNear, perspectiveFar};
+}
+
 bool mapToTransferFunction(int x, int y, int viewportX, int viewportWidth, int viewportHeight,
     int tfViewportHeight, float tfWorldWidth, float tfWorldHeight, TransferFunctionPoint& point)
 {

@@ -32,6 +32,18 @@ struct ProjectionExtent {
 // The visible extent in either projection: 1.4 units across the narrower side.
 ProjectionExtent projectionExtent(float aspect);
 
+// The perspective of the 3D view: that extent seen at distance 15 from the eye, far plane 150.
+// The near plane is much closer than 15, with the same field of view, so that zooming in (or a
+// camera inside the volume) still shows the volume instead of clipping all of it away; where
+// the near plane does cut the box, the rays start on it.
+struct Frustum {
+    double left = 0.0, right = 0.0, bottom = 0.0, top = 0.0, nearPlane = 0.0, farPlane = 0.0;
+};
+constexpr double extentDistance = 15.0;
+constexpr double perspectiveNear = 0.1;
+constexpr double perspectiveFar = 150.0;
+Frustum perspectiveFrustum(float aspect);
+
 // width / height in single precision; 1 for an empty area, whose frame still gets drawn.
 float aspectRatio(int width, int height);
 

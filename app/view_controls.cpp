@@ -65,8 +65,6 @@ void transposed(const float m[16], float out[16])
 
 constexpr double zoomPixels = 200.0;   // a drag this long scales the zoom by e
 constexpr double wheelStep = 1.1;      // one notch scales it by this
-// projectionExtent is the extent seen at this distance from the eye.
-constexpr double extentDistance = 15.0;
 
 }   // namespace
 

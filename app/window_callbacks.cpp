@@ -64,13 +64,15 @@ void drawTwoDimensionalFallback()
 
 void setProjection(bool slicing, float aspect)
 {
-    ProjectionExtent e = projectionExtent(aspect);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    if (slicing)
+    if (slicing) {
+        ProjectionExtent e = projectionExtent(aspect);
         glOrtho(e.left, e.right, e.bottom, e.top, 0, 15);
-    else
-        glFrustum(e.left, e.right, e.bottom, e.top, 15, 150);
+    } else {
+        Frustum f = perspectiveFrustum(aspect);
+        glFrustum(f.left, f.right, f.bottom, f.top, f.nearPlane, f.farPlane);
+    }
     glMatrixMode(GL_MODELVIEW);
 }
 

@@ -55,6 +55,39 @@ void beginTargetPass(GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSi
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+// The product of the current projection and model-view matrices.
+void currentModelViewProjection(double out[16])
+{
+    double modelView[16], projection[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k)
+                sum += projection[k * 4 + row] * modelView[column * 4 + k];
+            out[column * 4 + row] = sum;
+        }
+}
+
+// Where the near plane cuts the box its front faces are clipped away; the cap in their place
+// starts those rays on the near plane. It faces the eye, so the exit pass culls it.
+void drawNearPlaneCap(const VolumeBox& box)
+{
+    double modelViewProjection[16];
+    currentModelViewProjection(modelViewProjection);
+    const NearPlaneCap cap = computeNearPlaneCap(box, modelViewProjection);
+    if (cap.count == 0)
+        return;
+    glBegin(GL_POLYGON);
+    for (int i = 0; i < cap.count; ++i) {
+        const BoxVertex& vertex = cap.corners[i];
+        glMultiTexCoord3f(GL_TEXTURE0, vertex.texCoord[0], vertex.texCoord[1], vertex.texCoord[2]);
+        glVertex3f(vertex.position[0], vertex.position[1], vertex.position[2]);
+    }
+    glEnd();
+}
+
 void deleteTarget(GLuint& texture, GLuint& framebuffer)
 {
     if (framebuffer != 0)
@@ -111,6 +144,7 @@ void RayCaster::drawVolumeBox() const
         glVertex3f(vertex.position[0], vertex.position[1], vertex.position[2]);
     }
     glEnd();
+    drawNearPlaneCap(box);
     glPopMatrix();
 }
 

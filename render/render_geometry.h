@@ -20,6 +20,19 @@ struct VolumeBox {
     std::array<BoxVertex, 24> faceVertices() const;
 };
 
+// Where the near plane cuts the box: the polygon (3 to 6 corners) of the plane inside the box,
+// just behind the plane so that it is not clipped itself, counter-clockwise on screen, with
+// texture-space corners. Drawn with the box's front faces, it starts the rays of the pixels
+// whose front faces the near plane has clipped away. No corners when the plane misses the box.
+struct NearPlaneCap {
+    int count = 0;
+    std::array<BoxVertex, 6> corners{};
+};
+
+// modelViewProjection (column-major) maps the box's own frame (box.faceVertices' positions)
+// to clip space.
+NearPlaneCap computeNearPlaneCap(const VolumeBox& box, const double modelViewProjection[16]);
+
 // counts and spacing per axis x, y, z; clipMinus cuts the high end of an axis, clipPlus the
 // low end. The longest physical axis (count * spacing) spans -1 to 1. A volume without
 // samples (all counts 0) gives an empty box at the origin.

@@ -5,6 +5,7 @@
 // depend on the load sequence.
 #pragma once
 
+#include "app/layout.h"
 #include "app/window_state.h"
 #include "panel/render_state.h"
 #include "render/camera.h"
@@ -339,14 +340,10 @@ protected:
     void setPerspective() const
     {
         const WindowState& w = windowState;
-        const float a = float(w.viewportWidth) / float(w.viewportHeight);
-        const float k = 0.7f;
+        const Frustum f = perspectiveFrustum(float(w.viewportWidth) / float(w.viewportHeight));
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        if (a >= 1)
-            glFrustum(-k * a, k * a, -k, k, 15, 150);
-        else
-            glFrustum(-k, k, -k / a, k / a, 15, 150);
+        glFrustum(f.left, f.right, f.bottom, f.top, f.nearPlane, f.farPlane);
         glMatrixMode(GL_MODELVIEW);
     }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -159,4 +160,134 @@ TEST(RenderPostprocessingQuad, ShiftsOverTheWholeAreaWhenTheTransferWindowIsShow
     EXPECT_FLOAT_EQ(hidden.shiftY, 0.0f);
     EXPECT_FLOAT_EQ(hidden.corners[0][1], -1.0f);
     EXPECT_FLOAT_EQ(hidden.corners[2][1], 1.0f);
+}
+
+namespace {
+
+using Matrix = std::array<double, 16>;   // column-major
+
+Matrix multiply(const Matrix& a, const Matrix& b)
+{
+    Matrix out{};
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 4; ++k)
+                out[column * 4 + row] += a[k * 4 + row] * b[column * 4 + k];
+    return out;
+}
+
+// glFrustum's matrix.
+Matrix frustum(double l, double r, double b, double t, double n, double f)
+{
+    Matrix m{};
+    m[0] = 2 * n / (r - l);
+    m[5] = 2 * n / (t - b);
+    m[8] = (r + l) / (r - l);
+    m[9] = (t + b) / (t - b);
+    m[10] = -(f + n) / (f - n);
+    m[11] = -1;
+    m[14] = -2 * f * n / (f - n);
+    return m;
+}
+
+// gluLookAt's matrix with the up vector (0, 1, 0).
+Matrix lookAt(double ex, double ey, double ez, double cx, double cy, double cz)
+{
+    double f[3] = {cx - ex, cy - ey, cz - ez};
+    double fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    for (double& v : f)
+        v /= fl;
+    double s[3] = {-f[2], 0, f[0]};   // f x (0, 1, 0)
+    double sl = std::sqrt(s[0] * s[0] + s[2] * s[2]);
+    s[0] /= sl, s[2] /= sl;
+    double u[3] = {s[1] * f[2] - s[2] * f[1], s[2] * f[0] - s[0] * f[2], s[0] * f[1] - s[1] * f[0]};
+    Matrix m{};
+    for (int i = 0; i < 3; ++i) {
+        m[i * 4 + 0] = s[i];
+        m[i * 4 + 1] = u[i];
+        m[i * 4 + 2] = -f[i];
+    }
+    m[12] = -(s[0] * ex + s[1] * ey + s[2] * ez);
+    m[13] = -(u[0] * ex + u[1] * ey + u[2] * ez);
+    m[14] = f[0] * ex + f[1] * ey + f[2] * ez;
+    m[15] = 1;
+    return m;
+}
+
+struct Screen {
+    double x, y, depth;
+};
+
+Screen onScreen(const Matrix& m, const float p[3])
+{
+    double c[4];
+    for (int r = 0; r < 4; ++r)
+        c[r] = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
+    return {c[0] / c[3], c[1] / c[3], c[2] / c[3]};
+}
+
+Matrix viewFrom(double ex, double ey, double ez, double cx = 0, double cy = 0, double cz = 0)
+{
+    return multiply(
+        frustum(-0.7 / 150, 0.7 / 150, -0.7 / 150, 0.7 / 150, 0.1, 150), lookAt(ex, ey, ez, cx, cy, cz));
+}
+
+}   // namespace
+
+TEST(RenderNearPlaneCap, OnlyWhereTheNearPlaneCutsTheBox)
+{
+    const VolumeBox cube = boxOf(64, 64, 64);
+    const struct {
+        const char* view;
+        Matrix matrix;
+        int corners;
+    } cases[] = {
+        {"far outside", viewFrom(20, 20, 20), 0},
+        {"eye at the centre, looking along -z", viewFrom(0, 0, 0.0, 0, 0, -1), 4},
+        {"eye at the centre, along the diagonal", viewFrom(0.01, 0.01, 0.01), 6},
+        {"just outside a face, facing it", viewFrom(0, 0, 1.05, 0, 0, 0), 4},
+        {"looking away from the box", viewFrom(0, 0, 3, 0, 0, 6), 0},
+    };
+    for (const auto& c : cases) {
+        const NearPlaneCap cap = computeNearPlaneCap(cube, c.matrix.data());
+        EXPECT_EQ(cap.count, c.corners) << c.view;
+        double area = 0.0;
+        for (int i = 0; i < cap.count; ++i) {
+            const BoxVertex& v = cap.corners[i];
+            const Screen s = onScreen(c.matrix, v.position);
+            const Screen next = onScreen(c.matrix, cap.corners[(i + 1) % cap.count].position);
+            area += s.x * next.y - next.x * s.y;
+            // Just behind the near plane, so that it is drawn, and on the box.
+            EXPECT_GT(s.depth, -1.0) << c.view;
+            EXPECT_LT(s.depth, -1.0 + 1e-3) << c.view;
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_LE(std::abs(v.position[axis]), 1.0f + 1e-6f) << c.view;
+                // The box's own mapping from position to texture space.
+                EXPECT_NEAR(v.texCoord[axis], (v.position[axis] + 1.0f) / 2.0f, 1e-6) << c.view;
+            }
+        }
+        if (cap.count > 0) {
+            EXPECT_GT(area, 0.0) << c.view << ": counter-clockwise on screen, so that culling keeps it";
+        }
+    }
+}
+
+TEST(RenderNearPlaneCap, ClippedBoxKeepsItsTextureMapping)
+{
+    // x clipped to its lower half: the box spans -1 .. 0 around its centre -0.5.
+    const VolumeBox box = boxOf(64, 64, 64, 0.5f, 0.0f);
+    Matrix toCentre{};
+    toCentre[0] = toCentre[5] = toCentre[10] = toCentre[15] = 1;
+    for (int axis = 0; axis < 3; ++axis)
+        toCentre[12 + axis] = box.centre[axis];
+    const Matrix boxFrame = multiply(viewFrom(-0.5, 0, 0, -0.5, 0, -1), toCentre);
+    const NearPlaneCap cap = computeNearPlaneCap(box, boxFrame.data());
+    ASSERT_EQ(cap.count, 4);
+    for (int i = 0; i < cap.count; ++i) {
+        const BoxVertex& v = cap.corners[i];
+        const float sceneX = v.position[0] + box.centre[0];
+        EXPECT_NEAR(v.texCoord[0], (sceneX + 1.0f) / 2.0f, 1e-6);
+        EXPECT_NEAR(v.texCoord[2], (v.position[2] + 1.0f) / 2.0f, 1e-6);
+        EXPECT_NEAR(v.texCoord[2], 0.45f, 1e-3);   // the near plane 0.1 in front of the eye
+    }
 }
