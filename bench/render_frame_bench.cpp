@@ -33,6 +33,10 @@
 #include "volume/brick_grid.h"
 #define HAS_SKIP_TABLE 1
 #endif
+#if __has_include("transfer/preintegration.h")
+#include "transfer/preintegration.h"
+#define HAS_PREINTEGRATION 1
+#endif
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -222,6 +226,11 @@ void uploadTransferFunction()
     glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, 4096, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
 #ifdef HAS_SKIP_TABLE
     uploadSkipTable(brickGrid, table.data(), 4096);
+#endif
+#ifdef HAS_PREINTEGRATION
+    static GLuint segments = 0;
+    std::vector<float> scratch;
+    uploadPreintegrationTexture(table.data(), scratch, segments);
 #endif
 }
 

@@ -25,6 +25,10 @@ layout(binding = 5) uniform sampler2DRect tex_postprocessing;
 // and 1 where the transfer function is transparent over all of the brick's, or the coarse
 // cell's, densities.
 layout(binding = 7) uniform sampler3D tex_bricks;
+// Pre-integrated segments of the transfer function (rebuilt with tex_transfer): entry (front,
+// back) holds the mean extinction per box unit (alpha) and the mean of extinction x colour
+// (rgb) over the densities from front to back.
+layout(binding = 6) uniform sampler2D tex_preintegrated;
 
 // The four choices between the passes and methods. The viewer builds one program per pass
 // and method from this file, with "#define PROGRAM_MODI ...", "#define PROGRAM_RENDERPASS ...",
@@ -69,18 +73,22 @@ uniform float voxelSpacingZ;
 // 0 turns empty-space skipping off (the pictures are the same either way).
 uniform int skipEmptySpace = 1;
 
-// The transfer function's opacity is that of one sample every referenceStep (the initial
-// "dz"); other step lengths are corrected so that the volume looks equally dense.
-const float referenceStep = 0.005;
 // Bounds the work of one ray whatever "dz" is: the step grows instead.
 const int maxSteps = 8192;
 const float opaqueEnough = 0.99;   // early ray termination
 const float xrayDensity = 4.0;     // optical depth of one box unit of density 1
 const float sharpenAmount = 1.0;   // unsharp-mask strength
-// Material weights of the lit surfaces; the colours are GL light 0's.
-const float ambientWeight = 0.2;
-const float diffuseWeight = 0.8;
-const float specularWeight = 0.5;
+// Material weights of the lit surfaces; the colours are GL light 0's. They add up to less
+// than 1, so that a white surface in white light never saturates and keeps its relief.
+const float ambientWeight = 0.15;
+const float diffuseWeight = 0.6;
+const float specularWeight = 0.2;
+// A stored gradient shorter than this (per voxel step) is zero: the 16-bit gradient texture
+// resolves 3e-5 per component.
+const float zeroGradient = 1e-4;
+// Lit compositing fades from the unlit colour (zero gradient) to fully shaded at this gradient
+// per box unit, so that nearly flat, noisy regions do not sparkle.
+const float litGradient = 0.1;
 const int brickSize = 8;
 const int coarseFactor = 4;
 const int maxLeaps = 256;   // cells passed at each end of a ray (then it marches on)
@@ -113,14 +121,19 @@ vec3 voxelSpacing()
     return mix(vec3(1.0), spacing, greaterThan(spacing, vec3(0.0)));
 }
 
-// The density gradient in box space: the stored one is per voxel step, and a voxel step is
-// as long as the spacing along its axis. Relative to the finest axis, so that unit and
-// isotropic spacings leave the stored values (and the flatness thresholds) as they are.
-vec3 storedGradient(vec3 p)
+// The surface normal (towards lower density) and the gradient's magnitude per box unit at p;
+// (0, 0, 0, 0) where the gradient is zero. The stored gradient is per voxel step; dividing by
+// a voxel step's length in box units (its spacing over the box's longest extent) makes the
+// same shape give the same gradient at every resolution and spacing.
+vec4 normalAt(vec3 p)
 {
-    vec3 spacing = voxelSpacing();
-    vec3 relative = spacing / min(spacing.x, min(spacing.y, spacing.z));
-    return (textureLod(tex_gradients, p, 0.0).xyz * 2.0 - 1.0) / relative;
+    vec3 stored = textureLod(tex_gradients, p, 0.0).xyz * 2.0 - 1.0;
+    if (length(stored) < zeroGradient)
+        return vec4(0.0);
+    vec3 extent = voxelCounts() * voxelSpacing();
+    vec3 g = stored * max(extent.x, max(extent.y, extent.z)) / voxelSpacing();
+    float magnitude = length(g);
+    return vec4(-g / magnitude, magnitude);
 }
 
 // Explicit level 0: the textures have no mipmaps, and inside the ray loops implicit
@@ -130,9 +143,16 @@ float density(vec3 p)
     return textureLod(tex_intensity, p, 0.0).r;
 }
 
-vec4 classify(float value)
+// Colour and opacity of a ray segment of the given length (box units) along which the density
+// runs from front to back. Classifying whole segments instead of their end samples keeps a
+// narrow transfer-function feature that the density passes between two samples, so coarse
+// steps show no slab bands; the opacity follows the length exactly, for any step.
+vec4 classifySegment(float front, float back, float segmentLength)
 {
-    return textureLod(tex_transfer, value, 0.0);
+    vec2 size = vec2(textureSize(tex_preintegrated, 0));
+    vec4 entry = textureLod(tex_preintegrated, (vec2(front, back) * (size - 1.0) + 0.5) / size, 0.0);
+    float alpha = 1.0 - exp(-entry.a * segmentLength);
+    return vec4(entry.a > 0.0 ? entry.rgb / entry.a : vec3(0.0), alpha);
 }
 
 // A fixed pseudo-random fraction per pixel (interleaved gradient noise): neighbouring rays
@@ -221,29 +241,23 @@ float sampleAt(Ray ray, int i)
     return ray.first + float(i) * ray.step;
 }
 
-// The first sample at or after i that lies beyond the empty space holding sample i.
-int sampleBeyondEmptySpace(Ray ray, int i, float runningMaximum)
-{
-    float t = sampleAt(ray, i);
-    vec2 span;
-    if (!inEmptyCell(ray, t, runningMaximum, span) || span.y <= t)
-        return i;
-    return max(i, int(floor((span.y - ray.first) / ray.step)) + 1);
-}
-
 // Trims the empty space off both ends of the ray, leaping from cell to cell: firstSample
 // comes to the first sample beyond the empty space at the start, end to where the empty
-// space at the far end begins. The samples in between are marched one by one.
+// space at the far end begins. The samples in between are marched one by one. Both ends go
+// from cell to touching cell, the start from the entry point on: a compositing segment spans
+// all the way from the sample (or the entry point) before it, so no cell on the way between
+// two samples may go unchecked.
 void trimEmptyEnds(inout Ray ray)
 {
-    ray.firstSample = 0;
     ray.end = ray.length;
-    for (int k = 0; k < maxLeaps && sampleAt(ray, ray.firstSample) <= ray.end; ++k) {
-        int next = sampleBeyondEmptySpace(ray, ray.firstSample, 0.0);
-        if (next == ray.firstSample)
+    float start = 0.0;
+    for (int k = 0; k < maxLeaps && start < ray.end; ++k) {
+        vec2 span;
+        if (!inEmptyCell(ray, start + 1e-3 * ray.step, 0.0, span) || span.y <= start)
             break;
-        ray.firstSample = next;
+        start = span.y;
     }
+    ray.firstSample = max(int(ceil((start - ray.first) / ray.step)), 0);
     // Looked up a little before the end, so that the cell behind the last one is found.
     for (int k = 0; k < maxLeaps && ray.end > sampleAt(ray, ray.firstSample); ++k) {
         vec2 span;
@@ -307,23 +321,23 @@ vec3 shade(vec3 color, vec3 normal, Ray ray)
            + specularWeight * specular * gl_LightSource[0].specular.rgb;
 }
 
-// Lit colour of a compositing sample, with the stored gradient as normal. Where the field is
-// flat the gradient has no direction, so the sample keeps its unlit colour there.
+// Lit colour of a compositing sample. Where the field is flat the gradient has no direction,
+// so the sample keeps its unlit colour there.
 vec3 litSample(vec3 color, vec3 p, Ray ray)
 {
-    vec3 g = storedGradient(p);
-    float magnitude = length(g);
-    float weight = smoothstep(0.01, 0.05, magnitude);
+    vec4 normal = normalAt(p);
+    float weight = smoothstep(0.0, litGradient, normal.w);
     if (weight <= 0.0)
         return color;
-    return mix(color, shade(color, -g / magnitude, ray), weight);
+    return mix(color, shade(color, normal.xyz, ray), weight);
 }
 
 // Front-to-back compositing with early ray termination and empty-space skipping.
 // Transparent space is crossed by probing every second sample; when a probe finds opacity
 // the walk backs up to the sample it jumped over, so every sample of anything at least two
-// steps deep is composited, in order, exactly as by a plain march. Only a feature thinner
-// than two steps that falls between two transparent probes is passed over.
+// steps deep is composited, in order, exactly as by a plain march. A probe classifies the
+// whole double segment, so only a feature that the density enters and leaves again between
+// two transparent probes is passed over.
 // This driver runs both sides of a branch inside a loop for all pixels of a group, so work
 // is saved only by running fewer loop iterations: the unlit loop is one flat walk (a
 // nested loop would make pixels wait for their neighbours), and the lit loop walks over
@@ -335,30 +349,51 @@ struct Walk {
     bool probed;      // reached by a probe over one unseen sample
     bool backedUp;    // the sample a probe jumped over
     vec3 position;    // texture space
-    vec4 classified;  // transfer-function colour and opacity
+    float front;      // density where the segment ending here starts
+    float back;       // density here
+    float segment;    // length of that segment, box units
+    vec4 classified;  // the segment's colour and opacity
 };
 
+// A segment reaches back to the sample before it, so the walk goes on two samples into the
+// empty space at the end: the segments that start there lie in it and are transparent, the
+// ones before may not be. The probes decide as over the whole ray.
 bool walkInside(Ray ray, Walk w)
 {
-    return w.index < maxSteps && w.t <= ray.end;
+    return w.index < maxSteps && w.t <= min(ray.length, ray.end + 2.0 * ray.step);
+}
+
+void standHere(Ray ray, inout Walk w)
+{
+    w.position = pointAt(ray, w.t);
+    w.back = density(w.position);
 }
 
 void classifyHere(Ray ray, inout Walk w)
 {
-    w.position = pointAt(ray, w.t);
-    w.classified = classify(density(w.position));
+    standHere(ray, w);
+    w.classified = classifySegment(w.front, w.back, w.segment);
 }
 
+// The first segment runs from the entry point to the first sample. Past empty space at the
+// start, the walk stands on the last sample that the probes would reach in it (every second
+// one, from the first), as they would: every segment up to there lies in the empty space.
 Walk startWalk(Ray ray)
 {
-    // On the last sample that the probes would reach in the empty space at the start (every
-    // second one, from the first).
     Walk w;
     w.index = 2 * (max(ray.firstSample - 1, 0) / 2);
     w.t = sampleAt(ray, w.index);
-    w.probed = false;
+    w.probed = w.index > 0;
     w.backedUp = false;
-    classifyHere(ray, w);
+    w.front = 0.0;
+    w.segment = ray.first;
+    if (w.index == 0) {
+        w.front = density(ray.start);
+        classifyHere(ray, w);
+    } else {
+        standHere(ray, w);
+        w.classified = vec4(0.0);
+    }
     return w;
 }
 
@@ -369,8 +404,9 @@ bool contributes(Walk w)
     return w.classified.a > 0.0 && !w.probed;
 }
 
-// Inside empty space the probes would go on two samples at a time over transparent samples:
-// go straight to the last of them inside it, so that the walk goes on exactly as it would.
+// Inside empty space the probes would go on two samples at a time over transparent segments
+// (each inside the cell, so transparent over all of its densities): go straight to the last of
+// them inside it, so that the walk goes on exactly as it would.
 void leapOverEmptySpace(Ray ray, inout Walk w)
 {
     if (w.classified.a > 0.0 || w.backedUp)
@@ -381,11 +417,12 @@ void leapOverEmptySpace(Ray ray, inout Walk w)
     int last = int(floor((span.y - ray.first) / ray.step));
     w.index += 2 * (max(last - w.index, 0) / 2);
     w.t = sampleAt(ray, w.index);
+    standHere(ray, w);
 }
 
-// One move: a probe two samples on from a transparent sample (unless that passes the exit,
-// where the last sample would be lost), back one from an opaque probe, else on to the next
-// sample.
+// One move: a probe two samples on from a transparent segment (unless that passes the exit,
+// where the last sample would be lost), classifying the double segment; back one from an
+// opaque probe, whose first half starts where the probe did; else on to the next sample.
 void walkOn(Ray ray, inout Walk w)
 {
     bool transparent = w.classified.a <= 0.0;
@@ -397,16 +434,17 @@ void walkOn(Ray ray, inout Walk w)
     w.t = sampleAt(ray, w.index);
     w.probed = probe;
     w.backedUp = backUp;
+    if (!backUp)
+        w.front = w.back;
+    w.segment = float(abs(move)) * ray.step;
     classifyHere(ray, w);
 }
 
-// Opacity of the sample over what the ray has gathered (alpha' = 1 - (1 - alpha)^(step /
-// referenceStep) keeps the opacity per length whatever the step); 0 for samples that do not
+// Opacity of the segment over what the ray has gathered; 0 for segments that do not
 // contribute.
 float blendWeight(Ray ray, Walk w, float gathered)
 {
-    float corrected = 1.0 - pow(1.0 - w.classified.a, ray.step / referenceStep);
-    return contributes(w) ? (1.0 - gathered) * corrected : 0.0;
+    return contributes(w) ? (1.0 - gathered) * w.classified.a : 0.0;
 }
 
 // Blending multiplies by alpha again: the colour is handed over un-premultiplied.
@@ -510,9 +548,8 @@ float refineCrossing(Ray ray, float below, float above)
 // at every voxel boundary and show the voxel layers as terraces.
 vec3 isoSurfaceNormal(vec3 p, vec3 fallback)
 {
-    vec3 g = storedGradient(p);
-    float magnitude = length(g);
-    return magnitude > 0.01 ? -g / magnitude : fallback;
+    vec4 normal = normalAt(p);
+    return normal.w > 0.0 ? normal.xyz : fallback;
 }
 
 vec4 firstHit(Ray ray)

@@ -1,6 +1,6 @@
 // Shared set-up of the renderer's GL tests: small volumes generated in memory and uploaded the
 // way the load sequence leaves them (intensity on unit 0, gradients on unit 4, in its internal
-// formats), a transfer function on unit 3, the per-load renderer objects, one frame drawn like
+// formats), a transfer function on unit 3 (with its pre-integrated table on unit 6), the per-load renderer objects, one frame drawn like
 // the display callback does, and pixel/texture read-back. Self-contained so that it does not
 // depend on the load sequence.
 #pragma once
@@ -14,6 +14,7 @@
 #include "render/render_objects.h"
 #include "render/shader_program.h"
 #include "tests/support/gl_context.h"
+#include "transfer/preintegration.h"
 #include "tools/volume_shapes.h"
 #include "transfer/skip_table.h"
 #include "volume/brick_grid.h"
@@ -288,6 +289,70 @@ protected:
         setLightTravel(0.4f, 0.8f, -0.5f);
     }
 
+    // The same as uploadVolume for volumes too large for float copies on the host: the samples
+    // and their central-difference gradients go up slice by slice as 16-bit values, the
+    // textures' own formats.
+    void uploadLargeVolume(int size, const DensityField& field)
+    {
+        currentVolume.sizeX = currentVolume.sizeY = currentVolume.sizeZ = size;
+        currentVolume.spacingX = currentVolume.spacingY = currentVolume.spacingZ = 1.0f;
+        currentVolume.samples.clear();
+        renderState.sliceCountX = renderState.sliceCountY = renderState.sliceCountZ = size;
+        upload3D(GL_TEXTURE0, volumeTexture(), intensityInternalFormat, GL_LUMINANCE, nullptr);
+        upload3D(GL_TEXTURE4, gradientsTexture(), gradientInternalFormat, GL_RGB, nullptr);
+        const size_t area = size_t(size) * size;
+        std::vector<std::vector<float>> slices(3, std::vector<float>(area));
+        auto fill = [&](std::vector<float>& slice, int z) {
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    slice[size_t(y) * size + x] =
+                        field((x + 0.5f) / size, (y + 0.5f) / size, (z + 0.5f) / size);
+        };
+        fill(slices[1], 0);
+        slices[0] = slices[1];
+        std::vector<uint16_t> intensity(area), packed(area * 3);
+        for (int z = 0; z < size; ++z) {
+            if (z + 1 < size)
+                fill(slices[2], z + 1);
+            const std::vector<float>& below = slices[0];
+            const std::vector<float>& here = slices[1];
+            const std::vector<float>& above = z + 1 < size ? slices[2] : slices[1];
+            const float spanZ = float((z > 0) + (z + 1 < size));
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const size_t i = size_t(y) * size + x;
+                    auto difference = [&](float up, float down, float span) {
+                        return span > 0 ? (up - down) / span : 0.0f;
+                    };
+                    const float g[3] = {difference(here[x + 1 < size ? i + 1 : i], here[x > 0 ? i - 1 : i],
+                                            float((x > 0) + (x + 1 < size))),
+                        difference(here[y + 1 < size ? i + size : i], here[y > 0 ? i - size : i],
+                            float((y > 0) + (y + 1 < size))),
+                        difference(above[i], below[i], spanZ)};
+                    intensity[i] = uint16_t(std::lround(std::clamp(here[i], 0.0f, 1.0f) * 65535.0f));
+                    for (int axis = 0; axis < 3; ++axis)
+                        packed[i * 3 + axis] =
+                            uint16_t(std::lround(std::clamp((g[axis] + 1.0f) * 0.5f, 0.0f, 1.0f) * 65535.0f));
+                }
+            glActiveTextureARB(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_3D, volumeTexture());
+            glTexSubImage3D(
+                GL_TEXTURE_3D, 0, 0, 0, z, size, size, 1, GL_LUMINANCE, GL_UNSIGNED_SHORT, intensity.data());
+            glActiveTextureARB(GL_TEXTURE4);
+            glBindTexture(GL_TEXTURE_3D, gradientsTexture());
+            glTexSubImage3D(
+                GL_TEXTURE_3D, 0, 0, 0, z, size, size, 1, GL_RGB, GL_UNSIGNED_SHORT, packed.data());
+            std::swap(slices[0], slices[1]);
+            std::swap(slices[1], slices[2]);
+        }
+        // No samples on the host to find empty bricks in: every brick may hold any density,
+        // so that no ray skips anything.
+        resizeBrickGrid(brickGrid, currentVolume);
+        for (size_t i = 0; i < brickGrid.levels.size(); i += 4)
+            brickGrid.levels[i + 1] = brickGrid.levels[i + 3] = 255;
+        uploadSkipTable(brickGrid, lookupTable().data(), 4096);
+    }
+
     // 4096 texels on unit 3 from a colour per density.
     static void setTransferFunction(const std::function<Rgba(float)>& colorOf)
     {
@@ -307,8 +372,13 @@ protected:
         glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, 4096, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
         uploadSkipTable(brickGrid, table.data(), 4096);
+        static GLuint segments = 0;
+        std::vector<float> scratch;
+        uploadPreintegrationTexture(table.data(), scratch, segments);
+        glActiveTextureARB(GL_TEXTURE3);
         shaderProgram->bind();
         shaderProgram->setUniformInt("tex_transfer", 3);
+        shaderProgram->setUniformInt("tex_preintegrated", 6);
         shaderProgram->unbind();
     }
 

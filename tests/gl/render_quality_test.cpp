@@ -1,0 +1,193 @@
+// Picture quality of the ray caster: the default step against a fine one, shading that does not
+// depend on the resolution, and views from close up and from inside the volume.
+#include "tests/gl/render_fixture.h"
+
+#include "tools/volume_shapes.h"
+#include "transfer/transfer_function.h"
+#include "transfer/transfer_function_editor.h"
+
+using namespace render_test;
+
+namespace {
+
+using RenderQuality = RenderFixture;
+
+constexpr int centre = RenderFixture::viewSize / 2;
+
+// Root mean square difference of the colour channels, in percent of full scale.
+double rmsePercent(const Image& a, const Image& b)
+{
+    double sum = 0.0;
+    size_t count = 0;
+    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); i += 4)
+        for (int c = 0; c < 3; ++c, ++count) {
+            const double d = (double(a.rgba[i + c]) - double(b.rgba[i + c])) / 255.0;
+            sum += d * d;
+        }
+    return count > 0 ? 100.0 * std::sqrt(sum / double(count)) : 100.0;
+}
+
+// The lookup table of the transfer function that every new editor starts with.
+std::function<Rgba(float)> defaultTransfer()
+{
+    TransferFunction function(4.0f, 1.0f);
+    insertDefaultPoints(function, 4.0f, 1.0f);
+    auto table = std::make_shared<std::vector<uint8_t>>(lookupTableBytes);
+    evaluateLookupTable(function, 4.0f, table->data());
+    return [table](float v) {
+        const uint8_t* t = table->data() + std::lround(v * (lookupTexelCount - 1)) * 4;
+        return Rgba{t[0], t[1], t[2], t[3]};
+    };
+}
+
+// A thin opaque white band around density 0.5, transparent elsewhere: on a cone ball it is a
+// shell that a coarse step samples only now and then.
+Rgba sharpBand(float v) { return Rgba{255, 255, 255, uint8_t(std::abs(v - 0.5f) < 0.004f ? 160 : 0)}; }
+
+}   // namespace
+
+// The bands of a coarse step: the default step 0.005 against 0.001. Classifying segments
+// instead of samples removes the bands of a narrow transfer-function feature (point samples:
+// 9.5 % unlit, 5.5 % lit on the sharp band) and brings the demo head closer too (0.205 % and,
+// cut open, 0.158 % with point samples), where what is left is the sampling of its sharp
+// material edges, at the level of 0.001 against 0.0005.
+TEST_F(RenderQuality, TheDefaultStepLooksLikeAFineOne)
+{
+    struct Case {
+        const char* name;
+        int volume;   // 0 cone ball with the sharp band, 1 demo head with the default function
+        int lighting;
+        float cut;            // the face side cut away
+        double largestRmse;   // percent
+    } cases[] = {
+        {"demo head", 1, 0, 0.0f, 0.17},
+        {"demo head, cut open", 1, 0, 0.5f, 0.11},
+        {"sharp band", 0, 0, 0.0f, 0.5},
+        {"sharp band, lit", 0, 1, 0.0f, 0.5},
+    };
+    setMethod(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderState.clipYPlus = c.cut;
+        rayCaster->entryExitDirty = true;
+        if (c.volume != 0) {
+            uploadDemoHead(128, 128, 96);
+            setTransferFunction(defaultTransfer());
+            turnFaceToEye();
+        } else {
+            uploadVolume(64, 64, 64, coneBall(0.5f));
+            setTransferFunction(sharpBand);
+        }
+        setUniformInt("lighting", c.lighting);
+        setUniformFloat("dz", 0.005f);
+        const Image coarse = renderFrame();
+        setUniformFloat("dz", 0.001f);
+        const Image fine = renderFrame();
+        setUniformFloat("dz", 0.005f);
+        const double rmse = rmsePercent(coarse, fine);
+        std::printf("%s: RMSE(step 0.005, step 0.001) = %.3f %%\n", c.name, rmse);
+        EXPECT_LE(rmse, c.largestRmse);
+        EXPECT_GT(coarse.grey(centre, centre) + coarse.at(centre, centre)[1], 40)
+            << "the picture should show the volume";
+        if (c.volume == 0 && c.lighting == 0) {
+            saveImage(coarse, "/tmp/render_test_band_step0.005.png");
+            saveImage(fine, "/tmp/render_test_band_step0.001.png");
+        }
+    }
+}
+
+namespace {
+
+struct SphereShot {
+    Image image;
+    int pixels = 0;      // covered by the sphere
+    int pureWhite = 0;   // of those, at 255
+};
+
+}   // namespace
+
+// The same sphere (radius 0.3: the iso surface 0.5 of a cone ball of radius 0.6) at two
+// resolutions. Its gradient per voxel step is four times smaller at 512^3, but the gradient
+// per box unit is the same, so the shading must be too; lit by a white light from the eye,
+// at most a highlight's few pixels may reach white.
+TEST_F(RenderQuality, FirstHitShadesTheSameShapeTheSameAtAnyResolution)
+{
+    setMethod(3);
+    setUniformFloat("isoValue", 0.5f);
+    SphereShot shots[2];
+    const int sizes[2] = {128, 512};
+    for (int k = 0; k < 2; ++k) {
+        uploadLargeVolume(sizes[k], coneBall(0.6f));
+        rayCaster->entryExitDirty = true;
+        SphereShot& shot = shots[k];
+        shot.image = renderFrame();
+        saveImage(shot.image, "/tmp/render_test_sphere_" + std::to_string(sizes[k]) + ".png");
+        for (int y = 0; y < shot.image.height; ++y)
+            for (int x = 0; x < shot.image.width; ++x)
+                if (shot.image.at(x, y)[3] != 0) {
+                    ++shot.pixels;
+                    shot.pureWhite += shot.image.grey(x, y) == 255;
+                }
+    }
+    uploadVolume(8, 8, 8, coneBall(0.6f));   // the next test does not inherit a gigabyte of textures
+    ASSERT_GT(shots[0].pixels, 5000);
+    for (const SphereShot& shot : shots)
+        EXPECT_LE(shot.pureWhite, shot.pixels / 100) << "of " << shot.pixels;
+    // Pixel by pixel inside the silhouette (whose edge moves by a fraction of a pixel).
+    int compared = 0, far = 0;
+    double sum = 0.0;
+    const Image& a = shots[0].image;
+    const Image& b = shots[1].image;
+    for (int y = 1; y + 1 < a.height; ++y)
+        for (int x = 1; x + 1 < a.width; ++x) {
+            bool inside = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    inside = inside && a.at(x + dx, y + dy)[3] != 0 && b.at(x + dx, y + dy)[3] != 0;
+            if (!inside)
+                continue;
+            const int difference = std::abs(a.grey(x, y) - b.grey(x, y));
+            sum += difference;
+            far += difference > 4;
+            ++compared;
+        }
+    ASSERT_GT(compared, shots[0].pixels * 9 / 10);
+    std::printf(
+        "sphere 128^3 against 512^3: mean difference %.2f grey levels, %d of %d pixels more than 4 apart; "
+        "white pixels %d of %d and %d of %d\n",
+        sum / compared, far, compared, shots[0].pureWhite, shots[0].pixels, shots[1].pureWhite,
+        shots[1].pixels);
+    EXPECT_LE(sum / compared, 1.5);
+    EXPECT_LE(far, compared / 100);
+}
+
+// Zoomed in until the eye is near the volume, or inside it: the near plane cuts the box, and
+// the rays of the cut-away front start on the near plane, so the middle of the view shows the
+// volume (MIP of a constant density shows that density wherever a ray runs through it).
+TEST_F(RenderQuality, ViewsFromCloseUpAndFromInsideShowTheVolumeAtTheCentre)
+{
+    uploadVolume(32, 32, 32, [](float, float, float) { return 0.6f; });
+    const struct {
+        const char* view;
+        float zoom;
+    } cases[] = {{"zoom 1", 1.0f}, {"zoom 0.3", 0.3f}, {"near plane through the box", 0.045f},
+        {"eye inside the box", 0.01f}};
+    for (int rendermode : {2, 0}) {
+        setMethod(rendermode);
+        setTransferFunction([](float v) { return Rgba{255, 255, 255, uint8_t(v * 255)}; });
+        for (const auto& c : cases) {
+            camera->zoom = c.zoom;
+            rayCaster->entryExitDirty = true;
+            const Image image = renderFrame();
+            if (c.zoom < 0.02f)
+                saveImage(image,
+                    std::string("/tmp/render_test_inside_") + (rendermode == 2 ? "mip" : "compositing") +
+                        ".png");
+            for (int offset : {-40, 0, 40}) {
+                const Rgba pixel = image.at(centre + offset, centre + offset);
+                EXPECT_NEAR(pixel[0], rendermode == 2 ? 153 : 255, 3)
+                    << c.view << ", method " << rendermode << ", offset " << offset;
+            }
+        }
+    }
+}
