@@ -100,7 +100,7 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
     printLine("");
 }
 
-static void setGlobalGlState()
+void setGlobalGlState()
 {
     glEnable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
@@ -113,7 +113,7 @@ static void setGlobalGlState()
     glShadeModel(GL_SMOOTH);
 }
 
-static void sendFirstUniforms()
+void sendFirstUniforms()
 {
     const RenderState& s = renderState;
     shaderProgram->bind();

@@ -1,0 +1,250 @@
+// Renders a volume the way the viewer shows it, one PNG per method, for the README's gallery:
+//
+//   render_gallery VOLUME.dat OUTDIR          pictures OUTDIR/<name>.png (see the shots below)
+//   render_gallery --steps VOLUME.dat [DIR]   RMSE between the default picture at step 0.005
+//                                             and at 0.001, in percent of full scale (and
+//                                             the pictures compared, in DIR)
+//
+// The frames are the program's own: the volume goes through the load sequence (with the
+// default transfer function), the frame is drawn by the display code, and the pictures are
+// written by the screenshot code. Needs a display (scripts/with-display.sh) and shaders/ in
+// the working directory. scripts/gallery.sh runs it on the demo head.
+#include "app/screenshot.h"
+#include "app/startup.h"
+#include "app/window_callbacks.h"
+#include "app/window_state.h"
+#include "panel/render_state.h"
+#include "render/camera.h"
+#include "render/ray_caster.h"
+#include "render/render_context.h"
+#include "render/render_objects.h"
+#include "render/shader_program.h"
+#include "volume/data_set.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <IL/il.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int viewWidth = 560;
+const int viewHeight = 480;
+
+// One picture: what the panel would have set.
+struct Shot {
+    const char* name;
+    int modi, rendermode, lighting, stepmode;
+    float iso;
+    bool turnFace;     // the face towards the eye (else the initial camera)
+    float clipYPlus;   // cuts the face side away
+    float zoom;
+};
+
+const Shot shots[] = {
+    {"compositing", 1, 0, 0, 1, 0.0f, true, 0.0f, 1.0f},
+    {"compositing_lit", 1, 0, 1, 1, 0.0f, true, 0.0f, 1.0f},
+    {"xray", 1, 1, 0, 1, 0.0f, true, 0.0f, 1.0f},
+    {"mip", 1, 2, 0, 1, 0.0f, true, 0.0f, 1.0f},
+    {"firsthit", 1, 3, 0, 1, 0.5f, true, 0.0f, 1.0f},
+    {"clipped", 1, 0, 1, 1, 0.0f, true, 0.45f, 1.0f},
+    {"inside", 1, 0, 1, 1, 0.0f, true, 0.0f, 0.01f},
+    {"slice", 0, 0, 0, 1, 0.0f, false, 0.0f, 1.0f},
+};
+
+float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+float lightRotation[16];
+float cameraRotation[16];
+float cameraTranslation[2] = {0, 0};
+
+// Turns the head's face (-y) towards the eye on the diagonal, the top (+z) upwards.
+const float faceToEye[16] = {
+    0.7071f, 0, -0.7071f, 0, -0.5774f, -0.5774f, -0.5774f, 0, -0.4082f, 0.8165f, -0.4082f, 0, 0, 0, 0, 1};
+
+void sendInt(const char* name, int value)
+{
+    shaderProgram->bind();
+    shaderProgram->setUniformInt(name, value);
+    shaderProgram->unbind();
+}
+
+void sendFloat(const char* name, float value)
+{
+    shaderProgram->bind();
+    shaderProgram->setUniformFloat(name, value);
+    shaderProgram->unbind();
+}
+
+bool openWindow(int& argc, char** argv)
+{
+    glutInit(&argc, argv);
+    glutInitWindowSize(viewWidth, viewHeight);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ALPHA | GLUT_DEPTH);
+    windowState.mainWindow = glutCreateWindow("render_gallery");
+    if (glewInit() != GLEW_OK)
+        return false;
+    ilInit();
+    ilEnable(IL_ORIGIN_SET);
+    ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
+    renderContext = new RenderContext();
+    shaderProgram = new ShaderProgram();
+    loadShaderProgram();
+    windowState.viewportX = windowState.viewportY = 0;
+    windowState.viewportWidth = viewWidth;
+    windowState.viewportHeight = viewHeight;
+    glViewport(0, 0, viewWidth, viewHeight);
+    return true;
+}
+
+bool loadVolume(const std::string& path)
+{
+    std::copy(identity, identity + 16, lightRotation);
+    std::copy(identity, identity + 16, cameraRotation);
+    renderState.lightRotation = lightRotation;
+    renderState.cameraRotation = cameraRotation;
+    renderState.cameraTranslation = cameraTranslation;
+    dataSetLoadHooks.createRenderObjects = createRenderObjects;
+    dataSetLoadHooks.markLoaded = [](const std::string& name) {
+        renderState.statusText = fs::path(name).filename().string();
+        renderState.dataLoaded = true;
+    };
+    if (!loadDataSet(path))
+        return false;
+    setGlobalGlState();
+    renderState.modi = 1;
+    sendFirstUniforms();
+    return true;
+}
+
+void apply(const Shot& shot, float step)
+{
+    RenderState& s = renderState;
+    s.modi = shot.modi;
+    s.rendermode = shot.rendermode;
+    s.lighting = shot.lighting;
+    s.stepmode = shot.stepmode;
+    s.stepSize = step;
+    s.isoValue = shot.iso;
+    s.clipYPlus = shot.clipYPlus;
+    s.sliceDirection = 2;
+    s.slicePosition = 0.5f;
+    sendInt("modi", s.modi);
+    sendInt("rendermode", s.rendermode);
+    sendInt("lighting", s.lighting);
+    sendInt("stepmode", s.stepmode);
+    sendFloat("dz", s.stepSize);
+    sendFloat("isoValue", s.isoValue);
+    std::copy(
+        shot.turnFace ? faceToEye : identity, (shot.turnFace ? faceToEye : identity) + 16, cameraRotation);
+    if (currentCamera != nullptr)
+        currentCamera->zoom = shot.zoom;
+    if (currentRayCaster != nullptr)
+        currentRayCaster->entryExitDirty = true;
+}
+
+std::vector<unsigned char> frame()
+{
+    drawFrame();
+    glFinish();
+    std::vector<unsigned char> pixels(size_t(viewWidth) * viewHeight * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, viewWidth, viewHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// Root mean square difference of the colour channels, in percent of full scale.
+double rmsePercent(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    double sum = 0.0;
+    size_t count = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        for (int c = 0; c < 3; ++c, ++count) {
+            double d = (double(a[i + c]) - double(b[i + c])) / 255.0;
+            sum += d * d;
+        }
+    return 100.0 * std::sqrt(sum / double(count));
+}
+
+bool savePicture(const fs::path& folder, const std::string& name);
+
+// With a folder, the pictures compared are written there too.
+int compareSteps(const fs::path& folder)
+{
+    for (const Shot& shot : {shots[0], shots[1]}) {
+        Shot initialView = shot;
+        initialView.turnFace = false;
+        for (float step : {0.005f, 0.001f}) {
+            apply(initialView, step);
+            if (!folder.empty())
+                savePicture(folder, std::string(shot.name) + (step > 0.002f ? "_step0.005" : "_step0.001"));
+        }
+        apply(initialView, 0.005f);
+        std::vector<unsigned char> coarse = frame();
+        apply(initialView, 0.001f);
+        std::vector<unsigned char> fine = frame();
+        std::printf("%-16s RMSE(step 0.005, step 0.001) = %.2f %%\n", shot.name, rmsePercent(coarse, fine));
+    }
+    return 0;
+}
+
+// Writes the frame that the screenshot code saves as folder/name.png.
+bool savePicture(const fs::path& folder, const std::string& name)
+{
+    const fs::path previous = fs::current_path();
+    const fs::path scratch = fs::temp_directory_path() / ("render_gallery_" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    fs::current_path(scratch);
+    const std::string shot = nextScreenshotName();
+    saveScreenshot();
+    fs::current_path(previous);
+    const fs::path target = folder / (name + ".png");
+    std::error_code error;
+    fs::copy_file(scratch / shot, target, fs::copy_options::overwrite_existing, error);
+    fs::remove_all(scratch);
+    if (error)
+        std::fprintf(stderr, "render_gallery: could not write %s\n", target.c_str());
+    return !error;
+}
+
+int writePictures(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    int failures = 0;
+    for (const Shot& shot : shots) {
+        apply(shot, 0.005f);
+        failures += savePicture(folder, shot.name) ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    const bool steps = argc >= 3 && std::strcmp(argv[1], "--steps") == 0;
+    if (argc != 3 && !(steps && argc == 4)) {
+        std::fprintf(
+            stderr, "usage: render_gallery VOLUME.dat OUTDIR | render_gallery --steps VOLUME.dat [OUTDIR]\n");
+        return 2;
+    }
+    const std::string volume = argv[steps ? 2 : 1];
+    const fs::path folder = steps ? (argc == 4 ? fs::absolute(argv[3]) : fs::path()) : fs::absolute(argv[2]);
+    if (!folder.empty())
+        fs::create_directories(folder);
+    if (!openWindow(argc, argv) || !loadVolume(volume)) {
+        std::fprintf(stderr, "render_gallery: cannot open the window or load %s\n", volume.c_str());
+        return 1;
+    }
+    return steps ? compareSteps(folder) : writePictures(folder);
+}
