@@ -57,8 +57,9 @@ const Shot shots[] = {
     {"xray", 1, 1, 0, 1, 0.0f, true, 0.0f, 1.0f},
     {"mip", 1, 2, 0, 1, 0.0f, true, 0.0f, 1.0f},
     {"firsthit", 1, 3, 0, 1, 0.5f, true, 0.0f, 1.0f},
-    {"clipped", 1, 0, 1, 1, 0.0f, true, 0.45f, 1.0f},
-    {"inside", 1, 0, 1, 1, 0.0f, true, 0.0f, 0.01f},
+    {"firsthit_brain", 1, 3, 0, 1, 0.36f, true, 0.5f, 1.0f},
+    {"clipped", 1, 0, 1, 1, 0.0f, true, 0.5f, 1.0f},
+    {"closeup", 1, 0, 1, 1, 0.0f, true, 0.0f, 0.3f},
     {"slice", 0, 0, 0, 1, 0.0f, false, 0.0f, 1.0f},
 };
 
@@ -67,9 +68,12 @@ float lightRotation[16];
 float cameraRotation[16];
 float cameraTranslation[2] = {0, 0};
 
-// Turns the head's face (-y) towards the eye on the diagonal, the top (+z) upwards.
+// Turns the head's face (-y) towards the eye on the diagonal, the top (+z) upwards, with the
+// light from the front, upper left of the face (in the volume's frame, like the light).
 const float faceToEye[16] = {
     0.7071f, 0, -0.7071f, 0, -0.5774f, -0.5774f, -0.5774f, 0, -0.4082f, 0.8165f, -0.4082f, 0, 0, 0, 0, 1};
+const float faceLight[3] = {0.4f, 0.8f, -0.5f};
+const float initialLight[3] = {-0.707107f, -0.707107f, -0.707107f};
 
 void sendInt(const char* name, int value)
 {
@@ -144,8 +148,12 @@ void apply(const Shot& shot, float step)
     sendInt("stepmode", s.stepmode);
     sendFloat("dz", s.stepSize);
     sendFloat("isoValue", s.isoValue);
-    std::copy(
-        shot.turnFace ? faceToEye : identity, (shot.turnFace ? faceToEye : identity) + 16, cameraRotation);
+    const float* rotation = shot.turnFace ? faceToEye : identity;
+    std::copy(rotation, rotation + 16, cameraRotation);
+    const float* light = shot.turnFace ? faceLight : initialLight;
+    sendFloat("lightDirWorldX", light[0]);
+    sendFloat("lightDirWorldY", light[1]);
+    sendFloat("lightDirWorldZ", light[2]);
     if (currentCamera != nullptr)
         currentCamera->zoom = shot.zoom;
     if (currentRayCaster != nullptr)
