@@ -2,8 +2,9 @@
 //
 //   render_gallery VOLUME.dat OUTDIR          pictures OUTDIR/<name>.png (see the shots below)
 //   render_gallery --steps VOLUME.dat [DIR]   RMSE between the default picture at step 0.005
-//                                             and at 0.001, in percent of full scale (and
-//                                             the pictures compared, in DIR)
+//                                             and at 0.001 (and 0.001 against 0.0005), in
+//                                             percent of full scale (and the pictures at 0.005
+//                                             and 0.001, in DIR)
 //
 // The frames are the program's own: the volume goes through the load sequence (with the
 // default transfer function), the frame is drawn by the display code, and the pictures are
@@ -186,7 +187,15 @@ double rmsePercent(const std::vector<unsigned char>& a, const std::vector<unsign
 
 bool savePicture(const fs::path& folder, const std::string& name);
 
-// With a folder, the pictures compared are written there too.
+std::vector<unsigned char> frameAt(const Shot& shot, float step)
+{
+    apply(shot, step);
+    return frame();
+}
+
+// The default picture at step 0.005 against 0.001, and 0.001 against 0.0005: how far the
+// finer reference itself still moves (dither and 8-bit rounding) is the floor of the first.
+// With a folder, the pictures at 0.005 and 0.001 are written there too.
 int compareSteps(const fs::path& folder)
 {
     for (const Shot& shot : {shots[0], shots[1]}) {
@@ -197,11 +206,12 @@ int compareSteps(const fs::path& folder)
             if (!folder.empty())
                 savePicture(folder, std::string(shot.name) + (step > 0.002f ? "_step0.005" : "_step0.001"));
         }
-        apply(initialView, 0.005f);
-        std::vector<unsigned char> coarse = frame();
-        apply(initialView, 0.001f);
-        std::vector<unsigned char> fine = frame();
-        std::printf("%-16s RMSE(step 0.005, step 0.001) = %.2f %%\n", shot.name, rmsePercent(coarse, fine));
+        const std::vector<unsigned char> coarse = frameAt(initialView, 0.005f);
+        const std::vector<unsigned char> fine = frameAt(initialView, 0.001f);
+        const std::vector<unsigned char> finer = frameAt(initialView, 0.0005f);
+        std::printf(
+            "%-16s RMSE(step 0.005, step 0.001) = %.2f %%   RMSE(step 0.001, step 0.0005) = %.2f %%\n",
+            shot.name, rmsePercent(coarse, fine), rmsePercent(fine, finer));
     }
     return 0;
 }
