@@ -151,8 +151,10 @@ vec4 classifySegment(float front, float back, float segmentLength)
 {
     vec2 size = vec2(textureSize(tex_preintegrated, 0));
     vec4 entry = textureLod(tex_preintegrated, (vec2(front, back) * (size - 1.0) + 0.5) / size, 0.0);
-    float alpha = 1.0 - exp(-entry.a * segmentLength);
-    return vec4(entry.a > 0.0 ? entry.rgb / entry.a : vec3(0.0), alpha);
+    // Exactly transparent where the table is: empty-space skipping passes over such segments.
+    if (entry.a <= 0.0)
+        return vec4(0.0);
+    return vec4(entry.rgb / entry.a, 1.0 - exp(-entry.a * segmentLength));
 }
 
 // A fixed pseudo-random fraction per pixel (interleaved gradient noise): neighbouring rays

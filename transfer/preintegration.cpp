@@ -7,24 +7,6 @@ namespace {
 
 constexpr int channels = 4;   // red, green and blue weighted by extinction, then extinction
 
-// Running integrals of the four channels over density, at the texel edges k / texelCount.
-struct EdgeIntegrals {
-    int texelCount = 0;
-    std::vector<double> values;   // (texelCount + 1) * channels
-
-    double at(int edge, int channel) const { return values[static_cast<size_t>(edge) * channels + channel]; }
-
-    // Integral from density 0 to s; linear between edges, whose spacing is far finer than the
-    // table's.
-    double integralTo(double s, int channel) const
-    {
-        const double x = std::clamp(s, 0.0, 1.0) * texelCount;
-        const int edge = std::min(static_cast<int>(x), texelCount - 1);
-        const double f = x - edge;
-        return at(edge, channel) + f * (at(edge + 1, channel) - at(edge, channel));
-    }
-};
-
 void texelChannels(const uint8_t* texel, double out[channels])
 {
     const double extinction = extinctionOfOpacity(texel[3]);
@@ -33,27 +15,48 @@ void texelChannels(const uint8_t* texel, double out[channels])
     out[3] = extinction;
 }
 
-// The channels vary linearly between texel centres: each half texel is a trapezoid, exact.
-EdgeIntegrals integrate(const uint8_t* lookupTable, int texelCount)
-{
-    EdgeIntegrals integrals;
-    integrals.texelCount = texelCount;
-    integrals.values.assign(static_cast<size_t>(texelCount + 1) * channels, 0.0);
-    const double h = 1.0 / texelCount;
-    double previous[channels], centre[channels], next[channels];
-    texelChannels(lookupTable, centre);
-    std::copy(centre, centre + channels, previous);
-    for (int k = 0; k < texelCount; ++k) {
-        texelChannels(lookupTable + std::min(k + 1, texelCount - 1) * 4, next);
-        for (int c = 0; c < channels; ++c) {
-            const double lowEdge = 0.5 * (previous[c] + centre[c]);
-            const double highEdge = 0.5 * (centre[c] + next[c]);
-            integrals.values[static_cast<size_t>(k + 1) * channels + c] =
-                integrals.at(k, c) + h * (lowEdge + 2.0 * centre[c] + highEdge) / 4.0;
-        }
-        std::copy(centre, centre + channels, previous);
-        std::copy(next, next + channels, centre);
+// The exact running integrals of the four channels over density, as linear filtering of the
+// lookup texture gives them: linear between the texel centres (k + 0.5) / texelCount and
+// constant beyond the end ones. Exact, so that a density range over which the table is
+// transparent integrates to exactly 0 (empty-space skipping relies on it), even right next
+// to an opaque texel.
+struct RunningIntegrals {
+    int texelCount = 0;
+    std::vector<double> texels;    // texelCount * channels
+    std::vector<double> centres;   // integral from 0 to each texel centre, texelCount * channels
+
+    double texel(int k, int c) const { return texels[static_cast<size_t>(k) * channels + c]; }
+    double centre(int k, int c) const { return centres[static_cast<size_t>(k) * channels + c]; }
+
+    double integralTo(double s, int c) const
+    {
+        const double h = 1.0 / texelCount;
+        const double x = std::clamp(s, 0.0, 1.0) * texelCount - 0.5;
+        if (x <= 0.0)
+            return texel(0, c) * std::clamp(s, 0.0, 1.0);
+        if (x >= texelCount - 1)
+            return centre(texelCount - 1, c) + texel(texelCount - 1, c) * (x - (texelCount - 1)) * h;
+        const int k = static_cast<int>(x);
+        const double u = x - k;
+        return centre(k, c) + h * u * (texel(k, c) + 0.5 * u * (texel(k + 1, c) - texel(k, c)));
     }
+};
+
+RunningIntegrals integrate(const uint8_t* lookupTable, int texelCount)
+{
+    RunningIntegrals integrals;
+    integrals.texelCount = texelCount;
+    integrals.texels.resize(static_cast<size_t>(texelCount) * channels);
+    integrals.centres.resize(integrals.texels.size());
+    for (int k = 0; k < texelCount; ++k)
+        texelChannels(lookupTable + k * 4, &integrals.texels[static_cast<size_t>(k) * channels]);
+    const double h = 1.0 / texelCount;
+    for (int c = 0; c < channels; ++c)
+        integrals.centres[c] = 0.5 * h * integrals.texel(0, c);
+    for (int k = 1; k < texelCount; ++k)
+        for (int c = 0; c < channels; ++c)
+            integrals.centres[static_cast<size_t>(k) * channels + c] =
+                integrals.centre(k - 1, c) + 0.5 * h * (integrals.texel(k - 1, c) + integrals.texel(k, c));
     return integrals;
 }
 
@@ -83,7 +86,7 @@ void computePreintegrationTable(const uint8_t* lookupTable, int texelCount, int 
     out.assign(static_cast<size_t>(size) * size * channels, 0.0f);
     if (texelCount <= 0 || size <= 1)
         return;
-    const EdgeIntegrals integrals = integrate(lookupTable, texelCount);
+    const RunningIntegrals integrals = integrate(lookupTable, texelCount);
     std::vector<double> atNode(static_cast<size_t>(size) * channels);
     for (int j = 0; j < size; ++j)
         for (int c = 0; c < channels; ++c)

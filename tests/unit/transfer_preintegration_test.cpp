@@ -101,6 +101,33 @@ TEST(Preintegration, NarrowFeatureBetweenTheEndsOfASegmentCounts)
     EXPECT_EQ(entry(table, high, size - 1)[3], 0.0f);
 }
 
+// Empty-space skipping passes over segments whose densities the lookup table shows none of:
+// their entries must be exactly 0, also where a range ends inside the texel next to an opaque
+// one (the table's entries lie at densities j / 255, between the texels' centres).
+TEST(Preintegration, RangesTheLookupTableDoesNotShowAreExactlyTransparent)
+{
+    // Opaque below texel 1670, transparent from it on; density 104 / 255 lies in the upper half
+    // of texel 1670, where filtering reads only transparent texels, 103 / 255 below it.
+    std::vector<float> table;
+    const std::vector<uint8_t> lookup = lookupTable([](int k) {
+        return k < 1670 ? Rgba{200, 100, 50, 90} : Rgba{0, 0, 0, 0};
+    });
+    computePreintegrationTable(lookup.data(), texels, preintegrationTableSize, table);
+    const struct {
+        int front, back;
+        bool transparent;
+    } cases[] = {{104, 200, true}, {200, 104, true}, {104, 104, true}, {104, 105, true}, {255, 104, true},
+        {103, 200, false}, {103, 103, false}, {0, 255, false}};
+    for (const auto& c : cases) {
+        const float* e = &table[(size_t(c.back) * preintegrationTableSize + c.front) * 4];
+        if (c.transparent)
+            for (int channel = 0; channel < 4; ++channel)
+                EXPECT_EQ(e[channel], 0.0f) << c.front << " " << c.back << " channel " << channel;
+        else
+            EXPECT_GT(e[3], 0.0f) << c.front << " " << c.back;
+    }
+}
+
 TEST(Preintegration, MeansOverAdjacentRangesAddUp)
 {
     const std::vector<float> table = tableOf(lookupTable([](int k) {
