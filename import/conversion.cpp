@@ -86,6 +86,7 @@ void writeVolume(const Scan& scan, const SampleWalk& walk, const LinearMap& map,
         // Slices are mapped on several threads and written in order as they are finished; a
         // write failure must not leave the worker threads behind, so it is thrown afterwards.
         std::string failure;
+        int shownPercent = -1;
         forEachSlice(
             slices, scan.voxelCount(),
             [&](int z) { mapSlice(samples, walk, z, map, table, out.get() + slice * size_t(z)); },
@@ -97,8 +98,13 @@ void writeVolume(const Scan& scan, const SampleWalk& walk, const LinearMap& map,
                 } catch (const ImportError& error) {
                     failure = error.what();
                 }
-                std::printf("\r- Converting (%d%%) ...", slicePercent(z, slices));
-                std::fflush(stdout);
+                // One report per percent: a log of a large scan gets 101 of them, not one per slice.
+                const int percent = slicePercent(z, slices);
+                if (percent != shownPercent) {
+                    shownPercent = percent;
+                    std::printf("\r- Converting (%d%%) ...", percent);
+                    std::fflush(stdout);
+                }
             });
         std::printf("\n");
         if (!failure.empty())

@@ -318,6 +318,16 @@ TEST_F(ConvertScan, DefaultWindowIsTheHalfPercentilesAndIsPrinted)
     EXPECT_EQ(sampleOf(dat, 999), 4095);
 }
 
+TEST_F(ConvertScan, ReportsProgressOncePerPercentInOrder)
+{
+    std::vector<uint8_t> values(2 * 2 * 300, 7);   // more slices than percents
+    convertQuietly(scanOf(values, {2, 2, 300}));
+    std::string expected;
+    for (int percent = 0; percent <= 100; ++percent)
+        expected += "\r- Converting (" + std::to_string(percent) + "%) ...";
+    EXPECT_NE(console.find(expected + "\n- Wrote '"), std::string::npos) << console;
+}
+
 TEST_F(ConvertScan, AMaskWithEqualPercentilesUsesItsWholeRange)
 {
     std::vector<uint8_t> values(1000, 0);
