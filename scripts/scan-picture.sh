@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Makes the README's scan picture from a build in ./build (or $BUILD_DIR): the demo head
+# written as a gzipped NIfTI scan, converted by kestrane-import, opened in the viewer and saved
+# in each slice direction with the viewer's own screenshot key (Ctrl+G); the three screenshots
+# go side by side into docs/scan-slices.png and the converter's output into docs/scan-import.txt.
+#
+#   scripts/with-display.sh scripts/scan-picture.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source=$PWD
+build=$(realpath "${BUILD_DIR:-build}")
+work=$(mktemp -d)
+viewer=
+trap '[ -n "$viewer" ] && kill "$viewer" 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work"
+ln -s "$source/shaders" shaders
+
+"$build/tools/make_demo_scan" head.nii.gz
+"$build/import/kestrane-import" head.nii.gz head.dat | tr '\r' '\n' | grep -v '^- Converting ([0-9]*%) ...$' \
+  | sed "s|$work/||g" >import.txt
+
+KESTRANE_PANEL_LAYOUT=$work/layout.txt "$build/app/kestrane" -datafile head.dat >viewer.log 2>&1 &
+viewer=$!
+waitFor() {   # waitFor TEST... : up to 30 seconds
+  for _ in $(seq 300); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  echo "scan-picture: timed out waiting for: $*" >&2
+  return 1
+}
+waitFor grep -q -- '- Gradients computed.' viewer.log
+window=$(xdotool search --sync --name '^Volume Rendering Application$' | head -1)
+xdotool windowmove "$window" 0 0
+sleep 1
+
+# The centre of a panel control from the layout file: id, enabled, x, y, width, height, label.
+centre() { awk -F'\t' -v label="$1" '$7 == label { print int($3 + $5 / 2), int($4 + $6 / 2); exit }' layout.txt; }
+clickOn() {
+  local at
+  waitFor test -n "$(centre "$1")"
+  at=$(centre "$1")
+  xdotool mousemove --window "$window" ${at% *} ${at#* } click 1
+  sleep 0.5
+}
+
+# Slice numbers: the middle of the converted 160 x 192 x 96 volume along each direction.
+shot=0
+snap() {   # Ctrl+G with the pointer in the render area, then wait for the next KestraneNNNN.png
+  xdotool mousemove --window "$window" 700 400 key --clearmodifiers ctrl+g
+  waitFor test -s "$(printf 'Kestrane%04d.png' "$shot")"
+  sleep 0.5
+  shot=$((shot + 1))
+}
+for direction in X:80 Y:96 Z:48; do
+  clickOn "${direction%:*}-Direction"
+  clickOn "Nr.:"
+  xdotool type --delay 20 "${direction#*:}"
+  xdotool key Return
+  sleep 1
+  snap
+done
+# The ray-cast view, whose box has the scan's true shape from the spacing in head.ini.
+clickOn "Volume Rendering"
+sleep 3
+snap
+
+mkdir -p "$source/docs"
+convert Kestrane000[0-3].png -fuzz 2% -trim +repage -resize x320 \
+  -bordercolor black -border 12 +append "$source/docs/scan-slices.png"
+cp import.txt "$source/docs/scan-import.txt"
+echo "Wrote docs/scan-slices.png and docs/scan-import.txt"
