@@ -16,7 +16,7 @@ cd "$work"
 ln -s "$source/shaders" shaders
 
 "$build/tools/make_demo_scan" head.nii.gz
-"$build/import/kestrane-import" head.nii.gz head.dat | tr '\r' '\n' | grep -v '^- Converting ([0-9]*%) ...$' \
+"$build/import/kestrane-import" head.nii.gz head.dat | tr '\r' '\n' | grep -v -e '^- Converting ([0-9]*%) ...$' -e '^$' \
   | sed "s|$work/||g" >import.txt
 
 KESTRANE_PANEL_LAYOUT=$work/layout.txt "$build/app/kestrane" -datafile head.dat >viewer.log 2>&1 &
