@@ -7,8 +7,28 @@
 #include <cstdio>
 #include <string>
 
+// A "\r- Converting (N%) ..." report leaves its line open for the next one; whatever is printed
+// next (a line, or an error on the other stream) starts on a line of its own.
+inline bool progressLineOpen = false;
+
+inline void printProgress(const char* step, int percent)
+{
+    std::printf("\r- %s (%d%%) ...", step, percent);
+    std::fflush(stdout);
+    progressLineOpen = true;
+}
+
+inline void endProgressLine()
+{
+    if (progressLineOpen)
+        std::printf("\n");
+    std::fflush(stdout);
+    progressLineOpen = false;
+}
+
 inline void printLine(const std::string& text)
 {
+    endProgressLine();
     std::printf("%s\n", text.c_str());
     std::fflush(stdout);
 }

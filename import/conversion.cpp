@@ -4,7 +4,6 @@
 #include "import/converted_files.h"
 #include "volume/slice_worker.h"
 
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <new>
@@ -102,11 +101,10 @@ void writeVolume(const Scan& scan, const SampleWalk& walk, const LinearMap& map,
                 const int percent = slicePercent(z, slices);
                 if (percent != shownPercent) {
                     shownPercent = percent;
-                    std::printf("\r- Converting (%d%%) ...", percent);
-                    std::fflush(stdout);
+                    printProgress("Converting", percent);
                 }
             });
-        std::printf("\n");
+        endProgressLine();
         if (!failure.empty())
             throw ImportError(failure);
     });

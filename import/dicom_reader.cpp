@@ -3,16 +3,18 @@
 // are applied as it is read (they may differ between slices), so the scan holds the values meant.
 #include "import/scan_reader.h"
 
+#include "import/console.h"
 #include "import/conversion.h"
 
 #include <gdcmDirectory.h>
 #include <gdcmIPPSorter.h>
 #include <gdcmImageReader.h>
+#include <gdcmReader.h>
 #include <gdcmScanner.h>
 #include <gdcmTrace.h>
 
 #include <cmath>
-#include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <set>
 #include <type_traits>
@@ -84,6 +86,27 @@ bool convertPixels(gdcm::PixelFormat::ScalarType pixelType, const std::vector<ch
     return true;
 }
 
+// A file cut short inside its uncompressed pixel data: GDCM fills the missing pixels in and
+// only warns, so the length the element declares is compared with the bytes the file has after
+// the point where the pixel data starts.
+bool isCutShort(const std::string& path, const gdcm::File& file)
+{
+    const gdcm::Tag pixelData(0x7fe0, 0x0010);
+    const gdcm::DataSet& data = file.GetDataSet();
+    if (!data.FindDataElement(pixelData))
+        return true;
+    const gdcm::VL declared = data.GetDataElement(pixelData).GetVL();
+    if (declared.IsUndefined())
+        return false;   // encapsulated (compressed) frames: their decoder finds a short file
+    gdcm::Reader upToPixels;
+    upToPixels.SetFileName(path.c_str());
+    if (!upToPixels.ReadUpToTag(pixelData, {pixelData}))
+        return true;
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    return error || size < upToPixels.GetStreamCurrentPosition() + uintmax_t(uint32_t(declared));
+}
+
 Direction cross(const Direction& a, const Direction& b)
 {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
@@ -133,16 +156,17 @@ public:
             checkSlice(image, scan, files[n]);
             raw.resize(image.GetBufferLength());
             if (!image.GetBuffer(raw.data()) ||
-                raw.size() < sliceSize * image.GetPixelFormat().GetPixelSize())
-                throw ImportError("The pixels of '" + files[n] + "' cannot be read.");
+                raw.size() < sliceSize * image.GetPixelFormat().GetPixelSize() ||
+                isCutShort(files[n], reader.GetFile()))
+                throw ImportError(
+                    "The pixels of '" + files[n] + "' cannot be read: the file is cut short or damaged.");
             if (!convertPixels(image.GetPixelFormat().GetScalarType(), raw, sliceSize, image.GetSlope(),
                     image.GetIntercept(), values->data() + n * sliceSize))
                 throw ImportError("'" + files[n] + "' holds pixels of the type " +
                     image.GetPixelFormat().GetScalarTypeAsString() + ", which cannot be converted.");
-            std::printf("\r- Reading slices (%d%%) ...", int(100 * (n + 1) / files.size()));
-            std::fflush(stdout);
+            printProgress("Reading slices", int(100 * (n + 1) / files.size()));
         }
-        std::printf("\n");
+        endProgressLine();
         if (zSpacing == 0.0)
             scan.notes.push_back("The slices are not evenly spaced: their distance is taken as 1.");
         scan.type = SampleType::Float32;

@@ -99,7 +99,7 @@ int runImportCommand(const std::vector<std::string>& args)
     } catch (const std::bad_alloc&) {
         reason = "Not enough memory for the scan.";
     }
-    std::fflush(stdout);
+    endProgressLine();
     std::fprintf(stderr, "+ Error converting file.\n+ %s\n", reason.c_str());
     if (args.size() < 2)
         std::fprintf(stderr, "%s", importUsage);

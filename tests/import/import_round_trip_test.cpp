@@ -263,6 +263,11 @@ const BadInput badInputs[] = {
             writeNiftiFile(p, tinyScan({70000, 2, 2, 1}));
         },
         "The scan has 70000 x 2 x 2 samples: a volume holds at most 65535 along an axis."},
+    {"too_long_an_nrrd_axis", "wide.nrrd",
+        [](const ImportRun&, const std::string& p) {
+            writeNrrdFile(p, tinyScan({2, 2, 70000, 1}), true);
+        },
+        "The scan has 2 x 2 x 70000 samples: a volume holds at most 65535 along an axis."},
     {"a_flat_image", "flat.nrrd",
         [](const ImportRun&, const std::string& p) {
             writeNrrdFile(p, tinyScan({4, 4, 1, 1}), false);
@@ -314,6 +319,19 @@ const BadInput badInputs[] = {
     {"missing_input", "nothing.nii", nullptr, "'{}' does not exist."},
     {"folder_without_dicom", "empty", [](const ImportRun&, const std::string& p) { fs::create_directory(p); },
         "The folder '{}' holds no DICOM file."},
+    {"two_dicom_series", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeDicomSeries(p, tinyScan({2, 2, 3, 1}), {0, 1, 2});
+            writeDicomSeries(p + "-other", tinyScan({2, 2, 3, 1}), {0, 1, 2});
+            fs::copy_file(p + "-other/slice-00.dcm", p + "/other.dcm");
+        },
+        "The folder '{}' holds 2 DICOM series: give a folder with the slices of one."},
+    {"damaged_dicom_slice", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeDicomSeries(p, tinyScan({64, 64, 3, 1}), {0, 1, 2});
+            fs::resize_file(p + "/slice-01.dcm", fs::file_size(p + "/slice-01.dcm") - 4000);
+        },
+        "The pixels of '{}/slice-01.dcm' cannot be read: the file is cut short or damaged."},
     {"window_upside_down", "scan.nii",
         [](const ImportRun&, const std::string& p) {
             writeNiftiFile(p, tinyScan({2, 2, 2, 1}));
