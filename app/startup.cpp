@@ -9,6 +9,7 @@
 #include "panel/control_actions.h"
 #include "panel/control_panel.h"
 #include "panel/render_state.h"
+#include "render/interactive_frames.h"
 #include "render/render_context.h"
 #include "render/shader_program.h"
 #include "volume/data_set.h"
@@ -55,6 +56,8 @@ static void createMainWindow(int& argc, char** argv)
     glutMouseFunc(mouseCallback);
     glutMotionFunc(motionCallback);
     glutKeyboardFunc(keyboardCallback);
+    // The end of a drag in the panel is seen in the panel's own frame: name the window.
+    interactiveFrames.redraw = [] { glutPostWindowRedisplay(windowState.mainWindow); };
 }
 
 static bool initializeGlew()

@@ -8,6 +8,7 @@
 #include "panel/render_state.h"
 #include "panel/widgets.h"
 #include "render/camera.h"
+#include "render/interactive_frames.h"
 #include "render/ray_caster.h"
 #include "render/render_objects.h"
 #include "render/slice_view.h"
@@ -113,6 +114,15 @@ void routeToEditor(int button, int state, const TransferFunctionPoint& p)
         currentTransferFunctionEditor->handleMouse(button, state, p.u, p.v);
 }
 
+// A point of the transfer function is being dragged while the button that took it is held
+// (a release outside the window ends the drag too).
+void followTransferFunctionDrag(int state)
+{
+    const bool held =
+        state == GLUT_DOWN && currentTransferFunctionEditor && currentTransferFunctionEditor->dragging;
+    interactiveFrames.setDragging(DragSource::TransferFunction, held);
+}
+
 bool transferFunctionPoint(int x, int y, TransferFunctionPoint& p)
 {
     if (renderState.showTransferFunction != 1)
@@ -192,6 +202,7 @@ void mouseCallback(int button, int state, int x, int y)
         routeToColorChooser(p);
         routeToEditor(button, state, p);
     }
+    followTransferFunctionDrag(state);
     requestRedisplay();
 }
 

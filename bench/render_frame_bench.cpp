@@ -9,8 +9,9 @@
 //
 //   DISPLAY=:99 build/bench/render_frame_bench [--file PATH] [--volumes head256,head512,mri]
 //       [--methods compositing,compositing-lit,xray,mip,firsthit,reference] [--frames N]
-//       [--step S|adaptive] [--skip on|off] [--save DIR] [--compare DIR]
+//       [--step S|adaptive] [--skip on|off] [--drag on|off] [--save DIR] [--compare DIR]
 //
+// --drag on times the frames drawn while a camera drag is held (the interactive frames).
 // --save writes the last frame of each method as DIR/<volume>-<step>-<method>.png; --compare
 // reads those of another run and prints the largest channel difference per method. The
 // source builds against older trees too, so that bench/compare_render_frames.sh can time
@@ -36,6 +37,10 @@
 #if __has_include("transfer/preintegration.h")
 #include "transfer/preintegration.h"
 #define HAS_PREINTEGRATION 1
+#endif
+#if __has_include("render/interactive_frames.h")
+#include "render/interactive_frames.h"
+#define HAS_INTERACTIVE_FRAMES 1
 #endif
 
 #include <GL/glew.h>
@@ -88,6 +93,7 @@ struct Options {
     std::vector<Step> steps = {{0.005f}, {0.0f}};
     int frames = 30;
     int skip = -1;   // -1: as the shader starts; 0 off; 1 on
+    bool drag = false;
     std::string saveDir, compareDir;
 };
 
@@ -367,6 +373,8 @@ bool parseOptions(int argc, char** argv, Options& options)
                 options.steps.push_back({s == "adaptive" ? 0.0f : float(std::atof(s.c_str()))});
         } else if (flag == "--skip") {
             options.skip = std::strcmp(value, "off") == 0 ? 0 : 1;
+        } else if (flag == "--drag") {
+            options.drag = std::strcmp(value, "on") == 0;
         } else if (flag == "--save") {
             options.saveDir = value;
         } else if (flag == "--compare") {
@@ -468,6 +476,13 @@ int main(int argc, char** argv)
     setFloat("isoValue", 0.5f);
     if (options.skip >= 0)
         setInt("skipEmptySpace", options.skip);
+    if (options.drag) {
+#ifdef HAS_INTERACTIVE_FRAMES
+        interactiveFrames.setDragging(DragSource::ViewControl, true);
+#else
+        std::printf("- this tree has no interactive frames: full frames are timed\n");
+#endif
+    }
 
     std::printf("%-8s %-9s %-16s %10s %8s\n", "volume", "step", "method", "median ms", "ratio");
     for (const std::string& volume : options.volumes) {

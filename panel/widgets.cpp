@@ -1,6 +1,7 @@
 #include "panel/widgets.h"
 
 #include "panel/file_listing.h"
+#include "render/interactive_frames.h"
 
 #include <GL/freeglut.h>
 #include <backends/imgui_impl_glut.h>
@@ -29,6 +30,9 @@ constexpr float floatDragRate = 0.01f;   // value per pixel at speed 1
 constexpr int browserRows = 10;
 
 PanelWindow* framePanel = nullptr;   // the panel whose frame is being built
+// Whether a rotation or translation control is held in the frame being built: the camera's and
+// the light's controls are the drags that interactive frames follow.
+bool viewDragInFrame = false;
 
 void (*mainKeyboard)(unsigned char, int, int) = nullptr;
 void (*mainSpecial)(int, int, int) = nullptr;
@@ -527,6 +531,7 @@ void Rotation::draw()
         press(mouse.x - origin.x, mouse.y - origin.y);
     if (ImGui::IsItemActive() && moveTo(mouse.x - origin.x, mouse.y - origin.y))
         report();
+    viewDragInFrame = viewDragInFrame || ImGui::IsItemActive();
 
     // A shaded ball with the rotated axes, so the current orientation is visible.
     ImDrawList* drawList = ImGui::GetWindowDrawList();
@@ -583,6 +588,7 @@ void Translation::draw()
         if (applyPointerDelta(delta.x, delta.y))
             report();
     }
+    viewDragInFrame = viewDragInFrame || ImGui::IsItemActive();
     ImDrawList* drawList = ImGui::GetWindowDrawList();
     ImVec2 end(origin.x + size.x, origin.y + size.y);
     ImU32 colour = ImGui::GetColorU32(ImGui::IsItemActive() ? ImGuiCol_FrameBgActive : ImGuiCol_FrameBg);
@@ -760,8 +766,10 @@ void PanelWindow::buildControls()
     }
     frameLayout.clear();
     framePanel = this;
+    viewDragInFrame = false;
     draw();
     framePanel = nullptr;
+    interactiveFrames.setDragging(DragSource::ViewControl, viewDragInFrame);
 }
 
 std::vector<int> PanelWindow::takeReports()

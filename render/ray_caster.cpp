@@ -2,6 +2,7 @@
 
 #include "app/window_state.h"
 #include "panel/render_state.h"
+#include "render/interactive_frames.h"
 #include "render/render_geometry.h"
 #include "render/shader_program.h"
 #include "volume/volume.h"
@@ -210,6 +211,7 @@ void RayCaster::render()
 
     shaderProgram->bind();
     shaderProgram->setUniformInt("renderpass", 0);
+    shaderProgram->setUniformFloat("stepFactor", interactiveFrames.stepFactor());
     drawVolumeBox();
 
     if (postprocessingEnabled) {

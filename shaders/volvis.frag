@@ -72,6 +72,9 @@ uniform float voxelSpacingY;
 uniform float voxelSpacingZ;
 // 0 turns empty-space skipping off (the pictures are the same either way).
 uniform int skipEmptySpace = 1;
+// The step is this many times as long while the user drags a camera, light or transfer-function
+// control: cheaper frames that look alike (the opacity correction follows the step).
+uniform float stepFactor = 1.0;
 
 // Bounds the work of one ray whatever "dz" is: the step grows instead.
 const int maxSteps = 8192;
@@ -297,7 +300,7 @@ bool setUpRay(out Ray ray)
         vec3 voxelsPerUnit = abs(ray.direction) * counts;
         ray.step = 0.5 / max(voxelsPerUnit.x, max(voxelsPerUnit.y, voxelsPerUnit.z));
     }
-    ray.step = max(ray.step, ray.length / float(maxSteps));
+    ray.step = max(ray.step * stepFactor, ray.length / float(maxSteps));
     ray.first = ray.step * pixelNoise();
     // Constant along the ray: worked out once, not per sample.
     ray.toLight = towardsLight();
@@ -504,6 +507,9 @@ vec4 xray(Ray ray)
     return vec4(1.0, 1.0, 1.0, attenuation);
 }
 
+// Only the ends of the ray are trimmed: leaping inside the ray over the bricks no brighter
+// than what it has found was measured no faster on llvmpipe (a look at the brick grid costs
+// about as much as a sample).
 vec4 maximumIntensity(Ray ray)
 {
     float maximum = 0.0;

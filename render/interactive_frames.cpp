@@ -1,0 +1,15 @@
+#include "render/interactive_frames.h"
+
+InteractiveFrames interactiveFrames;
+
+void InteractiveFrames::setDragging(DragSource source, bool dragging)
+{
+    const bool before = this->dragging();
+    held[static_cast<int>(source)] = dragging;
+    if (before && !this->dragging() && redraw)
+        redraw();
+}
+
+bool InteractiveFrames::dragging() const { return held[0] || held[1]; }
+
+float InteractiveFrames::stepFactor() const { return enabled && dragging() ? interactiveStepFactor : 1.0f; }
