@@ -313,6 +313,8 @@ bool viewControlsMotion(int x, int y)
     return true;
 }
 
+bool viewControlsDragging() { return drag.button >= 0; }
+
 bool viewControlsKey(unsigned char key)
 {
     if (!viewControlsEnabled || (key != 'r' && key != 'R'))

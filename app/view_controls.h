@@ -55,3 +55,5 @@ extern const char* const viewControlsMouseLines;
 bool viewControlsMouse(int button, int state, int x, int y);
 bool viewControlsMotion(int x, int y);
 bool viewControlsKey(unsigned char key);
+// Whether a drag of the view is in progress (from its press to its release).
+bool viewControlsDragging();

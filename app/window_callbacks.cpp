@@ -114,10 +114,11 @@ void routeToEditor(int button, int state, const TransferFunctionPoint& p)
         currentTransferFunctionEditor->handleMouse(button, state, p.u, p.v);
 }
 
-// A point of the transfer function is being dragged while the button that took it is held
-// (a release outside the window ends the drag too).
-void followTransferFunctionDrag(int state)
+// The view or a point of the transfer function is being dragged while the button that took
+// it is held (a release outside the window ends the drag too).
+void followDrags(int state)
 {
+    interactiveFrames.setDragging(DragSource::RenderView, viewControlsDragging());
     const bool held =
         state == GLUT_DOWN && currentTransferFunctionEditor && currentTransferFunctionEditor->dragging;
     interactiveFrames.setDragging(DragSource::TransferFunction, held);
@@ -202,7 +203,7 @@ void mouseCallback(int button, int state, int x, int y)
         routeToColorChooser(p);
         routeToEditor(button, state, p);
     }
-    followTransferFunctionDrag(state);
+    followDrags(state);
     requestRedisplay();
 }
 

@@ -10,6 +10,6 @@ void InteractiveFrames::setDragging(DragSource source, bool dragging)
         redraw();
 }
 
-bool InteractiveFrames::dragging() const { return held[0] || held[1]; }
+bool InteractiveFrames::dragging() const { return held[0] || held[1] || held[2]; }
 
 float InteractiveFrames::stepFactor() const { return enabled && dragging() ? interactiveStepFactor : 1.0f; }

@@ -1,11 +1,11 @@
 // Interactive frames: while the user drags a camera or light control (rotation, translation,
-// zoom) or a transfer-function point, the ray caster draws cheaper frames (a longer step);
+// zoom) in the panel, the view itself, or a transfer-function point, the ray caster draws cheaper frames (a longer step);
 // when the last drag ends, one full-quality frame is drawn. Plain state, no GL.
 #pragma once
 
 #include <functional>
 
-enum class DragSource { ViewControl, TransferFunction };
+enum class DragSource { ViewControl, RenderView, TransferFunction };
 
 // How many times as long the ray step is during a drag.
 constexpr float interactiveStepFactor = 2.0f;
@@ -22,7 +22,7 @@ public:
     std::function<void()> redraw;   // asks for the full-quality frame after a drag
 
 private:
-    bool held[2] = {false, false};
+    bool held[3] = {false, false, false};
 };
 
 extern InteractiveFrames interactiveFrames;

@@ -125,6 +125,26 @@ TEST(ViewControls, MouseTurnsZoomsAndPansTheCameraAndRBringsBackTheFirstPicture)
     EXPECT_TRUE(run.app.running());
 }
 
+// While the view is dragged it shows cheaper frames; the release brings the full picture, the
+// same as a later frame of that view.
+TEST(ViewControls, AHeldDragShowsCheaperFramesAndTheReleaseTheFullPicture)
+{
+    ViewRun run({"-viewcontrols", "on", "-datafile", "head.dat"});
+    ASSERT_GT(run.left, 0);
+    run.app.moveTo(run.centreX(), run.centreY());
+    run.app.press(1);
+    for (int step = 1; step <= 5; ++step)
+        run.app.moveTo(run.centreX() + 8 * step, run.centreY() + 3 * step);
+    const std::vector<unsigned char> held = run.picture();
+    run.app.release(1);
+    const std::vector<unsigned char> released = run.picture();
+    run.app.click(run.centreX(), run.centreY());   // a click without a move draws the view again
+    const std::vector<unsigned char> later = run.picture();
+    EXPECT_NE(held, later);
+    EXPECT_EQ(released, later);
+    EXPECT_TRUE(run.app.running());
+}
+
 TEST(ViewControls, WithoutTheSwitchTheViewTakesNoMouseInputAndNoKeys)
 {
     ViewRun run({"-datafile", "head.dat"});

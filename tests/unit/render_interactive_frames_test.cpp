@@ -29,6 +29,8 @@ TEST(InteractiveFrames, TheStepFollowsTheDragsAndTheLastEndRedraws)
         {DragSource::ViewControl, true, drag, 1},
         {DragSource::TransferFunction, false, drag, 1},   // the other drag goes on
         {DragSource::ViewControl, false, 1.0f, 2},
+        {DragSource::RenderView, true, drag, 2},
+        {DragSource::RenderView, false, 1.0f, 3},
     };
     int index = 0;
     for (const Step& s : steps) {
