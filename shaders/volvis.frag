@@ -73,7 +73,7 @@ uniform float voxelSpacingZ;
 // 0 turns empty-space skipping off (the pictures are the same either way).
 uniform int skipEmptySpace = 1;
 // The step is this many times as long while the user drags a camera, light or transfer-function
-// control: cheaper frames that look alike (the opacity correction follows the step).
+// control: cheaper frames that look alike (the opacity follows the length of each segment).
 uniform float stepFactor = 1.0;
 
 // Bounds the work of one ray whatever "dz" is: the step grows instead.
