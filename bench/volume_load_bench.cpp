@@ -239,17 +239,18 @@ struct ProgramTimes {
     long peakKilobytes = -1;
 };
 
-// The real program on the file. The frame-rate line opens each frame; the program starts in
-// the slicing view, whose frame is one textured quad. The ray-cast frame is the one the
-// "Volume Rendering" click asks for: a Ctrl+G sent as it starts is handled once it is on
-// screen, and the screenshot's own time (taken by a second Ctrl+G at rest) comes off. The
-// click's own latency is left out: the ray-cast frame is counted from the first frame on.
 // The program timed: this build's, or another one named on the command line.
 struct Program {
     std::string executable, sourceDir;   // empty: this build's
-    std::string prefix;                  // of its RESULT step names
+    std::string name;                    // "baseline": the prefix of its step names
 };
 
+// The real program on the file. The frame-rate line opens each frame; the program starts in
+// the slicing view, whose frame is one textured quad. The ray-cast frame is the one the
+// "Volume Rendering" click asks for: a Ctrl+G sent (in the render area) as it starts is
+// handled once it is on screen, and the screenshot's own time (the same moves and Ctrl+G at
+// rest) comes off. The click's own latency is left out: the ray-cast frame is counted from the
+// first frame on.
 ProgramTimes timeTheProgram(const std::string& path, const Program& program)
 {
     ProgramTimes times;
@@ -279,21 +280,34 @@ ProgramTimes timeTheProgram(const std::string& path, const Program& program)
         return times;
     }
     times.firstFrame = firstFrameAt - started;
-    app.moveTo(control.x + control.width / 2, control.y + control.height / 2);
+    const int controlX = control.x + control.width / 2, controlY = control.y + control.height / 2;
+    // Keys go to the window under the pointer: the Ctrl+G to the render area's.
+    int width = 0, height = 0;
+    app.windowSize(width, height);
+    auto keyInTheRenderArea = [&] {
+        app.moveTo(width - 20, height / 2);
+        app.key("ctrl+g");
+    };
+    app.moveTo(controlX, controlY);
     app.settle();
     const size_t framesBefore = framesIn(app.output());
     const double clicked = bootSeconds();
-    app.click(control.x + control.width / 2, control.y + control.height / 2);
-    if (waitForNewFrame(app, framesBefore) < 0)
+    app.click(controlX, controlY);
+    if (waitForNewFrame(app, framesBefore) < 0) {
+        std::fprintf(stderr, "volume_load_bench: no frame after the click\n");
         return times;
-    app.key("ctrl+g");
+    }
+    keyInTheRenderArea();
     const double shown = waitForScreenshot(app, "Kestrane0000.png");
+    app.moveTo(controlX, controlY);
     app.settle();
     const double asked = bootSeconds();
-    app.key("ctrl+g");
+    keyInTheRenderArea();
     const double saved = waitForScreenshot(app, "Kestrane0001.png");
-    if (shown < 0 || saved < 0)
+    if (shown < 0 || saved < 0) {
+        std::fprintf(stderr, "volume_load_bench: no screenshot of the ray-cast frame\n");
         return times;
+    }
     times.firstRayCastFrame = times.firstFrame + (shown - clicked) - (saved - asked);
     std::ifstream status("/proc/" + std::to_string(app.programProcess()) + "/status");
     for (std::string line; std::getline(status, line);)
@@ -345,14 +359,15 @@ void reportThePrograms(const std::string& path, int edge, double baseline, size_
             std::fprintf(report, "RESULT step=%s ratio=%.2f bytes_per_voxel=%.1f size=%d ms=%.1f\n",
                 name.c_str(), seconds * 1000.0 / baseline, bytes, edge, seconds * 1000.0);
         };
-        const std::string who = programs[p].prefix.empty() ? "program" : programs[p].prefix + " program";
-        line(who + " start to first frame", programs[p].prefix + "first_frame", median(first));
-        line(who + " start to first ray-cast", programs[p].prefix + "first_raycast_frame", raycast[p]);
+        const std::string& name = programs[p].name;
+        const std::string who = name.empty() ? "program" : name + " program";
+        const std::string prefix = name.empty() ? "" : name + "_";
+        line(who + " start to first frame", prefix + "first_frame", median(first));
+        line(who + " start to first ray-cast", prefix + "first_raycast_frame", raycast[p]);
     }
     if (programs.size() > 1 && raycast[0] > 0 && raycast[1] > 0)
         std::fprintf(report, "RESULT step=first_raycast_frame_vs_%s ratio=%.2f size=%d\n",
-            programs[1].prefix.substr(0, programs[1].prefix.size() - 1).c_str(), raycast[0] / raycast[1],
-            edge);
+            programs[1].name.c_str(), raycast[0] / raycast[1], edge);
     std::fflush(report);
 }
 
@@ -432,7 +447,7 @@ int main(int argc, char** argv)
         if (word == "--no-program")
             programs.clear();
         else if (word == "--baseline-program" && i + 2 < argc && !programs.empty()) {
-            programs.push_back(Program{argv[i + 1], argv[i + 2], "baseline_"});
+            programs.push_back(Program{argv[i + 1], argv[i + 2], "baseline"});
             i += 2;
         } else if (word == "--runs" && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
