@@ -41,7 +41,7 @@ done
 
 # The old benchmark prints rows "  <step>  <ms> ms  <ratio>x  <b> bytes/voxel" under a
 # "<edge>^3" heading and its peak memory on a line of its own; this one prints RESULT lines.
-# Both become "build size step ratio bytes".
+# Both become "build size step ratio bytes ms"; the medians are those of the ratios.
 echo "=== medians of $rounds rounds${CPUS:+ on cores $CPUS}"
 awk '
   $1 == "baseline:" && $2 ~ /\^3$/ { size = $2; sub(/\^3$/, "", size) }
@@ -50,21 +50,23 @@ awk '
     for (i = 2; i <= NF && $i !~ /^[0-9.]+$/; ++i) step = step (step == "" ? "" : "_") $i
     ratio = $(i + 2); sub(/x$/, "", ratio)
     bytes = (NF >= i + 3 && $(i + 4) == "bytes/voxel") ? $(i + 3) : "-"
-    print "baseline-build", size, step, ratio, bytes
+    print "baseline-build", size, step, ratio, bytes, $i
   }
-  $1 == "baseline:" && /peak memory of loadDataSet/ { print "baseline-build", size, "peak_memory_of_loadDataSet", "-", $6 }
+  $1 == "baseline:" && /peak memory of loadDataSet/ { print "baseline-build", size, "peak_memory_of_loadDataSet", "-", $6, "-" }
   $2 == "RESULT" {
     delete f
     for (i = 3; i <= NF; ++i) { split($i, kv, "="); f[kv[1]] = kv[2] }
-    print "this-build", f["size"], f["step"], f["ratio"], ("bytes_per_voxel" in f) ? f["bytes_per_voxel"] : "-"
+    print "this-build", f["size"], f["step"], f["ratio"], ("bytes_per_voxel" in f) ? f["bytes_per_voxel"] : "-",
+      ("ms" in f) ? f["ms"] : "-"
   }
 ' "$log" | sort -k1,1 -k2,2n -k3,3 -k4,4g | awk '
   function flush() {
     if (n == 0) return
-    printf "%-15s %4s  %-40s ratio %6.2f  bytes/voxel %s  (%d rounds)\n", key[1], key[2], key[3], r[int((n + 1) / 2)], b[int((n + 1) / 2)], n
+    m = int((n + 1) / 2)
+    printf "%-15s %4s  %-34s ratio %6.2f  bytes/voxel %5s  ms %8s  (%d rounds)\n", key[1], key[2], key[3], r[m], b[m], t[m], n
   }
   { k = $1 " " $2 " " $3 }
   k != last { flush(); n = 0; last = k; split(k, key, " ") }
-  { r[++n] = $4; b[n] = $5 }
+  { r[++n] = $4; b[n] = $5; t[n] = $6 }
   END { flush() }
 '

@@ -2,6 +2,7 @@
 
 #include "transfer/skip_table.h"
 #include "volume/brick_grid.h"
+#include "volume/slice_worker.h"
 
 #include "render/shader_program.h"
 #include "transfer/color_chooser.h"
@@ -84,15 +85,34 @@ void computeLogHistogram(
     if (binCount == 0)
         return;
     const float scale = static_cast<float>(binCount);
-    for (float v : volume.samples) {
+    auto binOf = [&](float v) {
         const float s = v * scale;
-        int bin = 0;
         if (s == scale)
-            bin = binCount - 1;
-        else if (s > 0.0f)   // NaN and negatives (never from the loader) land in bin 0
-            bin = s < scale ? static_cast<int>(s) : binCount - 1;
-        ++binCounts[bin];
-    }
+            return binCount - 1;
+        if (s > 0.0f)   // NaN and negatives (never from the loader) land in bin 0
+            return s < scale ? static_cast<int>(s) : binCount - 1;
+        return 0;
+    };
+    // A pass over every sample: counted on the cores, each chunk into bins of its own, then
+    // summed (whole counts, so the order does not matter).
+    constexpr size_t chunkSamples = size_t(1) << 20;
+    const float* samples = volume.samples.data();
+    const size_t count = volume.samples.size();
+    const size_t chunks = (count + chunkSamples - 1) / chunkSamples;
+    std::vector<int> chunkCounts(chunks * size_t(binCount), 0);
+    forEachSlice(
+        static_cast<int>(chunks), count,
+        [&](int chunk) {
+            int* bins = chunkCounts.data() + size_t(chunk) * size_t(binCount);
+            const size_t begin = size_t(chunk) * chunkSamples;
+            const size_t end = std::min(count, begin + chunkSamples);
+            for (size_t i = begin; i < end; ++i)
+                ++bins[binOf(samples[i])];
+        },
+        [](int) {});
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+        for (int bin = 0; bin < binCount; ++bin)
+            binCounts[bin] += chunkCounts[chunk * size_t(binCount) + size_t(bin)];
     for (int i = 1; i < binCount; ++i)
         if (binCounts[i] > maxCount)
             maxCount = binCounts[i];

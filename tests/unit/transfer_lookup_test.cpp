@@ -195,3 +195,17 @@ TEST(TransferHistogram, SamplesOutsideTheUnitRangeStayInTheBins)
     EXPECT_EQ(h.counts[160], 4);
     expectHeightsInUnitRange(h);
 }
+
+TEST(TransferHistogram, LargeVolumeCountsEverySampleOnceOverAllItsChunks)
+{
+    // More samples than one counting chunk holds, the last chunk a short one, each bin a known count.
+    const size_t count = 3 * (size_t(1) << 20) + 17;
+    Volume volume;
+    volume.sizeX = int(count);
+    volume.samples.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        volume.samples[i] = (float(i % 320) + 0.5f) / 320.0f;
+    const Histogram h = histogramOf(volume);
+    for (int bin = 0; bin < 320; ++bin)
+        EXPECT_EQ(h.counts[bin], int(count / 320 + (size_t(bin) < count % 320 ? 1 : 0))) << bin;
+}
