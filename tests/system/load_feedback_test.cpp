@@ -44,7 +44,8 @@ TEST(LoadFeedback, ProgressIsDrawnInTheWindowWhileALargeVolumeLoads)
 {
     AppRun app({}, false);
     app.useLiveScreen();
-    const int size = 320;
+    // Large enough that the load, spread over the cores, lasts several progress pictures.
+    const int size = 400;
     ASSERT_TRUE(writeShapeFile(app.path("big.dat"), VolumeShape::Ball, size, size, size));
     app.start();
     PanelRun panel{app};
