@@ -70,6 +70,9 @@ uniform float lightDirWorldZ;
 uniform float voxelSpacingX;
 uniform float voxelSpacingY;
 uniform float voxelSpacingZ;
+// The volume's largest gradient magnitude per box unit; 0 when not known (every gradient other
+// than zero is then lit fully).
+uniform float largestGradient = 0.0;
 // 0 turns empty-space skipping off (the pictures are the same either way).
 uniform int skipEmptySpace = 1;
 // The step is this many times as long while the user drags a camera, light or transfer-function
@@ -89,9 +92,11 @@ const float specularWeight = 0.2;
 // A stored gradient shorter than this (per voxel step) is zero: the 16-bit gradient texture
 // resolves 3e-5 per component.
 const float zeroGradient = 1e-4;
-// Lit compositing fades from the unlit colour (zero gradient) to fully shaded at this gradient
-// per box unit, so that nearly flat, noisy regions do not sparkle.
-const float litGradient = 0.1;
+// Lit compositing fades from the unlit colour to fully shaded between these fractions of the
+// volume's largest gradient ("largestGradient"), so that noise (whose gradient per box unit
+// grows with the resolution) does not sparkle, while a shape lights the same at any resolution.
+const float unlitBelow = 0.01;
+const float litAbove = 0.05;
 const int brickSize = 8;
 const int coarseFactor = 4;
 const int maxLeaps = 256;   // cells passed at each end of a ray (then it marches on)
@@ -326,12 +331,20 @@ vec3 shade(vec3 color, vec3 normal, Ray ray)
            + specularWeight * specular * gl_LightSource[0].specular.rgb;
 }
 
+// How far a compositing sample with this gradient magnitude (per box unit) is shaded.
+float lightingWeight(float magnitude)
+{
+    if (largestGradient <= 0.0)
+        return magnitude > 0.0 ? 1.0 : 0.0;
+    return smoothstep(unlitBelow, litAbove, magnitude / largestGradient);
+}
+
 // Lit colour of a compositing sample. Where the field is flat the gradient has no direction,
 // so the sample keeps its unlit colour there.
 vec3 litSample(vec3 color, vec3 p, Ray ray)
 {
     vec4 normal = normalAt(p);
-    float weight = smoothstep(0.0, litGradient, normal.w);
+    float weight = lightingWeight(normal.w);
     if (weight <= 0.0)
         return color;
     return mix(color, shade(color, normal.xyz, ray), weight);
@@ -353,7 +366,6 @@ struct Walk {
     int index;        // samples passed
     bool probed;      // reached by a probe over one unseen sample
     bool backedUp;    // the sample a probe jumped over
-    vec3 position;    // texture space
     float front;      // density where the segment ending here starts
     float back;       // density here
     float segment;    // length of that segment, box units
@@ -370,8 +382,7 @@ bool walkInside(Ray ray, Walk w)
 
 void standHere(Ray ray, inout Walk w)
 {
-    w.position = pointAt(ray, w.t);
-    w.back = density(w.position);
+    w.back = density(pointAt(ray, w.t));
 }
 
 void classifyHere(Ray ray, inout Walk w)
@@ -445,6 +456,13 @@ void walkOn(Ray ray, inout Walk w)
     classifyHere(ray, w);
 }
 
+// Where a segment's lighting is looked up: its opacity comes from all of it, and its far end
+// alone would light an edge that a step crosses by wherever that end happens to fall (bands).
+vec3 segmentMiddle(Ray ray, Walk w)
+{
+    return pointAt(ray, w.t - 0.5 * w.segment);
+}
+
 // Opacity of the segment over what the ray has gathered; 0 for segments that do not
 // contribute.
 float blendWeight(Ray ray, Walk w, float gathered)
@@ -486,7 +504,7 @@ vec4 compositeLit(Ray ray)
         if (!walkInside(ray, w))
             break;
         float a = blendWeight(ray, w, alpha);
-        color += a * litSample(w.classified.rgb, w.position, ray);
+        color += a * litSample(w.classified.rgb, segmentMiddle(ray, w), ray);
         alpha += a;
         if (alpha >= opaqueEnough)
             break;

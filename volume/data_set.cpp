@@ -72,7 +72,8 @@ static void setSamplerUnit(const char* name, int unit)
     shaderProgram->unbind();
 }
 
-// The shader shapes rays and normals by the voxel spacing, as the box is shaped by it.
+// The shader shapes rays and normals by the voxel spacing, as the box is shaped by it, and
+// measures the gradients for lighting against the volume's strongest.
 static void sendVoxelSpacing(const Volume& volume)
 {
     if (shaderProgram == nullptr)
@@ -81,6 +82,7 @@ static void sendVoxelSpacing(const Volume& volume)
     shaderProgram->setUniformFloat("voxelSpacingX", volume.spacingX);
     shaderProgram->setUniformFloat("voxelSpacingY", volume.spacingY);
     shaderProgram->setUniformFloat("voxelSpacingZ", volume.spacingZ);
+    shaderProgram->setUniformFloat("largestGradient", largestGradient(volume));
     shaderProgram->unbind();
 }
 

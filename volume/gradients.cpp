@@ -5,6 +5,8 @@
 #include "volume/texels.h"
 #include "volume/volume.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -114,4 +116,31 @@ void computeGradientTexels(const Volume& volume, int z, int firstRow, int endRow
             texel[3] = opaqueAlpha;
         });
     }
+}
+
+float largestGradient(const Volume& volume)
+{
+    if (volume.samples.empty())
+        return 0.0f;
+    auto positive = [](float spacing) { return spacing > 0.0f ? spacing : 1.0f; };
+    const float spacing[3] = {
+        positive(volume.spacingX), positive(volume.spacingY), positive(volume.spacingZ)};
+    const float extent =
+        std::max({volume.sizeX * spacing[0], volume.sizeY * spacing[1], volume.sizeZ * spacing[2]});
+    const ptrdiff_t slice = ptrdiff_t(volume.sizeX) * volume.sizeY;
+    float largest = 0.0f;
+    for (int z = 0; z < volume.sizeZ; z += 2) {
+        const AxisRule ruleZ(z, volume.sizeZ, slice);
+        for (int y = 0; y < volume.sizeY; y += 2) {
+            const AxisRule ruleY(y, volume.sizeY, volume.sizeX);
+            for (int x = 0; x < volume.sizeX; x += 2) {
+                const AxisRule ruleX(x, volume.sizeX, 1);
+                const float* v = volume.sampleAt(x, y, z);
+                const float g[3] = {
+                    ruleX.at(v) / spacing[0], ruleY.at(v) / spacing[1], ruleZ.at(v) / spacing[2]};
+                largest = std::max(largest, g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+            }
+        }
+    }
+    return std::sqrt(largest) * extent;
 }

@@ -19,6 +19,12 @@ void computeGradients(const Volume& volume, std::vector<float>& out);
 // opaque alpha.
 void computeGradientTexels(const Volume& volume, int z, int firstRow, int endRow, uint16_t* out);
 
+// The largest gradient magnitude per box unit (the volume's longest physical axis is 1), over
+// every second voxel on each axis, with the stored gradients' differences and the voxel
+// spacing: how strong the volume's sharpest edges are, which lighting measures the gradients
+// against so that noise stays unlit at any resolution. 0 without samples.
+float largestGradient(const Volume& volume);
+
 // The progress line after slice z, and the lines after the last one.
 void reportGradientSlice(int z, int sliceCount);
 void reportGradientsComputed();

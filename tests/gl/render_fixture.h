@@ -19,6 +19,7 @@
 #include "transfer/skip_table.h"
 #include "volume/brick_grid.h"
 #include "volume/data_set.h"
+#include "volume/gradients.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
@@ -258,6 +259,7 @@ protected:
         shaderProgram->bind();
         shaderProgram->setUniformInt("tex_intensity", 0);
         shaderProgram->setUniformInt("tex_gradients", 4);
+        shaderProgram->setUniformFloat("largestGradient", largestGradient(currentVolume));
         shaderProgram->unbind();
     }
 
@@ -311,6 +313,7 @@ protected:
         fill(slices[1], 0);
         slices[0] = slices[1];
         std::vector<uint16_t> intensity(area), packed(area * 3);
+        float largest = 0.0f;   // squared gradient per voxel step
         for (int z = 0; z < size; ++z) {
             if (z + 1 < size)
                 fill(slices[2], z + 1);
@@ -329,6 +332,7 @@ protected:
                         difference(here[y + 1 < size ? i + size : i], here[y > 0 ? i - size : i],
                             float((y > 0) + (y + 1 < size))),
                         difference(above[i], below[i], spanZ)};
+                    largest = std::max(largest, g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
                     intensity[i] = uint16_t(std::lround(std::clamp(here[i], 0.0f, 1.0f) * 65535.0f));
                     for (int axis = 0; axis < 3; ++axis)
                         packed[i * 3 + axis] =
@@ -351,6 +355,7 @@ protected:
         for (size_t i = 0; i < brickGrid.levels.size(); i += 4)
             brickGrid.levels[i + 1] = brickGrid.levels[i + 3] = 255;
         uploadSkipTable(brickGrid, lookupTable().data(), 4096);
+        setUniformFloat("largestGradient", std::sqrt(largest) * float(size));   // per box unit
     }
 
     // 4096 texels on unit 3 from a colour per density.

@@ -191,3 +191,54 @@ TEST_F(RenderQuality, ViewsFromCloseUpAndFromInsideShowTheVolumeAtTheCentre)
         }
     }
 }
+
+namespace {
+
+// Mean difference of the red channel, lit against unlit, over the pixels that show only the
+// faint haze (unlit opacity below 100 of 255, above 0).
+double hazeChange(const Image& unlit, const Image& lit)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int y = 0; y < unlit.height; ++y)
+        for (int x = 0; x < unlit.width; ++x) {
+            const Rgba u = unlit.at(x, y);
+            if (u[3] == 0 || u[3] >= 100)
+                continue;
+            sum += std::abs(int(lit.at(x, y)[0]) - int(u[0]));
+            ++count;
+        }
+    return count > 0 ? sum / count : 0.0;
+}
+
+}   // namespace
+
+// Scanner noise in the air around a head has gradients in every direction, and per box unit
+// they grow with the resolution; lit, each would catch the light on its own, and the faint
+// haze that the default function makes of the noise would turn grainy and dark. Lighting
+// measures a gradient against the volume's strongest edges, so the haze keeps its unlit
+// colour.
+TEST_F(RenderQuality, LightingLeavesTheNoiseAroundTheHeadUnlit)
+{
+    // The head at 256^3 with up to 48 of 4095 of noise everywhere, as a scanner leaves it.
+    const int size = 256;
+    const std::vector<uint16_t> raw = makeVolumeShape(VolumeShape::Demo, size, size, size);
+    auto noisyHead = [&](float u, float v, float w) {
+        auto index = [&](float c) { return std::clamp(int(c * size), 0, size - 1); };
+        const size_t i = (size_t(index(w)) * size + index(v)) * size + index(u);
+        const uint32_t noise = (uint32_t(i) * 2654435761u) >> 16;
+        return std::min(4095u, raw[i] + noise % 49u) / 4095.0f;
+    };
+    uploadLargeVolume(size, noisyHead);
+    setTransferFunction(defaultTransfer());
+    setMethod(0);
+    const Image unlit = renderFrame();
+    setUniformInt("lighting", 1);
+    const Image lit = renderFrame();
+    setUniformInt("lighting", 0);
+    uploadVolume(8, 8, 8, coneBall(0.6f));   // the next test does not inherit the large textures
+    saveImage(lit, "/tmp/render_test_noisy_head_lit.png");
+    const double change = hazeChange(unlit, lit);
+    std::printf("haze lit against unlit: %.2f levels of red on average\n", change);
+    EXPECT_LE(change, 3.0);
+}

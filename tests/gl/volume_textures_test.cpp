@@ -4,6 +4,7 @@
 #include "tools/volume_shapes.h"
 #include "volume/brick_grid.h"
 #include "volume/data_set.h"
+#include "volume/gradients.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
@@ -327,7 +328,7 @@ float uniformFloat(const char* name)
     return value;
 }
 
-TEST_F(VolumeTexturesTest, TheSideFilesSpacingReachesTheShader)
+TEST_F(VolumeTexturesTest, TheSideFilesSpacingAndTheLargestGradientReachTheShader)
 {
     std::string path = shapeFile("spaced.dat", VolumeShape::Ball, 8, 8, 4);
     std::ofstream((dir / "spaced.ini").string()) << "[DatFile]\noldDat Spacing X=1.0\n"
@@ -336,6 +337,10 @@ TEST_F(VolumeTexturesTest, TheSideFilesSpacingReachesTheShader)
     EXPECT_FLOAT_EQ(uniformFloat("voxelSpacingX"), 1.0f);
     EXPECT_FLOAT_EQ(uniformFloat("voxelSpacingY"), 0.5f);
     EXPECT_FLOAT_EQ(uniformFloat("voxelSpacingZ"), 2.5f);
+    // Lighting measures gradients against the volume's largest, with this spacing.
+    const float largest = largestGradient(currentVolume);
+    EXPECT_GT(largest, 0.0f);
+    EXPECT_FLOAT_EQ(uniformFloat("largestGradient"), largest);
 
     fs::remove(dir / "spaced.ini");
     ASSERT_TRUE(load(path));

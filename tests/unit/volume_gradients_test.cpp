@@ -167,3 +167,32 @@ TEST(VolumeGradients, UnormSixteenRoundsToNearestAndSaturates)
     for (const auto& c : cases)
         EXPECT_EQ(unorm16(c.value), c.texel) << c.value;
 }
+
+// The same physical ramp (density change per unit of length, box longest side 1) gives the same
+// largest gradient whatever the voxel counts and spacing; flat and empty volumes give 0.
+TEST(VolumeGradients, LargestGradientIsPerBoxUnitAndFollowsTheSpacing)
+{
+    const struct {
+        const char* name;
+        int size[3];
+        float spacing[3];
+        float slopePerVoxel;   // along x
+        float expected;
+    } cases[] = {
+        {"cube, unit spacing", {20, 20, 20}, {1, 1, 1}, 0.01f, 0.2f},
+        {"twice the voxels, half the slope", {40, 40, 40}, {1, 1, 1}, 0.005f, 0.2f},
+        {"x twice as long per voxel", {20, 20, 20}, {2, 1, 1}, 0.01f, 0.2f},
+        {"longest axis z", {10, 10, 40}, {1, 1, 1}, 0.01f, 0.4f},
+        {"flat", {8, 8, 8}, {1, 1, 1}, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Volume volume = makeVolume(
+            c.size[0], c.size[1], c.size[2], [&](int x, int, int) { return 0.1f + c.slopePerVoxel * x; });
+        volume.spacingX = c.spacing[0];
+        volume.spacingY = c.spacing[1];
+        volume.spacingZ = c.spacing[2];
+        EXPECT_NEAR(largestGradient(volume), c.expected, 1e-4f);
+    }
+    EXPECT_EQ(largestGradient(Volume()), 0.0f);
+}
