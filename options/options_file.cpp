@@ -125,7 +125,6 @@ struct Range {
 };
 const Range unitRange{0.0f, 1.0f};
 const Range finiteRange{-FLT_MAX, FLT_MAX};
-const Range zoomRange{minZoom, maxZoom};
 
 // Matrices as the arcballs write them: rotations, to the six digits of a saved file.
 constexpr float rotationTolerance = 1e-3f;
@@ -247,7 +246,10 @@ void readCamera(const XMLNode* group, const Camera& camera, LoadedOptions& out)
     out.translationX = readValue(translation, "camera/translation", "x", finiteRange);
     out.translationY = readValue(translation, "camera/translation", "y", finiteRange);
     out.rotation = readMatrix(childOf(group, "rotation"), "camera/rotation", camera.rotation);
-    out.zoom = readValue(group, "camera", "zoom", zoomRange);
+    out.zoom = readValue(group, "camera", "zoom", finiteRange);
+    if (out.zoom && !isCameraZoom(*out.zoom))
+        throw Refusal("camera/zoom is " + formatFloat(*out.zoom) + ", outside " + formatFloat(-maxZoom) +
+            " .. " + formatFloat(-minZoom) + " and " + formatFloat(minZoom) + " .. " + formatFloat(maxZoom));
 }
 
 // At least two points, ascending in x, inside the plot; every point gives all six values.

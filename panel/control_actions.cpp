@@ -224,10 +224,10 @@ void exponentChanged()
 
 void zoomChanged()
 {
-    // A drag stops at the ends of the range in which the view is defined.
-    renderState.zoom = std::clamp(renderState.zoom, minZoom, maxZoom);
+    // A drag stops at either end, and the camera skips the centre where no view is defined.
+    renderState.zoom = std::clamp(renderState.zoom, -maxZoom, maxZoom);
     if (currentCamera)
-        currentCamera->zoom = renderState.zoom;
+        currentCamera->zoom = cameraZoomFor(renderState.zoom, currentCamera->zoom);
     markEntryExitDirty();
 }
 

@@ -5,10 +5,26 @@
 
 class RayCaster;
 
-// The zoom the "Zoom" control and options files may set: the eye stays off the centre (zoom 0
-// makes the view undefined) and the volume inside the far plane.
+#include <algorithm>
+#include <cmath>
+
+// The size of zoom the camera and options files take: the eye stays off the centre (zoom 0
+// makes the view undefined) and the volume inside the far plane. Either sign: a negative zoom
+// looks at the scene from the opposite diagonal.
 constexpr float minZoom = 0.1f;
 constexpr float maxZoom = 4.0f;
+
+inline bool isCameraZoom(float zoom) { return std::fabs(zoom) >= minZoom && std::fabs(zoom) <= maxZoom; }
+
+// The camera's zoom for the "Zoom" control's value, which a drag moves through the undefined
+// centre from one side to the other: the nearest allowed zoom of the control's sign; exactly 0
+// keeps the side the camera is on.
+inline float cameraZoomFor(float controlZoom, float cameraZoom)
+{
+    const float size = std::clamp(std::fabs(controlZoom), minZoom, maxZoom);
+    const bool opposite = controlZoom < 0.0f || (controlZoom == 0.0f && cameraZoom < 0.0f);
+    return opposite ? -size : size;
+}
 
 class Camera {
 public:

@@ -542,6 +542,19 @@ TEST_F(OptionsFile, LoadedLightAndZoomBecomeThePanelsValues)
     EXPECT_EQ(renderState.zoom, 1.75f);
 }
 
+// A negative zoom, which looks from the opposite diagonal, loads and saves like any other.
+TEST_F(OptionsFile, NegativeZoomLoadsAndSavesAgain)
+{
+    loadOptions(
+        writeOptions(document({group("camera", {value("zoom", "-2.5")}), options_test::goodPoints()})));
+    EXPECT_EQ(camera().zoom, -2.5f);
+    EXPECT_EQ(renderState.zoom, -2.5f);
+    saveOptions(file("again.xml"));
+    resetScene();
+    loadOptions(file("again.xml"));
+    EXPECT_EQ(camera().zoom, -2.5f);
+}
+
 // The "Exp." spinner has no limits, so a saved exponent outside what GL takes loads again: the
 // light keeps the value and sends GL its share of 0 .. 128, with no GL error.
 TEST_F(OptionsFile, ExponentOutsideWhatGlTakesLoadsAndReachesGlWithinIt)

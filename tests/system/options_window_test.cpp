@@ -292,8 +292,8 @@ TEST_F(OptionsWindow, LoadedZoomAndLightSurviveTheNextDragOfTheirControls)
 
 namespace {
 
-// "Zoom" stops at the ends of the range in which the view is defined (the eye off the point
-// looked at, the volume inside the far plane), and a file saved there loads again.
+// "Zoom" stops at the ends of the range in which the view is defined (the volume inside the far
+// plane), passes through the centre to the opposite side, and a file saved there loads again.
 TEST_F(OptionsWindow, ZoomDraggedPastItsEndsStopsThereAndItsFileLoads)
 {
     struct End {
@@ -302,7 +302,7 @@ TEST_F(OptionsWindow, ZoomDraggedPastItsEndsStopsThereAndItsFileLoads)
         int drags;
         const char* saved;
     };
-    const End ends[] = {{"near", 150, 2, "0.1"}, {"far", -250, 4, "4"}};
+    const End ends[] = {{"far", -250, 4, "4"}, {"opposite_far", 250, 8, "-4"}};
     panel.click("Camera");
     for (const End& end : ends) {
         SCOPED_TRACE(end.name);
