@@ -208,17 +208,15 @@ vec2 cellSpan(Ray ray, ivec3 cell, float cellVoxels)
     return vec2(max(entry.x, max(entry.y, entry.z)), min(exit.x, min(exit.y, exit.z)));
 }
 
-// Whether no density of a brick or cell can change this method's result: maximum is its
-// largest density, transparent whether the transfer function shows none of them;
-// runningMaximum is what a MIP ray has found so far.
-bool passable(float maximum, bool transparent, float runningMaximum)
+// Whether no density of a brick or cell can change this method's result at either end of a
+// ray: maximum is its largest density, transparent whether the transfer function shows none
+// of them. X-ray and MIP gain nothing from densities of 0.
+bool passable(float maximum, bool transparent)
 {
     if (RENDERMODE == 0)
         return transparent;
-    if (RENDERMODE == 1)
+    if (RENDERMODE == 1 || RENDERMODE == 2)
         return maximum <= 0.0;
-    if (RENDERMODE == 2)
-        return maximum <= runningMaximum;
     if (RENDERMODE == 3)
         return maximum < isoValue;
     return false;
@@ -227,7 +225,7 @@ bool passable(float maximum, bool transparent, float runningMaximum)
 // Whether the point at t lies in a cell (coarse, else brick) that this method can pass over,
 // and that cell's span along the ray. A point outside the volume counts as in the nearest
 // brick: clamped lookups give it that brick's border values.
-bool inEmptyCell(Ray ray, float t, float runningMaximum, out vec2 span)
+bool inEmptyCell(Ray ray, float t, out vec2 span)
 {
     span = vec2(t);
     if (!ray.skipping)
@@ -235,8 +233,8 @@ bool inEmptyCell(Ray ray, float t, float runningMaximum, out vec2 span)
     ivec3 brick = clamp(ivec3(pointAt(ray, t) * voxelCounts()) / brickSize, ivec3(0),
                         textureSize(tex_bricks, 0) - 1);
     vec4 bricks = texelFetch(tex_bricks, brick, 0);
-    bool coarse = passable(bricks.g, bricks.a > 0.5, runningMaximum);
-    bool fine = passable(bricks.r, bricks.b > 0.5, runningMaximum);
+    bool coarse = passable(bricks.g, bricks.a > 0.5);
+    bool fine = passable(bricks.r, bricks.b > 0.5);
     if (coarse)
         span = cellSpan(ray, brick / coarseFactor, float(brickSize * coarseFactor));
     else if (fine)
@@ -244,8 +242,8 @@ bool inEmptyCell(Ray ray, float t, float runningMaximum, out vec2 span)
     return coarse || fine;
 }
 
-// Distance of sample i along the ray: computed, not accumulated, so that a ray that jumps
-// lands exactly on a sample of the ray that does not.
+// Distance of sample i along the ray: computed, not accumulated, so that a ray trimmed at its
+// start lands exactly on a sample of the ray that is not.
 float sampleAt(Ray ray, int i)
 {
     return ray.first + float(i) * ray.step;
@@ -263,7 +261,7 @@ void trimEmptyEnds(inout Ray ray)
     float start = 0.0;
     for (int k = 0; k < maxLeaps && start < ray.end; ++k) {
         vec2 span;
-        if (!inEmptyCell(ray, start + 1e-3 * ray.step, 0.0, span) || span.y <= start)
+        if (!inEmptyCell(ray, start + 1e-3 * ray.step, span) || span.y <= start)
             break;
         start = span.y;
     }
@@ -271,7 +269,7 @@ void trimEmptyEnds(inout Ray ray)
     // Looked up a little before the end, so that the cell behind the last one is found.
     for (int k = 0; k < maxLeaps && ray.end > sampleAt(ray, ray.firstSample); ++k) {
         vec2 span;
-        if (!inEmptyCell(ray, ray.end - 1e-3 * ray.step, 0.0, span) || span.x >= ray.end)
+        if (!inEmptyCell(ray, ray.end - 1e-3 * ray.step, span) || span.x >= ray.end)
             break;
         ray.end = span.x;
     }
@@ -360,7 +358,8 @@ vec3 litSample(vec3 color, vec3 p, Ray ray)
 // is saved only by running fewer loop iterations: the unlit loop is one flat walk (a
 // nested loop would make pixels wait for their neighbours), and the lit loop walks over
 // transparent samples in an inner loop, so that the gradient fetch and the shading run only
-// for samples with opacity.
+// for samples with opacity. Empty space is passed over at the ends of the ray only: a look
+// at the brick grid on every step inside it costs more than the steps it saves.
 struct Walk {
     float t;          // box units along the ray
     int index;        // samples passed
@@ -420,22 +419,6 @@ bool contributes(Walk w)
     return w.classified.a > 0.0 && !w.probed;
 }
 
-// Inside empty space the probes would go on two samples at a time over transparent segments
-// (each inside the cell, so transparent over all of its densities): go straight to the last of
-// them inside it, so that the walk goes on exactly as it would.
-void leapOverEmptySpace(Ray ray, inout Walk w)
-{
-    if (w.classified.a > 0.0 || w.backedUp)
-        return;
-    vec2 span;
-    if (!inEmptyCell(ray, w.t, 0.0, span) || span.y <= w.t)
-        return;
-    int last = int(floor((span.y - ray.first) / ray.step));
-    w.index += 2 * (max(last - w.index, 0) / 2);
-    w.t = sampleAt(ray, w.index);
-    standHere(ray, w);
-}
-
 // One move: a probe two samples on from a transparent segment (unless that passes the exit,
 // where the last sample would be lost), classifying the double segment; back one from an
 // opaque probe, whose first half starts where the probe did; else on to the next sample.
@@ -486,7 +469,6 @@ vec4 composite(Ray ray)
         alpha += a;
         if (alpha >= opaqueEnough)
             break;
-        leapOverEmptySpace(ray, w);
     }
     return unpremultiplied(color, alpha);
 }
@@ -497,10 +479,8 @@ vec4 compositeLit(Ray ray)
     float alpha = 0.0;
     Walk w = startWalk(ray);
     while (true) {
-        while (!contributes(w) && walkInside(ray, w)) {
-            leapOverEmptySpace(ray, w);
+        while (!contributes(w) && walkInside(ray, w))
             walkOn(ray, w);
-        }
         if (!walkInside(ray, w))
             break;
         float a = blendWeight(ray, w, alpha);
