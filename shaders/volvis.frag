@@ -116,6 +116,9 @@ struct Ray {
     int firstSample; // the first sample past the empty space at the start
     float end;       // box units: the samples beyond lie in empty space
     vec3 inverseDirection;  // 1 / direction, with no zero component (for cell exits)
+    vec3 gradientScale;     // stored gradient (per voxel step) to gradient per box unit
+    vec2 tableScale;        // (front, back) densities to pre-integration table coordinates
+    vec2 tableOffset;
 };
 
 vec3 voxelCounts()
@@ -129,17 +132,23 @@ vec3 voxelSpacing()
     return mix(vec3(1.0), spacing, greaterThan(spacing, vec3(0.0)));
 }
 
+// Turns a stored gradient (per voxel step) into one per box unit (see normalAt).
+vec3 gradientScale()
+{
+    vec3 extent = voxelCounts() * voxelSpacing();
+    return max(extent.x, max(extent.y, extent.z)) / voxelSpacing();
+}
+
 // The surface normal (towards lower density) and the gradient's magnitude per box unit at p;
 // (0, 0, 0, 0) where the gradient is zero. The stored gradient is per voxel step; dividing by
 // a voxel step's length in box units (its spacing over the box's longest extent) makes the
 // same shape give the same gradient at every resolution and spacing.
-vec4 normalAt(vec3 p)
+vec4 normalAt(vec3 p, Ray ray)
 {
     vec3 stored = textureLod(tex_gradients, p, 0.0).xyz * 2.0 - 1.0;
-    if (length(stored) < zeroGradient)
+    if (dot(stored, stored) < zeroGradient * zeroGradient)
         return vec4(0.0);
-    vec3 extent = voxelCounts() * voxelSpacing();
-    vec3 g = stored * max(extent.x, max(extent.y, extent.z)) / voxelSpacing();
+    vec3 g = stored * ray.gradientScale;
     float magnitude = length(g);
     return vec4(-g / magnitude, magnitude);
 }
@@ -155,10 +164,10 @@ float density(vec3 p)
 // runs from front to back. Classifying whole segments instead of their end samples keeps a
 // narrow transfer-function feature that the density passes between two samples, so coarse
 // steps show no slab bands; the opacity follows the length exactly, for any step.
-vec4 classifySegment(float front, float back, float segmentLength)
+vec4 classifySegment(Ray ray, float front, float back, float segmentLength)
 {
-    vec2 size = vec2(textureSize(tex_preintegrated, 0));
-    vec4 entry = textureLod(tex_preintegrated, (vec2(front, back) * (size - 1.0) + 0.5) / size, 0.0);
+    vec4 entry = textureLod(tex_preintegrated, vec2(front, back) * ray.tableScale + ray.tableOffset,
+                            0.0);
     // Exactly transparent where the table is: empty-space skipping passes over such segments.
     if (entry.a <= 0.0)
         return vec4(0.0);
@@ -308,6 +317,10 @@ bool setUpRay(out Ray ray)
     // Constant along the ray: worked out once, not per sample.
     ray.toLight = towardsLight();
     ray.halfway = normalize(ray.toLight - ray.boxDirection);
+    ray.gradientScale = gradientScale();
+    vec2 tableSize = vec2(textureSize(tex_preintegrated, 0));
+    ray.tableScale = (tableSize - 1.0) / tableSize;
+    ray.tableOffset = 0.5 / tableSize;
     setUpSkipping(ray);
     trimEmptyEnds(ray);
     return true;
@@ -341,7 +354,7 @@ float lightingWeight(float magnitude)
 // so the sample keeps its unlit colour there.
 vec3 litSample(vec3 color, vec3 p, Ray ray)
 {
-    vec4 normal = normalAt(p);
+    vec4 normal = normalAt(p, ray);
     float weight = lightingWeight(normal.w);
     if (weight <= 0.0)
         return color;
@@ -354,12 +367,11 @@ vec3 litSample(vec3 color, vec3 p, Ray ray)
 // steps deep is composited, in order, exactly as by a plain march. A probe classifies the
 // whole double segment, so only a feature that the density enters and leaves again between
 // two transparent probes is passed over.
-// This driver runs both sides of a branch inside a loop for all pixels of a group, so work
-// is saved only by running fewer loop iterations: the unlit loop is one flat walk (a
-// nested loop would make pixels wait for their neighbours), and the lit loop walks over
-// transparent samples in an inner loop, so that the gradient fetch and the shading run only
-// for samples with opacity. Empty space is passed over at the ends of the ray only: a look
-// at the brick grid on every step inside it costs more than the steps it saves.
+// Both loops are one flat walk: a nested loop that walks over transparent samples before
+// each lit one makes the pixels of a group wait for their neighbours, which costs more on
+// this driver than shading where no pixel of the group needs it. Empty space is passed over
+// at the ends of the ray only: a look at the brick grid on every step inside it costs more
+// than the steps it saves.
 struct Walk {
     float t;          // box units along the ray
     int index;        // samples passed
@@ -387,7 +399,7 @@ void standHere(Ray ray, inout Walk w)
 void classifyHere(Ray ray, inout Walk w)
 {
     standHere(ray, w);
-    w.classified = classifySegment(w.front, w.back, w.segment);
+    w.classified = classifySegment(ray, w.front, w.back, w.segment);
 }
 
 // The first segment runs from the entry point to the first sample. Past empty space at the
@@ -477,18 +489,13 @@ vec4 compositeLit(Ray ray)
 {
     vec3 color = vec3(0.0);
     float alpha = 0.0;
-    Walk w = startWalk(ray);
-    while (true) {
-        while (!contributes(w) && walkInside(ray, w))
-            walkOn(ray, w);
-        if (!walkInside(ray, w))
-            break;
+    for (Walk w = startWalk(ray); walkInside(ray, w); walkOn(ray, w)) {
         float a = blendWeight(ray, w, alpha);
-        color += a * litSample(w.classified.rgb, segmentMiddle(ray, w), ray);
+        if (a > 0.0)
+            color += a * litSample(w.classified.rgb, segmentMiddle(ray, w), ray);
         alpha += a;
         if (alpha >= opaqueEnough)
             break;
-        walkOn(ray, w);
     }
     return unpremultiplied(color, alpha);
 }
@@ -552,9 +559,9 @@ float refineCrossing(Ray ray, float below, float above)
 // Normal of the iso surface: the stored gradient, interpolated between voxels. It varies
 // continuously over the surface, where differences of the interpolated density would jump
 // at every voxel boundary and show the voxel layers as terraces.
-vec3 isoSurfaceNormal(vec3 p, vec3 fallback)
+vec3 isoSurfaceNormal(vec3 p, vec3 fallback, Ray ray)
 {
-    vec4 normal = normalAt(p);
+    vec4 normal = normalAt(p, ray);
     return normal.w > 0.0 ? normal.xyz : fallback;
 }
 
@@ -578,7 +585,7 @@ vec4 firstHit(Ray ray)
     if (!hit)
         return vec4(0.0);
     float surface = refineCrossing(ray, max(t - ray.step, 0.0), t);
-    vec3 normal = isoSurfaceNormal(pointAt(ray, surface), facingEye);
+    vec3 normal = isoSurfaceNormal(pointAt(ray, surface), facingEye, ray);
     return vec4(shade(vec3(1.0), normal, ray), 1.0);
 }
 
