@@ -69,14 +69,7 @@ protected:
     }
 
     // The render view and the plot: everything an options file decides.
-    std::vector<unsigned char> picture()
-    {
-        const Image image = panel.capture();
-        std::vector<unsigned char> pixels = tf_test::renderView(image, map);
-        const std::vector<unsigned char> plot = tf_test::windowStrip(image, map, 2.4, 6.9);
-        pixels.insert(pixels.end(), plot.begin(), plot.end());
-        return pixels;
-    }
+    std::vector<unsigned char> picture() { return tf_test::optionsPicture(panel.capture(), map); }
 
     AppRun app{{"-datafile", "ball.dat"}, false};
     PanelRun panel{app};

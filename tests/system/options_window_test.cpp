@@ -189,15 +189,7 @@ protected:
         app.settle();
     }
 
-    // Everything of the render area that the options file decides: the render view and the
-    // plot (the colour chooser's pick is not part of the file).
-    std::vector<unsigned char> picture(const Image& image)
-    {
-        std::vector<unsigned char> pixels = tf_test::renderView(image, map);
-        const std::vector<unsigned char> plot = tf_test::windowStrip(image, map, 2.4, 6.9);
-        pixels.insert(pixels.end(), plot.begin(), plot.end());
-        return pixels;
-    }
+    std::vector<unsigned char> picture(const Image& image) { return tf_test::optionsPicture(image, map); }
 
     AppRun app{{"-datafile", "ball.dat"}, false};
     PanelRun panel{app};

@@ -91,6 +91,16 @@ inline std::vector<unsigned char> windowStrip(
     return pixels;
 }
 
+// Everything of the render area that an options file decides: the render view and the plot
+// (the colour chooser's pick is not part of the file).
+inline std::vector<unsigned char> optionsPicture(const Image& image, const TransferWindowMap& map)
+{
+    std::vector<unsigned char> pixels = renderView(image, map);
+    const std::vector<unsigned char> plot = windowStrip(image, map, 2.4, 6.9);
+    pixels.insert(pixels.end(), plot.begin(), plot.end());
+    return pixels;
+}
+
 // With KESTRANE_TEST_ARTIFACTS naming a folder, keeps the lower rows of a capture there as a
 // PPM file for a person to look at; otherwise does nothing.
 inline void keepWindowPicture(const Image& image, const TransferWindowMap& map, const std::string& name)

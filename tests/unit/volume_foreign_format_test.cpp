@@ -54,7 +54,7 @@ const Signature signatures[] = {
     {"nifti1_big_endian", nifti1(true, "n+1\0"), ForeignFormat::Nifti1},
     {"nifti1_pair_header", nifti1(false, "ni1\0"), ForeignFormat::Nifti1},
     {"nifti2", nifti2("n+2\0\r\n\032\n"), ForeignFormat::Nifti2},
-    {"nrrd", "NRRD0004\n# Complete NRRD file format specification at:\n", ForeignFormat::Nrrd},
+    {"nrrd", "NRRD0004\n# written by a scanner tool\n", ForeignFormat::Nrrd},
     {"dicom", dicom(), ForeignFormat::Dicom},
     {"gzip", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00", 8), ForeignFormat::Gzip},
     {"png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), ForeignFormat::Png},
