@@ -143,14 +143,19 @@ vec3 gradientScale()
 // (0, 0, 0, 0) where the gradient is zero. The stored gradient is per voxel step; dividing by
 // a voxel step's length in box units (its spacing over the box's longest extent) makes the
 // same shape give the same gradient at every resolution and spacing.
-vec4 normalAt(vec3 p, Ray ray)
+vec4 normalOfStored(vec3 texel, Ray ray)
 {
-    vec3 stored = textureLod(tex_gradients, p, 0.0).xyz * 2.0 - 1.0;
+    vec3 stored = texel * 2.0 - 1.0;
     if (dot(stored, stored) < zeroGradient * zeroGradient)
         return vec4(0.0);
     vec3 g = stored * ray.gradientScale;
     float magnitude = length(g);
     return vec4(-g / magnitude, magnitude);
+}
+
+vec4 normalAt(vec3 p, Ray ray)
+{
+    return normalOfStored(textureLod(tex_gradients, p, 0.0).xyz, ray);
 }
 
 // Explicit level 0: the textures have no mipmaps, and inside the ray loops implicit
@@ -352,9 +357,9 @@ float lightingWeight(float magnitude)
 
 // Lit colour of a compositing sample. Where the field is flat the gradient has no direction,
 // so the sample keeps its unlit colour there.
-vec3 litSample(vec3 color, vec3 p, Ray ray)
+vec3 litSample(vec3 color, vec3 packedGradient, Ray ray)
 {
-    vec4 normal = normalAt(p, ray);
+    vec4 normal = normalOfStored(packedGradient, ray);
     float weight = lightingWeight(normal.w);
     if (weight <= 0.0)
         return color;
@@ -381,6 +386,8 @@ struct Walk {
     float back;       // density here
     float segment;    // length of that segment, box units
     vec4 classified;  // the segment's colour and opacity
+    vec3 frontGradient;  // lit compositing: packed gradients at both ends of the segment
+    vec3 backGradient;
 };
 
 // A segment reaches back to the sample before it, so the walk goes on two samples into the
@@ -391,9 +398,23 @@ bool walkInside(Ray ray, Walk w)
     return w.index < maxSteps && w.t <= min(ray.length, ray.end + 2.0 * ray.step);
 }
 
+// The density at p, and for lit compositing the packed gradient there. Lit compositing reads
+// both in one fetch from the gradient texture, whose alpha the load fills with the intensity
+// texture's own texel; the unlit walk reads the smaller intensity texture.
+float walkDensity(vec3 p, out vec3 packedGradient)
+{
+    if (RENDERMODE == 0 && LIGHTING == 1) {
+        vec4 texel = textureLod(tex_gradients, p, 0.0);
+        packedGradient = texel.rgb;
+        return texel.a;
+    }
+    packedGradient = vec3(0.5);
+    return density(p);
+}
+
 void standHere(Ray ray, inout Walk w)
 {
-    w.back = density(pointAt(ray, w.t));
+    w.back = walkDensity(pointAt(ray, w.t), w.backGradient);
 }
 
 void classifyHere(Ray ray, inout Walk w)
@@ -413,9 +434,10 @@ Walk startWalk(Ray ray)
     w.probed = w.index > 0;
     w.backedUp = false;
     w.front = 0.0;
+    w.frontGradient = vec3(0.5);
     w.segment = ray.first;
     if (w.index == 0) {
-        w.front = density(ray.start);
+        w.front = walkDensity(ray.start, w.frontGradient);
         classifyHere(ray, w);
     } else {
         standHere(ray, w);
@@ -445,17 +467,20 @@ void walkOn(Ray ray, inout Walk w)
     w.t = sampleAt(ray, w.index);
     w.probed = probe;
     w.backedUp = backUp;
-    if (!backUp)
+    if (!backUp) {
         w.front = w.back;
+        w.frontGradient = w.backGradient;
+    }
     w.segment = float(abs(move)) * ray.step;
     classifyHere(ray, w);
 }
 
-// Where a segment's lighting is looked up: its opacity comes from all of it, and its far end
-// alone would light an edge that a step crosses by wherever that end happens to fall (bands).
-vec3 segmentMiddle(Ray ray, Walk w)
+// The gradient a segment is lit with: the mean of its two ends. Its opacity comes from all of
+// it, and its far end alone would light an edge that a step crosses by wherever that end
+// happens to fall (bands).
+vec3 segmentGradient(Walk w)
 {
-    return pointAt(ray, w.t - 0.5 * w.segment);
+    return 0.5 * (w.frontGradient + w.backGradient);
 }
 
 // Opacity of the segment over what the ray has gathered; 0 for segments that do not
@@ -492,7 +517,7 @@ vec4 compositeLit(Ray ray)
     for (Walk w = startWalk(ray); walkInside(ray, w); walkOn(ray, w)) {
         float a = blendWeight(ray, w, alpha);
         if (a > 0.0)
-            color += a * litSample(w.classified.rgb, segmentMiddle(ray, w), ray);
+            color += a * litSample(w.classified.rgb, segmentGradient(w), ray);
         alpha += a;
         if (alpha >= opaqueEnough)
             break;

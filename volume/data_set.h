@@ -25,9 +25,10 @@ int nextPowerOfTwo(int n);
 
 // Internal formats of the 3D textures: 16 bits per channel, so that the 12-bit samples and
 // their gradients reach the shader unquantised. The unsized formats (GL_LUMINANCE, 3) become
-// 8 bits on common drivers, which shows as terrace rings on smooth surfaces.
+// 8 bits on common drivers, which shows as terrace rings on smooth surfaces. The gradient
+// texture's alpha holds the intensity texel again (see texels.h).
 constexpr GLint intensityInternalFormat = GL_LUMINANCE16;
-constexpr GLint gradientInternalFormat = GL_RGB16;
+constexpr GLint gradientInternalFormat = GL_RGBA16;
 
 // Both textures are uploaded as 16-bit texels made on the cores (texels.h), in the layouts the
 // driver keeps, so that its one thread only copies them.

@@ -108,12 +108,13 @@ void computeGradientTexels(const Volume& volume, int z, int firstRow, int endRow
     constexpr int n = gradientTexelChannels;
     for (int y = firstRow; y < endRow; ++y) {
         uint16_t* row = out + n * size_t(volume.sizeX) * size_t(y - firstRow);
-        forEachGradientOfRow(volume, y, z, [row](int x, float gx, float gy, float gz) {
+        const float* samples = volume.sampleAt(0, y, z);
+        forEachGradientOfRow(volume, y, z, [row, samples](int x, float gx, float gy, float gz) {
             uint16_t* texel = row + n * x;
             texel[0] = unorm16(gx);
             texel[1] = unorm16(gy);
             texel[2] = unorm16(gz);
-            texel[3] = opaqueAlpha;
+            texel[3] = unorm16(samples[x]);
         });
     }
 }

@@ -15,8 +15,8 @@ struct Volume;
 void computeGradients(const Volume& volume, std::vector<float>& out);
 
 // The gradient texels of the rows [firstRow, endRow) of slice z: sizeX texels per row of
-// gradientTexelChannels values each, x fastest, the unorm16 of the packed floats above and an
-// opaque alpha.
+// gradientTexelChannels values each, x fastest, the unorm16 of the packed floats above and, in
+// alpha, that of the voxel's sample (its intensity texel).
 void computeGradientTexels(const Volume& volume, int z, int firstRow, int endRow, uint16_t* out);
 
 // The largest gradient magnitude per box unit (the volume's longest physical axis is 1), over

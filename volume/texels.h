@@ -25,7 +25,7 @@ inline uint16_t unorm16(float x)
 #endif
 }
 
-// The gradient texel: the three packed components and an opaque alpha, the layout in which the
-// driver keeps a three-channel 16-bit texture.
+// The gradient texel: the three packed components and, in alpha, the voxel's own intensity texel,
+// so that lit compositing reads density and gradient in one fetch. The driver keeps a
+// three-channel 16-bit texture in four channels anyway: the alpha costs no memory.
 constexpr int gradientTexelChannels = 4;
-constexpr uint16_t opaqueAlpha = 65535;

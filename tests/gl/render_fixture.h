@@ -253,7 +253,7 @@ protected:
         upload3D(GL_TEXTURE0, volumeTexture(), intensityInternalFormat, GL_LUMINANCE,
             currentVolume.samples.data());
         std::vector<float> packed = packedGradients();
-        upload3D(GL_TEXTURE4, gradientsTexture(), gradientInternalFormat, GL_RGB, packed.data());
+        upload3D(GL_TEXTURE4, gradientsTexture(), gradientInternalFormat, GL_RGBA, packed.data());
         computeBrickGrid(currentVolume, brickGrid);
         uploadSkipTable(brickGrid, lookupTable().data(), 4096);
         shaderProgram->bind();
@@ -301,7 +301,7 @@ protected:
         currentVolume.samples.clear();
         renderState.sliceCountX = renderState.sliceCountY = renderState.sliceCountZ = size;
         upload3D(GL_TEXTURE0, volumeTexture(), intensityInternalFormat, GL_LUMINANCE, nullptr);
-        upload3D(GL_TEXTURE4, gradientsTexture(), gradientInternalFormat, GL_RGB, nullptr);
+        upload3D(GL_TEXTURE4, gradientsTexture(), gradientInternalFormat, GL_RGBA, nullptr);
         const size_t area = size_t(size) * size;
         std::vector<std::vector<float>> slices(3, std::vector<float>(area));
         auto fill = [&](std::vector<float>& slice, int z) {
@@ -312,7 +312,7 @@ protected:
         };
         fill(slices[1], 0);
         slices[0] = slices[1];
-        std::vector<uint16_t> intensity(area), packed(area * 3);
+        std::vector<uint16_t> intensity(area), packed(area * 4);
         float largest = 0.0f;   // squared gradient per voxel step
         for (int z = 0; z < size; ++z) {
             if (z + 1 < size)
@@ -335,8 +335,9 @@ protected:
                     largest = std::max(largest, g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
                     intensity[i] = uint16_t(std::lround(std::clamp(here[i], 0.0f, 1.0f) * 65535.0f));
                     for (int axis = 0; axis < 3; ++axis)
-                        packed[i * 3 + axis] =
+                        packed[i * 4 + axis] =
                             uint16_t(std::lround(std::clamp((g[axis] + 1.0f) * 0.5f, 0.0f, 1.0f) * 65535.0f));
+                    packed[i * 4 + 3] = intensity[i];
                 }
             glActiveTextureARB(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_3D, volumeTexture());
@@ -345,7 +346,7 @@ protected:
             glActiveTextureARB(GL_TEXTURE4);
             glBindTexture(GL_TEXTURE_3D, gradientsTexture());
             glTexSubImage3D(
-                GL_TEXTURE_3D, 0, 0, 0, z, size, size, 1, GL_RGB, GL_UNSIGNED_SHORT, packed.data());
+                GL_TEXTURE_3D, 0, 0, 0, z, size, size, 1, GL_RGBA, GL_UNSIGNED_SHORT, packed.data());
             std::swap(slices[0], slices[1]);
             std::swap(slices[1], slices[2]);
         }
@@ -500,7 +501,7 @@ private:
     static std::vector<float> packedGradients()
     {
         const Volume& v = currentVolume;
-        std::vector<float> out(v.samples.size() * 3);
+        std::vector<float> out(v.samples.size() * 4);
         const int size[3] = {v.sizeX, v.sizeY, v.sizeZ};
         const size_t stride[3] = {1, size_t(v.sizeX), size_t(v.sizeX) * v.sizeY};
         for (int z = 0; z < v.sizeZ; ++z)
@@ -513,8 +514,9 @@ private:
                         size_t down = at[axis] > 0 ? i - stride[axis] : i;
                         float span = float((up != i) + (down != i));
                         float g = span > 0 ? (v.samples[up] - v.samples[down]) / span : 0.0f;
-                        out[i * 3 + axis] = (g + 1.0f) * 0.5f;
+                        out[i * 4 + axis] = (g + 1.0f) * 0.5f;
                     }
+                    out[i * 4 + 3] = v.samples[i];
                 }
         return out;
     }

@@ -181,9 +181,11 @@ TEST_F(VolumeLoadOutputTest, ConsoleAndTexturesAreTheOnesTheFloatUploadGives)
         ::testing::internal::CaptureStdout();
         computeGradients(volume, floats);
         ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(mismatches(gradientTexels,
-                      driverTexels(GL_TEXTURE4_ARB, gradientInternalFormat, GL_RGB, floats.data(), volume,
-                          GL_RGBA, 4 * voxels)),
-            0u);
+        // The gradients as the float upload gives them; alpha holds the intensity texel again.
+        std::vector<uint16_t> expected = driverTexels(
+            GL_TEXTURE4_ARB, gradientInternalFormat, GL_RGB, floats.data(), volume, GL_RGBA, 4 * voxels);
+        for (size_t i = 0; i < voxels; ++i)
+            expected[4 * i + 3] = intensity[i];
+        EXPECT_EQ(mismatches(gradientTexels, expected), 0u);
     }
 }

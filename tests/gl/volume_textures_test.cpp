@@ -149,7 +149,7 @@ TEST_F(VolumeTexturesTest, LoadCreatesBothTexturesOfTheVolumeSizeAndReplacesThem
     expectTexture(boundTexture3D(GL_TEXTURE4_ARB), gradientTexture, 100, 60, 30, GL_LINEAR);
     // 16 bits per channel: the unsized formats would be 8 bits here and quantise the 12-bit data.
     EXPECT_EQ(boundTexture3D(GL_TEXTURE0_ARB).internalFormat, GL_LUMINANCE16);
-    EXPECT_EQ(boundTexture3D(GL_TEXTURE4_ARB).internalFormat, GL_RGB16);
+    EXPECT_EQ(boundTexture3D(GL_TEXTURE4_ARB).internalFormat, GL_RGBA16);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
     // The data themselves: the ball's centre is dense, its corner empty, and the gradient

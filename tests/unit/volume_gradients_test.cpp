@@ -136,7 +136,7 @@ TEST(VolumeGradients, LargeVolumeMatchesTheRuleOnEverySliceAndPrintsInOrder)
     EXPECT_EQ(printed, expected + "\n- Gradients computed.\n");
 }
 
-TEST(VolumeGradients, TexelsAreTheSixteenBitFormOfThePackedFloats)
+TEST(VolumeGradients, TexelsAreTheSixteenBitFormOfThePackedFloatsAndTheDensity)
 {
     // Odd sizes, faces on every axis and values over the whole range, saturated ends included.
     const int sx = 7, sy = 4, sz = 3;
@@ -152,7 +152,7 @@ TEST(VolumeGradients, TexelsAreTheSixteenBitFormOfThePackedFloats)
                 for (int axis = 0; axis < 3; ++axis)
                     EXPECT_EQ(texel[axis], unorm16(component(g, volume, x, y, z, axis)))
                         << x << "," << y << "," << z << " axis " << axis;
-                EXPECT_EQ(texel[3], 65535);
+                EXPECT_EQ(texel[3], unorm16(*volume.sampleAt(x, y, z))) << x << "," << y << "," << z;
             }
     }
 }
