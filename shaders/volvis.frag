@@ -490,6 +490,19 @@ float blendWeight(Ray ray, Walk w, float gathered)
     return contributes(w) ? (1.0 - gathered) * w.classified.a : 0.0;
 }
 
+// The ray ends where its opacity reaches opaqueEnough. The segment that gets there gives only
+// the share of its weight that does: then where a ray ends, and what it has gathered by then,
+// do not depend on the step (a whole last segment would overshoot by up to a step's opacity).
+bool endsRay(float weight, float gathered)
+{
+    return weight >= opaqueEnough - gathered;
+}
+
+float cappedWeight(float weight, float gathered)
+{
+    return min(weight, opaqueEnough - gathered);
+}
+
 // Blending multiplies by alpha again: the colour is handed over un-premultiplied.
 vec4 unpremultiplied(vec3 color, float alpha)
 {
@@ -502,9 +515,11 @@ vec4 composite(Ray ray)
     float alpha = 0.0;
     for (Walk w = startWalk(ray); walkInside(ray, w); walkOn(ray, w)) {
         float a = blendWeight(ray, w, alpha);
+        bool last = endsRay(a, alpha);
+        a = cappedWeight(a, alpha);
         color += a * w.classified.rgb;
         alpha += a;
-        if (alpha >= opaqueEnough)
+        if (last)
             break;
     }
     return unpremultiplied(color, alpha);
@@ -516,10 +531,12 @@ vec4 compositeLit(Ray ray)
     float alpha = 0.0;
     for (Walk w = startWalk(ray); walkInside(ray, w); walkOn(ray, w)) {
         float a = blendWeight(ray, w, alpha);
+        bool last = endsRay(a, alpha);
+        a = cappedWeight(a, alpha);
         if (a > 0.0)
             color += a * litSample(w.classified.rgb, segmentGradient(w), ray);
         alpha += a;
-        if (alpha >= opaqueEnough)
+        if (last)
             break;
     }
     return unpremultiplied(color, alpha);

@@ -210,7 +210,7 @@ int compareSteps(const fs::path& folder)
         const std::vector<unsigned char> fine = frameAt(initialView, 0.001f);
         const std::vector<unsigned char> finer = frameAt(initialView, 0.0005f);
         std::printf(
-            "%-16s RMSE(step 0.005, step 0.001) = %.2f %%   RMSE(step 0.001, step 0.0005) = %.2f %%\n",
+            "%-16s RMSE(step 0.005, step 0.001) = %.3f %%   RMSE(step 0.001, step 0.0005) = %.3f %%\n",
             shot.name, rmsePercent(coarse, fine), rmsePercent(fine, finer));
     }
     return 0;
