@@ -49,8 +49,10 @@ Rgba sharpBand(float v) { return Rgba{255, 255, 255, uint8_t(std::abs(v - 0.5f) 
 // The bands of a coarse step: the default step 0.005 against 0.001. Classifying segments
 // instead of samples removes the bands of a narrow transfer-function feature (point samples:
 // 9.5 % unlit, 5.5 % lit on the sharp band) and brings the demo head closer too (0.205 % and,
-// cut open, 0.158 % with point samples), where what is left is the sampling of its sharp
-// material edges, at the level of 0.001 against 0.0005.
+// cut open, 0.158 % with point samples). Ending each ray exactly at its termination opacity
+// takes the demo head from 0.144 % to 0.12 % and, cut open, from 0.083 % to 0.043 %: a whole
+// last segment overshoots by a step's opacity. What is left is the sampling of its sharp
+// material edges.
 TEST_F(RenderQuality, TheDefaultStepLooksLikeAFineOne)
 {
     struct Case {
@@ -60,8 +62,9 @@ TEST_F(RenderQuality, TheDefaultStepLooksLikeAFineOne)
         float cut;            // the face side cut away
         double largestRmse;   // percent
     } cases[] = {
-        {"demo head", 1, 0, 0.0f, 0.17},
-        {"demo head, cut open", 1, 0, 0.5f, 0.11},
+        {"demo head", 1, 0, 0.0f, 0.13},
+        {"demo head, lit", 1, 1, 0.0f, 0.09},
+        {"demo head, cut open", 1, 0, 0.5f, 0.06},
         {"sharp band", 0, 0, 0.0f, 0.5},
         {"sharp band, lit", 0, 1, 0.0f, 0.5},
     };
