@@ -112,6 +112,10 @@ struct Ray {
     float first;     // box units to the first sample
     vec3 toLight;    // unit vector towards the light, box axes
     vec3 halfway;    // Blinn's half vector of toLight and the way to the eye
+    vec3 ambientLight;   // light 0's colours times the material weights
+    vec3 diffuseLight;
+    vec3 specularLight;
+    vec2 litRange;   // gradient magnitudes (per box unit) over which compositing fades into light
     bool skipping;   // the brick grid belongs to this volume and skipping is on
     int firstSample; // the first sample past the empty space at the start
     float end;       // box units: the samples beyond lie in empty space
@@ -146,11 +150,11 @@ vec3 gradientScale()
 vec4 normalOfStored(vec3 texel, Ray ray)
 {
     vec3 stored = texel * 2.0 - 1.0;
-    if (dot(stored, stored) < zeroGradient * zeroGradient)
-        return vec4(0.0);
     vec3 g = stored * ray.gradientScale;
-    float magnitude = length(g);
-    return vec4(-g / magnitude, magnitude);
+    float squared = dot(g, g);
+    float inverse = inversesqrt(squared);
+    return dot(stored, stored) < zeroGradient * zeroGradient ? vec4(0.0)
+                                                             : vec4(-g * inverse, squared * inverse);
 }
 
 vec4 normalAt(vec3 p, Ray ray)
@@ -322,6 +326,11 @@ bool setUpRay(out Ray ray)
     // Constant along the ray: worked out once, not per sample.
     ray.toLight = towardsLight();
     ray.halfway = normalize(ray.toLight - ray.boxDirection);
+    ray.ambientLight = ambientWeight * gl_LightSource[0].ambient.rgb;
+    ray.diffuseLight = diffuseWeight * gl_LightSource[0].diffuse.rgb;
+    ray.specularLight = specularWeight * gl_LightSource[0].specular.rgb;
+    // Without a known largest gradient every gradient other than zero is lit fully.
+    ray.litRange = largestGradient > 0.0 ? vec2(unlitBelow, litAbove) * largestGradient : vec2(0.0, 1e-30);
     ray.gradientScale = gradientScale();
     vec2 tableSize = vec2(textureSize(tex_preintegrated, 0));
     ray.tableScale = (tableSize - 1.0) / tableSize;
@@ -342,27 +351,15 @@ vec3 shade(vec3 color, vec3 normal, Ray ray)
     // is 1) leave no hard edge where the surface turns away from the light.
     float specular = diffuse
                      * pow(max(dot(normal, ray.halfway), 1e-6), gl_FrontMaterial.shininess);
-    return color * (ambientWeight * gl_LightSource[0].ambient.rgb
-                    + diffuseWeight * diffuse * gl_LightSource[0].diffuse.rgb)
-           + specularWeight * specular * gl_LightSource[0].specular.rgb;
+    return color * (ray.ambientLight + diffuse * ray.diffuseLight) + specular * ray.specularLight;
 }
 
-// How far a compositing sample with this gradient magnitude (per box unit) is shaded.
-float lightingWeight(float magnitude)
-{
-    if (largestGradient <= 0.0)
-        return magnitude > 0.0 ? 1.0 : 0.0;
-    return smoothstep(unlitBelow, litAbove, magnitude / largestGradient);
-}
-
-// Lit colour of a compositing sample. Where the field is flat the gradient has no direction,
-// so the sample keeps its unlit colour there.
+// Lit colour of a compositing sample: shaded as far as its gradient magnitude says. Where the
+// field is flat the gradient has no direction, so the sample keeps its unlit colour there.
 vec3 litSample(vec3 color, vec3 packedGradient, Ray ray)
 {
     vec4 normal = normalOfStored(packedGradient, ray);
-    float weight = lightingWeight(normal.w);
-    if (weight <= 0.0)
-        return color;
+    float weight = smoothstep(ray.litRange.x, ray.litRange.y, normal.w);
     return mix(color, shade(color, normal.xyz, ray), weight);
 }
 
