@@ -117,6 +117,7 @@ struct Ray {
     vec3 specularLight;
     vec2 litRange;   // gradient magnitudes (per box unit) over which compositing fades into light
     bool skipping;   // the brick grid belongs to this volume and skipping is on
+    float knownMaximum;  // MIP: the largest of a few of the ray's own samples, looked at first
     int firstSample; // the first sample past the empty space at the start
     float end;       // box units: the samples beyond lie in empty space
     vec3 inverseDirection;  // 1 / direction, with no zero component (for cell exits)
@@ -228,13 +229,16 @@ vec2 cellSpan(Ray ray, ivec3 cell, float cellVoxels)
 
 // Whether no density of a brick or cell can change this method's result at either end of a
 // ray: maximum is its largest density, transparent whether the transfer function shows none
-// of them. X-ray and MIP gain nothing from densities of 0.
-bool passable(float maximum, bool transparent)
+// of them. X-ray gains nothing from densities of 0, MIP nothing from densities no larger than
+// a sample of the ray already has.
+bool passable(Ray ray, float maximum, bool transparent)
 {
     if (RENDERMODE == 0)
         return transparent;
-    if (RENDERMODE == 1 || RENDERMODE == 2)
+    if (RENDERMODE == 1)
         return maximum <= 0.0;
+    if (RENDERMODE == 2)
+        return maximum <= ray.knownMaximum;
     if (RENDERMODE == 3)
         return maximum < isoValue;
     return false;
@@ -251,8 +255,8 @@ bool inEmptyCell(Ray ray, float t, out vec2 span)
     ivec3 brick = clamp(ivec3(pointAt(ray, t) * voxelCounts()) / brickSize, ivec3(0),
                         textureSize(tex_bricks, 0) - 1);
     vec4 bricks = texelFetch(tex_bricks, brick, 0);
-    bool coarse = passable(bricks.g, bricks.a > 0.5);
-    bool fine = passable(bricks.r, bricks.b > 0.5);
+    bool coarse = passable(ray, bricks.g, bricks.a > 0.5);
+    bool fine = passable(ray, bricks.r, bricks.b > 0.5);
     if (coarse)
         span = cellSpan(ray, brick / coarseFactor, float(brickSize * coarseFactor));
     else if (fine)
@@ -265,6 +269,19 @@ bool inEmptyCell(Ray ray, float t, out vec2 span)
 float sampleAt(Ray ray, int i)
 {
     return ray.first + float(i) * ray.step;
+}
+
+// MIP: the largest of the samples at a quarter, half and three quarters of the ray. Cells no
+// brighter than that cannot raise the ray's maximum, so the ends of the ray that lie in them
+// are trimmed like empty space; the walk starts from this maximum, which is that of samples
+// it would itself read.
+float sampledMaximum(Ray ray)
+{
+    int count = int(floor((ray.length - ray.first) / ray.step)) + 1;
+    float maximum = 0.0;
+    for (int k = 1; k <= 3; ++k)
+        maximum = max(maximum, density(pointAt(ray, sampleAt(ray, min(k * count / 4, maxSteps - 1)))));
+    return maximum;
 }
 
 // Trims the empty space off both ends of the ray, leaping from cell to cell: firstSample
@@ -336,6 +353,7 @@ bool setUpRay(out Ray ray)
     ray.tableScale = (tableSize - 1.0) / tableSize;
     ray.tableOffset = 0.5 / tableSize;
     setUpSkipping(ray);
+    ray.knownMaximum = RENDERMODE == 2 ? sampledMaximum(ray) : 0.0;
     trimEmptyEnds(ray);
     return true;
 }
@@ -551,12 +569,13 @@ vec4 xray(Ray ray)
     return vec4(1.0, 1.0, 1.0, attenuation);
 }
 
-// Only the ends of the ray are trimmed: leaping inside the ray over the bricks no brighter
-// than what it has found was measured no faster on llvmpipe (a look at the brick grid costs
-// about as much as a sample).
+// Only the ends of the ray are trimmed, there the cells no brighter than a few of its samples
+// (see sampledMaximum): leaping inside the ray over the bricks no brighter than what it has
+// found was measured slower on llvmpipe, which runs both sides of a branch for its whole
+// group of pixels.
 vec4 maximumIntensity(Ray ray)
 {
-    float maximum = 0.0;
+    float maximum = ray.knownMaximum;
     for (int i = ray.firstSample; i < maxSteps && sampleAt(ray, i) <= ray.end; ++i)
         maximum = max(maximum, density(pointAt(ray, sampleAt(ray, i))));
     return vec4(1.0, 1.0, 1.0, maximum);

@@ -81,6 +81,15 @@ TEST_F(RenderSkipping, EveryMethodOfTheFixturesIsTheSame)
                 float r = distanceFromCentre(u, v, w);
                 return std::fmod(r * 64.0f, 9.0f) < 1.0f && r < 0.5f ? 0.9f : 0.0f;
             }},
+        // Faint noise everywhere, no brick at 0: MIP trims the ends no brighter than a few of
+        // the ray's own samples, here a dim ball with a bright side.
+        {"noisy ball", {48, 48, 48},
+            [](float u, float v, float w) {
+                float noise = std::abs(std::fmod(std::sin(u * 127.1f + v * 311.7f + w * 74.7f) * 43758.5f, 1.0f));
+                if (distanceFromCentre(u, v, w) < 0.3f)
+                    return u > 0.6f ? 0.9f : 0.4f;
+                return 0.012f * noise;
+            }},
     };
     for (const Fixture& f : fixtures) {
         SCOPED_TRACE(f.name);
