@@ -51,24 +51,6 @@ void close(Rollout* rollout)
         rollout->close();
 }
 
-void sendInt(const char* name, int value)
-{
-    if (!shaderProgram)
-        return;
-    shaderProgram->bind();
-    shaderProgram->setUniformInt(name, value);
-    shaderProgram->unbind();
-}
-
-void sendFloat(const char* name, float value)
-{
-    if (!shaderProgram)
-        return;
-    shaderProgram->bind();
-    shaderProgram->setUniformFloat(name, value);
-    shaderProgram->unbind();
-}
-
 void markEntryExitDirty()
 {
     if (currentRayCaster)
@@ -154,7 +136,7 @@ void modiChanged()
         enterSlicingMode();
     else
         enterVolumeRenderingMode();
-    sendInt("modi", renderState.modi);
+    sendUniformInt("modi", renderState.modi);
 }
 
 // ---- Slicing ----------------------------------------------------------------------------
@@ -248,12 +230,12 @@ void stepModeChanged()
         enable(panelControls.stepSizeSpinner);
     else
         disable(panelControls.stepSizeSpinner);
-    sendInt("stepmode", renderState.stepmode);
+    sendUniformInt("stepmode", renderState.stepmode);
 }
 
 void methodChanged()
 {
-    sendInt("rendermode", renderState.rendermode);
+    sendUniformInt("rendermode", renderState.rendermode);
     if (renderState.rendermode == 3)
         enable(panelControls.isoValueSpinner);
     else
@@ -452,7 +434,7 @@ void runAction(int id)
         stepModeChanged();
         break;
     case 28:
-        sendFloat("dz", renderState.stepSize);
+        sendUniformFloat("dz", renderState.stepSize);
         break;
     case 30:
         interpolationChanged();
@@ -472,7 +454,7 @@ void runAction(int id)
         translationChanged();
         break;
     case 35:
-        sendFloat("isoValue", renderState.isoValue);
+        sendUniformFloat("isoValue", renderState.isoValue);
         break;
     case 37:
     case 40:
@@ -487,10 +469,10 @@ void runAction(int id)
         clipChanged(clipAxes[2]);
         break;
     case 43:
-        sendInt("lighting", renderState.lighting);
+        sendUniformInt("lighting", renderState.lighting);
         break;
     case 44:
-        sendInt("applytransfer", renderState.applytransfer);
+        sendUniformInt("applytransfer", renderState.applytransfer);
         break;
     case 45:
         if (currentRayCaster)

@@ -54,6 +54,24 @@ void ShaderProgram::setUniformInt(const char* name, int value)
     });
 }
 
+void sendUniformInt(const char* name, int value)
+{
+    if (shaderProgram == nullptr)
+        return;
+    shaderProgram->bind();
+    shaderProgram->setUniformInt(name, value);
+    shaderProgram->unbind();
+}
+
+void sendUniformFloat(const char* name, float value)
+{
+    if (shaderProgram == nullptr)
+        return;
+    shaderProgram->bind();
+    shaderProgram->setUniformFloat(name, value);
+    shaderProgram->unbind();
+}
+
 // Text mode on this platform does not translate line ends: turn CR LF into LF here, as a
 // text stream would, so shader sources look the same whatever editor saved them.
 static size_t dropCarriageReturns(char* text, size_t count)

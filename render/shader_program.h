@@ -39,6 +39,11 @@ private:
 // Allocated by the start-up sequence, filled by loadShaderProgram, never freed.
 extern ShaderProgram* shaderProgram;
 
+// One uniform of shaderProgram in its own bind / unbind bracket; nothing before there is a
+// program.
+void sendUniformInt(const char* name, int value);
+void sendUniformFloat(const char* name, float value);
+
 // Whole file read in text mode and NUL-terminated; null when missing, unreadable or empty.
 // The caller frees the buffer with delete[].
 char* readTextFile(const char* path);

@@ -76,20 +76,6 @@ const float faceToEye[16] = {
 const float faceLight[3] = {0.4f, 0.8f, -0.5f};
 const float initialLight[3] = {-0.707107f, -0.707107f, -0.707107f};
 
-void sendInt(const char* name, int value)
-{
-    shaderProgram->bind();
-    shaderProgram->setUniformInt(name, value);
-    shaderProgram->unbind();
-}
-
-void sendFloat(const char* name, float value)
-{
-    shaderProgram->bind();
-    shaderProgram->setUniformFloat(name, value);
-    shaderProgram->unbind();
-}
-
 bool openWindow(int& argc, char** argv)
 {
     glutInit(&argc, argv);
@@ -143,18 +129,18 @@ void apply(const Shot& shot, float step)
     s.clipYPlus = shot.clipYPlus;
     s.sliceDirection = 2;
     s.slicePosition = 0.5f;
-    sendInt("modi", s.modi);
-    sendInt("rendermode", s.rendermode);
-    sendInt("lighting", s.lighting);
-    sendInt("stepmode", s.stepmode);
-    sendFloat("dz", s.stepSize);
-    sendFloat("isoValue", s.isoValue);
+    sendUniformInt("modi", s.modi);
+    sendUniformInt("rendermode", s.rendermode);
+    sendUniformInt("lighting", s.lighting);
+    sendUniformInt("stepmode", s.stepmode);
+    sendUniformFloat("dz", s.stepSize);
+    sendUniformFloat("isoValue", s.isoValue);
     const float* rotation = shot.turnFace ? faceToEye : identity;
     std::copy(rotation, rotation + 16, cameraRotation);
     const float* light = shot.turnFace ? faceLight : initialLight;
-    sendFloat("lightDirWorldX", light[0]);
-    sendFloat("lightDirWorldY", light[1]);
-    sendFloat("lightDirWorldZ", light[2]);
+    sendUniformFloat("lightDirWorldX", light[0]);
+    sendUniformFloat("lightDirWorldY", light[1]);
+    sendUniformFloat("lightDirWorldZ", light[2]);
     if (currentCamera != nullptr)
         currentCamera->zoom = shot.zoom;
     if (currentRayCaster != nullptr)

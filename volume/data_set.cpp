@@ -63,14 +63,7 @@ static void setClampToEdge3D()
     glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
 }
 
-static void setSamplerUnit(const char* name, int unit)
-{
-    if (shaderProgram == nullptr)
-        return;
-    shaderProgram->bind();
-    shaderProgram->setUniformInt(name, unit);
-    shaderProgram->unbind();
-}
+static void setSamplerUnit(const char* name, int unit) { sendUniformInt(name, unit); }
 
 // The shader shapes rays and normals by the voxel spacing, as the box is shaped by it, and
 // measures the gradients for lighting against the volume's strongest.

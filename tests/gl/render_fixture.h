@@ -205,18 +205,8 @@ protected:
         windowState.viewportHeight = height;
     }
 
-    static void setUniformInt(const char* name, int value)
-    {
-        shaderProgram->bind();
-        shaderProgram->setUniformInt(name, value);
-        shaderProgram->unbind();
-    }
-    static void setUniformFloat(const char* name, float value)
-    {
-        shaderProgram->bind();
-        shaderProgram->setUniformFloat(name, value);
-        shaderProgram->unbind();
-    }
+    static void setUniformInt(const char* name, int value) { sendUniformInt(name, value); }
+    static void setUniformFloat(const char* name, float value) { sendUniformFloat(name, value); }
     static void setMethod(int rendermode) { setUniformInt("rendermode", rendermode); }
 
     // The direction the light travels, in the scene frame (what "lightDirWorld" holds).
