@@ -137,10 +137,10 @@ vec3 voxelSpacing()
     return mix(vec3(1.0), spacing, greaterThan(spacing, vec3(0.0)));
 }
 
-// Turns a stored gradient (per voxel step) into one per box unit (see normalAt).
-vec3 gradientScale()
+// Turns a stored gradient (per voxel step) into one per box unit (see normalAt); extent is
+// the box's physical size.
+vec3 gradientScale(vec3 extent)
 {
-    vec3 extent = voxelCounts() * voxelSpacing();
     return max(extent.x, max(extent.y, extent.z)) / voxelSpacing();
 }
 
@@ -348,7 +348,7 @@ bool setUpRay(out Ray ray)
     ray.specularLight = specularWeight * gl_LightSource[0].specular.rgb;
     // Without a known largest gradient every gradient other than zero is lit fully.
     ray.litRange = largestGradient > 0.0 ? vec2(unlitBelow, litAbove) * largestGradient : vec2(0.0, 1e-30);
-    ray.gradientScale = gradientScale();
+    ray.gradientScale = gradientScale(extent);
     vec2 tableSize = vec2(textureSize(tex_preintegrated, 0));
     ray.tableScale = (tableSize - 1.0) / tableSize;
     ray.tableOffset = 0.5 / tableSize;
