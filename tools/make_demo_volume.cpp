@@ -5,17 +5,19 @@
 // SHAPE is demo (default, 128 x 128 x 96: a head with skin, skull, brain, ventricles and
 // inner blobs), ball, ramp, halfbox or constant (see tools/volume_shapes.h); the sizes are
 // 1 to 65535 each. The output is the same on every run. The build writes build/demo/demo.dat.
+#include "tools/output_argument.h"
 #include "tools/volume_shapes.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+static const char usage[] =
+    "usage: make_demo_volume OUTPUT.dat [demo|ball|ramp|halfbox|constant [SIZEX SIZEY SIZEZ]]\n";
+
 static void printUsage()
 {
-    std::fprintf(stderr,
-        "usage: make_demo_volume OUTPUT.dat [demo|ball|ramp|halfbox|constant "
-        "[SIZEX SIZEY SIZEZ]]\n");
+    std::fprintf(stderr, "%s", usage);
 }
 
 static bool parseSize(const char* text, int& size)
@@ -34,6 +36,8 @@ int main(int argc, char** argv)
         printUsage();
         return 2;
     }
+    if (looksLikeOption(argv[1]))
+        return answerOption(argv[1], usage, 2);
     VolumeShape shape = VolumeShape::Demo;
     if (argc >= 3 && !parseVolumeShape(argv[2], shape)) {
         std::fprintf(stderr, "make_demo_volume: unknown shape '%s'\n", argv[2]);
