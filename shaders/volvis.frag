@@ -381,42 +381,10 @@ vec3 litSample(vec3 color, vec3 packedGradient, Ray ray)
     return mix(color, shade(color, normal.xyz, ray), weight);
 }
 
-// Front-to-back compositing with early ray termination and empty-space skipping.
-// Transparent space is crossed by probing every second sample; when a probe finds opacity
-// the walk backs up to the sample it jumped over, so every sample of anything at least two
-// steps deep is composited, in order, exactly as by a plain march. A probe classifies the
-// whole double segment, so only a feature that the density enters and leaves again between
-// two transparent probes is passed over.
-// Both loops are one flat walk: a nested loop that walks over transparent samples before
-// each lit one makes the pixels of a group wait for their neighbours, which costs more on
-// this driver than shading where no pixel of the group needs it. Empty space is passed over
-// at the ends of the ray only: a look at the brick grid on every step inside it costs more
-// than the steps it saves.
-struct Walk {
-    float t;          // box units along the ray
-    int index;        // samples passed
-    bool probed;      // reached by a probe over one unseen sample
-    bool backedUp;    // the sample a probe jumped over
-    float front;      // density where the segment ending here starts
-    float back;       // density here
-    float segment;    // length of that segment, box units
-    vec4 classified;  // the segment's colour and opacity
-    vec3 frontGradient;  // lit compositing: packed gradients at both ends of the segment
-    vec3 backGradient;
-};
-
-// A segment reaches back to the sample before it, so the walk goes on two samples into the
-// empty space at the end: the segments that start there lie in it and are transparent, the
-// ones before may not be. The probes decide as over the whole ray.
-bool walkInside(Ray ray, Walk w)
-{
-    return w.index < maxSteps && w.t <= min(ray.length, ray.end + 2.0 * ray.step);
-}
-
 // The density at p, and for lit compositing the packed gradient there. Lit compositing reads
 // both in one fetch from the gradient texture, whose alpha the load fills with the intensity
-// texture's own texel; the unlit walk reads the smaller intensity texture.
-float walkDensity(vec3 p, out vec3 packedGradient)
+// texture's own texel; the unlit march reads the smaller intensity texture.
+float marchDensity(vec3 p, out vec3 packedGradient)
 {
     if (RENDERMODE == 0 && LIGHTING == 1) {
         vec4 texel = textureLod(tex_gradients, p, 0.0);
@@ -425,84 +393,6 @@ float walkDensity(vec3 p, out vec3 packedGradient)
     }
     packedGradient = vec3(0.5);
     return density(p);
-}
-
-void standHere(Ray ray, inout Walk w)
-{
-    w.back = walkDensity(pointAt(ray, w.t), w.backGradient);
-}
-
-void classifyHere(Ray ray, inout Walk w)
-{
-    standHere(ray, w);
-    w.classified = classifySegment(ray, w.front, w.back, w.segment);
-}
-
-// The first segment runs from the entry point to the first sample. Past empty space at the
-// start, the walk stands on the last sample that the probes would reach in it (every second
-// one, from the first), as they would: every segment up to there lies in the empty space.
-Walk startWalk(Ray ray)
-{
-    Walk w;
-    w.index = 2 * (max(ray.firstSample - 1, 0) / 2);
-    w.t = sampleAt(ray, w.index);
-    w.probed = w.index > 0;
-    w.backedUp = false;
-    w.front = 0.0;
-    w.frontGradient = vec3(0.5);
-    w.segment = ray.first;
-    if (w.index == 0) {
-        w.front = walkDensity(ray.start, w.frontGradient);
-        classifyHere(ray, w);
-    } else {
-        standHere(ray, w);
-        w.classified = vec4(0.0);
-    }
-    return w;
-}
-
-// Whether the walk stands on a sample to composite now: one with opacity whose predecessor
-// has been seen.
-bool contributes(Walk w)
-{
-    return w.classified.a > 0.0 && !w.probed;
-}
-
-// One move: a probe two samples on from a transparent segment (unless that passes the exit,
-// where the last sample would be lost), classifying the double segment; back one from an
-// opaque probe, whose first half starts where the probe did; else on to the next sample.
-void walkOn(Ray ray, inout Walk w)
-{
-    bool transparent = w.classified.a <= 0.0;
-    bool probe = transparent && !w.backedUp && w.t + 2.0 * ray.step <= ray.length
-                 && w.index + 2 < maxSteps;
-    bool backUp = !transparent && w.probed;
-    int move = probe ? 2 : (backUp ? -1 : 1);
-    w.index += move;
-    w.t = sampleAt(ray, w.index);
-    w.probed = probe;
-    w.backedUp = backUp;
-    if (!backUp) {
-        w.front = w.back;
-        w.frontGradient = w.backGradient;
-    }
-    w.segment = float(abs(move)) * ray.step;
-    classifyHere(ray, w);
-}
-
-// The gradient a segment is lit with: the mean of its two ends. Its opacity comes from all of
-// it, and its far end alone would light an edge that a step crosses by wherever that end
-// happens to fall (bands).
-vec3 segmentGradient(Walk w)
-{
-    return 0.5 * (w.frontGradient + w.backGradient);
-}
-
-// Opacity of the segment over what the ray has gathered; 0 for segments that do not
-// contribute.
-float blendWeight(Ray ray, Walk w, float gathered)
-{
-    return contributes(w) ? (1.0 - gathered) * w.classified.a : 0.0;
 }
 
 // The ray ends where its opacity reaches opaqueEnough. The segment that gets there gives only
@@ -524,35 +414,43 @@ vec4 unpremultiplied(vec3 color, float alpha)
     return alpha > 0.0 ? vec4(color / alpha, alpha) : vec4(0.0);
 }
 
+// Front-to-back compositing of the segments between samples, with early ray termination and
+// empty space trimmed off both ends. The first segment runs from the entry point to the first
+// sample; past empty space at the start, from the sample before the first one beyond it. A
+// segment reaches back to the sample before it, so the march goes on to the first sample past
+// the empty space at the end (half a step more against rounding): every later segment lies in
+// it. A lit segment is shaded with the mean of the gradients at its two ends: its opacity
+// comes from all of it, and its far end alone would light an edge that a step crosses by
+// wherever that end happens to fall (bands).
+// Every sample is read: passing over transparent samples inside the ray (probing, or looking
+// at the brick grid) was measured to cost this driver as much as it saves.
 vec4 composite(Ray ray)
 {
     vec3 color = vec3(0.0);
     float alpha = 0.0;
-    for (Walk w = startWalk(ray); walkInside(ray, w); walkOn(ray, w)) {
-        float a = blendWeight(ray, w, alpha);
-        bool last = endsRay(a, alpha);
-        a = cappedWeight(a, alpha);
-        color += a * w.classified.rgb;
-        alpha += a;
-        if (last)
+    int i = ray.firstSample;
+    vec3 frontGradient;
+    float front = marchDensity(pointAt(ray, i == 0 ? 0.0 : sampleAt(ray, i - 1)), frontGradient);
+    float last = min(ray.length, ray.end + 1.5 * ray.step);
+    for (; i < maxSteps; ++i) {
+        float t = sampleAt(ray, i);
+        if (t > last)
             break;
-    }
-    return unpremultiplied(color, alpha);
-}
-
-vec4 compositeLit(Ray ray)
-{
-    vec3 color = vec3(0.0);
-    float alpha = 0.0;
-    for (Walk w = startWalk(ray); walkInside(ray, w); walkOn(ray, w)) {
-        float a = blendWeight(ray, w, alpha);
-        bool last = endsRay(a, alpha);
+        vec3 backGradient;
+        float back = marchDensity(pointAt(ray, t), backGradient);
+        vec4 segment = classifySegment(ray, front, back, i == 0 ? ray.first : ray.step);
+        float a = (1.0 - alpha) * segment.a;
+        bool ends = endsRay(a, alpha);
         a = cappedWeight(a, alpha);
-        if (a > 0.0)
-            color += a * litSample(w.classified.rgb, segmentGradient(w), ray);
+        vec3 segmentColor = LIGHTING == 1
+                                ? litSample(segment.rgb, 0.5 * (frontGradient + backGradient), ray)
+                                : segment.rgb;
+        color += a * segmentColor;
         alpha += a;
-        if (last)
+        if (ends)
             break;
+        front = back;
+        frontGradient = backGradient;
     }
     return unpremultiplied(color, alpha);
 }
@@ -696,7 +594,7 @@ void main()
     if (!setUpRay(ray))
         discard;
     if (RENDERMODE == 0)
-        gl_FragColor = LIGHTING == 1 ? compositeLit(ray) : composite(ray);
+        gl_FragColor = composite(ray);
     else if (RENDERMODE == 1)
         gl_FragColor = xray(ray);
     else if (RENDERMODE == 2)

@@ -240,8 +240,8 @@ TEST_F(RenderRayCaster, StepSizeDoesNotChangeHowDenseTheVolumeLooks)
     }
 }
 
-// Compositing crosses empty space by probing every second sample: a wall one voxel thick
-// (about three steps) must still be found by every ray that crosses it, with or without light.
+// A wall one voxel thick (about three steps) in transparent space must be found by every ray
+// that crosses it, with or without light.
 TEST_F(RenderRayCaster, CompositingFindsAThinWallEverywhere)
 {
     uploadVolume(
