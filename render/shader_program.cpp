@@ -54,22 +54,24 @@ void ShaderProgram::setUniformInt(const char* name, int value)
     });
 }
 
-void sendUniformInt(const char* name, int value)
+template <class Value>
+static void sendUniform(const char* name, Value value, void (ShaderProgram::*set)(const char*, Value))
 {
     if (shaderProgram == nullptr)
         return;
     shaderProgram->bind();
-    shaderProgram->setUniformInt(name, value);
+    (shaderProgram->*set)(name, value);
     shaderProgram->unbind();
+}
+
+void sendUniformInt(const char* name, int value)
+{
+    sendUniform(name, value, &ShaderProgram::setUniformInt);
 }
 
 void sendUniformFloat(const char* name, float value)
 {
-    if (shaderProgram == nullptr)
-        return;
-    shaderProgram->bind();
-    shaderProgram->setUniformFloat(name, value);
-    shaderProgram->unbind();
+    sendUniform(name, value, &ShaderProgram::setUniformFloat);
 }
 
 // Text mode on this platform does not translate line ends: turn CR LF into LF here, as a

@@ -63,8 +63,6 @@ static void setClampToEdge3D()
     glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
 }
 
-static void setSamplerUnit(const char* name, int unit) { sendUniformInt(name, unit); }
-
 // The shader shapes rays and normals by the voxel spacing, as the box is shaped by it, and
 // measures the gradients for lighting against the volume's strongest.
 static void sendVoxelSpacing(const Volume& volume)
@@ -107,7 +105,7 @@ static void uploadIntensity3D(const Volume& volume, const uint16_t* texels)
     }
     setFilters3D();
     setClampToEdge3D();
-    setSamplerUnit("tex_intensity", 0);
+    sendUniformInt("tex_intensity", 0);
     sendVoxelSpacing(volume);
     reportedGlError("Could not upload texture: ");
 }
@@ -195,7 +193,7 @@ void finishGradientTexture(const GradientTarget& target)
     setFilters3D();
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     setClampToEdge3D();
-    setSamplerUnit("tex_gradients", 4);
+    sendUniformInt("tex_gradients", 4);
     reportedGlError("Could not upload gradients-texture: ");
 }
 
