@@ -1,6 +1,6 @@
 #include "app/load_feedback.h"
 
-#include "app/window_state.h"
+#include "core/window_state.h"
 #include "panel/widgets.h"
 
 #include <GL/glew.h>

@@ -1,7 +1,7 @@
 #include "app/screenshot.h"
 
 #include "app/window_callbacks.h"
-#include "app/window_state.h"
+#include "core/window_state.h"
 
 #include <GL/glew.h>
 #include <IL/il.h>

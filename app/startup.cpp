@@ -5,13 +5,13 @@
 #include "app/screenshot.h"
 #include "app/view_controls.h"
 #include "app/window_callbacks.h"
-#include "app/window_state.h"
+#include "core/interactive_frames.h"
+#include "core/render_context.h"
+#include "core/render_state.h"
+#include "core/window_state.h"
+#include "gl/shader_program.h"
 #include "panel/control_actions.h"
 #include "panel/control_panel.h"
-#include "panel/render_state.h"
-#include "render/interactive_frames.h"
-#include "render/render_context.h"
-#include "render/shader_program.h"
 #include "volume/data_set.h"
 
 #include <GL/glew.h>

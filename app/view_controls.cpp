@@ -1,9 +1,9 @@
 #include "app/view_controls.h"
 
 #include "app/layout.h"
-#include "app/window_state.h"
+#include "core/render_state.h"
+#include "core/window_state.h"
 #include "panel/control_actions.h"
-#include "panel/render_state.h"
 #include "render/render_objects.h"
 #include "volume/data_set.h"
 

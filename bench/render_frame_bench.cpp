@@ -17,14 +17,14 @@
 // source builds against older trees too, so that bench/compare_render_frames.sh can time
 // the same workload on a baseline commit in the same run. Run it from the source or the
 // build tree (it loads shaders/ from the working directory).
-#include "app/window_state.h"
-#include "panel/render_state.h"
+#include "core/render_context.h"
+#include "core/render_state.h"
+#include "core/window_state.h"
+#include "gl/shader_program.h"
 #include "render/camera.h"
 #include "render/light.h"
 #include "render/ray_caster.h"
-#include "render/render_context.h"
 #include "render/render_objects.h"
-#include "render/shader_program.h"
 #include "tools/volume_shapes.h"
 #include "volume/data_set.h"
 #include "volume/gradients.h"
@@ -38,8 +38,8 @@
 #include "transfer/preintegration.h"
 #define HAS_PREINTEGRATION 1
 #endif
-#if __has_include("render/interactive_frames.h")
-#include "render/interactive_frames.h"
+#if __has_include("core/interactive_frames.h")
+#include "core/interactive_frames.h"
 #define HAS_INTERACTIVE_FRAMES 1
 #endif
 

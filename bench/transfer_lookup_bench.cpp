@@ -1,8 +1,8 @@
 // Cost of what every mouse event in the transfer-function window pays: one evaluation of the
 // 4096-texel table, one computation of the pre-integrated segment table from it, and one
 // rebuild with upload of both textures. Needs a display.
-#include "app/window_state.h"
-#include "render/shader_program.h"
+#include "core/window_state.h"
+#include "gl/shader_program.h"
 #include "transfer/color_chooser.h"
 #include "transfer/preintegration.h"
 #include "transfer/transfer_function_editor.h"

@@ -15,7 +15,7 @@
 //
 //   ../scripts/with-display.sh bench/volume_load_bench [--no-program] [--runs N]
 //       [--baseline-program EXECUTABLE SOURCE_DIR] [SIZE...]
-#include "render/shader_program.h"
+#include "gl/shader_program.h"
 #include "tests/support/app_driver.h"
 #include "tools/volume_shapes.h"
 #include "volume/data_set.h"

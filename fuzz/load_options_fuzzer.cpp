@@ -5,10 +5,10 @@
 // again, and the lookup table is evaluated from its points.
 #include "options/options_file.h"
 
-#include "panel/render_state.h"
+#include "core/render_context.h"
+#include "core/render_state.h"
 #include "render/camera.h"
 #include "render/light.h"
-#include "render/render_context.h"
 #include "render/render_objects.h"
 #include "tests/support/gl_context.h"
 #include "transfer/transfer_function.h"

@@ -1,10 +1,10 @@
 #include "options/options_file.h"
 
+#include "core/render_context.h"
+#include "core/render_state.h"
 #include "options/xml_node.h"
-#include "panel/render_state.h"
 #include "render/camera.h"
 #include "render/light.h"
-#include "render/render_context.h"
 #include "transfer/transfer_function.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "panel/control_panel.h"
 
-#include "app/window_state.h"
+#include "core/render_state.h"
+#include "core/window_state.h"
 #include "panel/arcball.h"
 #include "panel/control_actions.h"
-#include "panel/render_state.h"
 
 #include <GL/freeglut.h>
 

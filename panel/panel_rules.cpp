@@ -1,6 +1,6 @@
 #include "panel/panel_rules.h"
 
-#include "panel/render_state.h"
+#include "core/render_state.h"
 
 const char* const noOptionsWithoutDataText = "Error! No data file loaded.";
 const char* const wrongFileTypeText = "Error! Only dat-files and xml-files are permitted.";

@@ -1,7 +1,7 @@
 #include "panel/widgets.h"
 
+#include "core/interactive_frames.h"
 #include "panel/file_listing.h"
-#include "render/interactive_frames.h"
 
 #include <GL/freeglut.h>
 #include <backends/imgui_impl_glut.h>

@@ -1,6 +1,6 @@
 #include "render/light.h"
 
-#include "render/shader_program.h"
+#include "gl/shader_program.h"
 
 #include <GL/glew.h>
 

@@ -3,7 +3,7 @@
 // "lightDirWorldX/Y/Z".
 #pragma once
 
-#include "transfer/color.h"
+#include "core/color.h"
 
 // GL takes a shininess of 0 to 128 only; the exponent is sent within that range.
 constexpr float maxSpecularExponent = 128.0f;

@@ -1,10 +1,10 @@
 #include "render/ray_caster.h"
 
-#include "app/window_state.h"
-#include "panel/render_state.h"
-#include "render/interactive_frames.h"
+#include "core/interactive_frames.h"
+#include "core/render_state.h"
+#include "core/window_state.h"
+#include "gl/shader_program.h"
 #include "render/render_geometry.h"
-#include "render/shader_program.h"
 #include "volume/volume.h"
 
 namespace {

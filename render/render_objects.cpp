@@ -1,15 +1,14 @@
 #include "render/render_objects.h"
 
-#include "panel/render_state.h"
+#include "core/render_context.h"
+#include "core/render_state.h"
+#include "gl/shader_program.h"
 #include "render/camera.h"
 #include "render/light.h"
 #include "render/ray_caster.h"
-#include "render/render_context.h"
-#include "render/shader_program.h"
 #include "transfer/color_chooser.h"
 #include "transfer/transfer_function_editor.h"
 
-RenderContext* renderContext = nullptr;
 Light* currentLight = nullptr;
 RayCaster* currentRayCaster = nullptr;
 Camera* currentCamera = nullptr;

@@ -1,8 +1,8 @@
 #include "render/slice_view.h"
 
-#include "panel/render_state.h"
+#include "core/render_state.h"
+#include "gl/shader_program.h"
 #include "render/render_geometry.h"
-#include "render/shader_program.h"
 
 #include <GL/glew.h>
 

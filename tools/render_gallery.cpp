@@ -13,13 +13,13 @@
 #include "app/screenshot.h"
 #include "app/startup.h"
 #include "app/window_callbacks.h"
-#include "app/window_state.h"
-#include "panel/render_state.h"
+#include "core/render_context.h"
+#include "core/render_state.h"
+#include "core/window_state.h"
+#include "gl/shader_program.h"
 #include "render/camera.h"
 #include "render/ray_caster.h"
-#include "render/render_context.h"
 #include "render/render_objects.h"
-#include "render/shader_program.h"
 #include "volume/data_set.h"
 
 #include <GL/glew.h>

@@ -3,7 +3,7 @@
 // transfer-function window's units (origin at its lower-left corner).
 #pragma once
 
-#include "transfer/color.h"
+#include "core/color.h"
 
 class ColorChooser {
 public:

@@ -4,7 +4,7 @@
 // No GL here.
 #pragma once
 
-#include "transfer/color.h"
+#include "core/color.h"
 
 #include <vector>
 

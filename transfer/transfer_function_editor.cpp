@@ -4,7 +4,7 @@
 #include "volume/brick_grid.h"
 #include "volume/slice_worker.h"
 
-#include "render/shader_program.h"
+#include "gl/shader_program.h"
 #include "transfer/color_chooser.h"
 #include "transfer/preintegration.h"
 #include "volume/volume.h"

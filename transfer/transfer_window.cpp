@@ -1,6 +1,6 @@
 #include "transfer/transfer_window.h"
 
-#include "app/window_state.h"
+#include "core/window_state.h"
 #include "transfer/color_chooser.h"
 #include "transfer/transfer_function_editor.h"
 

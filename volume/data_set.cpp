@@ -1,7 +1,7 @@
 #include "volume/data_set.h"
 
-#include "panel/render_state.h"
-#include "render/shader_program.h"
+#include "core/render_state.h"
+#include "gl/shader_program.h"
 #include "volume/brick_grid.h"
 #include "volume/gradients.h"
 #include "volume/load_progress.h"

@@ -2,8 +2,8 @@
 // and mouse events before the transfer-function window has ever been drawn.
 #include "app/screenshot.h"
 #include "app/window_callbacks.h"
-#include "app/window_state.h"
-#include "panel/render_state.h"
+#include "core/render_state.h"
+#include "core/window_state.h"
 #include "tests/support/gl_context.h"
 
 #include <gtest/gtest.h>

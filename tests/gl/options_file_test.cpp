@@ -1,16 +1,16 @@
 #include "options/options_file.h"
 
+#include "core/render_context.h"
+#include "core/render_state.h"
 #include "options/xml_node.h"
-#include "panel/render_state.h"
 #include "render/camera.h"
 #include "render/light.h"
-#include "render/render_context.h"
 #include "render/render_objects.h"
 #include "tests/support/gl_context.h"
-#include "transfer/transfer_function.h"
-#include "transfer/transfer_function_editor.h"
 #include "tests/support/options_documents.h"
 #include "tests/support/test_files.h"
+#include "transfer/transfer_function.h"
+#include "transfer/transfer_function_editor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/gl/render_fixture.h"
 
-#include "render/interactive_frames.h"
+#include "core/interactive_frames.h"
 
 using namespace render_test;
 

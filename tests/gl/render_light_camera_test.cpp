@@ -1,6 +1,6 @@
 #include "tests/gl/render_fixture.h"
 
-#include "render/render_context.h"
+#include "core/render_context.h"
 #include "transfer/color_chooser.h"
 #include "transfer/transfer_function_editor.h"
 

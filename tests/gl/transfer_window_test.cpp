@@ -1,7 +1,7 @@
 // The editor on a real context: the uploaded lookup texture and the transfer-function window
 // as drawn into the main window's framebuffer.
-#include "app/window_state.h"
-#include "render/shader_program.h"
+#include "core/window_state.h"
+#include "gl/shader_program.h"
 #include "tests/support/gl_context.h"
 #include "transfer/color_chooser.h"
 #include "transfer/transfer_function_editor.h"

@@ -1,5 +1,5 @@
-#include "panel/render_state.h"
-#include "render/shader_program.h"
+#include "core/render_state.h"
+#include "gl/shader_program.h"
 #include "tests/support/gl_context.h"
 #include "tools/volume_shapes.h"
 #include "volume/brick_grid.h"

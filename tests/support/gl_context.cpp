@@ -1,8 +1,8 @@
 #include "tests/support/gl_context.h"
 
-#include "app/window_state.h"
-#include "render/render_context.h"
-#include "render/shader_program.h"
+#include "core/render_context.h"
+#include "core/window_state.h"
+#include "gl/shader_program.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>

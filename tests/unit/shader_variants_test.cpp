@@ -1,4 +1,4 @@
-#include "render/shader_variants.h"
+#include "gl/shader_variants.h"
 
 #include <gtest/gtest.h>
 

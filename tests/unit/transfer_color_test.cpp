@@ -1,4 +1,4 @@
-#include "transfer/color.h"
+#include "core/color.h"
 #include "transfer/color_chooser.h"
 
 #include <gtest/gtest.h>

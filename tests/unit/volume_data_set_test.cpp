@@ -1,4 +1,4 @@
-#include "panel/render_state.h"
+#include "core/render_state.h"
 #include "tools/volume_shapes.h"
 #include "volume/data_set.h"
 #include "volume/ini_file.h"

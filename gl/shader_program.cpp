@@ -1,4 +1,4 @@
-#include "render/shader_program.h"
+#include "gl/shader_program.h"
 
 #include <climits>
 #include <cstdio>

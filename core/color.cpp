@@ -1,4 +1,4 @@
-#include "transfer/color.h"
+#include "core/color.h"
 
 uint8_t Color::channelFromFloat(float x)
 {

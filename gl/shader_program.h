@@ -7,7 +7,7 @@
 // uniform set reaches all programs, so whichever draws next sees the same values.
 #pragma once
 
-#include "render/shader_variants.h"
+#include "gl/shader_variants.h"
 
 #include <GL/glew.h>
 

@@ -1,4 +1,4 @@
-#include "render/interactive_frames.h"
+#include "core/interactive_frames.h"
 
 InteractiveFrames interactiveFrames;
 

@@ -1,3 +1,0 @@
-#include "app/window_state.h"
-
-WindowState windowState;

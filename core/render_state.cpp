@@ -1,0 +1,3 @@
+#include "core/render_state.h"
+
+RenderState renderState;

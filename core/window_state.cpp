@@ -1,0 +1,3 @@
+#include "core/window_state.h"
+
+WindowState windowState;

@@ -1,3 +1,0 @@
-#include "panel/render_state.h"
-
-RenderState renderState;
