@@ -2,17 +2,16 @@
 
 #include "app/command_line.h"
 #include "app/load_feedback.h"
+#include "app/load_sequence.h"
 #include "app/screenshot.h"
 #include "app/view_controls.h"
 #include "app/window_callbacks.h"
 #include "core/interactive_frames.h"
-#include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
 #include "panel/control_actions.h"
 #include "panel/control_panel.h"
-#include "volume/data_set.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -140,14 +139,12 @@ int runApplication(int argc, char** argv)
     if (!initializeGlew() || !initializeDevIL())
         return 1;
 
-    renderContext = new RenderContext();
     shaderProgram = new ShaderProgram();
     loadShaderProgram();
 
-    installDataSetLoadHooks();
     installLoadFeedback();
-    installViewControls();
-    screenshotAction = saveScreenshot;
+    shellActions.saveScreenshot = saveScreenshot;
+    shellActions.loadVolume = [](const std::string& path) { return loadDataSet(path); };
     mainWindowCallbacks = {keyboardCallback, specialKeyCallback, mouseCallback, reshapeCallback};
     buildControlPanel();
     loadCommandLineDataSet(argc, argv, dataFileKey);

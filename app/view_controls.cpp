@@ -1,11 +1,11 @@
 #include "app/view_controls.h"
 
 #include "app/layout.h"
+#include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "panel/control_actions.h"
-#include "render/render_objects.h"
-#include "volume/data_set.h"
+#include "panel/control_ids.h"
 
 #include <GL/freeglut.h>
 
@@ -139,11 +139,6 @@ const char* const viewControlsMouseLines = "  Mouse in the 3D view:\n"
 
 namespace {
 
-// The panel's camera controls, whose actions the view controls fire.
-constexpr int zoomControl = 23;
-constexpr int rotationControl = 24;
-constexpr int translationControl = 34;
-
 constexpr int wheelUp = 3;
 constexpr int wheelDown = 4;
 
@@ -169,21 +164,15 @@ CameraState currentState()
 {
     CameraState state;
     std::copy(renderState.cameraRotation, renderState.cameraRotation + 16, state.rotation);
-    state.zoom = currentCamera ? currentCamera->zoom : renderState.zoom;
+    state.zoom = renderContext->camera ? renderContext->camera->zoom : renderState.zoom;
     state.translation[0] = renderState.cameraTranslation[0];
     state.translation[1] = renderState.cameraTranslation[1];
     return state;
 }
 
-void rememberLoadedCamera()
-{
-    if (renderState.cameraRotation && renderState.cameraTranslation)
-        loadedCamera = currentState();
-}
-
 bool cameraReady()
 {
-    return viewControlsEnabled && renderState.dataLoaded && renderState.modi == 1 && currentCamera &&
+    return viewControlsEnabled && renderState.dataLoaded && renderState.modi == 1 && renderContext->camera &&
         renderState.cameraRotation && renderState.cameraTranslation;
 }
 
@@ -221,16 +210,16 @@ ArcballVector ballPoint(int x, int y)
 void setZoom(float zoom)
 {
     renderState.zoom = zoom;
-    controlCallback(zoomControl);
+    controlCallback(control::zoom);
 }
 
 void apply(const CameraState& state)
 {
     std::copy(state.rotation, state.rotation + 16, renderState.cameraRotation);
-    controlCallback(rotationControl);
+    controlCallback(control::cameraRotation);
     renderState.cameraTranslation[0] = state.translation[0];
     renderState.cameraTranslation[1] = state.translation[1];
-    controlCallback(translationControl);
+    controlCallback(control::translation);
     setZoom(state.zoom);
 }
 
@@ -252,7 +241,7 @@ void continueDrag(int x, int y)
     case GLUT_LEFT_BUTTON:
         viewArcballRotation(
             drag.press.rotation, drag.pressPoint, ballPoint(x, y), drag.look, renderState.cameraRotation);
-        controlCallback(rotationControl);
+        controlCallback(control::cameraRotation);
         break;
     case GLUT_RIGHT_BUTTON:
         setZoom(draggedZoom(drag.press.zoom, dy));
@@ -261,7 +250,7 @@ void continueDrag(int x, int y)
         const RenderViewLayout layout = currentLayout();
         const double perPixel = unitsPerPixel(drag.look, layout.aspect, layout.view.height);
         pannedTranslation(drag.press.translation, dx, dy, perPixel, drag.look, renderState.cameraTranslation);
-        controlCallback(translationControl);
+        controlCallback(control::translation);
         break;
     }
     default:
@@ -271,14 +260,10 @@ void continueDrag(int x, int y)
 
 }   // namespace
 
-void installViewControls()
+void rememberLoadedCamera()
 {
-    auto marked = dataSetLoadHooks.markLoaded;
-    dataSetLoadHooks.markLoaded = [marked](const std::string& path) {
-        if (marked)
-            marked(path);
-        rememberLoadedCamera();
-    };
+    if (renderState.cameraRotation && renderState.cameraTranslation)
+        loadedCamera = currentState();
 }
 
 bool viewControlsMouse(int button, int state, int x, int y)

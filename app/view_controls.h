@@ -41,8 +41,8 @@ bool viewControlsWanted(const std::string& value);
 
 extern bool viewControlsEnabled;
 
-// Keeps the camera of each finished volume load for the reset key; called once at start-up.
-void installViewControls();
+// Keeps the camera as the finished volume load left it, for the reset key.
+void rememberLoadedCamera();
 
 // The start-up listing's lines for them: the key under "Keyboard:", then a block of its own
 // for the mouse (lines without their last line end).

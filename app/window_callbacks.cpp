@@ -5,12 +5,12 @@
 #include "app/stopwatch.h"
 #include "app/view_controls.h"
 #include "core/interactive_frames.h"
+#include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "panel/widgets.h"
 #include "render/camera.h"
 #include "render/ray_caster.h"
-#include "render/render_objects.h"
 #include "render/slice_view.h"
 #include "transfer/color_chooser.h"
 #include "transfer/transfer_function_editor.h"
@@ -178,8 +178,8 @@ void reshapeCallback(int width, int height)
         w.viewportWidth = 0;
     if (w.viewportHeight < 0)
         w.viewportHeight = 0;
-    if (renderState.dataLoaded && currentRayCaster)
-        currentRayCaster->entryExitDirty = true;
+    if (renderState.dataLoaded && renderContext->rayCaster)
+        renderContext->rayCaster->entryExitDirty = true;
     redrawAfterReshape = true;
     requestRedisplay();
 }

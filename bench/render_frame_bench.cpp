@@ -17,10 +17,21 @@
 // source builds against older trees too, so that bench/compare_render_frames.sh can time
 // the same workload on a baseline commit in the same run. Run it from the source or the
 // build tree (it loads shaders/ from the working directory).
+#if __has_include("core/render_state.h")
 #include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
+#else
+#include "app/window_state.h"
+#include "panel/render_state.h"
+#include "render/render_context.h"
+#include "render/shader_program.h"
+#endif
+#if __has_include("app/load_sequence.h")
+#include "app/load_sequence.h"
+#define HAS_LOAD_SEQUENCE 1
+#endif
 #include "render/camera.h"
 #include "render/light.h"
 #include "render/ray_caster.h"
@@ -40,6 +51,9 @@
 #endif
 #if __has_include("core/interactive_frames.h")
 #include "core/interactive_frames.h"
+#define HAS_INTERACTIVE_FRAMES 1
+#elif __has_include("render/interactive_frames.h")
+#include "render/interactive_frames.h"
 #define HAS_INTERACTIVE_FRAMES 1
 #endif
 
@@ -61,6 +75,17 @@
 #include <unistd.h>
 
 namespace {
+
+// The scene objects the frames draw with: in the render context, or, in older trees, beside it.
+#ifdef HAS_LOAD_SEQUENCE
+Light*& sceneLight() { return renderContext->light; }
+RayCaster*& sceneRayCaster() { return renderContext->rayCaster; }
+Camera*& sceneCamera() { return renderContext->camera; }
+#else
+Light*& sceneLight() { return currentLight; }
+RayCaster*& sceneRayCaster() { return currentRayCaster; }
+Camera*& sceneCamera() { return currentCamera; }
+#endif
 
 const int viewWidth = 800;
 const int viewHeight = 700;
@@ -195,14 +220,28 @@ bool uploadGeneratedVolume(const std::string& name)
     return true;
 }
 
+// Only the volume's own steps of a load: the frames keep the scene objects made at start.
+bool loadVolumeFile(const std::string& file)
+{
+#ifdef HAS_LOAD_SEQUENCE
+    return loadDataSet(file, LoadSteps());
+#else
+    return loadDataSet(file);
+#endif
+}
+
 bool uploadVolume(const std::string& name, const std::string& file)
 {
     std::printf("- preparing %s ...\n", file.empty() ? name.c_str() : file.c_str());
     std::fflush(stdout);
-    if (file.empty())
-        return uploadGeneratedVolume(name);
     bool loaded = false;
-    withoutStdout([&] { loaded = loadDataSet(file); });
+    if (file.empty())
+        loaded = uploadGeneratedVolume(name);
+    else
+        withoutStdout([&] { loaded = loadVolumeFile(file); });
+#ifdef HAS_LOAD_SEQUENCE
+    sceneRayCaster()->grid = volumeGridOf(currentVolume);
+#endif
     return loaded;
 }
 
@@ -337,7 +376,7 @@ std::vector<double> medianFrames(
         for (size_t m = 0; m < count; ++m) {
             selectMethod(options.methods[m]);
             turnAboutZ(rotation, 20.0f + 3.0f * frame);
-            currentRayCaster->entryExitDirty = true;   // what the "Rotation" control does
+            sceneRayCaster()->entryExitDirty = true;   // what the "Rotation" control does
             times[m].push_back(frameMilliseconds());
             if (frame + 1 == options.frames && !(options.saveDir.empty() && options.compareDir.empty()))
                 last[m] = readFrame();
@@ -469,9 +508,9 @@ int main(int argc, char** argv)
     float translation[2] = {0, 0};
     turnAboutZ(rotation, 0);
     Color white(1, 1, 1, 1);
-    currentLight = new Light(white, white, white, renderState.specularExponent);
-    currentRayCaster = new RayCaster(currentLight, shaderProgram);
-    currentCamera = new Camera(rotation, 1.0f, translation);
+    sceneLight() = new Light(white, white, white, renderState.specularExponent);
+    sceneRayCaster() = new RayCaster(sceneLight(), shaderProgram);
+    sceneCamera() = new Camera(rotation, 1.0f, translation);
     setInt("modi", 1);
     setFloat("isoValue", 0.5f);
     if (options.skip >= 0)

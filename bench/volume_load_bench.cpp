@@ -1,7 +1,7 @@
 // Times the volume load for generated volumes (default 128^3, 256^3 and 512^3, or the edge
 // lengths given as arguments): the file read with normalisation, the gradients alone, both
-// texture uploads and the whole loadDataSet (without panel and renderer hooks), each as a ratio
-// to a plain baseline over the same file (one bulk read and one pass writing the floats), with
+// texture uploads and the whole loadDataSet (without the panel's and renderer's steps), each
+// as a ratio to a plain baseline over the same file (one bulk read and one pass writing the floats), with
 // the peak resident memory each step adds per voxel (the whole load's includes the volume's own
 // floats; the textures count too, since the software driver keeps them in this process). Then
 // the real program is started on the same file with -datafile: the time from its start to its
@@ -15,6 +15,7 @@
 //
 //   ../scripts/with-display.sh bench/volume_load_bench [--no-program] [--runs N]
 //       [--baseline-program EXECUTABLE SOURCE_DIR] [SIZE...]
+#include "app/load_sequence.h"
 #include "gl/shader_program.h"
 #include "tests/support/app_driver.h"
 #include "tools/volume_shapes.h"
@@ -414,7 +415,7 @@ void benchmark(int edge, const fs::path& dir, const std::vector<Program>& progra
         currentVolume = Volume();
     };
     const Measured whole = measure(repeats, voxels, fresh, [&] {
-        loadDataSet(path);
+        loadDataSet(path, LoadSteps());
         glFinish();
     });
     fresh();

@@ -1,3 +1,4 @@
 #include "core/render_context.h"
 
-RenderContext* renderContext = nullptr;
+static RenderContext processRenderContext;
+RenderContext* renderContext = &processRenderContext;

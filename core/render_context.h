@@ -14,5 +14,6 @@ struct RenderContext {
     RayCaster* rayCaster = nullptr;
 };
 
-// Allocated by the start-up sequence before the shader program; lives for the whole run.
+// Points to the process's one context for the whole run, empty until the first load; never
+// null (tools and tests may point it to one of their own).
 extern RenderContext* renderContext;

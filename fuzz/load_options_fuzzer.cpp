@@ -13,6 +13,7 @@
 #include "tests/support/gl_context.h"
 #include "transfer/transfer_function.h"
 #include "transfer/transfer_function_editor.h"
+#include "volume/volume.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     renderState.cameraRotation = new float[16];
     renderState.cameraTranslation = new float[2];
     renderState.lightRotation = new float[16];
-    createRenderObjects();
+    createRenderObjects(volumeGridOf(currentVolume));
     return 0;
 }
 

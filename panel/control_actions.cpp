@@ -1,18 +1,18 @@
 #include "panel/control_actions.h"
 
+#include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
 #include "options/options_file.h"
+#include "panel/control_ids.h"
 #include "panel/control_panel.h"
 #include "panel/panel_rules.h"
 #include "render/camera.h"
 #include "render/light.h"
 #include "render/ray_caster.h"
-#include "render/render_objects.h"
 #include "transfer/color_chooser.h"
 #include "transfer/transfer_function_editor.h"
-#include "volume/data_set.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -22,7 +22,7 @@
 #include <iostream>
 #include <string>
 
-void (*screenshotAction)() = nullptr;
+ShellActions shellActions;
 
 namespace {
 
@@ -53,8 +53,8 @@ void close(Rollout* rollout)
 
 void markEntryExitDirty()
 {
-    if (currentRayCaster)
-        currentRayCaster->entryExitDirty = true;
+    if (renderContext->rayCaster)
+        renderContext->rayCaster->entryExitDirty = true;
 }
 
 // The main window's redisplay; the panel does not link the application shell.
@@ -161,45 +161,45 @@ enum class LightColor { Ambient, Diffuse, Specular };
 
 void takeFromColorChooser(LightColor which)
 {
-    if (!currentColorChooser || !currentLight)
+    if (!currentColorChooser || !renderContext->light)
         return;
     const Color& chosen = currentColorChooser->chosenColor;
     const float r = byteToUnit(chosen.r), g = byteToUnit(chosen.g), b = byteToUnit(chosen.b);
     switch (which) {
     case LightColor::Ambient:
-        currentLight->setAmbient(r, g, b);
+        renderContext->light->setAmbient(r, g, b);
         break;
     case LightColor::Diffuse:
-        currentLight->setDiffuse(r, g, b);
+        renderContext->light->setDiffuse(r, g, b);
         break;
     case LightColor::Specular:
-        currentLight->setSpecular(r, g, b);
+        renderContext->light->setSpecular(r, g, b);
         break;
     }
 }
 
 void showInColorChooser(LightColor which)
 {
-    if (!currentColorChooser || !currentLight)
+    if (!currentColorChooser || !renderContext->light)
         return;
-    const Color& color = which == LightColor::Ambient ? currentLight->getAmbient()
-        : which == LightColor::Diffuse                ? currentLight->getDiffuse()
-                                                      : currentLight->getSpecular();
+    const Color& color = which == LightColor::Ambient ? renderContext->light->getAmbient()
+        : which == LightColor::Diffuse                ? renderContext->light->getDiffuse()
+                                                      : renderContext->light->getSpecular();
     currentColorChooser->setChosenColor(byteToUnit(color.r), byteToUnit(color.g), byteToUnit(color.b));
 }
 
 void lightDirectionChanged()
 {
-    if (!currentLight || !renderState.lightRotation)
+    if (!renderContext->light || !renderState.lightRotation)
         return;
-    currentLight->setOrientation(renderState.lightRotation);
-    currentLight->uploadLightDirection();
+    renderContext->light->setOrientation(renderState.lightRotation);
+    renderContext->light->uploadLightDirection();
 }
 
 void exponentChanged()
 {
-    if (currentLight)
-        currentLight->setExponent(renderState.specularExponent);
+    if (renderContext->light)
+        renderContext->light->setExponent(renderState.specularExponent);
 }
 
 // ---- Camera -----------------------------------------------------------------------------
@@ -208,16 +208,16 @@ void zoomChanged()
 {
     // A drag stops at either end, and the camera skips the centre where no view is defined.
     renderState.zoom = std::clamp(renderState.zoom, -maxZoom, maxZoom);
-    if (currentCamera)
-        currentCamera->zoom = cameraZoomFor(renderState.zoom, currentCamera->zoom);
+    if (renderContext->camera)
+        renderContext->camera->zoom = cameraZoomFor(renderState.zoom, renderContext->camera->zoom);
     markEntryExitDirty();
 }
 
 void translationChanged()
 {
-    if (currentCamera && currentCamera->translation && renderState.cameraTranslation) {
-        currentCamera->translation[0] = renderState.cameraTranslation[0];
-        currentCamera->translation[1] = renderState.cameraTranslation[1];
+    if (renderContext->camera && renderContext->camera->translation && renderState.cameraTranslation) {
+        renderContext->camera->translation[0] = renderState.cameraTranslation[0];
+        renderContext->camera->translation[1] = renderState.cameraTranslation[1];
     }
     markEntryExitDirty();
 }
@@ -336,7 +336,7 @@ void fileChosen()
     switch (fileKindOf(name)) {
     case FileKind::Volume:
         // A failed load leaves the panel as it was, so the user can choose again.
-        if (loadDataSet(name))
+        if (shellActions.loadVolume && shellActions.loadVolume(name))
             close(panelControls.fileBrowserRollout);
         break;
     case FileKind::Options:
@@ -379,108 +379,118 @@ void saveOptionsPressed()
 void runAction(int id)
 {
     switch (id) {
-    case 1:
+    case control::modi:
         modiChanged();
         break;
-    case 2:
+    case control::sliceDirection:
         showSliceCaption();
         break;
-    case 3:
+    case control::sliceNumber:
         sliceNumberChanged();
         break;
-    case 13:
+    case control::specularExponent:
         exponentChanged();
         break;
-    case 14:
+    case control::lightDirection:
         lightDirectionChanged();
         break;
-    case 15:
-        if (currentRayCaster) {
-            currentRayCaster->entryExitDirty = true;
-            currentRayCaster->transferFunctionShown = renderState.showTransferFunction == 1;
+    case control::showTransferFunction:
+        if (renderContext->rayCaster) {
+            renderContext->rayCaster->entryExitDirty = true;
+            renderContext->rayCaster->transferFunctionShown = renderState.showTransferFunction == 1;
         }
         break;
-    case 16:
+    case control::fileBrowser:
         fileChosen();
         break;
-    case 17:
+    case control::takeAmbient:
         takeFromColorChooser(LightColor::Ambient);
         break;
-    case 18:
+    case control::showAmbient:
         showInColorChooser(LightColor::Ambient);
         break;
-    case 19:
+    case control::takeDiffuse:
         takeFromColorChooser(LightColor::Diffuse);
         break;
-    case 20:
+    case control::showDiffuse:
         showInColorChooser(LightColor::Diffuse);
         break;
-    case 21:
+    case control::takeSpecular:
         takeFromColorChooser(LightColor::Specular);
         break;
-    case 22:
+    case control::showSpecular:
         showInColorChooser(LightColor::Specular);
         break;
-    case 23:
+    case control::zoom:
         zoomChanged();
         break;
-    case 24:
+    case control::cameraRotation:
         markEntryExitDirty();
         break;   // the camera reads cameraRotation in place
-    case 26:
+    case control::saveOptions:
         saveOptionsPressed();
         break;
-    case 27:
+    case control::stepMode:
         stepModeChanged();
         break;
-    case 28:
+    case control::stepSize:
         sendUniformFloat("dz", renderState.stepSize);
         break;
-    case 30:
+    case control::interpolation:
         interpolationChanged();
         break;
-    case 31:
-        if (screenshotAction)
-            screenshotAction();
+    case control::screenshot:
+        if (shellActions.saveScreenshot)
+            shellActions.saveScreenshot();
         break;
-    case 32:
-        if (currentRayCaster)
-            currentRayCaster->axisVisible = renderState.showAxis != 0;
+    case control::showAxis:
+        if (renderContext->rayCaster)
+            renderContext->rayCaster->axisVisible = renderState.showAxis != 0;
         break;
-    case 33:
+    case control::method:
         methodChanged();
         break;
-    case 34:
+    case control::translation:
         translationChanged();
         break;
-    case 35:
+    case control::isoValue:
         sendUniformFloat("isoValue", renderState.isoValue);
         break;
-    case 37:
-    case 40:
+    case control::clipXMinus:
+    case control::clipXPlus:
         clipChanged(clipAxes[0]);
         break;
-    case 38:
-    case 41:
+    case control::clipYMinus:
+    case control::clipYPlus:
         clipChanged(clipAxes[1]);
         break;
-    case 39:
-    case 42:
+    case control::clipZMinus:
+    case control::clipZPlus:
         clipChanged(clipAxes[2]);
         break;
-    case 43:
+    case control::lighting:
         sendUniformInt("lighting", renderState.lighting);
         break;
-    case 44:
+    case control::applyTransfer:
         sendUniformInt("applytransfer", renderState.applytransfer);
         break;
-    case 45:
-        if (currentRayCaster)
-            currentRayCaster->postprocessingEnabled = renderState.postprocessing == 1;
+    case control::postprocessing:
+        if (renderContext->rayCaster)
+            renderContext->rayCaster->postprocessingEnabled = renderState.postprocessing == 1;
         break;
     default:
         break;   // unused ids and the "Filename: " field
     }
+}
+
+}   // namespace
+
+void controlCallback(int id)
+{
+    runAction(id);
+    requestMainRedisplay();
+    panelWindow.syncLiveVariables();
+    panelWindow.postRedisplay();
 }
 
 // ---- The load's panel steps -------------------------------------------------------------
@@ -519,26 +529,9 @@ void markLoaded(const std::string& path)
     panelWindow.postRedisplay();
 }
 
-void reportFailure(const std::string& reason)
+void reportLoadFailure(const std::string& reason)
 {
     renderState.statusText = loadFailureText(reason);
     panelWindow.postRedisplay();
 }
 
-}   // namespace
-
-void controlCallback(int id)
-{
-    runAction(id);
-    requestMainRedisplay();
-    panelWindow.syncLiveVariables();
-    panelWindow.postRedisplay();
-}
-
-void installDataSetLoadHooks()
-{
-    dataSetLoadHooks.refreshSliceControls = refreshSliceControls;
-    dataSetLoadHooks.createRenderObjects = createRenderObjects;
-    dataSetLoadHooks.markLoaded = markLoaded;
-    dataSetLoadHooks.reportFailure = reportFailure;
-}

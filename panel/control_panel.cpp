@@ -4,6 +4,7 @@
 #include "core/window_state.h"
 #include "panel/arcball.h"
 #include "panel/control_actions.h"
+#include "panel/control_ids.h"
 
 #include <GL/freeglut.h>
 
@@ -35,27 +36,27 @@ void addRadioButtons(RadioGroup* group, std::initializer_list<const char*> label
 void buildModeControls(PanelControls& c, RenderState& s)
 {
     c.modiPanel = panelWindow.add<Panel>("Modi");
-    addRadioButtons(c.modiPanel->add<RadioGroup>(1, &s.modi), {"Slicing", "Volume Rendering"});
+    addRadioButtons(c.modiPanel->add<RadioGroup>(control::modi, &s.modi), {"Slicing", "Volume Rendering"});
 
     c.slicingRollout = panelWindow.add<Rollout>("Slicing", true);
-    addRadioButtons(c.slicingRollout->add<RadioGroup>(2, &s.sliceDirection),
+    addRadioButtons(c.slicingRollout->add<RadioGroup>(control::sliceDirection, &s.sliceDirection),
         {"X-Direction", "Y-Direction", "Z-Direction"});
     c.slicingRollout->add<Separator>();
     s.sliceLabelX += "Choose X-Slice [no data loaded]";
     s.sliceLabelY += "Choose Y-Slice [no data loaded]";
     s.sliceLabelZ += "Choose Z-Slice [no data loaded]";
     c.sliceCaption = c.slicingRollout->add<StaticText>(s.sliceLabelX);
-    c.sliceSpinner = c.slicingRollout->add<Spinner>("Nr.:", 3, &s.sliceNumber);
+    c.sliceSpinner = c.slicingRollout->add<Spinner>("Nr.:", control::sliceNumber, &s.sliceNumber);
     c.sliceSpinner->setSpeed(0.3f);
     c.slicingRollout->add<Separator>();
-    c.slicingRollout->add<Checkbox>("Apply Transfer function", 44, &s.applytransfer);
+    c.slicingRollout->add<Checkbox>("Apply Transfer function", control::applyTransfer, &s.applytransfer);
 
     c.transferFunctionPanel = panelWindow.add<Panel>("Transfer Function");
-    c.transferFunctionPanel->add<Checkbox>("Show TF + ColorChooser", 15, &s.showTransferFunction);
+    c.transferFunctionPanel->add<Checkbox>("Show TF + ColorChooser", control::showTransferFunction, &s.showTransferFunction);
 
     c.interpolationPanel = panelWindow.add<Panel>("Interpolation");
     addRadioButtons(
-        c.interpolationPanel->add<RadioGroup>(30, &s.interpolation), {"Trilinear", "Nearest Neighbour"});
+        c.interpolationPanel->add<RadioGroup>(control::interpolation, &s.interpolation), {"Trilinear", "Nearest Neighbour"});
 }
 
 Panel* addLightColourPanel(Rollout* parent, const char* label, int takeId, int showId)
@@ -69,23 +70,23 @@ Panel* addLightColourPanel(Rollout* parent, const char* label, int takeId, int s
 void buildLightControls(PanelControls& c, RenderState& s)
 {
     c.lightSourceRollout = c.volumeRenderingOptionsPanel->add<Rollout>("Light Source", false);
-    c.lightDirection = c.lightSourceRollout->add<Rotation>("Direction", 14, s.lightRotation);
-    c.ambientPanel = addLightColourPanel(c.lightSourceRollout, "Ambient Light", 17, 18);
-    c.diffusePanel = addLightColourPanel(c.lightSourceRollout, "Diffuse Light", 19, 20);
-    c.specularPanel = addLightColourPanel(c.lightSourceRollout, "Specular Light", 21, 22);
-    c.specularPanel->add<Spinner>("Exp.", 13, &s.specularExponent);
+    c.lightDirection = c.lightSourceRollout->add<Rotation>("Direction", control::lightDirection, s.lightRotation);
+    c.ambientPanel = addLightColourPanel(c.lightSourceRollout, "Ambient Light", control::takeAmbient, control::showAmbient);
+    c.diffusePanel = addLightColourPanel(c.lightSourceRollout, "Diffuse Light", control::takeDiffuse, control::showDiffuse);
+    c.specularPanel = addLightColourPanel(c.lightSourceRollout, "Specular Light", control::takeSpecular, control::showSpecular);
+    c.specularPanel->add<Spinner>("Exp.", control::specularExponent, &s.specularExponent);
 }
 
 void buildCameraControls(PanelControls& c, RenderState& s)
 {
     c.cameraRollout = c.volumeRenderingOptionsPanel->add<Rollout>("Camera", true);
-    c.cameraRotation = c.cameraRollout->add<Rotation>("Rotation", 24, s.cameraRotation);
+    c.cameraRotation = c.cameraRollout->add<Rotation>("Rotation", control::cameraRotation, s.cameraRotation);
     c.cameraRollout->add<Column>();
-    c.zoom = c.cameraRollout->add<Translation>("Zoom", 23, Translation::Z, &s.zoom);
+    c.zoom = c.cameraRollout->add<Translation>("Zoom", control::zoom, Translation::Z, &s.zoom);
     c.zoom->setSpeed(0.005f);
     c.cameraRollout->add<Column>();
     c.translation =
-        c.cameraRollout->add<Translation>("Translation", 34, Translation::XY, s.cameraTranslation);
+        c.cameraRollout->add<Translation>("Translation", control::translation, Translation::XY, s.cameraTranslation);
     c.translation->setSpeed(0.005f);
     c.cameraRollout->close();
 }
@@ -94,29 +95,29 @@ void buildRenderingControls(PanelControls& c, RenderState& s)
 {
     c.renderingRollout = c.volumeRenderingOptionsPanel->add<Rollout>("Rendering", true);
     c.stepModePanel = c.renderingRollout->add<Panel>("Step-Mode");
-    addRadioButtons(c.stepModePanel->add<RadioGroup>(27, &s.stepmode), {"adaptiv", "fix"});
-    c.stepSizeSpinner = addClampedSpinner(c.stepModePanel, "Step-Size", 28, &s.stepSize, 0.0001f, 1.0f);
+    addRadioButtons(c.stepModePanel->add<RadioGroup>(control::stepMode, &s.stepmode), {"adaptiv", "fix"});
+    c.stepSizeSpinner = addClampedSpinner(c.stepModePanel, "Step-Size", control::stepSize, &s.stepSize, 0.0001f, 1.0f);
     c.stepSizeSpinner->setSpeed(0.2f);
     c.stepSizeSpinner->disable();
     c.renderingRollout->close();
     c.methodsPanel = c.renderingRollout->add<Panel>("Methods");
     addRadioButtons(
-        c.methodsPanel->add<RadioGroup>(33, &s.rendermode), {"Compositing", "X-Ray", "MIP", "First Hit"});
-    c.isoValueSpinner = addClampedSpinner(c.methodsPanel, "ISO-Value", 35, &s.isoValue, 0.0f, 1.0f);
+        c.methodsPanel->add<RadioGroup>(control::method, &s.rendermode), {"Compositing", "X-Ray", "MIP", "First Hit"});
+    c.isoValueSpinner = addClampedSpinner(c.methodsPanel, "ISO-Value", control::isoValue, &s.isoValue, 0.0f, 1.0f);
 }
 
 void buildClippingControls(PanelControls& c, RenderState& s)
 {
     c.clippingRollout = c.volumeRenderingOptionsPanel->add<Rollout>("Clipping", true);
     c.clipXPanel = c.clippingRollout->add<Panel>("X");
-    c.clipXMinus = addClampedSpinner(c.clipXPanel, "Value X-:", 37, &s.clipXMinus, 0.0f, 1.0f);
-    c.clipXPlus = addClampedSpinner(c.clipXPanel, "Value X+: ", 40, &s.clipXPlus, 0.0f, 1.0f);
+    c.clipXMinus = addClampedSpinner(c.clipXPanel, "Value X-:", control::clipXMinus, &s.clipXMinus, 0.0f, 1.0f);
+    c.clipXPlus = addClampedSpinner(c.clipXPanel, "Value X+: ", control::clipXPlus, &s.clipXPlus, 0.0f, 1.0f);
     c.clipYPanel = c.clippingRollout->add<Panel>("Y");
-    c.clipYMinus = addClampedSpinner(c.clipYPanel, "Value Y-: ", 38, &s.clipYMinus, 0.0f, 1.0f);
-    c.clipYPlus = addClampedSpinner(c.clipYPanel, "Value Y+: ", 41, &s.clipYPlus, 0.0f, 1.0f);
+    c.clipYMinus = addClampedSpinner(c.clipYPanel, "Value Y-: ", control::clipYMinus, &s.clipYMinus, 0.0f, 1.0f);
+    c.clipYPlus = addClampedSpinner(c.clipYPanel, "Value Y+: ", control::clipYPlus, &s.clipYPlus, 0.0f, 1.0f);
     c.clipZPanel = c.clippingRollout->add<Panel>("Z");
-    c.clipZMinus = addClampedSpinner(c.clipZPanel, "Value Z-:", 39, &s.clipZMinus, 0.0f, 1.0f);
-    c.clipZPlus = addClampedSpinner(c.clipZPanel, "Value Z+: ", 42, &s.clipZPlus, 0.0f, 1.0f);
+    c.clipZMinus = addClampedSpinner(c.clipZPanel, "Value Z-:", control::clipZMinus, &s.clipZMinus, 0.0f, 1.0f);
+    c.clipZPlus = addClampedSpinner(c.clipZPanel, "Value Z+: ", control::clipZPlus, &s.clipZPlus, 0.0f, 1.0f);
     c.clippingRollout->close();
 }
 
@@ -124,16 +125,16 @@ void buildSaveControls(PanelControls& c, RenderState& s)
 {
     c.saveRollout = c.volumeRenderingOptionsPanel->add<Rollout>("Save", true);
     c.fileNameField =
-        c.saveRollout->add<EditText>("Filename: ", 25, s.optionsFileName, optionsFileNameCapacity);
+        c.saveRollout->add<EditText>("Filename: ", control::optionsFileName, s.optionsFileName, optionsFileNameCapacity);
     c.fileNameField->setText("options.xml");
-    c.saveButton = c.saveRollout->add<Button>("Save Options", 26);
+    c.saveButton = c.saveRollout->add<Button>("Save Options", control::saveOptions);
     c.fileNameField->setWidth(180);
     c.saveRollout->close();
 
     Panel* additional = c.volumeRenderingOptionsPanel->add<Panel>("Additional Options");
-    additional->add<Checkbox>("Show axis", 32, &s.showAxis);
-    additional->add<Checkbox>("Enable Lighting (only Compositing)", 43, &s.lighting);
-    additional->add<Checkbox>("Enable Postprocessing", 45, &s.postprocessing);
+    additional->add<Checkbox>("Show axis", control::showAxis, &s.showAxis);
+    additional->add<Checkbox>("Enable Lighting (only Compositing)", control::lighting, &s.lighting);
+    additional->add<Checkbox>("Enable Postprocessing", control::postprocessing, &s.postprocessing);
 }
 
 void buildVolumeRenderingControls(PanelControls& c, RenderState& s)
@@ -152,8 +153,8 @@ void buildFileControls(PanelControls& c)
     c.fileBrowserRollout = panelWindow.add<Rollout>("File Browser", true);
     c.fileBrowserRollout->add<StaticText>("Volume data files (.dat) and");
     c.fileBrowserRollout->add<StaticText>("options files (.xml) can be loaded.");
-    c.fileBrowser = c.fileBrowserRollout->add<FileBrowser>("", 16);
-    panelWindow.add<Button>("Screenshot", 31);
+    c.fileBrowser = c.fileBrowserRollout->add<FileBrowser>("", control::fileBrowser);
+    panelWindow.add<Button>("Screenshot", control::screenshot);
 }
 
 }   // namespace

@@ -1,8 +1,8 @@
 #include "render/camera.h"
 
+#include "core/render_context.h"
 #include "render/light.h"
 #include "render/ray_caster.h"
-#include "render/render_objects.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -92,16 +92,16 @@ void drawLightDirection(const RayCaster& rayCaster)
 
 void drawScene()
 {
-    if (currentCamera == nullptr || currentRayCaster == nullptr)
+    if (renderContext->camera == nullptr || renderContext->rayCaster == nullptr)
         return;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    currentCamera->applyView();
-    if (currentRayCaster->axisVisible) {
+    renderContext->camera->applyView();
+    if (renderContext->rayCaster->axisVisible) {
         drawAxes();
-        drawLightDirection(*currentRayCaster);
+        drawLightDirection(*renderContext->rayCaster);
     }
-    currentRayCaster->render();
+    renderContext->rayCaster->render();
     glPopMatrix();
 }

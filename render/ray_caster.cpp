@@ -5,7 +5,6 @@
 #include "core/window_state.h"
 #include "gl/shader_program.h"
 #include "render/render_geometry.h"
-#include "volume/volume.h"
 
 namespace {
 
@@ -126,11 +125,9 @@ RayCaster::~RayCaster()
 
 VolumeBox RayCaster::volumeBox() const
 {
-    const int counts[3] = {renderState.sliceCountX, renderState.sliceCountY, renderState.sliceCountZ};
-    const float spacing[3] = {currentVolume.spacingX, currentVolume.spacingY, currentVolume.spacingZ};
     const float minus[3] = {*clipXMinus, *clipYMinus, *clipZMinus};
     const float plus[3] = {*clipXPlus, *clipYPlus, *clipZPlus};
-    return computeVolumeBox(counts, spacing, minus, plus);
+    return computeVolumeBox(grid.counts, grid.spacing, minus, plus);
 }
 
 void RayCaster::drawVolumeBox() const

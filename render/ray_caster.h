@@ -6,9 +6,10 @@
 
 #include <GL/glew.h>
 
+#include "render/render_geometry.h"
+
 class Light;
 struct ShaderProgram;
-struct VolumeBox;
 
 // Size of a render target's image as last allocated (0 x 0 = not yet).
 struct TargetSize {
@@ -46,7 +47,9 @@ public:
     bool postprocessingEnabled;
     bool transferFunctionShown;
 
-    // The clipped box of the current volume and clip values (what drawVolumeBox draws).
+    // The volume the box is shaped by; set by whoever makes the caster.
+    VolumeGrid grid;
+    // The clipped box of the grid and the clip values (what drawVolumeBox draws).
     VolumeBox volumeBox() const;
     // Targets are kept across frames and reallocated only when the render area changes size.
     TargetSize entrySize;

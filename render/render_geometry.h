@@ -33,6 +33,13 @@ struct NearPlaneCap {
 // to clip space.
 NearPlaneCap computeNearPlaneCap(const VolumeBox& box, const double modelViewProjection[16]);
 
+// The sample counts and the voxel spacing of a volume per axis x, y, z: all the renderer needs
+// to know of it to shape the box.
+struct VolumeGrid {
+    int counts[3] = {0, 0, 0};
+    float spacing[3] = {1.0f, 1.0f, 1.0f};
+};
+
 // counts and spacing per axis x, y, z; clipMinus cuts the high end of an axis, clipPlus the
 // low end. The longest physical axis (count * spacing) spans -1 to 1. A volume without
 // samples (all counts 0) gives an empty box at the origin.

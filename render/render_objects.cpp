@@ -8,10 +8,7 @@
 #include "render/ray_caster.h"
 #include "transfer/color_chooser.h"
 #include "transfer/transfer_function_editor.h"
-
-Light* currentLight = nullptr;
-RayCaster* currentRayCaster = nullptr;
-Camera* currentCamera = nullptr;
+#include "volume/volume.h"
 
 namespace {
 
@@ -26,8 +23,21 @@ template <typename T> void discard(T*& current)
 
 }   // namespace
 
-void createRenderObjects()
+VolumeGrid volumeGridOf(const Volume& volume)
 {
+    VolumeGrid grid;
+    grid.counts[0] = volume.sizeX;
+    grid.counts[1] = volume.sizeY;
+    grid.counts[2] = volume.sizeZ;
+    grid.spacing[0] = volume.spacingX;
+    grid.spacing[1] = volume.spacingY;
+    grid.spacing[2] = volume.spacingZ;
+    return grid;
+}
+
+void createRenderObjects(const VolumeGrid& grid)
+{
+    RenderContext& context = *renderContext;
     discard(currentColorChooser);
     currentColorChooser = new ColorChooser(0.5f, 1.2f, 0.7f);
 
@@ -35,21 +45,17 @@ void createRenderObjects()
     currentTransferFunctionEditor = new TransferFunctionEditor(2.5f, 0.2f, 4.0f, 1.0f);
 
     const Color white(1.0f, 1.0f, 1.0f, 1.0f);
-    discard(currentLight);
-    currentLight = new Light(white, white, white, renderState.specularExponent);
+    context.transferFunction = &currentTransferFunctionEditor->transferFunction;
 
-    discard(currentRayCaster);
-    currentRayCaster = new RayCaster(currentLight, shaderProgram);
+    discard(context.light);
+    context.light = new Light(white, white, white, renderState.specularExponent);
 
-    discard(currentCamera);
-    currentCamera = new Camera(renderState.cameraRotation, renderState.zoom, renderState.cameraTranslation);
+    discard(context.rayCaster);
+    context.rayCaster = new RayCaster(context.light, shaderProgram);
+    context.rayCaster->grid = grid;
 
-    if (renderContext == nullptr)
-        renderContext = new RenderContext();
-    renderContext->camera = currentCamera;
-    renderContext->light = currentLight;
-    renderContext->transferFunction = &currentTransferFunctionEditor->transferFunction;
-    renderContext->rayCaster = currentRayCaster;
+    discard(context.camera);
+    context.camera = new Camera(renderState.cameraRotation, renderState.zoom, renderState.cameraTranslation);
 
-    currentLight->uploadLightDirection();
+    context.light->uploadLightDirection();
 }

@@ -1,13 +1,14 @@
 // The per-load renderer objects and the sequence that rebuilds them after every successful
-// volume load: colour chooser, transfer-function editor, light, ray caster, camera.
+// volume load: colour chooser, transfer-function editor, light, ray caster, camera. The
+// current ones are reached through renderContext (core/render_context.h).
 #pragma once
 
-class Light;
-class RayCaster;
-class Camera;
+#include "render/render_geometry.h"
 
-extern Light* currentLight;
-extern RayCaster* currentRayCaster;
-extern Camera* currentCamera;
+struct Volume;
 
-void createRenderObjects();
+// The counts and spacing of a volume, as the ray caster shapes its box by them.
+VolumeGrid volumeGridOf(const Volume& volume);
+
+// Replaces the objects of the last load with new ones for a volume of this grid.
+void createRenderObjects(const VolumeGrid& grid);

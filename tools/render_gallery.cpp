@@ -10,6 +10,7 @@
 // default transfer function), the frame is drawn by the display code, and the pictures are
 // written by the screenshot code. Needs a display (scripts/with-display.sh) and shaders/ in
 // the working directory. scripts/gallery.sh runs it on the demo head.
+#include "app/load_sequence.h"
 #include "app/screenshot.h"
 #include "app/startup.h"
 #include "app/window_callbacks.h"
@@ -20,7 +21,6 @@
 #include "render/camera.h"
 #include "render/ray_caster.h"
 #include "render/render_objects.h"
-#include "volume/data_set.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -87,7 +87,6 @@ bool openWindow(int& argc, char** argv)
     ilInit();
     ilEnable(IL_ORIGIN_SET);
     ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
-    renderContext = new RenderContext();
     shaderProgram = new ShaderProgram();
     loadShaderProgram();
     windowState.viewportX = windowState.viewportY = 0;
@@ -104,12 +103,13 @@ bool loadVolume(const std::string& path)
     renderState.lightRotation = lightRotation;
     renderState.cameraRotation = cameraRotation;
     renderState.cameraTranslation = cameraTranslation;
-    dataSetLoadHooks.createRenderObjects = createRenderObjects;
-    dataSetLoadHooks.markLoaded = [](const std::string& name) {
+    LoadSteps steps;
+    steps.createRenderObjects = createRenderObjects;
+    steps.markLoaded = [](const std::string& name) {
         renderState.statusText = fs::path(name).filename().string();
         renderState.dataLoaded = true;
     };
-    if (!loadDataSet(path))
+    if (!loadDataSet(path, steps))
         return false;
     setGlobalGlState();
     renderState.modi = 1;
@@ -141,10 +141,10 @@ void apply(const Shot& shot, float step)
     sendUniformFloat("lightDirWorldX", light[0]);
     sendUniformFloat("lightDirWorldY", light[1]);
     sendUniformFloat("lightDirWorldZ", light[2]);
-    if (currentCamera != nullptr)
-        currentCamera->zoom = shot.zoom;
-    if (currentRayCaster != nullptr)
-        currentRayCaster->entryExitDirty = true;
+    if (renderContext->camera != nullptr)
+        renderContext->camera->zoom = shot.zoom;
+    if (renderContext->rayCaster != nullptr)
+        renderContext->rayCaster->entryExitDirty = true;
 }
 
 std::vector<unsigned char> frame()

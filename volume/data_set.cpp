@@ -20,7 +20,6 @@
 
 GLuint intensityTexture = 0;
 GLuint gradientTexture = 0;
-DataSetLoadHooks dataSetLoadHooks;
 
 int nextPowerOfTwo(int n)
 {
@@ -336,22 +335,12 @@ static std::string loadRefusal(int sizeX, int sizeY, int sizeZ)
     return textureRefusal(sizeX, sizeY, sizeZ);
 }
 
-static void runHook(const std::function<void()>& hook)
-{
-    if (hook)
-        hook();
-}
-
-bool loadDataSet(std::string path)
+bool readAndUploadVolume(const std::string& path, std::string& error)
 {
     Volume loaded;
     SamplePassOutputs made;
-    std::string error;
-    if (!readVolumeFile(path, loaded, &error, loadRefusal, &made)) {
-        if (dataSetLoadHooks.reportFailure)
-            dataSetLoadHooks.reportFailure(error);
+    if (!readVolumeFile(path, loaded, &error, loadRefusal, &made))
         return false;
-    }
     currentVolume = std::move(loaded);
     // Made in the read's pass; before the renderer objects, as the new transfer-function
     // editor classifies the bricks.
@@ -361,12 +350,5 @@ bool loadDataSet(std::string path)
     renderState.sliceCountZ = currentVolume.sizeZ;
     reportLoadProgress("Uploading textures");
     uploadIntensityTexture(made.texels);
-    // The driver has its own copy now; nothing reads these again.
-    made.texels = IntensityTexels();
-    runHook(dataSetLoadHooks.refreshSliceControls);
-    runHook(dataSetLoadHooks.createRenderObjects);
-    uploadGradientTexture();
-    if (dataSetLoadHooks.markLoaded)
-        dataSetLoadHooks.markLoaded(path);
     return true;
 }

@@ -1,25 +1,14 @@
-// The load sequence from a file name to a ready-to-render scene: read the volume, compute its
-// brick grid, upload the intensity texture (unit 0), let the panel refresh, rebuild the
-// renderer objects (the transfer-function editor uploads the skip table, unit 7), compute and
-// upload the gradients (unit 4), mark the data as loaded. The panel and renderer steps are
-// reached through hooks so that this module depends on nothing above it.
+// The volume's steps of a load (the whole sequence, with the panel's and the renderer's steps,
+// is app/load_sequence.h): read the volume and its brick grid, upload the intensity texture
+// (unit 0); later, compute and upload the gradients (unit 4). Owns the two texture names.
 #pragma once
 
 #include <GL/glew.h>
 
-#include <functional>
 #include <string>
 
 extern GLuint intensityTexture;
 extern GLuint gradientTexture;
-
-struct DataSetLoadHooks {
-    std::function<void()> refreshSliceControls;   // captions, caption shown, clip spinners reset
-    std::function<void()> createRenderObjects;    // new chooser, editor, light, ray caster, camera
-    std::function<void(const std::string& path)> markLoaded;        // status text, dataLoaded, rollouts
-    std::function<void(const std::string& reason)> reportFailure;   // status text only
-};
-extern DataSetLoadHooks dataSetLoadHooks;
 
 int nextPowerOfTwo(int n);
 
@@ -33,9 +22,10 @@ constexpr GLint gradientInternalFormat = GL_RGBA16;
 // Both textures are uploaded as 16-bit texels made on the cores (texels.h), in the layouts the
 // driver keeps, so that its one thread only copies them.
 
-// Runs the whole sequence with the main window's context current. A file that cannot be
-// read leaves volume, textures, renderer objects and panel as they were; returns false then.
-bool loadDataSet(std::string path);
+// Reads the file into currentVolume and its brick grid, sets the slice counts and uploads the
+// intensity texture. A file that cannot be read (or whose volume cannot be held) leaves
+// everything as it was, says why in error and returns false.
+bool readAndUploadVolume(const std::string& path, std::string& error);
 // Computes the gradients of currentVolume slice by slice and uploads each slice as it is ready
 // (on unit 4), printing the progress lines.
 void uploadGradientTexture();

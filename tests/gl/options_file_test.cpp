@@ -11,6 +11,7 @@
 #include "tests/support/test_files.h"
 #include "transfer/transfer_function.h"
 #include "transfer/transfer_function_editor.h"
+#include "volume/volume.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ protected:
         renderState.specularExponent = 1.0f;
         for (float* clip : clips())
             *clip = 0.0f;
-        createRenderObjects();
+        createRenderObjects(volumeGridOf(currentVolume));
     }
 
     static std::vector<float*> clips()
@@ -194,7 +195,7 @@ TEST_F(OptionsFile, SavedSceneLoadsBackToSixDigits)
     for (float* clip : clips())
         savedClips.push_back(*clip);
 
-    createRenderObjects();
+    createRenderObjects(volumeGridOf(currentVolume));
     for (float* clip : clips())
         *clip = 0.0f;
     loadOptions(file("o.xml"));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/layout.h"
+#include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
@@ -168,9 +169,9 @@ protected:
             new Light(Color(1, 1, 1, 1), Color(1, 1, 1, 1), Color(1, 1, 1, 1), renderState.specularExponent);
         rayCaster = new RayCaster(light, shaderProgram);
         camera = new Camera(rotation, 1.0f, translation);
-        currentLight = light;
-        currentRayCaster = rayCaster;
-        currentCamera = camera;
+        renderContext->light = light;
+        renderContext->rayCaster = rayCaster;
+        renderContext->camera = camera;
         setUniformInt("modi", 1);
         setMethod(2);
         setUniformInt("stepmode", 1);
@@ -183,12 +184,12 @@ protected:
 
     void TearDown() override
     {
-        if (currentRayCaster == rayCaster)
-            currentRayCaster = nullptr;
-        if (currentCamera == camera)
-            currentCamera = nullptr;
-        if (currentLight == light)
-            currentLight = nullptr;
+        if (renderContext->rayCaster == rayCaster)
+            renderContext->rayCaster = nullptr;
+        if (renderContext->camera == camera)
+            renderContext->camera = nullptr;
+        if (renderContext->light == light)
+            renderContext->light = nullptr;
         delete rayCaster;
         delete camera;
         delete light;
@@ -240,6 +241,7 @@ protected:
         renderState.sliceCountX = sizeX;
         renderState.sliceCountY = sizeY;
         renderState.sliceCountZ = sizeZ;
+        rayCaster->grid = volumeGridOf(currentVolume);
         upload3D(GL_TEXTURE0, volumeTexture(), intensityInternalFormat, GL_LUMINANCE,
             currentVolume.samples.data());
         std::vector<float> packed = packedGradients();
@@ -290,6 +292,7 @@ protected:
         currentVolume.spacingX = currentVolume.spacingY = currentVolume.spacingZ = 1.0f;
         currentVolume.samples.clear();
         renderState.sliceCountX = renderState.sliceCountY = renderState.sliceCountZ = size;
+        rayCaster->grid = volumeGridOf(currentVolume);
         upload3D(GL_TEXTURE0, volumeTexture(), intensityInternalFormat, GL_LUMINANCE, nullptr);
         upload3D(GL_TEXTURE4, gradientsTexture(), gradientInternalFormat, GL_RGBA, nullptr);
         const size_t area = size_t(size) * size;

@@ -44,18 +44,18 @@ TEST_F(RenderLight, CreateRenderObjectsBuildsTheSceneAndSendsTheLightDirection)
     renderState.zoom = 1.5f;
     renderState.specularExponent = 7.0f;
     // The load replaces (deletes) the current objects: keep the fixture's own out of reach.
-    currentLight = nullptr;
-    currentRayCaster = nullptr;
-    currentCamera = nullptr;
+    renderContext->light = nullptr;
+    renderContext->rayCaster = nullptr;
+    renderContext->camera = nullptr;
     for (int load = 0; load < 2; ++load) {
         testing::internal::CaptureStdout();
-        createRenderObjects();
+        createRenderObjects(volumeGridOf(currentVolume));
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find("-0.707107\n"), std::string::npos) << out;
 
-        ASSERT_NE(currentLight, nullptr);
+        ASSERT_NE(renderContext->light, nullptr);
         for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(currentLight->getLightDirWorld()[i], -0.707107f, 1e-6f);
+            EXPECT_NEAR(renderContext->light->getLightDirWorld()[i], -0.707107f, 1e-6f);
         EXPECT_FLOAT_EQ(uniformValue("lightDirWorldX"), -0.70710677f);
         EXPECT_FLOAT_EQ(uniformValue("lightDirWorldZ"), -0.70710677f);
         EXPECT_EQ(lightParameter(GL_DIFFUSE), (std::array<float, 4>{1, 1, 1, 1}));
@@ -63,27 +63,27 @@ TEST_F(RenderLight, CreateRenderObjectsBuildsTheSceneAndSendsTheLightDirection)
         glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
         EXPECT_FLOAT_EQ(shininess, 7.0f);
 
-        EXPECT_EQ(renderContext->light, currentLight);
-        EXPECT_EQ(renderContext->rayCaster, currentRayCaster);
-        EXPECT_EQ(renderContext->camera, currentCamera);
+        EXPECT_EQ(renderContext->light, renderContext->light);
+        EXPECT_EQ(renderContext->rayCaster, renderContext->rayCaster);
+        EXPECT_EQ(renderContext->camera, renderContext->camera);
         EXPECT_EQ(renderContext->transferFunction, &currentTransferFunctionEditor->transferFunction);
-        EXPECT_EQ(currentRayCaster->light, currentLight);
-        EXPECT_EQ(currentCamera->rotation, renderState.cameraRotation);
-        EXPECT_FLOAT_EQ(currentCamera->zoom, 1.5f);
-        EXPECT_TRUE(currentRayCaster->entryExitDirty);
-        EXPECT_EQ(currentRayCaster->clipYPlus, &renderState.clipYPlus);
+        EXPECT_EQ(renderContext->rayCaster->light, renderContext->light);
+        EXPECT_EQ(renderContext->camera->rotation, renderState.cameraRotation);
+        EXPECT_FLOAT_EQ(renderContext->camera->zoom, 1.5f);
+        EXPECT_TRUE(renderContext->rayCaster->entryExitDirty);
+        EXPECT_EQ(renderContext->rayCaster->clipYPlus, &renderState.clipYPlus);
         EXPECT_FLOAT_EQ(currentColorChooser->radius, 0.5f);
         EXPECT_FLOAT_EQ(currentTransferFunctionEditor->originX, 2.5f);
     }
     // The objects of a load draw a frame.
-    currentRayCaster->render();
+    renderContext->rayCaster->render();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    delete currentRayCaster;
-    delete currentCamera;
-    delete currentLight;
-    currentRayCaster = nullptr;
-    currentCamera = nullptr;
-    currentLight = nullptr;
+    delete renderContext->rayCaster;
+    delete renderContext->camera;
+    delete renderContext->light;
+    renderContext->rayCaster = nullptr;
+    renderContext->camera = nullptr;
+    renderContext->light = nullptr;
     *renderContext = RenderContext();
 }
 
@@ -209,7 +209,7 @@ TEST_F(RenderCamera, AxesAndLightLineShowOnlyWhenAxisIsVisible)
 
 TEST_F(RenderCamera, DrawSceneWithoutObjectsDrawsNothing)
 {
-    currentCamera = nullptr;
+    renderContext->camera = nullptr;
     Image image = renderFrame();
     for (size_t i = 0; i < image.rgba.size(); ++i)
         ASSERT_EQ(image.rgba[i], 0);

@@ -66,9 +66,7 @@ TEST_F(RenderRayCaster, EntryAndExitImagesHoldTheClippedBoxSurface)
     uploadVolume(8, 8, 8, [](float, float, float) { return 0.0f; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        renderState.sliceCountX = c.counts[0];
-        renderState.sliceCountY = c.counts[1];
-        renderState.sliceCountZ = c.counts[2];
+        std::copy(c.counts, c.counts + 3, rayCaster->grid.counts);
         renderState.clipXMinus = c.minusX;
         renderState.clipXPlus = c.plusX;
         rayCaster->entryExitDirty = true;

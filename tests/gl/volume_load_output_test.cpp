@@ -2,6 +2,7 @@
 // driver holds them, against the textures that the driver itself makes from the float samples
 // and the float gradients uploaded as they are (GL_LUMINANCE / GL_RGB of GL_FLOAT into the same
 // internal formats). Whatever the load does on the host, the driver must end up with the same.
+#include "app/load_sequence.h"
 #include "core/render_state.h"
 #include "tests/support/gl_context.h"
 #include "tools/volume_shapes.h"
@@ -121,17 +122,13 @@ protected:
         while (glGetError() != GL_NO_ERROR) { }
         dir = fs::temp_directory_path() / ("kestrane_volume_load_output_" + std::to_string(getpid()));
         fs::create_directories(dir);
-        savedHooks = dataSetLoadHooks;
-        dataSetLoadHooks = DataSetLoadHooks();
     }
     void TearDown() override
     {
-        dataSetLoadHooks = savedHooks;
         renderState.interpolation = 0;
         fs::remove_all(dir);
     }
     fs::path dir;
-    DataSetLoadHooks savedHooks;
 };
 
 }   // namespace
@@ -145,7 +142,7 @@ TEST_F(VolumeLoadOutputTest, ConsoleAndTexturesAreTheOnesTheFloatUploadGives)
         ASSERT_TRUE(writeDatFile(path, f.sizeX, f.sizeY, f.sizeZ, f.samples));
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        const bool loaded = loadDataSet(path);
+        const bool loaded = loadDataSet(path, LoadSteps());
         const std::string err = ::testing::internal::GetCapturedStderr();
         const std::string out = ::testing::internal::GetCapturedStdout();
         ASSERT_TRUE(loaded);

@@ -1,3 +1,4 @@
+#include "app/load_sequence.h"
 #include "core/render_state.h"
 #include "gl/shader_program.h"
 #include "tests/support/gl_context.h"
@@ -71,15 +72,13 @@ protected:
         while (glGetError() != GL_NO_ERROR) { }
         dir = fs::temp_directory_path() / ("kestrane_volume_textures_" + std::to_string(getpid()));
         fs::create_directories(dir);
-        savedHooks = dataSetLoadHooks;
-        dataSetLoadHooks.refreshSliceControls = [this] { calls.push_back("refresh"); };
-        dataSetLoadHooks.createRenderObjects = [this] { calls.push_back("create"); };
-        dataSetLoadHooks.markLoaded = [this](const std::string& p) { calls.push_back("loaded " + p); };
-        dataSetLoadHooks.reportFailure = [this](const std::string& r) { calls.push_back("failed " + r); };
+        steps.refreshSliceControls = [this] { calls.push_back("refresh"); };
+        steps.createRenderObjects = [this](const VolumeGrid&) { calls.push_back("create"); };
+        steps.markLoaded = [this](const std::string& p) { calls.push_back("loaded " + p); };
+        steps.reportFailure = [this](const std::string& r) { calls.push_back("failed " + r); };
     }
     void TearDown() override
     {
-        dataSetLoadHooks = savedHooks;
         renderState.interpolation = 0;
         fs::remove_all(dir);
     }
@@ -94,7 +93,7 @@ protected:
         calls.clear();
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        bool loaded = loadDataSet(path);
+        bool loaded = loadDataSet(path, steps);
         std::string e = ::testing::internal::GetCapturedStderr();
         std::string o = ::testing::internal::GetCapturedStdout();
         if (out != nullptr)
@@ -105,7 +104,7 @@ protected:
     }
 
     fs::path dir;
-    DataSetLoadHooks savedHooks;
+    LoadSteps steps;
     std::vector<std::string> calls;
 };
 
@@ -357,7 +356,7 @@ TEST_F(VolumeTexturesTest, EveryLoadRebuildsTheBrickGridBeforeTheRendererObjects
     std::string ball = shapeFile("ball.dat", VolumeShape::Ball, 40, 24, 16);
     std::string halfBox = shapeFile("halfbox.dat", VolumeShape::HalfBox, 20, 30, 9);
     std::vector<int> countsAtCreate;
-    dataSetLoadHooks.createRenderObjects = [&] { countsAtCreate.push_back(brickGrid.countX); };
+    steps.createRenderObjects = [&](const VolumeGrid&) { countsAtCreate.push_back(brickGrid.countX); };
     ASSERT_TRUE(load(ball));
     EXPECT_EQ(brickGrid.countX * 100 + brickGrid.countY * 10 + brickGrid.countZ, 532);
     ASSERT_TRUE(load(halfBox));

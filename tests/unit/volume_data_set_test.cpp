@@ -1,3 +1,4 @@
+#include "app/load_sequence.h"
 #include "core/render_state.h"
 #include "tools/volume_shapes.h"
 #include "volume/data_set.h"
@@ -62,19 +63,19 @@ TEST(VolumeDataSet, FailedLoadOnlyReportsTheReason)
     ASSERT_TRUE(writeDatFile(flat, 8, 8, 1, std::vector<uint16_t>(64, 100)));
 
     Volume savedVolume = currentVolume;
-    DataSetLoadHooks savedHooks = dataSetLoadHooks;
     std::vector<std::string> calls;
-    dataSetLoadHooks.refreshSliceControls = [&] { calls.push_back("refresh"); };
-    dataSetLoadHooks.createRenderObjects = [&] { calls.push_back("create"); };
-    dataSetLoadHooks.markLoaded = [&](const std::string& path) { calls.push_back("loaded " + path); };
-    dataSetLoadHooks.reportFailure = [&](const std::string& reason) { calls.push_back("failed " + reason); };
+    LoadSteps steps;
+    steps.refreshSliceControls = [&] { calls.push_back("refresh"); };
+    steps.createRenderObjects = [&](const VolumeGrid&) { calls.push_back("create"); };
+    steps.markLoaded = [&](const std::string& path) { calls.push_back("loaded " + path); };
+    steps.reportFailure = [&](const std::string& reason) { calls.push_back("failed " + reason); };
     renderState.sliceCountX = 11;
 
     for (const std::string& path : {(dir / "missing.dat").string(), flat}) {
         calls.clear();
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(loadDataSet(path));
+        EXPECT_FALSE(loadDataSet(path, steps));
         std::string err = ::testing::internal::GetCapturedStderr();
         ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(calls.size(), 1u) << path;
@@ -86,15 +87,13 @@ TEST(VolumeDataSet, FailedLoadOnlyReportsTheReason)
         EXPECT_EQ(currentVolume.samples, savedVolume.samples);
     }
 
-    // Unset hooks are skipped.
-    dataSetLoadHooks = DataSetLoadHooks();
+    // Unset steps are skipped.
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(loadDataSet(flat));
+    EXPECT_FALSE(loadDataSet(flat, LoadSteps()));
     ::testing::internal::GetCapturedStderr();
     ::testing::internal::GetCapturedStdout();
 
-    dataSetLoadHooks = savedHooks;
     renderState.sliceCountX = 0;
     fs::remove_all(dir);
 }

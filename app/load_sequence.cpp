@@ -1,0 +1,42 @@
+#include "app/load_sequence.h"
+
+#include "app/view_controls.h"
+#include "panel/control_actions.h"
+#include "render/render_objects.h"
+#include "volume/data_set.h"
+#include "volume/volume.h"
+
+LoadSteps programLoadSteps()
+{
+    LoadSteps steps;
+    steps.refreshSliceControls = refreshSliceControls;
+    steps.createRenderObjects = createRenderObjects;
+    steps.markLoaded = [](const std::string& path) {
+        markLoaded(path);
+        rememberLoadedCamera();
+    };
+    steps.reportFailure = reportLoadFailure;
+    return steps;
+}
+
+template <class Step, class... Arguments> static void run(const Step& step, const Arguments&... arguments)
+{
+    if (step)
+        step(arguments...);
+}
+
+bool loadDataSet(const std::string& path, const LoadSteps& steps)
+{
+    std::string error;
+    if (!readAndUploadVolume(path, error)) {
+        run(steps.reportFailure, error);
+        return false;
+    }
+    run(steps.refreshSliceControls);
+    run(steps.createRenderObjects, volumeGridOf(currentVolume));
+    uploadGradientTexture();
+    run(steps.markLoaded, path);
+    return true;
+}
+
+bool loadDataSet(std::string path) { return loadDataSet(path, programLoadSteps()); }

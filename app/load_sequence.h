@@ -1,0 +1,28 @@
+// The load sequence from a file name to a ready-to-render scene, in its one order: read the
+// volume and upload its intensity texture, refresh the panel's slice controls, rebuild the
+// renderer objects (the new transfer-function editor classifies the bricks), compute and upload
+// the gradients, mark the data as loaded (and keep the camera for the view controls' reset).
+// A failed read changes nothing but the status line.
+#pragma once
+
+#include "render/render_geometry.h"
+
+#include <functional>
+#include <string>
+
+// The steps of the sequence that lie outside the volume's own, as the program runs them;
+// tests and tools that draw without the panel give their own.
+struct LoadSteps {
+    std::function<void()> refreshSliceControls;
+    std::function<void(const VolumeGrid& grid)> createRenderObjects;
+    std::function<void(const std::string& path)> markLoaded;
+    std::function<void(const std::string& reason)> reportFailure;
+};
+
+// The panel's, the renderer's and the view controls' own steps.
+LoadSteps programLoadSteps();
+
+// Runs the sequence with the main window's context current; returns whether the file loaded.
+// Empty steps are skipped.
+bool loadDataSet(const std::string& path, const LoadSteps& steps);
+bool loadDataSet(std::string path);
