@@ -1,6 +1,7 @@
 #include "app/screenshot.h"
 
 #include "app/window_callbacks.h"
+#include "core/console.h"
 #include "core/window_state.h"
 
 #include <GL/glew.h>
@@ -32,12 +33,6 @@ void printError(const char* text)
 {
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
-}
-
-void printLine(const std::string& text)
-{
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
 }
 
 // Earlier drawing may leave errors queued; report them as the frame would, so that the

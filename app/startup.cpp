@@ -6,6 +6,7 @@
 #include "app/screenshot.h"
 #include "app/view_controls.h"
 #include "app/window_callbacks.h"
+#include "core/console.h"
 #include "core/interactive_frames.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
@@ -19,12 +20,6 @@
 
 #include <cstdio>
 #include <string>
-
-static void printLine(const char* text)
-{
-    std::printf("%s\n", text);
-    std::fflush(stdout);
-}
 
 static void printLineAndBlank(const char* text)
 {

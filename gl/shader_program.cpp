@@ -1,5 +1,6 @@
 #include "gl/shader_program.h"
 
+#include "core/console.h"
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -114,12 +115,6 @@ char* readTextFile(const char* path)
     }
     std::fclose(file);
     return text;
-}
-
-static void printLine(const char* text)
-{
-    std::printf("%s\n", text);
-    std::fflush(stdout);
 }
 
 // Any log text at all, a warning included, ends the run.

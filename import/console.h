@@ -2,6 +2,8 @@
 // the number and size texts they share.
 #pragma once
 
+#include "core/size_text.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -43,5 +45,5 @@ inline std::string numberText(double value)
 
 template <class T> std::string sizeText(const std::array<T, 3>& size)
 {
-    return std::to_string(size[0]) + " x " + std::to_string(size[1]) + " x " + std::to_string(size[2]);
+    return sizeText(size[0], size[1], size[2]);
 }

@@ -1,5 +1,6 @@
 #include "volume/data_set.h"
 
+#include "core/size_text.h"
 #include "core/render_state.h"
 #include "gl/shader_program.h"
 #include "volume/brick_grid.h"
@@ -283,11 +284,6 @@ void uploadGradientTexture()
 // before the gradient texture takes its memory).
 constexpr size_t loadBytesPerVoxel =
     sizeof(float) + sizeof(uint16_t) + gradientTexelChannels * sizeof(uint16_t);
-
-static std::string sizeText(int x, int y, int z)
-{
-    return std::to_string(x) + " x " + std::to_string(y) + " x " + std::to_string(z);
-}
 
 // Whether the driver can make a 3D texture of this storage size and format, asked through the
 // proxy target, which allocates nothing.

@@ -1,5 +1,7 @@
 #include "volume/volume.h"
 
+#include "core/console.h"
+#include "core/size_text.h"
 #include "files/regular_file.h"
 #include "volume/foreign_format.h"
 #include "volume/ini_file.h"
@@ -29,12 +31,6 @@ float* Volume::sampleAt(int x, int y, int z)
 const float* Volume::sampleAt(int x, int y, int z) const
 {
     return samples.data() + (size_t(x) + size_t(sizeX) * (size_t(y) + size_t(sizeY) * size_t(z)));
-}
-
-static void printLine(const std::string& text)
-{
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
 }
 
 static bool multipliesWithoutOverflow(size_t a, size_t b, size_t& product)
@@ -116,8 +112,7 @@ void readSizes(std::FILE* file, const std::string& path, Volume& volume)
     volume.sizeX = header[0] | (header[1] << 8);
     volume.sizeY = header[2] | (header[3] << 8);
     volume.sizeZ = header[4] | (header[5] << 8);
-    std::string sizes = std::to_string(volume.sizeX) + " x " + std::to_string(volume.sizeY) + " x " +
-        std::to_string(volume.sizeZ);
+    std::string sizes = sizeText(volume.sizeX, volume.sizeY, volume.sizeZ);
     // Gradients and textures need two samples along every axis.
     if (volume.sizeX < 2 || volume.sizeY < 2 || volume.sizeZ < 2)
         throw ReadFailure(

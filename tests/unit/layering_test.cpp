@@ -1,0 +1,102 @@
+// The folders stand in floors, as the README's layout table lists them: a folder includes
+// headers of its own and of lower floors only, so there is no circle between folders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path sourceDir = KESTRANE_SOURCE_DIR;
+
+std::string fileText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The README's table rows "| 2 | `volume/` | ..." give each folder its floor.
+std::map<std::string, int> floorsFromReadme()
+{
+    std::map<std::string, int> floors;
+    const std::regex row(R"(^\| (\d+) \| ((?:`[a-z]+/`(?:, )?)+) \|)");
+    const std::regex folder("`([a-z]+)/`");
+    std::istringstream lines(fileText(sourceDir / "README.md"));
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (!std::regex_search(line, match, row))
+            continue;
+        const int floor = std::stoi(match[1]);
+        const std::string names = match[2];
+        for (std::sregex_iterator f(names.begin(), names.end(), folder), end; f != end; ++f)
+            floors[(*f)[1]] = floor;
+    }
+    return floors;
+}
+
+struct Include {
+    fs::path file;
+    std::string folder;   // of the included header
+};
+
+std::vector<Include> quotedIncludes(const fs::path& folder)
+{
+    std::vector<Include> found;
+    const std::regex include(R"(^\s*#\s*include\s+"([a-z_]+)/[^"]+")");
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".h" && extension != ".cpp")
+            continue;
+        std::istringstream lines(fileText(entry.path()));
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch match;
+            if (std::regex_search(line, match, include))
+                found.push_back({entry.path(), match[1]});
+        }
+    }
+    return found;
+}
+
+}   // namespace
+
+TEST(Layering, TheReadmeGivesEveryFolderAFloor)
+{
+    const std::map<std::string, int> floors = floorsFromReadme();
+    for (const char* folder : {"core", "files", "gl", "volume", "transfer", "import", "render", "options",
+             "panel", "app", "tools", "bench", "fuzz", "tests"})
+        EXPECT_EQ(floors.count(folder), 1u) << folder;
+}
+
+TEST(Layering, NoFolderIncludesAFolderOnItsOwnFloorOrAbove)
+{
+    const std::map<std::string, int> floors = floorsFromReadme();
+    ASSERT_FALSE(floors.empty());
+    for (const auto& [folder, floor] : floors) {
+        if (!fs::is_directory(sourceDir / folder))
+            continue;
+        for (const Include& include : quotedIncludes(sourceDir / folder)) {
+            if (include.folder == folder)
+                continue;
+            const auto below = floors.find(include.folder);
+            ASSERT_NE(below, floors.end()) << include.file << " includes from " << include.folder << "/";
+            EXPECT_LT(below->second, floor) << include.file << " (" << folder << "/, floor " << floor
+                                            << ") includes " << include.folder << "/ (floor " << below->second
+                                            << ")";
+        }
+    }
+}
+
+TEST(Layering, ControlActionsNameEveryControlId)
+{
+    const std::string actions = fileText(sourceDir / "panel/control_actions.cpp");
+    EXPECT_FALSE(std::regex_search(actions, std::regex(R"(case\s+\d+\s*:)")));
+}
