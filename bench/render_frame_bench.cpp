@@ -21,6 +21,8 @@
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
+#include "gl/texture_units.h"
+#include "gl/uniform_names.h"
 #include "render/camera.h"
 #include "render/light.h"
 #include "render/ray_caster.h"
@@ -222,7 +224,7 @@ void uploadTransferFunction()
         t[3] = uint8_t(255 * std::max(skin, bone * 0.8f));
     }
     static GLuint name = 0;
-    glActiveTextureARB(GL_TEXTURE3);
+    glActiveTextureARB(glTextureUnit(textureUnit::transferFunction));
     if (name == 0)
         glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_1D, name);
@@ -321,8 +323,8 @@ void savePicture(std::vector<uint8_t> pixels, const std::string& path)
 
 void selectMethod(const Method& method)
 {
-    setInt("rendermode", method.rendermode);
-    setInt("lighting", method.lighting);
+    setInt(uniform::rendermode, method.rendermode);
+    setInt(uniform::lighting, method.lighting);
 }
 
 // The methods take turns frame by frame, so that a change in the machine's load hits all of
@@ -413,8 +415,8 @@ void reportPictures(
 void runVolume(const Options& options, const std::string& volume, float* rotation)
 {
     for (const Step& step : options.steps) {
-        setInt("stepmode", step.dz > 0 ? 1 : 0);
-        setFloat("dz", step.dz > 0 ? step.dz : 0.005f);
+        setInt(uniform::stepmode, step.dz > 0 ? 1 : 0);
+        setFloat(uniform::dz, step.dz > 0 ? step.dz : 0.005f);
         std::vector<std::vector<uint8_t>> last;
         std::vector<double> ms = medianFrames(options, rotation, last);
         std::vector<std::string> lines;
@@ -472,10 +474,10 @@ int main(int argc, char** argv)
     currentLight = new Light(white, white, white, renderState.specularExponent);
     currentRayCaster = new RayCaster(currentLight, shaderProgram);
     currentCamera = new Camera(rotation, 1.0f, translation);
-    setInt("modi", 1);
-    setFloat("isoValue", 0.5f);
+    setInt(uniform::modi, 1);
+    setFloat(uniform::isoValue, 0.5f);
     if (options.skip >= 0)
-        setInt("skipEmptySpace", options.skip);
+        setInt(uniform::skipEmptySpace, options.skip);
     if (options.drag) {
 #ifdef HAS_INTERACTIVE_FRAMES
         interactiveFrames.setDragging(DragSource::ViewControl, true);

@@ -1,5 +1,7 @@
 #include "gl/shader_variants.h"
 
+#include "gl/uniform_names.h"
+
 #include <cstring>
 
 namespace {
@@ -45,13 +47,13 @@ void appendDefine(std::string& out, const char* name, int value)
 bool updateProgramChoice(ProgramChoice& choice, const char* name, int value)
 {
     int* field = nullptr;
-    if (std::strcmp(name, "modi") == 0)
+    if (std::strcmp(name, uniform::modi) == 0)
         field = &choice.modi;
-    else if (std::strcmp(name, "renderpass") == 0)
+    else if (std::strcmp(name, uniform::renderpass) == 0)
         field = &choice.renderpass;
-    else if (std::strcmp(name, "rendermode") == 0)
+    else if (std::strcmp(name, uniform::rendermode) == 0)
         field = &choice.rendermode;
-    else if (std::strcmp(name, "lighting") == 0)
+    else if (std::strcmp(name, uniform::lighting) == 0)
         field = &choice.lighting;
     if (field != nullptr)
         *field = value;

@@ -3,6 +3,8 @@
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
+#include "gl/texture_units.h"
+#include "gl/uniform_names.h"
 #include "options/options_file.h"
 #include "panel/control_panel.h"
 #include "panel/panel_rules.h"
@@ -136,7 +138,7 @@ void modiChanged()
         enterSlicingMode();
     else
         enterVolumeRenderingMode();
-    sendUniformInt("modi", renderState.modi);
+    sendUniformInt(uniform::modi, renderState.modi);
 }
 
 // ---- Slicing ----------------------------------------------------------------------------
@@ -230,12 +232,12 @@ void stepModeChanged()
         enable(panelControls.stepSizeSpinner);
     else
         disable(panelControls.stepSizeSpinner);
-    sendUniformInt("stepmode", renderState.stepmode);
+    sendUniformInt(uniform::stepmode, renderState.stepmode);
 }
 
 void methodChanged()
 {
-    sendUniformInt("rendermode", renderState.rendermode);
+    sendUniformInt(uniform::rendermode, renderState.rendermode);
     if (renderState.rendermode == 3)
         enable(panelControls.isoValueSpinner);
     else
@@ -245,8 +247,8 @@ void methodChanged()
 void interpolationChanged()
 {
     const GLfloat filter = renderState.interpolation == 0 ? GL_LINEAR : GL_NEAREST;
-    for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE4}) {
-        glActiveTextureARB(unit);
+    for (int unit : {textureUnit::intensity, textureUnit::gradients}) {
+        glActiveTextureARB(glTextureUnit(unit));
         glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, filter);
     }
@@ -434,7 +436,7 @@ void runAction(int id)
         stepModeChanged();
         break;
     case 28:
-        sendUniformFloat("dz", renderState.stepSize);
+        sendUniformFloat(uniform::dz, renderState.stepSize);
         break;
     case 30:
         interpolationChanged();
@@ -454,7 +456,7 @@ void runAction(int id)
         translationChanged();
         break;
     case 35:
-        sendUniformFloat("isoValue", renderState.isoValue);
+        sendUniformFloat(uniform::isoValue, renderState.isoValue);
         break;
     case 37:
     case 40:
@@ -469,10 +471,10 @@ void runAction(int id)
         clipChanged(clipAxes[2]);
         break;
     case 43:
-        sendUniformInt("lighting", renderState.lighting);
+        sendUniformInt(uniform::lighting, renderState.lighting);
         break;
     case 44:
-        sendUniformInt("applytransfer", renderState.applytransfer);
+        sendUniformInt(uniform::applytransfer, renderState.applytransfer);
         break;
     case 45:
         if (currentRayCaster)

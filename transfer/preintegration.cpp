@@ -1,5 +1,7 @@
 #include "transfer/preintegration.h"
 
+#include "gl/texture_units.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -111,7 +113,7 @@ void computePreintegrationTable(const uint8_t* lookupTable, int texelCount, int 
 void uploadPreintegrationTexture(const uint8_t* lookupTable, std::vector<float>& table, GLuint& texture)
 {
     computePreintegrationTable(lookupTable, 4096, preintegrationTableSize, table);
-    glActiveTextureARB(GL_TEXTURE6);
+    glActiveTextureARB(glTextureUnit(textureUnit::preintegrated));
     if (texture == 0)
         glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);

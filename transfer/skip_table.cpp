@@ -1,5 +1,6 @@
 #include "transfer/skip_table.h"
 
+#include "gl/texture_units.h"
 #include "volume/brick_grid.h"
 
 #include <GL/glew.h>
@@ -55,7 +56,7 @@ void uploadSkipTable(const BrickGrid& grid, const uint8_t* rgbaTable, int texelC
 {
     static GLuint texture = 0;
     const std::vector<uint8_t> texels = computeSkipTexels(grid, rgbaTable, texelCount);
-    glActiveTextureARB(GL_TEXTURE7);
+    glActiveTextureARB(glTextureUnit(textureUnit::bricks));
     if (texture == 0)
         glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_3D, texture);

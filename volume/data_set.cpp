@@ -2,6 +2,8 @@
 
 #include "core/render_state.h"
 #include "gl/shader_program.h"
+#include "gl/texture_units.h"
+#include "gl/uniform_names.h"
 #include "volume/brick_grid.h"
 #include "volume/gradients.h"
 #include "volume/load_progress.h"
@@ -70,10 +72,10 @@ static void sendVoxelSpacing(const Volume& volume)
     if (shaderProgram == nullptr)
         return;
     shaderProgram->bind();
-    shaderProgram->setUniformFloat("voxelSpacingX", volume.spacingX);
-    shaderProgram->setUniformFloat("voxelSpacingY", volume.spacingY);
-    shaderProgram->setUniformFloat("voxelSpacingZ", volume.spacingZ);
-    shaderProgram->setUniformFloat("largestGradient", largestGradient(volume));
+    shaderProgram->setUniformFloat(uniform::voxelSpacingX, volume.spacingX);
+    shaderProgram->setUniformFloat(uniform::voxelSpacingY, volume.spacingY);
+    shaderProgram->setUniformFloat(uniform::voxelSpacingZ, volume.spacingZ);
+    shaderProgram->setUniformFloat(uniform::largestGradient, largestGradient(volume));
     shaderProgram->unbind();
 }
 
@@ -105,7 +107,7 @@ static void uploadIntensity3D(const Volume& volume, const uint16_t* texels)
     }
     setFilters3D();
     setClampToEdge3D();
-    sendUniformInt("tex_intensity", 0);
+    sendUniformInt(uniform::tex_intensity, textureUnit::intensity);
     sendVoxelSpacing(volume);
     reportedGlError("Could not upload texture: ");
 }
@@ -132,7 +134,7 @@ void uploadIntensityTexture(const IntensityTexels& texels)
 {
     if (intensityTexture != 0)
         glDeleteTextures(1, &intensityTexture);
-    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     glGenTextures(1, &intensityTexture);
     if (reportedGlError("Error generating texture: ") || intensityTexture == 0)
         return;
@@ -161,7 +163,7 @@ GradientTarget prepareGradientTexture()
     GradientTarget target;
     if (gradientTexture != 0)
         glDeleteTextures(1, &gradientTexture);
-    glActiveTextureARB(GL_TEXTURE4_ARB);
+    glActiveTextureARB(glTextureUnit(textureUnit::gradients));
     glGenTextures(1, &gradientTexture);
     target.generateError = glGetError();
     if (target.generateError != GL_NO_ERROR || gradientTexture == 0 || !GLEW_EXT_texture3D)
@@ -193,7 +195,7 @@ void finishGradientTexture(const GradientTarget& target)
     setFilters3D();
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     setClampToEdge3D();
-    sendUniformInt("tex_gradients", 4);
+    sendUniformInt(uniform::tex_gradients, textureUnit::gradients);
     reportedGlError("Could not upload gradients-texture: ");
 }
 
