@@ -21,6 +21,7 @@
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
+#include "gl/texture_setup.h"
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
 #include "render/camera.h"
@@ -228,9 +229,8 @@ void uploadTransferFunction()
     if (name == 0)
         glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_1D, name);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    setTextureFilters(GL_TEXTURE_1D, GL_LINEAR);
+    clampTextureToEdge(GL_TEXTURE_1D);
     glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, 4096, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
 #ifdef HAS_SKIP_TABLE
     uploadSkipTable(brickGrid, table.data(), 4096);

@@ -3,6 +3,7 @@
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
+#include "gl/texture_setup.h"
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
 #include "options/options_file.h"
@@ -246,11 +247,10 @@ void methodChanged()
 
 void interpolationChanged()
 {
-    const GLfloat filter = renderState.interpolation == 0 ? GL_LINEAR : GL_NEAREST;
+    const GLint filter = filterOfInterpolation(renderState.interpolation);
     for (int unit : {textureUnit::intensity, textureUnit::gradients}) {
         glActiveTextureARB(glTextureUnit(unit));
-        glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, filter);
+        setTextureFilters(GL_TEXTURE_3D, filter);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "volume/slice_worker.h"
 
 #include "gl/shader_program.h"
+#include "gl/texture_setup.h"
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
 #include "transfer/color_chooser.h"
@@ -215,9 +216,8 @@ void TransferFunctionEditor::rebuildLookupTexture()
     glTexImage1D(
         GL_TEXTURE_1D, 0, GL_RGBA8, lookupTexelCount, 0, GL_RGBA, GL_UNSIGNED_BYTE, lookupTable.data());
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    setTextureFilters(GL_TEXTURE_1D, GL_LINEAR);
+    clampTextureToEdge(GL_TEXTURE_1D);
     uploadSkipTable(brickGrid, lookupTable.data(), lookupTexelCount);
     glActiveTextureARB(glTextureUnit(textureUnit::transferFunction));
 

@@ -9,6 +9,7 @@
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
+#include "gl/texture_setup.h"
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
 #include "render/camera.h"
@@ -365,9 +366,8 @@ protected:
         if (texture == 0)
             glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_1D, texture);
-        glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        setTextureFilters(GL_TEXTURE_1D, GL_LINEAR);
+        clampTextureToEdge(GL_TEXTURE_1D);
         glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, 4096, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
         uploadSkipTable(brickGrid, table.data(), 4096);
         static GLuint segments = 0;
@@ -483,11 +483,8 @@ private:
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage3D(GL_TEXTURE_3D, 0, internalFormat, currentVolume.sizeX, currentVolume.sizeY,
             currentVolume.sizeZ, 0, format, GL_FLOAT, data);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+        setTextureFilters(GL_TEXTURE_3D, GL_LINEAR);
+        clampTextureToEdge(GL_TEXTURE_3D);
     }
 
     static std::vector<float> packedGradients()
