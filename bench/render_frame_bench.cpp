@@ -20,6 +20,7 @@
 #include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
+#include "gl/shader_constants.h"
 #include "gl/shader_program.h"
 #include "gl/texture_setup.h"
 #include "gl/texture_units.h"
@@ -213,9 +214,9 @@ bool uploadVolume(const std::string& name, const std::string& file)
 // classified with it).
 void uploadTransferFunction()
 {
-    std::vector<uint8_t> table(4096 * 4);
-    for (int i = 0; i < 4096; ++i) {
-        float v = i / 4095.0f;
+    std::vector<uint8_t> table(lookupTexelCount * 4);
+    for (int i = 0; i < lookupTexelCount; ++i) {
+        float v = i / float(lookupTexelCount - 1);
         float skin = std::clamp((v - 0.12f) / 0.08f, 0.0f, 1.0f) * 0.06f;
         float bone = std::clamp((v - 0.5f) / 0.3f, 0.0f, 1.0f);
         uint8_t* t = &table[i * 4];
@@ -231,9 +232,9 @@ void uploadTransferFunction()
     glBindTexture(GL_TEXTURE_1D, name);
     setTextureFilters(GL_TEXTURE_1D, GL_LINEAR);
     clampTextureToEdge(GL_TEXTURE_1D);
-    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, 4096, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
+    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, lookupTexelCount, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
 #ifdef HAS_SKIP_TABLE
-    uploadSkipTable(brickGrid, table.data(), 4096);
+    uploadSkipTable(brickGrid, table.data(), lookupTexelCount);
 #endif
 #ifdef HAS_PREINTEGRATION
     static GLuint segments = 0;

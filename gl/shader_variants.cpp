@@ -1,5 +1,6 @@
 #include "gl/shader_variants.h"
 
+#include "gl/shader_constants.h"
 #include "gl/uniform_names.h"
 
 #include <cstring>
@@ -39,7 +40,7 @@ VariantChoice choiceOf(ShaderVariant variant)
 void appendDefine(std::string& out, const char* name, int value)
 {
     if (value >= 0)
-        out += std::string("#define ") + name + " " + std::to_string(value) + "\n";
+        out += defineLine(name, value);
 }
 
 }   // namespace
@@ -92,8 +93,5 @@ std::string specialisedSource(const std::string& source, ShaderVariant variant)
     appendDefine(defines, "PROGRAM_RENDERPASS", c.renderpass);
     appendDefine(defines, "PROGRAM_RENDERMODE", c.rendermode);
     appendDefine(defines, "PROGRAM_LIGHTING", c.lighting);
-    const size_t lineEnd = source.find('\n');
-    if (lineEnd == std::string::npos)
-        return source + "\n" + defines;
-    return source.substr(0, lineEnd + 1) + defines + "#line 2\n" + source.substr(lineEnd + 1);
+    return insertAfterVersionLine(source, defines);
 }

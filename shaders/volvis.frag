@@ -10,25 +10,28 @@
 //   renderpass 3:  unsharp-mask edge enhancement of the pass-0 image.
 // Version 1.30 for textureSize: the adaptive step and the box proportions follow the
 // intensity texture's own resolution, so the host passes nothing beyond the usual uniforms.
+// The numbers this file shares with the host (texture units UNIT_..., BRICK_SIZE,
+// COARSE_FACTOR) are not written here: the host inserts them as "#define" lines after the
+// version line, from its own tables (gl/texture_units.h, gl/shader_constants.h).
+
 // The samplers start on their own units: the host sets some of them only when their
 // texture first exists, and until then they would all name unit 0, where samplers of
 // different types make every draw fail.
-
-layout(binding = 0) uniform sampler3D tex_intensity;
-layout(binding = 1) uniform sampler2DRect tex_entry;
-layout(binding = 2) uniform sampler2DRect tex_exit;
-layout(binding = 3) uniform sampler1D tex_transfer;
-layout(binding = 4) uniform sampler3D tex_gradients;
-layout(binding = 5) uniform sampler2DRect tex_postprocessing;
-// Empty-space skipping, per brick of brickSize^3 voxels: the largest density that filtering
-// can give inside the brick and inside the coarse cell of coarseFactor^3 bricks around it,
+layout(binding = UNIT_INTENSITY) uniform sampler3D tex_intensity;
+layout(binding = UNIT_ENTRY_IMAGE) uniform sampler2DRect tex_entry;
+layout(binding = UNIT_EXIT_IMAGE) uniform sampler2DRect tex_exit;
+layout(binding = UNIT_TRANSFER_FUNCTION) uniform sampler1D tex_transfer;
+layout(binding = UNIT_GRADIENTS) uniform sampler3D tex_gradients;
+layout(binding = UNIT_POSTPROCESSING_IMAGE) uniform sampler2DRect tex_postprocessing;
+// Empty-space skipping, per brick of BRICK_SIZE^3 voxels: the largest density that filtering
+// can give inside the brick and inside the coarse cell of COARSE_FACTOR^3 bricks around it,
 // and 1 where the transfer function is transparent over all of the brick's, or the coarse
 // cell's, densities.
-layout(binding = 7) uniform sampler3D tex_bricks;
+layout(binding = UNIT_BRICKS) uniform sampler3D tex_bricks;
 // Pre-integrated segments of the transfer function (rebuilt with tex_transfer): entry (front,
 // back) holds the mean extinction per box unit (alpha) and the mean of extinction x colour
 // (rgb) over the densities from front to back.
-layout(binding = 6) uniform sampler2D tex_preintegrated;
+layout(binding = UNIT_PREINTEGRATED) uniform sampler2D tex_preintegrated;
 
 // The four choices between the passes and methods. The viewer builds one program per pass
 // and method from this file, with "#define PROGRAM_MODI ...", "#define PROGRAM_RENDERPASS ...",
@@ -97,8 +100,6 @@ const float zeroGradient = 1e-4;
 // grows with the resolution) does not sparkle, while a shape lights the same at any resolution.
 const float unlitBelow = 0.01;
 const float litAbove = 0.05;
-const int brickSize = 8;
-const int coarseFactor = 4;
 const int maxLeaps = 256;   // cells passed at each end of a ray (then it marches on)
 
 // One ray in texture space. Lengths and steps are measured in box units (the volume's
@@ -209,7 +210,7 @@ vec3 pointAt(Ray ray, float t)
 // samples that cannot change the result are passed over, so the pictures stay the same.
 void setUpSkipping(inout Ray ray)
 {
-    ivec3 expected = (ivec3(textureSize(tex_intensity, 0)) + brickSize - 1) / brickSize;
+    ivec3 expected = (ivec3(textureSize(tex_intensity, 0)) + BRICK_SIZE - 1) / BRICK_SIZE;
     ray.skipping = skipEmptySpace == 1 && all(equal(textureSize(tex_bricks, 0), expected));
     const float tiny = 1e-12;
     vec3 direction = mix(ray.direction, vec3(tiny), lessThan(abs(ray.direction), vec3(tiny)));
@@ -252,15 +253,15 @@ bool inEmptyCell(Ray ray, float t, out vec2 span)
     span = vec2(t);
     if (!ray.skipping)
         return false;
-    ivec3 brick = clamp(ivec3(pointAt(ray, t) * voxelCounts()) / brickSize, ivec3(0),
+    ivec3 brick = clamp(ivec3(pointAt(ray, t) * voxelCounts()) / BRICK_SIZE, ivec3(0),
                         textureSize(tex_bricks, 0) - 1);
     vec4 bricks = texelFetch(tex_bricks, brick, 0);
     bool coarse = passable(ray, bricks.g, bricks.a > 0.5);
     bool fine = passable(ray, bricks.r, bricks.b > 0.5);
     if (coarse)
-        span = cellSpan(ray, brick / coarseFactor, float(brickSize * coarseFactor));
+        span = cellSpan(ray, brick / COARSE_FACTOR, float(BRICK_SIZE * COARSE_FACTOR));
     else if (fine)
-        span = cellSpan(ray, brick, float(brickSize));
+        span = cellSpan(ray, brick, float(BRICK_SIZE));
     return coarse || fine;
 }
 

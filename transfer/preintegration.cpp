@@ -1,5 +1,6 @@
 #include "transfer/preintegration.h"
 
+#include "gl/shader_constants.h"
 #include "gl/texture_setup.h"
 #include "gl/texture_units.h"
 
@@ -113,7 +114,7 @@ void computePreintegrationTable(const uint8_t* lookupTable, int texelCount, int 
 
 void uploadPreintegrationTexture(const uint8_t* lookupTable, std::vector<float>& table, GLuint& texture)
 {
-    computePreintegrationTable(lookupTable, 4096, preintegrationTableSize, table);
+    computePreintegrationTable(lookupTable, lookupTexelCount, preintegrationTableSize, table);
     glActiveTextureARB(glTextureUnit(textureUnit::preintegrated));
     if (texture == 0)
         glGenTextures(1, &texture);

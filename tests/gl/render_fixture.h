@@ -8,6 +8,7 @@
 #include "app/layout.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
+#include "gl/shader_constants.h"
 #include "gl/shader_program.h"
 #include "gl/texture_setup.h"
 #include "gl/texture_units.h"
@@ -248,7 +249,7 @@ protected:
         std::vector<float> packed = packedGradients();
         upload3D(textureUnit::gradients, gradientsTexture(), gradientInternalFormat, GL_RGBA, packed.data());
         computeBrickGrid(currentVolume, brickGrid);
-        uploadSkipTable(brickGrid, lookupTable().data(), 4096);
+        uploadSkipTable(brickGrid, lookupTable().data(), lookupTexelCount);
         shaderProgram->bind();
         shaderProgram->setUniformInt(uniform::tex_intensity, textureUnit::intensity);
         shaderProgram->setUniformInt(uniform::tex_gradients, textureUnit::gradients);
@@ -348,18 +349,18 @@ protected:
         resizeBrickGrid(brickGrid, currentVolume);
         for (size_t i = 0; i < brickGrid.levels.size(); i += 4)
             brickGrid.levels[i + 1] = brickGrid.levels[i + 3] = 255;
-        uploadSkipTable(brickGrid, lookupTable().data(), 4096);
+        uploadSkipTable(brickGrid, lookupTable().data(), lookupTexelCount);
         setUniformFloat(uniform::largestGradient, std::sqrt(largest) * float(size));   // per box unit
     }
 
-    // 4096 texels on unit 3 from a colour per density.
+    // lookupTexelCount texels on unit 3 from a colour per density.
     static void setTransferFunction(const std::function<Rgba(float)>& colorOf)
     {
         static GLuint texture = 0;
         std::vector<uint8_t>& table = lookupTable();
-        table.assign(4096 * 4, 0);
-        for (int i = 0; i < 4096; ++i) {
-            Rgba c = colorOf(i / 4095.0f);
+        table.assign(lookupTexelCount * 4, 0);
+        for (int i = 0; i < lookupTexelCount; ++i) {
+            Rgba c = colorOf(i / float(lookupTexelCount - 1));
             std::copy(c.begin(), c.end(), table.begin() + i * 4);
         }
         glActiveTextureARB(glTextureUnit(textureUnit::transferFunction));
@@ -368,8 +369,8 @@ protected:
         glBindTexture(GL_TEXTURE_1D, texture);
         setTextureFilters(GL_TEXTURE_1D, GL_LINEAR);
         clampTextureToEdge(GL_TEXTURE_1D);
-        glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, 4096, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
-        uploadSkipTable(brickGrid, table.data(), 4096);
+        glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, lookupTexelCount, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
+        uploadSkipTable(brickGrid, table.data(), lookupTexelCount);
         static GLuint segments = 0;
         std::vector<float> scratch;
         uploadPreintegrationTexture(table.data(), scratch, segments);
@@ -460,7 +461,7 @@ private:
     // The last table setTransferFunction uploaded: a new volume classifies its bricks with it.
     static std::vector<uint8_t>& lookupTable()
     {
-        static std::vector<uint8_t> table(4096 * 4, 0);
+        static std::vector<uint8_t> table(lookupTexelCount * 4, 0);
         return table;
     }
     static GLuint& volumeTexture()
