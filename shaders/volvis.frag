@@ -13,7 +13,43 @@
 // The numbers this file shares with the host (texture units UNIT_..., BRICK_SIZE,
 // COARSE_FACTOR) are not written here: the host inserts them as "#define" lines after the
 // version line, from its own tables (gl/texture_units.h, gl/shader_constants.h).
+//
+// Index of this file:
+//  [SECTION] Coordinate spaces
+//  [SECTION] Interface: samplers and uniforms
+//  [SECTION] Constants
+//  [SECTION] The ray
+//  [SECTION] Sampling
+//  [SECTION] Empty-space skipping
+//  [SECTION] Ray set-up
+//  [SECTION] Shading
+//  [SECTION] Compositing
+//  [SECTION] X-ray, MIP and the reference sum
+//  [SECTION] First hit
+//  [SECTION] Post-processing
+//  [SECTION] Slice view
+//  [SECTION] main
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Coordinate spaces
+//--------------------------------------------------------------------------------------------------
+// texture space  0..1 on each axis of the volume, as the intensity, gradient and brick
+//                textures are addressed. The box's corners carry it (gl_TexCoord[0]), the
+//                entry and exit images store it, and rays start, step and sample in it.
+// box space      the scene frame the box is drawn in, in which "lightDirWorld" is given: axes
+//                along the volume's, the box shaped by voxel count times spacing per axis, its
+//                longest axis from -1 to 1 about the origin (a clipped box sits at its own
+//                centre). Lengths along a ray are box units, the longest axis being one, so
+//                that "dz" and the opacity mean the same on every axis; shading works with
+//                directions along the box axes.
+// eye / window   the camera's view of the scene; a ray runs away from the eye, so the way to
+//                the eye is its reversed box direction. Window space is the window's pixels
+//                (gl_FragCoord, and gl_TexCoord[5] on the post-processing quad), which address
+//                the entry, exit and post-processing images.
+
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Interface: samplers and uniforms
+//--------------------------------------------------------------------------------------------------
 // The samplers start on their own units: the host sets some of them only when their
 // texture first exists, and until then they would all name unit 0, where samplers of
 // different types make every draw fail.
@@ -82,6 +118,9 @@ uniform int skipEmptySpace = 1;
 // control: cheaper frames that look alike (the opacity follows the length of each segment).
 uniform float stepFactor = 1.0;
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Constants
+//--------------------------------------------------------------------------------------------------
 // Bounds the work of one ray whatever "dz" is: the step grows instead.
 const int maxSteps = 8192;
 const float opaqueEnough = 0.99;   // early ray termination
@@ -102,6 +141,9 @@ const float unlitBelow = 0.01;
 const float litAbove = 0.05;
 const int maxLeaps = 256;   // cells passed at each end of a ray (then it marches on)
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] The ray
+//--------------------------------------------------------------------------------------------------
 // One ray in texture space. Lengths and steps are measured in box units (the volume's
 // longest axis is 1), so that "dz" and the opacity correction mean the same on every axis.
 struct Ray {
@@ -127,6 +169,9 @@ struct Ray {
     vec2 tableOffset;
 };
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Sampling
+//--------------------------------------------------------------------------------------------------
 vec3 voxelCounts()
 {
     return vec3(textureSize(tex_intensity, 0));
@@ -205,6 +250,16 @@ vec3 pointAt(Ray ray, float t)
     return ray.start + ray.direction * t;
 }
 
+// Distance of sample i along the ray: computed, not accumulated, so that a ray trimmed at its
+// start lands exactly on a sample of the ray that is not.
+float sampleAt(Ray ray, int i)
+{
+    return ray.first + float(i) * ray.step;
+}
+
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Empty-space skipping
+//--------------------------------------------------------------------------------------------------
 // Empty-space skipping. Each method says which [min, max] level ranges it can pass over; a
 // ray standing in such a brick (or coarse cell) moves on to the first sample beyond it. Only
 // samples that cannot change the result are passed over, so the pictures stay the same.
@@ -265,13 +320,6 @@ bool inEmptyCell(Ray ray, float t, out vec2 span)
     return coarse || fine;
 }
 
-// Distance of sample i along the ray: computed, not accumulated, so that a ray trimmed at its
-// start lands exactly on a sample of the ray that is not.
-float sampleAt(Ray ray, int i)
-{
-    return ray.first + float(i) * ray.step;
-}
-
 // MIP: the largest of the samples at a quarter, half and three quarters of the ray. Cells no
 // brighter than that cannot raise the ray's maximum, so the ends of the ray that lie in them
 // are trimmed like empty space; the walk starts from this maximum, which is that of samples
@@ -311,6 +359,9 @@ void trimEmptyEnds(inout Ray ray)
     }
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Ray set-up
+//--------------------------------------------------------------------------------------------------
 bool setUpRay(out Ray ray)
 {
     // The entry point is this fragment's own interpolated texture coordinate (full precision);
@@ -359,6 +410,9 @@ bool setUpRay(out Ray ray)
     return true;
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Shading
+//--------------------------------------------------------------------------------------------------
 // Blinn-Phong with light 0's colours and the front material's shininess. Gradients do not
 // say which side is inside, so the normal is turned towards the eye.
 vec3 shade(vec3 color, vec3 normal, Ray ray)
@@ -382,6 +436,9 @@ vec3 litSample(vec3 color, vec3 packedGradient, Ray ray)
     return mix(color, shade(color, normal.xyz, ray), weight);
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Compositing
+//--------------------------------------------------------------------------------------------------
 // The density at p, and for lit compositing the packed gradient there. Lit compositing reads
 // both in one fetch from the gradient texture, whose alpha the load fills with the intensity
 // texture's own texel; the unlit march reads the smaller intensity texture.
@@ -456,6 +513,9 @@ vec4 composite(Ray ray)
     return unpremultiplied(color, alpha);
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] X-ray, MIP and the reference sum
+//--------------------------------------------------------------------------------------------------
 // MIP and X-ray write white with the intensity as alpha: over the black view that is the
 // grey value itself, and the axes behind the volume still show through its dark parts.
 vec4 xray(Ray ray)
@@ -491,6 +551,9 @@ vec4 referenceSum(Ray ray)
     return vec4(1.0, 1.0, 1.0, clamp(sum * ray.step, 0.0, 1.0));
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] First hit
+//--------------------------------------------------------------------------------------------------
 // The iso surface lies between a sample below and one at or above isoValue: bisection
 // narrows the bracket, a linear step inside the last bracket places the point.
 float refineCrossing(Ray ray, float below, float above)
@@ -546,6 +609,9 @@ vec4 firstHit(Ray ray)
     return vec4(shade(vec3(1.0), normal, ray), 1.0);
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Post-processing
+//--------------------------------------------------------------------------------------------------
 // The pass-0 image was blended over transparent black: its colour is premultiplied and its
 // alpha is the ray's alpha squared. Sharpening works on premultiplied values; the result is
 // handed back so that blending it over the window gives what pass 0 alone would have, plus
@@ -571,12 +637,18 @@ vec4 sharpened()
     return result.a > 0.0 ? vec4(result.rgb / result.a, result.a) : vec4(0.0);
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Slice view
+//--------------------------------------------------------------------------------------------------
 vec4 sliceColor()
 {
     float value = density(gl_TexCoord[0].xyz);
     return applytransfer == 1 ? texture1D(tex_transfer, value) : vec4(vec3(value), 1.0);
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] main
+//--------------------------------------------------------------------------------------------------
 void main()
 {
     if (MODI == 0) {
