@@ -11,6 +11,7 @@
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
+#include "gl/uniform_names.h"
 #include "panel/control_actions.h"
 #include "panel/control_panel.h"
 
@@ -114,13 +115,13 @@ void sendFirstUniforms()
 {
     const RenderState& s = renderState;
     shaderProgram->bind();
-    shaderProgram->setUniformFloat("dz", s.stepSize);
-    shaderProgram->setUniformInt("rendermode", s.rendermode);
-    shaderProgram->setUniformFloat("isoValue", s.isoValue);
-    shaderProgram->setUniformInt("stepmode", s.stepmode);
-    shaderProgram->setUniformInt("lighting", s.lighting);
-    shaderProgram->setUniformInt("modi", s.modi);
-    shaderProgram->setUniformInt("applytransfer", s.applytransfer);
+    shaderProgram->setUniformFloat(uniform::dz, s.stepSize);
+    shaderProgram->setUniformInt(uniform::rendermode, s.rendermode);
+    shaderProgram->setUniformFloat(uniform::isoValue, s.isoValue);
+    shaderProgram->setUniformInt(uniform::stepmode, s.stepmode);
+    shaderProgram->setUniformInt(uniform::lighting, s.lighting);
+    shaderProgram->setUniformInt(uniform::modi, s.modi);
+    shaderProgram->setUniformInt(uniform::applytransfer, s.applytransfer);
     shaderProgram->unbind();
 }
 

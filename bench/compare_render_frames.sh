@@ -7,7 +7,8 @@
 # The baseline commit is exported (git archive, no checkout or worktree is touched) to
 # build-baseline-<commit>/source and built in build-baseline-<commit>/build, with this tree's
 # bench/render_frame_bench.cpp in place of its own, so that both programs run the same
-# workload. They take turns, ROUNDS times each (default 2), and the smaller median of each is
+# workload; a baseline from before the folders took their present floors does not build with
+# it, and is built with its own benchmark source then (the same workload, said on stderr). They take turns, ROUNDS times each (default 2), and the smaller median of each is
 # kept. Builds use JOBS jobs (default 4). Needs a display (scripts/with-display.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,9 +25,15 @@ if [ ! -d "$baseline" ]; then
   mkdir -p "$baseline"
   git -C "$here" archive "$commit" | tar -x -C "$baseline"
 fi
+own=$baselineRoot/render_frame_bench.own.cpp
+[ -f "$own" ] || cp "$baseline/bench/render_frame_bench.cpp" "$own"
 cp "$here/bench/render_frame_bench.cpp" "$baseline/bench/render_frame_bench.cpp"
 cmake -S "$baseline" -B "$baselineBuild" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$baselineBuild" --target render_frame_bench -j"$jobs" >/dev/null
+if ! cmake --build "$baselineBuild" --target render_frame_bench -j"$jobs" >/dev/null 2>&1; then
+  echo "- the baseline does not build with this benchmark source: using its own" >&2
+  cp "$own" "$baseline/bench/render_frame_bench.cpp"
+  cmake --build "$baselineBuild" --target render_frame_bench -j"$jobs" >/dev/null
+fi
 cmake --build "$build" --target render_frame_bench -j"$jobs" >/dev/null
 
 results=$(mktemp)

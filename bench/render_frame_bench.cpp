@@ -13,25 +13,18 @@
 //
 // --drag on times the frames drawn while a camera drag is held (the interactive frames).
 // --save writes the last frame of each method as DIR/<volume>-<step>-<method>.png; --compare
-// reads those of another run and prints the largest channel difference per method. The
-// source builds against older trees too, so that bench/compare_render_frames.sh can time
-// the same workload on a baseline commit in the same run. Run it from the source or the
-// build tree (it loads shaders/ from the working directory).
-#if __has_include("core/render_state.h")
+// reads those of another run and prints the largest channel difference per method. The same
+// workload on a baseline commit, in the same run: bench/compare_render_frames.sh. Run it from
+// the source or the build tree (it loads shaders/ from the working directory).
+#include "app/load_sequence.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
+#include "gl/shader_constants.h"
 #include "gl/shader_program.h"
-#else
-#include "app/window_state.h"
-#include "panel/render_state.h"
-#include "render/render_context.h"
-#include "render/shader_program.h"
-#endif
-#if __has_include("app/load_sequence.h")
-#include "app/load_sequence.h"
-#define HAS_LOAD_SEQUENCE 1
-#endif
+#include "gl/texture_setup.h"
+#include "gl/texture_units.h"
+#include "gl/uniform_names.h"
 #include "render/camera.h"
 #include "render/light.h"
 #include "render/ray_caster.h"
@@ -40,22 +33,10 @@
 #include "volume/data_set.h"
 #include "volume/gradients.h"
 #include "volume/volume.h"
-#if __has_include("transfer/skip_table.h")
+#include "core/interactive_frames.h"
+#include "transfer/preintegration.h"
 #include "transfer/skip_table.h"
 #include "volume/brick_grid.h"
-#define HAS_SKIP_TABLE 1
-#endif
-#if __has_include("transfer/preintegration.h")
-#include "transfer/preintegration.h"
-#define HAS_PREINTEGRATION 1
-#endif
-#if __has_include("core/interactive_frames.h")
-#include "core/interactive_frames.h"
-#define HAS_INTERACTIVE_FRAMES 1
-#elif __has_include("render/interactive_frames.h")
-#include "render/interactive_frames.h"
-#define HAS_INTERACTIVE_FRAMES 1
-#endif
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -75,17 +56,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The scene objects the frames draw with: in the render context, or, in older trees, beside it.
-#ifdef HAS_LOAD_SEQUENCE
-Light*& sceneLight() { return renderContext->light; }
-RayCaster*& sceneRayCaster() { return renderContext->rayCaster; }
-Camera*& sceneCamera() { return renderContext->camera; }
-#else
-Light*& sceneLight() { return currentLight; }
-RayCaster*& sceneRayCaster() { return currentRayCaster; }
-Camera*& sceneCamera() { return currentCamera; }
-#endif
 
 const int viewWidth = 800;
 const int viewHeight = 700;
@@ -211,9 +181,7 @@ bool uploadGeneratedVolume(const std::string& name)
     renderState.sliceCountY = size[1];
     renderState.sliceCountZ = size[2];
     withoutStdout([] {
-#ifdef HAS_SKIP_TABLE
         computeBrickGrid(currentVolume, brickGrid);
-#endif
         uploadIntensityTexture();
         uploadGradientTexture();
     });
@@ -221,14 +189,7 @@ bool uploadGeneratedVolume(const std::string& name)
 }
 
 // Only the volume's own steps of a load: the frames keep the scene objects made at start.
-bool loadVolumeFile(const std::string& file)
-{
-#ifdef HAS_LOAD_SEQUENCE
-    return loadDataSet(file, LoadSteps());
-#else
-    return loadDataSet(file);
-#endif
-}
+bool loadVolumeFile(const std::string& file) { return loadDataSet(file, LoadSteps()); }
 
 bool uploadVolume(const std::string& name, const std::string& file)
 {
@@ -239,9 +200,7 @@ bool uploadVolume(const std::string& name, const std::string& file)
         loaded = uploadGeneratedVolume(name);
     else
         withoutStdout([&] { loaded = loadVolumeFile(file); });
-#ifdef HAS_LOAD_SEQUENCE
-    sceneRayCaster()->grid = volumeGridOf(currentVolume);
-#endif
+    renderContext->rayCaster->grid = volumeGridOf(currentVolume);
     return loaded;
 }
 
@@ -249,9 +208,9 @@ bool uploadVolume(const std::string& name, const std::string& file)
 // classified with it).
 void uploadTransferFunction()
 {
-    std::vector<uint8_t> table(4096 * 4);
-    for (int i = 0; i < 4096; ++i) {
-        float v = i / 4095.0f;
+    std::vector<uint8_t> table(lookupTexelCount * 4);
+    for (int i = 0; i < lookupTexelCount; ++i) {
+        float v = i / float(lookupTexelCount - 1);
         float skin = std::clamp((v - 0.12f) / 0.08f, 0.0f, 1.0f) * 0.06f;
         float bone = std::clamp((v - 0.5f) / 0.3f, 0.0f, 1.0f);
         uint8_t* t = &table[i * 4];
@@ -261,22 +220,17 @@ void uploadTransferFunction()
         t[3] = uint8_t(255 * std::max(skin, bone * 0.8f));
     }
     static GLuint name = 0;
-    glActiveTextureARB(GL_TEXTURE3);
+    glActiveTextureARB(glTextureUnit(textureUnit::transferFunction));
     if (name == 0)
         glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_1D, name);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, 4096, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
-#ifdef HAS_SKIP_TABLE
-    uploadSkipTable(brickGrid, table.data(), 4096);
-#endif
-#ifdef HAS_PREINTEGRATION
+    setTextureFilters(GL_TEXTURE_1D, GL_LINEAR);
+    clampTextureToEdge(GL_TEXTURE_1D);
+    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, lookupTexelCount, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
+    uploadSkipTable(brickGrid, table.data(), lookupTexelCount);
     static GLuint segments = 0;
     std::vector<float> scratch;
     uploadPreintegrationTexture(table.data(), scratch, segments);
-#endif
 }
 
 // Rotation about the scene's z axis by the given angle, column-major.
@@ -360,8 +314,8 @@ void savePicture(std::vector<uint8_t> pixels, const std::string& path)
 
 void selectMethod(const Method& method)
 {
-    setInt("rendermode", method.rendermode);
-    setInt("lighting", method.lighting);
+    setInt(uniform::rendermode, method.rendermode);
+    setInt(uniform::lighting, method.lighting);
 }
 
 // The methods take turns frame by frame, so that a change in the machine's load hits all of
@@ -376,7 +330,7 @@ std::vector<double> medianFrames(
         for (size_t m = 0; m < count; ++m) {
             selectMethod(options.methods[m]);
             turnAboutZ(rotation, 20.0f + 3.0f * frame);
-            sceneRayCaster()->entryExitDirty = true;   // what the "Rotation" control does
+            renderContext->rayCaster->entryExitDirty = true;   // what the "Rotation" control does
             times[m].push_back(frameMilliseconds());
             if (frame + 1 == options.frames && !(options.saveDir.empty() && options.compareDir.empty()))
                 last[m] = readFrame();
@@ -452,8 +406,8 @@ void reportPictures(
 void runVolume(const Options& options, const std::string& volume, float* rotation)
 {
     for (const Step& step : options.steps) {
-        setInt("stepmode", step.dz > 0 ? 1 : 0);
-        setFloat("dz", step.dz > 0 ? step.dz : 0.005f);
+        setInt(uniform::stepmode, step.dz > 0 ? 1 : 0);
+        setFloat(uniform::dz, step.dz > 0 ? step.dz : 0.005f);
         std::vector<std::vector<uint8_t>> last;
         std::vector<double> ms = medianFrames(options, rotation, last);
         std::vector<std::string> lines;
@@ -508,19 +462,15 @@ int main(int argc, char** argv)
     float translation[2] = {0, 0};
     turnAboutZ(rotation, 0);
     Color white(1, 1, 1, 1);
-    sceneLight() = new Light(white, white, white, renderState.specularExponent);
-    sceneRayCaster() = new RayCaster(sceneLight(), shaderProgram);
-    sceneCamera() = new Camera(rotation, 1.0f, translation);
-    setInt("modi", 1);
-    setFloat("isoValue", 0.5f);
+    renderContext->light = new Light(white, white, white, renderState.specularExponent);
+    renderContext->rayCaster = new RayCaster(renderContext->light, shaderProgram);
+    renderContext->camera = new Camera(rotation, 1.0f, translation);
+    setInt(uniform::modi, 1);
+    setFloat(uniform::isoValue, 0.5f);
     if (options.skip >= 0)
-        setInt("skipEmptySpace", options.skip);
+        setInt(uniform::skipEmptySpace, options.skip);
     if (options.drag) {
-#ifdef HAS_INTERACTIVE_FRAMES
         interactiveFrames.setDragging(DragSource::ViewControl, true);
-#else
-        std::printf("- this tree has no interactive frames: full frames are timed\n");
-#endif
     }
 
     std::printf("%-8s %-9s %-16s %10s %8s\n", "volume", "step", "method", "median ms", "ratio");

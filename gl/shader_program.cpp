@@ -1,6 +1,8 @@
 #include "gl/shader_program.h"
 
 #include "core/console.h"
+#include "gl/shader_constants.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -155,10 +157,12 @@ static GLhandleARB linkedProgram(GLhandleARB vertexShader, GLhandleARB fragmentS
     return program;
 }
 
-// The fragment stage as the full program and as every specialised one; reported as one
-// stage: a log of any of them ends the run, success is said once.
-static void compileFragmentStages(ShaderProgram& sp, const std::string& source)
+// The fragment stage as the full program and as every specialised one, each with the
+// constants it shares with the host; reported as one stage: a log of any of them ends the
+// run, success is said once.
+static void compileFragmentStages(ShaderProgram& sp, const std::string& fileSource)
 {
+    const std::string source = withShaderConstants(fileSource);
     compileSource(sp.fragmentShader, source);
     exitOnShaderLog(sp.fragmentShader);
     for (int v = 0; v < shaderVariantCount; ++v) {

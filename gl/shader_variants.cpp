@@ -1,43 +1,37 @@
 #include "gl/shader_variants.h"
 
+#include "gl/shader_constants.h"
+#include "gl/uniform_names.h"
+
 #include <cstring>
 
 namespace {
 
-// The choice each variant stands for; -1 where the variant does not depend on it.
-struct VariantChoice {
-    int modi, renderpass, rendermode, lighting;
-};
-
-VariantChoice choiceOf(ShaderVariant variant)
+// The values as the shader's main() reads them: slice view or not, then the pass (any number
+// other than 1 and 3 is the ray-casting pass), then the method (any number past first hit is
+// the reference sum), lit only for 1.
+ProgramChoice asTheShaderTellsApart(const ProgramChoice& choice)
 {
-    switch (variant) {
-    case ShaderVariant::Slice:
-        return {0, -1, -1, -1};
-    case ShaderVariant::EntryExit:
-        return {1, 1, -1, -1};
-    case ShaderVariant::Postprocessing:
-        return {1, 3, -1, -1};
-    case ShaderVariant::Compositing:
-        return {1, 0, 0, 0};
-    case ShaderVariant::CompositingLit:
-        return {1, 0, 0, 1};
-    case ShaderVariant::XRay:
-        return {1, 0, 1, -1};
-    case ShaderVariant::Mip:
-        return {1, 0, 2, -1};
-    case ShaderVariant::FirstHit:
-        return {1, 0, 3, -1};
-    case ShaderVariant::Reference:
-        return {1, 0, 4, -1};
-    }
-    return {-1, -1, -1, -1};
+    ProgramChoice read;
+    read.modi = choice.modi == 0 ? 0 : 1;
+    read.renderpass = choice.renderpass == 1 || choice.renderpass == 3 ? choice.renderpass : 0;
+    read.rendermode = choice.rendermode >= 0 && choice.rendermode <= 3 ? choice.rendermode : 4;
+    read.lighting = choice.lighting == 1 ? 1 : 0;
+    return read;
+}
+
+bool matches(int variantValue, int value) { return variantValue == anyChoice || variantValue == value; }
+
+bool matches(const VariantChoice& variant, const ProgramChoice& choice)
+{
+    return matches(variant.modi, choice.modi) && matches(variant.renderpass, choice.renderpass) &&
+        matches(variant.rendermode, choice.rendermode) && matches(variant.lighting, choice.lighting);
 }
 
 void appendDefine(std::string& out, const char* name, int value)
 {
-    if (value >= 0)
-        out += std::string("#define ") + name + " " + std::to_string(value) + "\n";
+    if (value != anyChoice)
+        out += defineLine(name, value);
 }
 
 }   // namespace
@@ -45,53 +39,36 @@ void appendDefine(std::string& out, const char* name, int value)
 bool updateProgramChoice(ProgramChoice& choice, const char* name, int value)
 {
     int* field = nullptr;
-    if (std::strcmp(name, "modi") == 0)
+    if (std::strcmp(name, uniform::modi) == 0)
         field = &choice.modi;
-    else if (std::strcmp(name, "renderpass") == 0)
+    else if (std::strcmp(name, uniform::renderpass) == 0)
         field = &choice.renderpass;
-    else if (std::strcmp(name, "rendermode") == 0)
+    else if (std::strcmp(name, uniform::rendermode) == 0)
         field = &choice.rendermode;
-    else if (std::strcmp(name, "lighting") == 0)
+    else if (std::strcmp(name, uniform::lighting) == 0)
         field = &choice.lighting;
     if (field != nullptr)
         *field = value;
     return field != nullptr;
 }
 
-// The same order of tests as the shader's main(): slice view first, then the pass, then the
-// method (any method number past first hit is the reference sum), lighting only for compositing.
+// variantChoices covers every choice as the shader tells them apart, each exactly once.
 ShaderVariant variantFor(const ProgramChoice& choice)
 {
-    if (choice.modi == 0)
-        return ShaderVariant::Slice;
-    if (choice.renderpass == 1)
-        return ShaderVariant::EntryExit;
-    if (choice.renderpass == 3)
-        return ShaderVariant::Postprocessing;
-    switch (choice.rendermode) {
-    case 0:
-        return choice.lighting == 1 ? ShaderVariant::CompositingLit : ShaderVariant::Compositing;
-    case 1:
-        return ShaderVariant::XRay;
-    case 2:
-        return ShaderVariant::Mip;
-    case 3:
-        return ShaderVariant::FirstHit;
-    default:
-        return ShaderVariant::Reference;
-    }
+    const ProgramChoice read = asTheShaderTellsApart(choice);
+    for (const VariantChoice& variant : variantChoices)
+        if (matches(variant, read))
+            return variant.variant;
+    return ShaderVariant::Reference;
 }
 
 std::string specialisedSource(const std::string& source, ShaderVariant variant)
 {
-    const VariantChoice c = choiceOf(variant);
+    const VariantChoice& c = variantChoices[static_cast<int>(variant)];
     std::string defines;
     appendDefine(defines, "PROGRAM_MODI", c.modi);
     appendDefine(defines, "PROGRAM_RENDERPASS", c.renderpass);
     appendDefine(defines, "PROGRAM_RENDERMODE", c.rendermode);
     appendDefine(defines, "PROGRAM_LIGHTING", c.lighting);
-    const size_t lineEnd = source.find('\n');
-    if (lineEnd == std::string::npos)
-        return source + "\n" + defines;
-    return source.substr(0, lineEnd + 1) + defines + "#line 2\n" + source.substr(lineEnd + 1);
+    return insertAfterVersionLine(source, defines);
 }

@@ -3,6 +3,7 @@
 // "renderpass", "rendermode", "lighting") select. Plain text and integers, no GL.
 #pragma once
 
+#include <iterator>
 #include <string>
 
 enum class ShaderVariant {
@@ -16,7 +17,39 @@ enum class ShaderVariant {
     FirstHit,
     Reference,
 };
-constexpr int shaderVariantCount = 9;
+
+// The values of the choice uniforms that a variant stands for; anyChoice where it does not
+// depend on one (then it has no "#define" for it).
+inline constexpr int anyChoice = -1;
+
+struct VariantChoice {
+    ShaderVariant variant;
+    int modi, renderpass, rendermode, lighting;
+};
+
+// One entry per variant, in ShaderVariant's order. The values are those the shader's main()
+// tells apart (variantFor says how other values read).
+inline constexpr VariantChoice variantChoices[] = {
+    {ShaderVariant::Slice, 0, anyChoice, anyChoice, anyChoice},
+    {ShaderVariant::EntryExit, 1, 1, anyChoice, anyChoice},
+    {ShaderVariant::Postprocessing, 1, 3, anyChoice, anyChoice},
+    {ShaderVariant::Compositing, 1, 0, 0, 0},
+    {ShaderVariant::CompositingLit, 1, 0, 0, 1},
+    {ShaderVariant::XRay, 1, 0, 1, anyChoice},
+    {ShaderVariant::Mip, 1, 0, 2, anyChoice},
+    {ShaderVariant::FirstHit, 1, 0, 3, anyChoice},
+    {ShaderVariant::Reference, 1, 0, 4, anyChoice},
+};
+inline constexpr int shaderVariantCount = static_cast<int>(std::size(variantChoices));
+
+constexpr bool variantChoicesInOrder()
+{
+    for (int v = 0; v < shaderVariantCount; ++v)
+        if (static_cast<int>(variantChoices[v].variant) != v)
+            return false;
+    return static_cast<int>(ShaderVariant::Reference) == shaderVariantCount - 1;
+}
+static_assert(variantChoicesInOrder(), "variantChoices holds every ShaderVariant once, in order");
 
 // The last values the host gave the choice uniforms; all start at 0, like GL's uniforms.
 struct ProgramChoice {

@@ -4,6 +4,9 @@
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
+#include "gl/texture_setup.h"
+#include "gl/texture_units.h"
+#include "gl/uniform_names.h"
 #include "options/options_file.h"
 #include "panel/control_ids.h"
 #include "panel/control_panel.h"
@@ -136,7 +139,7 @@ void modiChanged()
         enterSlicingMode();
     else
         enterVolumeRenderingMode();
-    sendUniformInt("modi", renderState.modi);
+    sendUniformInt(uniform::modi, renderState.modi);
 }
 
 // ---- Slicing ----------------------------------------------------------------------------
@@ -230,12 +233,12 @@ void stepModeChanged()
         enable(panelControls.stepSizeSpinner);
     else
         disable(panelControls.stepSizeSpinner);
-    sendUniformInt("stepmode", renderState.stepmode);
+    sendUniformInt(uniform::stepmode, renderState.stepmode);
 }
 
 void methodChanged()
 {
-    sendUniformInt("rendermode", renderState.rendermode);
+    sendUniformInt(uniform::rendermode, renderState.rendermode);
     if (renderState.rendermode == 3)
         enable(panelControls.isoValueSpinner);
     else
@@ -244,11 +247,10 @@ void methodChanged()
 
 void interpolationChanged()
 {
-    const GLfloat filter = renderState.interpolation == 0 ? GL_LINEAR : GL_NEAREST;
-    for (GLenum unit : {GL_TEXTURE0, GL_TEXTURE4}) {
-        glActiveTextureARB(unit);
-        glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, filter);
+    const GLint filter = filterOfInterpolation(renderState.interpolation);
+    for (int unit : {textureUnit::intensity, textureUnit::gradients}) {
+        glActiveTextureARB(glTextureUnit(unit));
+        setTextureFilters(GL_TEXTURE_3D, filter);
     }
 }
 
@@ -434,7 +436,7 @@ void runAction(int id)
         stepModeChanged();
         break;
     case control::stepSize:
-        sendUniformFloat("dz", renderState.stepSize);
+        sendUniformFloat(uniform::dz, renderState.stepSize);
         break;
     case control::interpolation:
         interpolationChanged();
@@ -454,7 +456,7 @@ void runAction(int id)
         translationChanged();
         break;
     case control::isoValue:
-        sendUniformFloat("isoValue", renderState.isoValue);
+        sendUniformFloat(uniform::isoValue, renderState.isoValue);
         break;
     case control::clipXMinus:
     case control::clipXPlus:
@@ -469,10 +471,10 @@ void runAction(int id)
         clipChanged(clipAxes[2]);
         break;
     case control::lighting:
-        sendUniformInt("lighting", renderState.lighting);
+        sendUniformInt(uniform::lighting, renderState.lighting);
         break;
     case control::applyTransfer:
-        sendUniformInt("applytransfer", renderState.applytransfer);
+        sendUniformInt(uniform::applytransfer, renderState.applytransfer);
         break;
     case control::postprocessing:
         if (renderContext->rayCaster)

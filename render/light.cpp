@@ -1,6 +1,7 @@
 #include "render/light.h"
 
 #include "gl/shader_program.h"
+#include "gl/uniform_names.h"
 
 #include <GL/glew.h>
 
@@ -108,8 +109,8 @@ void Light::updateLightDirWorld()
 void Light::uploadLightDirection() const
 {
     shaderProgram->bind();
-    shaderProgram->setUniformFloat("lightDirWorldX", lightDirWorld[0]);
-    shaderProgram->setUniformFloat("lightDirWorldY", lightDirWorld[1]);
-    shaderProgram->setUniformFloat("lightDirWorldZ", lightDirWorld[2]);
+    shaderProgram->setUniformFloat(uniform::lightDirWorldX, lightDirWorld[0]);
+    shaderProgram->setUniformFloat(uniform::lightDirWorldY, lightDirWorld[1]);
+    shaderProgram->setUniformFloat(uniform::lightDirWorldZ, lightDirWorld[2]);
     shaderProgram->unbind();
 }

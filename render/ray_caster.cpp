@@ -4,6 +4,8 @@
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
+#include "gl/texture_units.h"
+#include "gl/uniform_names.h"
 #include "render/render_geometry.h"
 
 namespace {
@@ -82,7 +84,8 @@ void drawNearPlaneCap(const VolumeBox& box)
     glBegin(GL_POLYGON);
     for (int i = 0; i < cap.count; ++i) {
         const BoxVertex& vertex = cap.corners[i];
-        glMultiTexCoord3f(GL_TEXTURE0, vertex.texCoord[0], vertex.texCoord[1], vertex.texCoord[2]);
+        glMultiTexCoord3f(
+            glTextureUnit(boxCoordinateSet), vertex.texCoord[0], vertex.texCoord[1], vertex.texCoord[2]);
         glVertex3f(vertex.position[0], vertex.position[1], vertex.position[2]);
     }
     glEnd();
@@ -138,7 +141,8 @@ void RayCaster::drawVolumeBox() const
     glTranslatef(box.centre[0], box.centre[1], box.centre[2]);
     glBegin(GL_QUADS);
     for (const BoxVertex& vertex : box.faceVertices()) {
-        glMultiTexCoord3f(GL_TEXTURE0, vertex.texCoord[0], vertex.texCoord[1], vertex.texCoord[2]);
+        glMultiTexCoord3f(
+            glTextureUnit(boxCoordinateSet), vertex.texCoord[0], vertex.texCoord[1], vertex.texCoord[2]);
         glVertex3f(vertex.position[0], vertex.position[1], vertex.position[2]);
     }
     glEnd();
@@ -149,17 +153,17 @@ void RayCaster::drawVolumeBox() const
 void RayCaster::renderEntryExit()
 {
     // Front faces: where each pixel's ray enters the box.
-    beginTargetPass(GL_TEXTURE1, entryTexture, entryFramebuffer, entrySize);
+    beginTargetPass(glTextureUnit(textureUnit::entryImage), entryTexture, entryFramebuffer, entrySize);
     shaderProgram->bind();
-    shaderProgram->setUniformInt("renderpass", 1);
+    shaderProgram->setUniformInt(uniform::renderpass, 1);
     drawVolumeBox();
-    shaderProgram->setUniformInt("tex_entry", 1);
+    shaderProgram->setUniformInt(uniform::tex_entry, textureUnit::entryImage);
 
     // Back faces: where it leaves.
-    beginTargetPass(GL_TEXTURE2, exitTexture, exitFramebuffer, exitSize);
+    beginTargetPass(glTextureUnit(textureUnit::exitImage), exitTexture, exitFramebuffer, exitSize);
     glCullFace(GL_FRONT);
     drawVolumeBox();
-    shaderProgram->setUniformInt("tex_exit", 2);
+    shaderProgram->setUniformInt(uniform::tex_exit, textureUnit::exitImage);
 
     shaderProgram->unbind();
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
@@ -186,7 +190,8 @@ void RayCaster::drawPostprocessingQuad() const
     glTranslatef(0.0f, quad.shiftY, 0.0f);
     glBegin(GL_QUADS);
     for (int corner = 0; corner < 4; ++corner) {
-        glMultiTexCoord2f(GL_TEXTURE5, quad.texCoords[corner][0], quad.texCoords[corner][1]);
+        glMultiTexCoord2f(
+            glTextureUnit(quadCoordinateSet), quad.texCoords[corner][0], quad.texCoords[corner][1]);
         glVertex3f(quad.corners[corner][0], quad.corners[corner][1], quad.corners[corner][2]);
     }
     glEnd();
@@ -204,17 +209,18 @@ void RayCaster::render()
         entryExitDirty = false;
     }
     if (postprocessingEnabled)
-        beginTargetPass(GL_TEXTURE5, postprocessingTexture, postprocessingFramebuffer, postprocessingSize);
+        beginTargetPass(glTextureUnit(textureUnit::postprocessingImage), postprocessingTexture,
+            postprocessingFramebuffer, postprocessingSize);
 
     shaderProgram->bind();
-    shaderProgram->setUniformInt("renderpass", 0);
-    shaderProgram->setUniformFloat("stepFactor", interactiveFrames.stepFactor());
+    shaderProgram->setUniformInt(uniform::renderpass, 0);
+    shaderProgram->setUniformFloat(uniform::stepFactor, interactiveFrames.stepFactor());
     drawVolumeBox();
 
     if (postprocessingEnabled) {
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-        shaderProgram->setUniformInt("renderpass", 3);
-        shaderProgram->setUniformInt("tex_postprocessing", 5);
+        shaderProgram->setUniformInt(uniform::renderpass, 3);
+        shaderProgram->setUniformInt(uniform::tex_postprocessing, textureUnit::postprocessingImage);
         drawPostprocessingQuad();
     }
     shaderProgram->unbind();

@@ -2,6 +2,7 @@
 
 #include "core/render_state.h"
 #include "gl/shader_program.h"
+#include "gl/texture_units.h"
 #include "render/render_geometry.h"
 
 #include <GL/glew.h>
@@ -16,7 +17,7 @@ void drawSlice()
     const float corners[4][2] = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
 
     shaderProgram->bind();
-    glActiveTextureARB(GL_TEXTURE0);
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();

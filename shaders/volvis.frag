@@ -10,25 +10,64 @@
 //   renderpass 3:  unsharp-mask edge enhancement of the pass-0 image.
 // Version 1.30 for textureSize: the adaptive step and the box proportions follow the
 // intensity texture's own resolution, so the host passes nothing beyond the usual uniforms.
+// The numbers this file shares with the host (texture units UNIT_..., BRICK_SIZE,
+// COARSE_FACTOR) are not written here: the host inserts them as "#define" lines after the
+// version line, from its own tables (gl/texture_units.h, gl/shader_constants.h).
+//
+// Index of this file:
+//  [SECTION] Coordinate spaces
+//  [SECTION] Interface: samplers and uniforms
+//  [SECTION] Constants
+//  [SECTION] The ray
+//  [SECTION] Sampling
+//  [SECTION] Empty-space skipping
+//  [SECTION] Ray set-up
+//  [SECTION] Shading
+//  [SECTION] Compositing
+//  [SECTION] X-ray, MIP and the reference sum
+//  [SECTION] First hit
+//  [SECTION] Post-processing
+//  [SECTION] Slice view
+//  [SECTION] main
+
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Coordinate spaces
+//--------------------------------------------------------------------------------------------------
+// texture space  0..1 on each axis of the volume, as the intensity, gradient and brick
+//                textures are addressed. The box's corners carry it (gl_TexCoord[0]), the
+//                entry and exit images store it, and rays start, step and sample in it.
+// box space      the scene frame the box is drawn in, in which "lightDirWorld" is given: axes
+//                along the volume's, the box shaped by voxel count times spacing per axis, its
+//                longest axis from -1 to 1 about the origin (a clipped box sits at its own
+//                centre). Lengths along a ray are box units, the longest axis being one, so
+//                that "dz" and the opacity mean the same on every axis; shading works with
+//                directions along the box axes.
+// eye / window   the camera's view of the scene; a ray runs away from the eye, so the way to
+//                the eye is its reversed box direction. Window space is the window's pixels
+//                (gl_FragCoord, and gl_TexCoord[5] on the post-processing quad), which address
+//                the entry, exit and post-processing images.
+
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Interface: samplers and uniforms
+//--------------------------------------------------------------------------------------------------
 // The samplers start on their own units: the host sets some of them only when their
 // texture first exists, and until then they would all name unit 0, where samplers of
 // different types make every draw fail.
-
-layout(binding = 0) uniform sampler3D tex_intensity;
-layout(binding = 1) uniform sampler2DRect tex_entry;
-layout(binding = 2) uniform sampler2DRect tex_exit;
-layout(binding = 3) uniform sampler1D tex_transfer;
-layout(binding = 4) uniform sampler3D tex_gradients;
-layout(binding = 5) uniform sampler2DRect tex_postprocessing;
-// Empty-space skipping, per brick of brickSize^3 voxels: the largest density that filtering
-// can give inside the brick and inside the coarse cell of coarseFactor^3 bricks around it,
+layout(binding = UNIT_INTENSITY) uniform sampler3D tex_intensity;
+layout(binding = UNIT_ENTRY_IMAGE) uniform sampler2DRect tex_entry;
+layout(binding = UNIT_EXIT_IMAGE) uniform sampler2DRect tex_exit;
+layout(binding = UNIT_TRANSFER_FUNCTION) uniform sampler1D tex_transfer;
+layout(binding = UNIT_GRADIENTS) uniform sampler3D tex_gradients;
+layout(binding = UNIT_POSTPROCESSING_IMAGE) uniform sampler2DRect tex_postprocessing;
+// Empty-space skipping, per brick of BRICK_SIZE^3 voxels: the largest density that filtering
+// can give inside the brick and inside the coarse cell of COARSE_FACTOR^3 bricks around it,
 // and 1 where the transfer function is transparent over all of the brick's, or the coarse
 // cell's, densities.
-layout(binding = 7) uniform sampler3D tex_bricks;
+layout(binding = UNIT_BRICKS) uniform sampler3D tex_bricks;
 // Pre-integrated segments of the transfer function (rebuilt with tex_transfer): entry (front,
 // back) holds the mean extinction per box unit (alpha) and the mean of extinction x colour
 // (rgb) over the densities from front to back.
-layout(binding = 6) uniform sampler2D tex_preintegrated;
+layout(binding = UNIT_PREINTEGRATED) uniform sampler2D tex_preintegrated;
 
 // The four choices between the passes and methods. The viewer builds one program per pass
 // and method from this file, with "#define PROGRAM_MODI ...", "#define PROGRAM_RENDERPASS ...",
@@ -79,6 +118,9 @@ uniform int skipEmptySpace = 1;
 // control: cheaper frames that look alike (the opacity follows the length of each segment).
 uniform float stepFactor = 1.0;
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Constants
+//--------------------------------------------------------------------------------------------------
 // Bounds the work of one ray whatever "dz" is: the step grows instead.
 const int maxSteps = 8192;
 const float opaqueEnough = 0.99;   // early ray termination
@@ -97,10 +139,11 @@ const float zeroGradient = 1e-4;
 // grows with the resolution) does not sparkle, while a shape lights the same at any resolution.
 const float unlitBelow = 0.01;
 const float litAbove = 0.05;
-const int brickSize = 8;
-const int coarseFactor = 4;
 const int maxLeaps = 256;   // cells passed at each end of a ray (then it marches on)
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] The ray
+//--------------------------------------------------------------------------------------------------
 // One ray in texture space. Lengths and steps are measured in box units (the volume's
 // longest axis is 1), so that "dz" and the opacity correction mean the same on every axis.
 struct Ray {
@@ -126,6 +169,9 @@ struct Ray {
     vec2 tableOffset;
 };
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Sampling
+//--------------------------------------------------------------------------------------------------
 vec3 voxelCounts()
 {
     return vec3(textureSize(tex_intensity, 0));
@@ -204,12 +250,22 @@ vec3 pointAt(Ray ray, float t)
     return ray.start + ray.direction * t;
 }
 
+// Distance of sample i along the ray: computed, not accumulated, so that a ray trimmed at its
+// start lands exactly on a sample of the ray that is not.
+float sampleAt(Ray ray, int i)
+{
+    return ray.first + float(i) * ray.step;
+}
+
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Empty-space skipping
+//--------------------------------------------------------------------------------------------------
 // Empty-space skipping. Each method says which [min, max] level ranges it can pass over; a
 // ray standing in such a brick (or coarse cell) moves on to the first sample beyond it. Only
 // samples that cannot change the result are passed over, so the pictures stay the same.
 void setUpSkipping(inout Ray ray)
 {
-    ivec3 expected = (ivec3(textureSize(tex_intensity, 0)) + brickSize - 1) / brickSize;
+    ivec3 expected = (ivec3(textureSize(tex_intensity, 0)) + BRICK_SIZE - 1) / BRICK_SIZE;
     ray.skipping = skipEmptySpace == 1 && all(equal(textureSize(tex_bricks, 0), expected));
     const float tiny = 1e-12;
     vec3 direction = mix(ray.direction, vec3(tiny), lessThan(abs(ray.direction), vec3(tiny)));
@@ -252,23 +308,16 @@ bool inEmptyCell(Ray ray, float t, out vec2 span)
     span = vec2(t);
     if (!ray.skipping)
         return false;
-    ivec3 brick = clamp(ivec3(pointAt(ray, t) * voxelCounts()) / brickSize, ivec3(0),
+    ivec3 brick = clamp(ivec3(pointAt(ray, t) * voxelCounts()) / BRICK_SIZE, ivec3(0),
                         textureSize(tex_bricks, 0) - 1);
     vec4 bricks = texelFetch(tex_bricks, brick, 0);
     bool coarse = passable(ray, bricks.g, bricks.a > 0.5);
     bool fine = passable(ray, bricks.r, bricks.b > 0.5);
     if (coarse)
-        span = cellSpan(ray, brick / coarseFactor, float(brickSize * coarseFactor));
+        span = cellSpan(ray, brick / COARSE_FACTOR, float(BRICK_SIZE * COARSE_FACTOR));
     else if (fine)
-        span = cellSpan(ray, brick, float(brickSize));
+        span = cellSpan(ray, brick, float(BRICK_SIZE));
     return coarse || fine;
-}
-
-// Distance of sample i along the ray: computed, not accumulated, so that a ray trimmed at its
-// start lands exactly on a sample of the ray that is not.
-float sampleAt(Ray ray, int i)
-{
-    return ray.first + float(i) * ray.step;
 }
 
 // MIP: the largest of the samples at a quarter, half and three quarters of the ray. Cells no
@@ -310,6 +359,9 @@ void trimEmptyEnds(inout Ray ray)
     }
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Ray set-up
+//--------------------------------------------------------------------------------------------------
 bool setUpRay(out Ray ray)
 {
     // The entry point is this fragment's own interpolated texture coordinate (full precision);
@@ -358,6 +410,9 @@ bool setUpRay(out Ray ray)
     return true;
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Shading
+//--------------------------------------------------------------------------------------------------
 // Blinn-Phong with light 0's colours and the front material's shininess. Gradients do not
 // say which side is inside, so the normal is turned towards the eye.
 vec3 shade(vec3 color, vec3 normal, Ray ray)
@@ -381,6 +436,9 @@ vec3 litSample(vec3 color, vec3 packedGradient, Ray ray)
     return mix(color, shade(color, normal.xyz, ray), weight);
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Compositing
+//--------------------------------------------------------------------------------------------------
 // The density at p, and for lit compositing the packed gradient there. Lit compositing reads
 // both in one fetch from the gradient texture, whose alpha the load fills with the intensity
 // texture's own texel; the unlit march reads the smaller intensity texture.
@@ -455,6 +513,9 @@ vec4 composite(Ray ray)
     return unpremultiplied(color, alpha);
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] X-ray, MIP and the reference sum
+//--------------------------------------------------------------------------------------------------
 // MIP and X-ray write white with the intensity as alpha: over the black view that is the
 // grey value itself, and the axes behind the volume still show through its dark parts.
 vec4 xray(Ray ray)
@@ -490,6 +551,9 @@ vec4 referenceSum(Ray ray)
     return vec4(1.0, 1.0, 1.0, clamp(sum * ray.step, 0.0, 1.0));
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] First hit
+//--------------------------------------------------------------------------------------------------
 // The iso surface lies between a sample below and one at or above isoValue: bisection
 // narrows the bracket, a linear step inside the last bracket places the point.
 float refineCrossing(Ray ray, float below, float above)
@@ -545,6 +609,9 @@ vec4 firstHit(Ray ray)
     return vec4(shade(vec3(1.0), normal, ray), 1.0);
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Post-processing
+//--------------------------------------------------------------------------------------------------
 // The pass-0 image was blended over transparent black: its colour is premultiplied and its
 // alpha is the ray's alpha squared. Sharpening works on premultiplied values; the result is
 // handed back so that blending it over the window gives what pass 0 alone would have, plus
@@ -570,12 +637,18 @@ vec4 sharpened()
     return result.a > 0.0 ? vec4(result.rgb / result.a, result.a) : vec4(0.0);
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] Slice view
+//--------------------------------------------------------------------------------------------------
 vec4 sliceColor()
 {
     float value = density(gl_TexCoord[0].xyz);
     return applytransfer == 1 ? texture1D(tex_transfer, value) : vec4(vec3(value), 1.0);
 }
 
+//--------------------------------------------------------------------------------------------------
+// [SECTION] main
+//--------------------------------------------------------------------------------------------------
 void main()
 {
     if (MODI == 0) {

@@ -18,6 +18,7 @@
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
+#include "gl/uniform_names.h"
 #include "render/camera.h"
 #include "render/ray_caster.h"
 #include "render/render_objects.h"
@@ -129,18 +130,18 @@ void apply(const Shot& shot, float step)
     s.clipYPlus = shot.clipYPlus;
     s.sliceDirection = 2;
     s.slicePosition = 0.5f;
-    sendUniformInt("modi", s.modi);
-    sendUniformInt("rendermode", s.rendermode);
-    sendUniformInt("lighting", s.lighting);
-    sendUniformInt("stepmode", s.stepmode);
-    sendUniformFloat("dz", s.stepSize);
-    sendUniformFloat("isoValue", s.isoValue);
+    sendUniformInt(uniform::modi, s.modi);
+    sendUniformInt(uniform::rendermode, s.rendermode);
+    sendUniformInt(uniform::lighting, s.lighting);
+    sendUniformInt(uniform::stepmode, s.stepmode);
+    sendUniformFloat(uniform::dz, s.stepSize);
+    sendUniformFloat(uniform::isoValue, s.isoValue);
     const float* rotation = shot.turnFace ? faceToEye : identity;
     std::copy(rotation, rotation + 16, cameraRotation);
     const float* light = shot.turnFace ? faceLight : initialLight;
-    sendUniformFloat("lightDirWorldX", light[0]);
-    sendUniformFloat("lightDirWorldY", light[1]);
-    sendUniformFloat("lightDirWorldZ", light[2]);
+    sendUniformFloat(uniform::lightDirWorldX, light[0]);
+    sendUniformFloat(uniform::lightDirWorldY, light[1]);
+    sendUniformFloat(uniform::lightDirWorldZ, light[2]);
     if (renderContext->camera != nullptr)
         renderContext->camera->zoom = shot.zoom;
     if (renderContext->rayCaster != nullptr)

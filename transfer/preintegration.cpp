@@ -1,5 +1,9 @@
 #include "transfer/preintegration.h"
 
+#include "gl/shader_constants.h"
+#include "gl/texture_setup.h"
+#include "gl/texture_units.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -110,15 +114,13 @@ void computePreintegrationTable(const uint8_t* lookupTable, int texelCount, int 
 
 void uploadPreintegrationTexture(const uint8_t* lookupTable, std::vector<float>& table, GLuint& texture)
 {
-    computePreintegrationTable(lookupTable, 4096, preintegrationTableSize, table);
-    glActiveTextureARB(GL_TEXTURE6);
+    computePreintegrationTable(lookupTable, lookupTexelCount, preintegrationTableSize, table);
+    glActiveTextureARB(glTextureUnit(textureUnit::preintegrated));
     if (texture == 0)
         glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setTextureFilters(GL_TEXTURE_2D, GL_LINEAR);
+    clampTextureToEdge(GL_TEXTURE_2D);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F_ARB, preintegrationTableSize, preintegrationTableSize, 0,
         GL_RGBA, GL_FLOAT, table.data());

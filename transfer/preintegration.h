@@ -31,6 +31,7 @@ double extinctionOfOpacity(uint8_t alpha);
 void computePreintegrationTable(
     const uint8_t* lookupTable, int texelCount, int size, std::vector<float>& out);
 
-// Computes the table of a 4096-texel lookup table into table (reused between calls) and
-// uploads it to texture on unit 6, generating the name when it is 0. Leaves unit 6 active.
+// Computes the table of a lookup table of lookupTexelCount texels (gl/shader_constants.h) into
+// table (reused between calls) and uploads it to texture on unit 6, generating the name when
+// it is 0. Leaves unit 6 active.
 void uploadPreintegrationTexture(const uint8_t* lookupTable, std::vector<float>& table, GLuint& texture);

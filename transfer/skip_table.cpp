@@ -1,5 +1,7 @@
 #include "transfer/skip_table.h"
 
+#include "gl/texture_setup.h"
+#include "gl/texture_units.h"
 #include "volume/brick_grid.h"
 
 #include <GL/glew.h>
@@ -55,15 +57,12 @@ void uploadSkipTable(const BrickGrid& grid, const uint8_t* rgbaTable, int texelC
 {
     static GLuint texture = 0;
     const std::vector<uint8_t> texels = computeSkipTexels(grid, rgbaTable, texelCount);
-    glActiveTextureARB(GL_TEXTURE7);
+    glActiveTextureARB(glTextureUnit(textureUnit::bricks));
     if (texture == 0)
         glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_3D, texture);
     glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, grid.countX, grid.countY, grid.countZ, 0, GL_RGBA,
         GL_UNSIGNED_BYTE, texels.data());
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    setTextureFilters(GL_TEXTURE_3D, GL_NEAREST);
+    clampTextureToEdge(GL_TEXTURE_3D);
 }

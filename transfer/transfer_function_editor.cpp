@@ -5,6 +5,9 @@
 #include "volume/slice_worker.h"
 
 #include "gl/shader_program.h"
+#include "gl/texture_setup.h"
+#include "gl/texture_units.h"
+#include "gl/uniform_names.h"
 #include "transfer/color_chooser.h"
 #include "transfer/preintegration.h"
 #include "volume/volume.h"
@@ -208,21 +211,20 @@ void TransferFunctionEditor::rebuildLookupTexture()
     evaluateLookupTable(transferFunction, width, lookupTable.data());
     uploadPreintegrationTexture(lookupTable.data(), preintegrationTable, preintegrationTexture);
 
-    glActiveTextureARB(GL_TEXTURE3);
+    glActiveTextureARB(glTextureUnit(textureUnit::transferFunction));
     glBindTexture(GL_TEXTURE_1D, lookupTexture);
     glTexImage1D(
         GL_TEXTURE_1D, 0, GL_RGBA8, lookupTexelCount, 0, GL_RGBA, GL_UNSIGNED_BYTE, lookupTable.data());
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    setTextureFilters(GL_TEXTURE_1D, GL_LINEAR);
+    clampTextureToEdge(GL_TEXTURE_1D);
     uploadSkipTable(brickGrid, lookupTable.data(), lookupTexelCount);
-    glActiveTextureARB(GL_TEXTURE3);
+    glActiveTextureARB(glTextureUnit(textureUnit::transferFunction));
 
     if (shaderProgram != nullptr) {
         shaderProgram->bind();
-        shaderProgram->setUniformInt("tex_transfer", 3);
-        shaderProgram->setUniformInt("tex_preintegrated", 6);
+        shaderProgram->setUniformInt(uniform::tex_transfer, textureUnit::transferFunction);
+        shaderProgram->setUniformInt(uniform::tex_preintegrated, textureUnit::preintegrated);
         shaderProgram->unbind();
     }
 }
@@ -336,16 +338,16 @@ void TransferFunctionEditor::drawControlPoints() const
 void TransferFunctionEditor::drawPreviewBar() const
 {
     // Shows whatever rebuildLookupTexture left bound on unit 3.
-    glActiveTextureARB(GL_TEXTURE3);
+    glActiveTextureARB(glTextureUnit(textureUnit::transferFunction));
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glEnable(GL_TEXTURE_1D);
     glPushMatrix();
     glTranslatef(originX, originY, 0.3f);
     glBegin(GL_QUADS);
-    glMultiTexCoord1f(GL_TEXTURE3, 0.0f);
+    glMultiTexCoord1f(glTextureUnit(textureUnit::transferFunction), 0.0f);
     glVertex2f(0.0f, -0.1f);
     glVertex2f(0.0f, -0.15f);
-    glMultiTexCoord1f(GL_TEXTURE3, 1.0f);
+    glMultiTexCoord1f(glTextureUnit(textureUnit::transferFunction), 1.0f);
     glVertex2f(width, -0.15f);
     glVertex2f(width, -0.1f);
     glEnd();

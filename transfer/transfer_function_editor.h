@@ -4,6 +4,7 @@
 // protocol. The window around it is transfer_window.h.
 #pragma once
 
+#include "gl/shader_constants.h"
 #include "transfer/transfer_function.h"
 
 #include <GL/glew.h>
@@ -15,7 +16,7 @@ struct Volume;
 struct ShaderProgram;
 class ColorChooser;
 
-constexpr int lookupTexelCount = 4096;
+// The lookup table: lookupTexelCount (gl/shader_constants.h) RGBA texels.
 constexpr int lookupTableBytes = lookupTexelCount * 4;
 
 // Evaluates the points into a 16384-byte RGBA table (no GL). Offsets of points outside

@@ -2,17 +2,17 @@
 // brickSize voxels per axis, each holding the smallest and largest sample that filtering can
 // reach inside it (the brick grown by one voxel on every side), as 8-bit levels rounded
 // outwards, and the same for the coarse cell of coarseFactor^3 bricks around it. Plain C++;
-// the texture and what each method may skip belong to the renderer.
+// the texture and what each method may skip belong to the renderer. brickSize and
+// coarseFactor are gl/shader_constants.h's: the shader walks the same bricks.
 #pragma once
+
+#include "gl/shader_constants.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 struct Volume;
-
-constexpr int brickSize = 8;
-constexpr int coarseFactor = 4;   // bricks per coarse cell and axis
 
 // Levels 0..255 stand for densities level / 255. Rounded outwards, with a margin for the
 // texture's own quantisation and filtering: the true value v always lies in

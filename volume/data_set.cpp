@@ -3,6 +3,9 @@
 #include "core/size_text.h"
 #include "core/render_state.h"
 #include "gl/shader_program.h"
+#include "gl/texture_setup.h"
+#include "gl/texture_units.h"
+#include "gl/uniform_names.h"
 #include "volume/brick_grid.h"
 #include "volume/gradients.h"
 #include "volume/load_progress.h"
@@ -47,22 +50,6 @@ static bool reportedGlError(const char* message)
 
 static int storageSize(int size) { return GLEW_ARB_texture_non_power_of_two ? size : nextPowerOfTwo(size); }
 
-static GLfloat filterOfInterpolation() { return renderState.interpolation == 0 ? GL_LINEAR : GL_NEAREST; }
-
-static void setFilters3D()
-{
-    const GLfloat filter = filterOfInterpolation();
-    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, filter);
-}
-
-static void setClampToEdge3D()
-{
-    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameterf(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-}
-
 // The shader shapes rays and normals by the voxel spacing, as the box is shaped by it, and
 // measures the gradients for lighting against the volume's strongest.
 static void sendVoxelSpacing(const Volume& volume)
@@ -70,10 +57,10 @@ static void sendVoxelSpacing(const Volume& volume)
     if (shaderProgram == nullptr)
         return;
     shaderProgram->bind();
-    shaderProgram->setUniformFloat("voxelSpacingX", volume.spacingX);
-    shaderProgram->setUniformFloat("voxelSpacingY", volume.spacingY);
-    shaderProgram->setUniformFloat("voxelSpacingZ", volume.spacingZ);
-    shaderProgram->setUniformFloat("largestGradient", largestGradient(volume));
+    shaderProgram->setUniformFloat(uniform::voxelSpacingX, volume.spacingX);
+    shaderProgram->setUniformFloat(uniform::voxelSpacingY, volume.spacingY);
+    shaderProgram->setUniformFloat(uniform::voxelSpacingZ, volume.spacingZ);
+    shaderProgram->setUniformFloat(uniform::largestGradient, largestGradient(volume));
     shaderProgram->unbind();
 }
 
@@ -103,9 +90,9 @@ static void uploadIntensity3D(const Volume& volume, const uint16_t* texels)
         glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ, GL_LUMINANCE,
             GL_UNSIGNED_SHORT, texels);
     }
-    setFilters3D();
-    setClampToEdge3D();
-    sendUniformInt("tex_intensity", 0);
+    setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
+    clampTextureToEdge(GL_TEXTURE_3D);
+    sendUniformInt(uniform::tex_intensity, textureUnit::intensity);
     sendVoxelSpacing(volume);
     reportedGlError("Could not upload texture: ");
 }
@@ -132,7 +119,7 @@ void uploadIntensityTexture(const IntensityTexels& texels)
 {
     if (intensityTexture != 0)
         glDeleteTextures(1, &intensityTexture);
-    glActiveTextureARB(GL_TEXTURE0_ARB);
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     glGenTextures(1, &intensityTexture);
     if (reportedGlError("Error generating texture: ") || intensityTexture == 0)
         return;
@@ -161,7 +148,7 @@ GradientTarget prepareGradientTexture()
     GradientTarget target;
     if (gradientTexture != 0)
         glDeleteTextures(1, &gradientTexture);
-    glActiveTextureARB(GL_TEXTURE4_ARB);
+    glActiveTextureARB(glTextureUnit(textureUnit::gradients));
     glGenTextures(1, &gradientTexture);
     target.generateError = glGetError();
     if (target.generateError != GL_NO_ERROR || gradientTexture == 0 || !GLEW_EXT_texture3D)
@@ -190,10 +177,10 @@ void finishGradientTexture(const GradientTarget& target)
         reportGlError("Could not bind gradients-texture: ", target.bindError);
         return;
     }
-    setFilters3D();
+    setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    setClampToEdge3D();
-    sendUniformInt("tex_gradients", 4);
+    clampTextureToEdge(GL_TEXTURE_3D);
+    sendUniformInt(uniform::tex_gradients, textureUnit::gradients);
     reportedGlError("Could not upload gradients-texture: ");
 }
 

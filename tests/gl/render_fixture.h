@@ -9,7 +9,11 @@
 #include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
+#include "gl/shader_constants.h"
 #include "gl/shader_program.h"
+#include "gl/texture_setup.h"
+#include "gl/texture_units.h"
+#include "gl/uniform_names.h"
 #include "render/camera.h"
 #include "render/light.h"
 #include "render/ray_caster.h"
@@ -172,12 +176,12 @@ protected:
         renderContext->light = light;
         renderContext->rayCaster = rayCaster;
         renderContext->camera = camera;
-        setUniformInt("modi", 1);
+        setUniformInt(uniform::modi, 1);
         setMethod(2);
-        setUniformInt("stepmode", 1);
-        setUniformFloat("dz", 0.005f);
-        setUniformInt("lighting", 0);
-        setUniformInt("applytransfer", 0);
+        setUniformInt(uniform::stepmode, 1);
+        setUniformFloat(uniform::dz, 0.005f);
+        setUniformInt(uniform::lighting, 0);
+        setUniformInt(uniform::applytransfer, 0);
         setLightTravel(-1, -1, -1);
         setTransferFunction([](float v) { return Rgba{255, 255, 255, uint8_t(v * 255)}; });
     }
@@ -208,15 +212,15 @@ protected:
 
     static void setUniformInt(const char* name, int value) { sendUniformInt(name, value); }
     static void setUniformFloat(const char* name, float value) { sendUniformFloat(name, value); }
-    static void setMethod(int rendermode) { setUniformInt("rendermode", rendermode); }
+    static void setMethod(int rendermode) { setUniformInt(uniform::rendermode, rendermode); }
 
     // The direction the light travels, in the scene frame (what "lightDirWorld" holds).
     static void setLightTravel(float x, float y, float z)
     {
         shaderProgram->bind();
-        shaderProgram->setUniformFloat("lightDirWorldX", x);
-        shaderProgram->setUniformFloat("lightDirWorldY", y);
-        shaderProgram->setUniformFloat("lightDirWorldZ", z);
+        shaderProgram->setUniformFloat(uniform::lightDirWorldX, x);
+        shaderProgram->setUniformFloat(uniform::lightDirWorldY, y);
+        shaderProgram->setUniformFloat(uniform::lightDirWorldZ, z);
         shaderProgram->unbind();
     }
 
@@ -242,16 +246,16 @@ protected:
         renderState.sliceCountY = sizeY;
         renderState.sliceCountZ = sizeZ;
         rayCaster->grid = volumeGridOf(currentVolume);
-        upload3D(GL_TEXTURE0, volumeTexture(), intensityInternalFormat, GL_LUMINANCE,
+        upload3D(textureUnit::intensity, volumeTexture(), intensityInternalFormat, GL_LUMINANCE,
             currentVolume.samples.data());
         std::vector<float> packed = packedGradients();
-        upload3D(GL_TEXTURE4, gradientsTexture(), gradientInternalFormat, GL_RGBA, packed.data());
+        upload3D(textureUnit::gradients, gradientsTexture(), gradientInternalFormat, GL_RGBA, packed.data());
         computeBrickGrid(currentVolume, brickGrid);
-        uploadSkipTable(brickGrid, lookupTable().data(), 4096);
+        uploadSkipTable(brickGrid, lookupTable().data(), lookupTexelCount);
         shaderProgram->bind();
-        shaderProgram->setUniformInt("tex_intensity", 0);
-        shaderProgram->setUniformInt("tex_gradients", 4);
-        shaderProgram->setUniformFloat("largestGradient", largestGradient(currentVolume));
+        shaderProgram->setUniformInt(uniform::tex_intensity, textureUnit::intensity);
+        shaderProgram->setUniformInt(uniform::tex_gradients, textureUnit::gradients);
+        shaderProgram->setUniformFloat(uniform::largestGradient, largestGradient(currentVolume));
         shaderProgram->unbind();
     }
 
@@ -293,8 +297,8 @@ protected:
         currentVolume.samples.clear();
         renderState.sliceCountX = renderState.sliceCountY = renderState.sliceCountZ = size;
         rayCaster->grid = volumeGridOf(currentVolume);
-        upload3D(GL_TEXTURE0, volumeTexture(), intensityInternalFormat, GL_LUMINANCE, nullptr);
-        upload3D(GL_TEXTURE4, gradientsTexture(), gradientInternalFormat, GL_RGBA, nullptr);
+        upload3D(textureUnit::intensity, volumeTexture(), intensityInternalFormat, GL_LUMINANCE, nullptr);
+        upload3D(textureUnit::gradients, gradientsTexture(), gradientInternalFormat, GL_RGBA, nullptr);
         const size_t area = size_t(size) * size;
         std::vector<std::vector<float>> slices(3, std::vector<float>(area));
         auto fill = [&](std::vector<float>& slice, int z) {
@@ -332,11 +336,11 @@ protected:
                             uint16_t(std::lround(std::clamp((g[axis] + 1.0f) * 0.5f, 0.0f, 1.0f) * 65535.0f));
                     packed[i * 4 + 3] = intensity[i];
                 }
-            glActiveTextureARB(GL_TEXTURE0);
+            glActiveTextureARB(glTextureUnit(textureUnit::intensity));
             glBindTexture(GL_TEXTURE_3D, volumeTexture());
             glTexSubImage3D(
                 GL_TEXTURE_3D, 0, 0, 0, z, size, size, 1, GL_LUMINANCE, GL_UNSIGNED_SHORT, intensity.data());
-            glActiveTextureARB(GL_TEXTURE4);
+            glActiveTextureARB(glTextureUnit(textureUnit::gradients));
             glBindTexture(GL_TEXTURE_3D, gradientsTexture());
             glTexSubImage3D(
                 GL_TEXTURE_3D, 0, 0, 0, z, size, size, 1, GL_RGBA, GL_UNSIGNED_SHORT, packed.data());
@@ -348,45 +352,44 @@ protected:
         resizeBrickGrid(brickGrid, currentVolume);
         for (size_t i = 0; i < brickGrid.levels.size(); i += 4)
             brickGrid.levels[i + 1] = brickGrid.levels[i + 3] = 255;
-        uploadSkipTable(brickGrid, lookupTable().data(), 4096);
-        setUniformFloat("largestGradient", std::sqrt(largest) * float(size));   // per box unit
+        uploadSkipTable(brickGrid, lookupTable().data(), lookupTexelCount);
+        setUniformFloat(uniform::largestGradient, std::sqrt(largest) * float(size));   // per box unit
     }
 
-    // 4096 texels on unit 3 from a colour per density.
+    // lookupTexelCount texels on unit 3 from a colour per density.
     static void setTransferFunction(const std::function<Rgba(float)>& colorOf)
     {
         static GLuint texture = 0;
         std::vector<uint8_t>& table = lookupTable();
-        table.assign(4096 * 4, 0);
-        for (int i = 0; i < 4096; ++i) {
-            Rgba c = colorOf(i / 4095.0f);
+        table.assign(lookupTexelCount * 4, 0);
+        for (int i = 0; i < lookupTexelCount; ++i) {
+            Rgba c = colorOf(i / float(lookupTexelCount - 1));
             std::copy(c.begin(), c.end(), table.begin() + i * 4);
         }
-        glActiveTextureARB(GL_TEXTURE3);
+        glActiveTextureARB(glTextureUnit(textureUnit::transferFunction));
         if (texture == 0)
             glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_1D, texture);
-        glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, 4096, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
-        uploadSkipTable(brickGrid, table.data(), 4096);
+        setTextureFilters(GL_TEXTURE_1D, GL_LINEAR);
+        clampTextureToEdge(GL_TEXTURE_1D);
+        glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, lookupTexelCount, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
+        uploadSkipTable(brickGrid, table.data(), lookupTexelCount);
         static GLuint segments = 0;
         std::vector<float> scratch;
         uploadPreintegrationTexture(table.data(), scratch, segments);
-        glActiveTextureARB(GL_TEXTURE3);
+        glActiveTextureARB(glTextureUnit(textureUnit::transferFunction));
         shaderProgram->bind();
-        shaderProgram->setUniformInt("tex_transfer", 3);
-        shaderProgram->setUniformInt("tex_preintegrated", 6);
+        shaderProgram->setUniformInt(uniform::tex_transfer, textureUnit::transferFunction);
+        shaderProgram->setUniformInt(uniform::tex_preintegrated, textureUnit::preintegrated);
         shaderProgram->unbind();
     }
 
     Image renderScene(const Scene& scene)
     {
         setMethod(scene.rendermode);
-        setUniformInt("lighting", scene.lighting);
-        setUniformInt("stepmode", scene.stepmode);
-        setUniformFloat("isoValue", scene.iso);
+        setUniformInt(uniform::lighting, scene.lighting);
+        setUniformInt(uniform::stepmode, scene.stepmode);
+        setUniformFloat(uniform::isoValue, scene.iso);
         rayCaster->postprocessingEnabled = scene.postprocessing != 0;
         return renderFrame();
     }
@@ -461,7 +464,7 @@ private:
     // The last table setTransferFunction uploaded: a new volume classifies its bricks with it.
     static std::vector<uint8_t>& lookupTable()
     {
-        static std::vector<uint8_t> table(4096 * 4, 0);
+        static std::vector<uint8_t> table(lookupTexelCount * 4, 0);
         return table;
     }
     static GLuint& volumeTexture()
@@ -475,20 +478,17 @@ private:
         return name;
     }
 
-    static void upload3D(GLenum unit, GLuint& name, GLint internalFormat, GLenum format, const float* data)
+    static void upload3D(int unit, GLuint& name, GLint internalFormat, GLenum format, const float* data)
     {
-        glActiveTextureARB(unit);
+        glActiveTextureARB(glTextureUnit(unit));
         if (name == 0)
             glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_3D, name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage3D(GL_TEXTURE_3D, 0, internalFormat, currentVolume.sizeX, currentVolume.sizeY,
             currentVolume.sizeZ, 0, format, GL_FLOAT, data);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+        setTextureFilters(GL_TEXTURE_3D, GL_LINEAR);
+        clampTextureToEdge(GL_TEXTURE_3D);
     }
 
     static std::vector<float> packedGradients()

@@ -100,3 +100,25 @@ TEST(Layering, ControlActionsNameEveryControlId)
     const std::string actions = fileText(sourceDir / "panel/control_actions.cpp");
     EXPECT_FALSE(std::regex_search(actions, std::regex(R"(case\s+\d+\s*:)")));
 }
+
+// Uniform names and texture units are written once, in gl/uniform_names.h and
+// gl/texture_units.h; the program, the tools and the benchmarks use those names.
+TEST(Layering, NoUniformNameOrTextureUnitIsWrittenOutsideItsTable)
+{
+    const std::regex uniformLiteral(R"((Uniform\w*|GetUniformLocation\w*)\([^;]*")");
+    const std::regex unitLiteral(R"(GL_TEXTURE[0-9])");
+    const fs::path unitTable = sourceDir / "gl/texture_units.h";
+    for (const char* folder :
+        {"core", "files", "gl", "volume", "transfer", "render", "options", "panel", "app", "tools", "bench"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(sourceDir / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (extension != ".h" && extension != ".cpp")
+                continue;
+            const std::string text = fileText(entry.path());
+            EXPECT_FALSE(std::regex_search(text, uniformLiteral)) << entry.path();
+            if (entry.path() != unitTable) {
+                EXPECT_FALSE(std::regex_search(text, unitLiteral)) << entry.path();
+            }
+        }
+    }
+}

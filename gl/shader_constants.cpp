@@ -1,0 +1,32 @@
+#include "gl/shader_constants.h"
+
+#include "gl/texture_units.h"
+
+std::vector<ShaderConstant> shaderConstants()
+{
+    std::vector<ShaderConstant> constants = {{"BRICK_SIZE", brickSize}, {"COARSE_FACTOR", coarseFactor}};
+    for (const SamplerUnit& s : samplerUnits)
+        constants.push_back({s.macro, s.unit});
+    return constants;
+}
+
+std::string defineLine(const char* macro, int value)
+{
+    return std::string("#define ") + macro + " " + std::to_string(value) + "\n";
+}
+
+std::string insertAfterVersionLine(const std::string& source, const std::string& lines)
+{
+    const size_t lineEnd = source.find('\n');
+    if (lineEnd == std::string::npos)
+        return source + "\n" + lines;
+    return source.substr(0, lineEnd + 1) + lines + "#line 2\n" + source.substr(lineEnd + 1);
+}
+
+std::string withShaderConstants(const std::string& source)
+{
+    std::string defines;
+    for (const ShaderConstant& c : shaderConstants())
+        defines += defineLine(c.macro, c.value);
+    return insertAfterVersionLine(source, defines);
+}

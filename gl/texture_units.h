@@ -1,0 +1,44 @@
+// The texture units: where the host binds each texture and the fragment shader samples it.
+// The shader's "layout(binding = UNIT_...)" lines take their numbers from samplerUnits (as
+// "#define" lines the host inserts, shader_constants.h), so host and shader use one table.
+#pragma once
+
+#include "gl/uniform_names.h"
+
+#include <GL/glew.h>
+
+namespace textureUnit {
+inline constexpr int intensity = 0;             // 3D: the volume's densities
+inline constexpr int entryImage = 1;            // rectangle: where each pixel's ray enters the box
+inline constexpr int exitImage = 2;             // rectangle: where it leaves the box
+inline constexpr int transferFunction = 3;      // 1D: the transfer function's lookup table
+inline constexpr int gradients = 4;             // 3D: packed gradients, the density in alpha
+inline constexpr int postprocessingImage = 5;   // rectangle: the ray-casting pass, to sharpen
+inline constexpr int preintegrated = 6;         // 2D: the pre-integrated segment table
+inline constexpr int bricks = 7;                // 3D: the brick grid's skip texels
+}   // namespace textureUnit
+
+// GL's name of a unit (or of a texture coordinate set), for glActiveTexture and glMultiTexCoord.
+constexpr GLenum glTextureUnit(int unit) { return GL_TEXTURE0 + unit; }
+
+// The texture coordinate sets that shaders/volvis.vert passes on (gl_MultiTexCoord0 and 5).
+inline constexpr int boxCoordinateSet = 0;    // the box surface's texture-space point; the slice's
+inline constexpr int quadCoordinateSet = 5;   // the post-processing quad's window pixel
+
+// Each sampler of the shader, its unit, and the macro its layout(binding = ...) names.
+struct SamplerUnit {
+    const char* sampler;
+    int unit;
+    const char* macro;
+};
+
+inline constexpr SamplerUnit samplerUnits[] = {
+    {uniform::tex_intensity, textureUnit::intensity, "UNIT_INTENSITY"},
+    {uniform::tex_entry, textureUnit::entryImage, "UNIT_ENTRY_IMAGE"},
+    {uniform::tex_exit, textureUnit::exitImage, "UNIT_EXIT_IMAGE"},
+    {uniform::tex_transfer, textureUnit::transferFunction, "UNIT_TRANSFER_FUNCTION"},
+    {uniform::tex_gradients, textureUnit::gradients, "UNIT_GRADIENTS"},
+    {uniform::tex_postprocessing, textureUnit::postprocessingImage, "UNIT_POSTPROCESSING_IMAGE"},
+    {uniform::tex_preintegrated, textureUnit::preintegrated, "UNIT_PREINTEGRATED"},
+    {uniform::tex_bricks, textureUnit::bricks, "UNIT_BRICKS"},
+};
