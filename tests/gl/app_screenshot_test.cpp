@@ -5,6 +5,7 @@
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,16 +44,8 @@ protected:
     {
         fs::current_path(previous);
         windowState = saved;
-        if (!folder.empty())
-            fs::remove_all(folder);
     }
-    void enterTemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "kestrane-shots-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        fs::current_path(folder);
-    }
+    void enterTemporaryFolder() { fs::current_path(folder.path()); }
     // Runs one capture and returns (standard output, error stream).
     std::pair<std::string, std::string> capture()
     {
@@ -65,7 +58,7 @@ protected:
 
     WindowState saved;
     fs::path previous;
-    fs::path folder;
+    TempFolder folder{"kestrane_shots"};
 };
 
 TEST_F(ScreenshotFailure, EveryNameTakenRefusesAndReplacesNothing)

@@ -8,6 +8,7 @@
 #include "render/render_objects.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/options_documents.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "transfer/transfer_function.h"
 #include "transfer/transfer_function_editor.h"
@@ -65,10 +66,7 @@ protected:
     {
         ensureGlContext();
         resetScene();
-        char pattern[] = "/tmp/kestrane_options_XXXXXX";
-        dir = mkdtemp(pattern);
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
     static void resetScene()
     {
@@ -112,7 +110,8 @@ protected:
         return list;
     }
 
-    std::string dir;
+    const TempFolder folder{"kestrane_options"};
+    const std::string dir = folder.path().string();
 };
 
 // Flattens a parsed tree into "PATH/TO/ELEMENT=text" lines in document order.

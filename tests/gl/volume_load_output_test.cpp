@@ -5,6 +5,7 @@
 #include "app/load_sequence.h"
 #include "core/render_state.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/temp_folder.h"
 #include "tools/volume_shapes.h"
 #include "volume/brick_grid.h"
 #include "volume/data_set.h"
@@ -13,7 +14,6 @@
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -120,15 +120,12 @@ protected:
     {
         ensureGlContext();
         while (glGetError() != GL_NO_ERROR) { }
-        dir = fs::temp_directory_path() / ("kestrane_volume_load_output_" + std::to_string(getpid()));
-        fs::create_directories(dir);
     }
     void TearDown() override
     {
         renderState.interpolation = 0;
-        fs::remove_all(dir);
     }
-    fs::path dir;
+    TempFolder dir{"kestrane_volume_load_output"};
 };
 
 }   // namespace

@@ -2,6 +2,7 @@
 #include "core/render_state.h"
 #include "gl/shader_program.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/temp_folder.h"
 #include "tools/volume_shapes.h"
 #include "volume/brick_grid.h"
 #include "volume/data_set.h"
@@ -10,7 +11,6 @@
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -70,8 +70,6 @@ protected:
     {
         ensureGlContext();
         while (glGetError() != GL_NO_ERROR) { }
-        dir = fs::temp_directory_path() / ("kestrane_volume_textures_" + std::to_string(getpid()));
-        fs::create_directories(dir);
         steps.refreshSliceControls = [this] { calls.push_back("refresh"); };
         steps.createRenderObjects = [this](const VolumeGrid&) { calls.push_back("create"); };
         steps.markLoaded = [this](const std::string& p) { calls.push_back("loaded " + p); };
@@ -80,7 +78,6 @@ protected:
     void TearDown() override
     {
         renderState.interpolation = 0;
-        fs::remove_all(dir);
     }
     std::string shapeFile(const std::string& name, VolumeShape shape, int sx, int sy, int sz)
     {
@@ -103,7 +100,7 @@ protected:
         return loaded;
     }
 
-    fs::path dir;
+    TempFolder dir{"kestrane_volume_textures"};
     LoadSteps steps;
     std::vector<std::string> calls;
 };

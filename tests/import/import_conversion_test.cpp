@@ -2,11 +2,11 @@
 // linear map to 12 bits, the upright axis order, and the written ".dat" and ".ini" files
 // (or none at all after a failure).
 #include "import/conversion.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "volume/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -225,13 +225,7 @@ TEST(SampleWalk, VisitsEveryFileSampleOnceInTheNewOrder)
 
 class ConvertScan : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("kestrane_convert_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        request.output = (dir / "out.dat").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { request.output = (dir / "out.dat").string(); }
     ConversionResult convertQuietly(const Scan& scan)
     {
         ::testing::internal::CaptureStdout();
@@ -248,12 +242,12 @@ protected:
     std::vector<std::string> files() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir))
+        for (const auto& entry : fs::directory_iterator(dir.path()))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
-    fs::path dir;
+    TempFolder dir{"kestrane_convert"};
     ConversionRequest request;
     std::string console;
 };

@@ -1,6 +1,7 @@
 // The real kestrane-import on small scans that the tests write with the formats' own
 // libraries: the samples and spacing of the ".dat" and ".ini" it leaves, read back by the
 // viewer's reader, and for each bad input its message, exit status 1 and no output at all.
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tools/scan_files.h"
 #include "volume/ini_file.h"
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,14 +31,9 @@ class ImportRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-            ("kestrane_import_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "in");
         fs::create_directories(dir / "out");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string in(const std::string& name) const { return (dir / "in" / name).string(); }
     std::string out(const std::string& name) const { return (dir / "out" / name).string(); }
@@ -67,7 +62,7 @@ protected:
         return names;
     }
 
-    fs::path dir;
+    TempFolder dir{"kestrane_import"};
 };
 
 // 5 x 4 x 3 samples (and more volumes after the first), every one different.

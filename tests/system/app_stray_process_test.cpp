@@ -1,6 +1,7 @@
 // A test that is killed (a ctest time-out sends SIGKILL, so no destructor runs) leaves
 // neither its kestrane nor its Xvfb behind.
 #include "tests/support/app_driver.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -40,6 +42,8 @@ bool endsWithin(int pid, double seconds)
 
 TEST(AppStrayProcesses, AKilledTestTakesItsProgramAndServerAlong)
 {
+    // The killed run cannot remove its folder: it makes it in one that this test removes.
+    TempFolder scratch("kestrane_stray");
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t test = fork();
@@ -48,6 +52,7 @@ TEST(AppStrayProcesses, AKilledTestTakesItsProgramAndServerAlong)
         // Stands for a test process: starts a run, reports the ids, waits to be killed.
         // It must never return into the test runner.
         close(fds[0]);
+        setenv("TMPDIR", scratch.path().c_str(), 1);
         try {
             AppRun app;
             const int pids[2] = {app.programProcess(), app.serverProcess()};

@@ -1,5 +1,6 @@
 // The choice of the next screenshot name in the working directory.
 #include "app/screenshot.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,9 @@ protected:
     void SetUp() override
     {
         previous = fs::current_path();
-        std::string pattern = (fs::temp_directory_path() / "kestrane-names-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        fs::current_path(folder);
+        fs::current_path(folder.path());
     }
-    void TearDown() override
-    {
-        fs::current_path(previous);
-        fs::remove_all(folder);
-    }
+    void TearDown() override { fs::current_path(previous); }
     static void touch(int number)
     {
         char name[64];
@@ -35,7 +29,7 @@ protected:
     }
 
     fs::path previous;
-    fs::path folder;
+    TempFolder folder{"kestrane_names"};
 };
 
 TEST_F(ScreenshotName, FirstFreeNumberFromZero)

@@ -1,5 +1,6 @@
 #include "options/xml_node.h"
 #include "tests/support/ordinary_user.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -40,19 +41,14 @@ std::unique_ptr<XMLNode> parsed(const std::string& input)
     return std::make_unique<XMLNode>(stream);
 }
 
-// A temporary directory, optionally a small tmpfs of its own (root only).
+// A temporary directory, optionally a small tmpfs of its own (root only), unmounted before
+// the folder goes.
 class TempDir {
 public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/kestrane_xml_XXXXXX";
-        path = mkdtemp(pattern);
-    }
     ~TempDir()
     {
         if (mounted)
             umount(path.c_str());
-        std::system(("rm -rf '" + path + "'").c_str());
     }
     bool mountTmpfs(const char* options, unsigned long flags = 0)
     {
@@ -65,7 +61,8 @@ public:
     }
     std::string file(const std::string& name) const { return path + "/" + name; }
 
-    std::string path;
+    const TempFolder folder{"kestrane_xml"};
+    const std::string path = folder.path().string();
     bool mounted = false;
 };
 

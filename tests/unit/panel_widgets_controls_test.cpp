@@ -1,5 +1,6 @@
 #include "panel/file_listing.h"
 #include "panel/widgets.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -156,7 +157,6 @@ protected:
     void SetUp() override
     {
         previous = fs::current_path();
-        root = fs::temp_directory_path() / ("panel_browser_" + std::to_string(getpid()));
         fs::create_directories(root / "beta");
         fs::create_directories(root / "Alpha");
         std::ofstream(root / "zeta.dat") << "x";
@@ -165,9 +165,10 @@ protected:
     void TearDown() override
     {
         fs::current_path(previous);
-        fs::remove_all(root);
     }
-    fs::path previous, root;
+    fs::path previous;
+    TempFolder temp{"kestrane_panel_browser"};
+    const fs::path& root = temp.path();
 };
 
 TEST_F(PanelFileBrowserTest, ListsParentThenFoldersThenFilesSorted)

@@ -1,11 +1,11 @@
 #include "panel/panel_input.h"
 #include "panel/panel_layout.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 
 #include <GL/freeglut.h>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -79,13 +79,11 @@ TEST(PanelLayoutFile, LinesAreTabSeparatedWithASafeLabel)
 TEST(PanelLayoutFile, WriteReplacesTheFileAndLeavesNoTemporary)
 {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("panel_layout_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    TempFolder dir("kestrane_panel_layout");
     std::string path = (dir / "layout.txt").string();
     ASSERT_TRUE(writeLayoutFile(path, "frame 1\n"));
     ASSERT_TRUE(writeLayoutFile(path, "frame 2\n"));
     EXPECT_EQ(readFile(path), "frame 2\n");
     EXPECT_FALSE(fs::exists(path + ".tmp"));
     EXPECT_FALSE(writeLayoutFile((dir / "missing" / "layout.txt").string(), "frame 3\n"));
-    fs::remove_all(dir);
 }

@@ -1,22 +1,14 @@
 #include "gl/shader_program.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
 namespace {
-
-std::string writeTempFile(const std::string& name, const std::string& bytes)
-{
-    std::string path = (std::filesystem::temp_directory_path() / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
 
 struct TextCase {
     const char* name;
@@ -30,12 +22,13 @@ class ReadTextFile : public ::testing::TestWithParam<TextCase> { };
 
 TEST_P(ReadTextFile, ReturnsTheTextWithLfLineEndsAndATerminatingNul)
 {
-    std::string path = writeTempFile(GetParam().name, GetParam().bytes);
+    TempFolder dir("kestrane_shader_file");
+    const std::string path = (dir / GetParam().name).string();
+    writeFile(path, GetParam().bytes);
     std::unique_ptr<char[]> text(readTextFile(path.c_str()));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(text.get()), GetParam().expected);
     EXPECT_EQ(std::strlen(text.get()), GetParam().expected.size());
-    std::remove(path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadTextFile,
@@ -47,11 +40,12 @@ TEST(ReadTextFile, MissingEmptyUnreadableOrNullPathGivesNull)
 {
     EXPECT_EQ(readTextFile(nullptr), nullptr);
     EXPECT_EQ(readTextFile("/nonexistent/kestrane/shader.vert"), nullptr);
-    std::string empty = writeTempFile("kestrane_empty.txt", "");
+    TempFolder dir("kestrane_shader_file");
+    const std::string empty = (dir / "empty.txt").string();
+    writeFile(empty, "");
     EXPECT_EQ(readTextFile(empty.c_str()), nullptr);
-    std::remove(empty.c_str());
     // A directory in place of a shader file opens, but cannot be read.
-    EXPECT_EQ(readTextFile(std::filesystem::temp_directory_path().c_str()), nullptr);
+    EXPECT_EQ(readTextFile(dir.path().c_str()), nullptr);
 }
 
 }   // namespace

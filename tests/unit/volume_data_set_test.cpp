@@ -1,12 +1,12 @@
 #include "app/load_sequence.h"
 #include "core/render_state.h"
+#include "tests/support/temp_folder.h"
 #include "tools/volume_shapes.h"
 #include "volume/data_set.h"
 #include "volume/ini_file.h"
 #include "volume/volume.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -35,7 +35,8 @@ TEST(VolumeDataSet, SpacingValuesThatAreNotUsableBecomeOne)
 
 TEST(VolumeDataSet, IniReaderFindsKeysOfItsSectionOnly)
 {
-    fs::path file = fs::temp_directory_path() / ("kestrane_volume_ini_" + std::to_string(getpid()) + ".ini");
+    TempFolder dir("kestrane_volume_ini");
+    const fs::path file = dir / "head.ini";
     std::ofstream(file) << "; comment\n[Other]\noldDat Spacing X=9\n"
                            "  [ datfile ]  \r\n  OLDDAT spacing x =  \"0.75\"  \r\n"
                            "# oldDat Spacing Y=4\nnot a pair\n[Third]\noldDat Spacing Z=5\n";
@@ -43,7 +44,6 @@ TEST(VolumeDataSet, IniReaderFindsKeysOfItsSectionOnly)
     EXPECT_EQ(readIniString(file, "DatFile", "oldDat Spacing Y", "1.0"), "1.0");
     EXPECT_EQ(readIniString(file, "DatFile", "oldDat Spacing Z", "1.0"), "1.0");
     EXPECT_EQ(readIniString(file.string() + ".missing", "DatFile", "oldDat Spacing X", "1.0"), "1.0");
-    fs::remove(file);
 }
 
 TEST(VolumeDataSet, SideFileSitsNextToTheDataFile)
@@ -57,8 +57,7 @@ TEST(VolumeDataSet, SideFileSitsNextToTheDataFile)
 // The failure path touches no GL state, so it runs without a context.
 TEST(VolumeDataSet, FailedLoadOnlyReportsTheReason)
 {
-    fs::path dir = fs::temp_directory_path() / ("kestrane_volume_failed_load_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    TempFolder dir("kestrane_volume_failed_load");
     std::string flat = (dir / "flat.dat").string();
     ASSERT_TRUE(writeDatFile(flat, 8, 8, 1, std::vector<uint16_t>(64, 100)));
 
@@ -95,5 +94,4 @@ TEST(VolumeDataSet, FailedLoadOnlyReportsTheReason)
     ::testing::internal::GetCapturedStdout();
 
     renderState.sliceCountX = 0;
-    fs::remove_all(dir);
 }

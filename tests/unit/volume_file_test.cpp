@@ -2,6 +2,7 @@
 #include "volume/volume.h"
 
 #include "tests/support/ordinary_user.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,15 +19,6 @@ namespace {
 
 class VolumeFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-            ("kestrane_volume_file_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string write(const std::string& name, int sx, int sy, int sz, const std::vector<uint16_t>& samples)
     {
         std::string path = (dir / name).string();
@@ -45,7 +37,7 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    fs::path dir;
+    TempFolder dir{"kestrane_volume_file"};
 };
 
 Volume readQuietly(const std::string& path)
@@ -244,7 +236,7 @@ TEST_F(VolumeFileTest, UnreadableFileIsAnError)
     if (user == nullptr || user->pw_uid == 0)
         GTEST_SKIP() << "no ordinary user to run as";
     std::string path = write("locked.dat", 2, 2, 2, std::vector<uint16_t>(8, 1));
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     fs::permissions(path, fs::perms::none);
     enum { RefusedForPermission, Read, RefusedOtherwise };
     const int outcome = ordinary_user::run([&] {
@@ -277,7 +269,7 @@ TEST_F(VolumeFileTest, SpacingComesFromTheSideFile)
                                        "oldDat Spacing Z=abc\n";
     // A relative path finds the side file next to the data file too.
     fs::path old = fs::current_path();
-    fs::current_path(dir);
+    fs::current_path(dir.path());
     Volume spaced = readQuietly("head.dat");
     fs::current_path(old);
     EXPECT_EQ(spaced.spacingX, 0.5f);

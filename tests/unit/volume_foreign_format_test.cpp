@@ -1,6 +1,7 @@
 // Signatures of scans and images that are not volumes: each is recognised from the first bytes
 // of a file, short or partial starts are not, and the volume reader refuses such files with a
 // reason that names the format and the converter.
+#include "tests/support/temp_folder.h"
 #include "volume/foreign_format.h"
 #include "volume/volume.h"
 
@@ -90,19 +91,13 @@ TEST(ForeignFormatReason, NamesTheFileTheFormatAndTheConverter)
 
 class ForeignFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("kestrane_foreign_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string write(const std::string& name, const std::string& bytes)
     {
         std::string path = (dir / name).string();
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    fs::path dir;
+    TempFolder dir{"kestrane_foreign"};
 };
 
 TEST_F(ForeignFileTest, LookingAtAnOpenFileRewindsIt)
