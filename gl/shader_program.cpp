@@ -2,11 +2,10 @@
 
 #include "core/console.h"
 #include "gl/shader_constants.h"
+#include "gl/shader_files.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 
 ShaderProgram* shaderProgram = nullptr;
@@ -77,48 +76,6 @@ void sendUniformFloat(const char* name, float value)
     sendUniform(name, value, &ShaderProgram::setUniformFloat);
 }
 
-// Text mode on this platform does not translate line ends: turn CR LF into LF here, as a
-// text stream would, so shader sources look the same whatever editor saved them.
-static size_t dropCarriageReturns(char* text, size_t count)
-{
-    size_t out = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (text[i] == '\r' && i + 1 < count && text[i + 1] == '\n')
-            continue;
-        text[out++] = text[i];
-    }
-    return out;
-}
-
-char* readTextFile(const char* path)
-{
-    if (path == nullptr)
-        return nullptr;
-    FILE* file = std::fopen(path, "rt");
-    if (file == nullptr)
-        return nullptr;
-    char* text = nullptr;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        long length = std::ftell(file);
-        std::rewind(file);
-        // A directory opens too, and reports a length of LONG_MAX: no buffer for that.
-        if (length >= 1 && length < LONG_MAX)
-            text = new (std::nothrow) char[static_cast<size_t>(length) + 1];
-        if (text != nullptr) {
-            size_t count = std::fread(text, 1, static_cast<size_t>(length), file);
-            if (std::ferror(file)) {
-                delete[] text;
-                text = nullptr;
-            } else {
-                count = dropCarriageReturns(text, count);
-                text[count] = '\0';
-            }
-        }
-    }
-    std::fclose(file);
-    return text;
-}
-
 // Any log text at all, a warning included, ends the run.
 static void exitOnShaderLog(GLhandleARB shader)
 {
@@ -130,7 +87,7 @@ static void exitOnShaderLog(GLhandleARB shader)
         glGetInfoLogARB(shader, length, &written, log);
         std::printf("compiler_log:\n%s", log);
         std::fflush(stdout);
-        std::exit(0);
+        std::exit(EXIT_FAILURE);
     }
 }
 
@@ -180,19 +137,17 @@ void loadShaderProgram()
     sp.vertexShader = glCreateShaderObjectARB(GL_VERTEX_SHADER_ARB);
     sp.fragmentShader = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
 
-    char* vertexText = readTextFile("shaders/volvis.vert");
-    char* fragmentText = readTextFile("shaders/volvis.frag");
+    const ShaderSources sources = readShaderSources(shaderFolders(shaderPlacesOfThisProcess()));
     std::printf("vertexShader: %u\n", static_cast<unsigned>(sp.vertexShader));
     std::printf("fragmentShader: %u\n", static_cast<unsigned>(sp.fragmentShader));
     std::fflush(stdout);
-    if (vertexText == nullptr || fragmentText == nullptr) {
+    if (!sources.found) {
+        reportFoldersTried(sources);
         printLine("Could not load shaders!");
-        std::exit(0);
+        std::exit(EXIT_FAILURE);
     }
-    const std::string vertexSource = vertexText;
-    const std::string fragmentSource = fragmentText;
-    delete[] vertexText;
-    delete[] fragmentText;
+    const std::string& vertexSource = sources.vertex;
+    const std::string& fragmentSource = sources.fragment;
 
     printLine("Compiling vertex shader: ");
     compileSource(sp.vertexShader, vertexSource);

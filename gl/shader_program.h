@@ -1,6 +1,6 @@
-// The GLSL programs: built once at start-up from "shaders/volvis.vert" and
-// "shaders/volvis.frag" (relative to the working directory); every uniform update is a
-// bind / setters / unbind bracket with locations looked up by name on each call.
+// The GLSL programs: built once at start-up from volvis.vert and volvis.frag (where
+// gl/shader_files.h finds them); every uniform update is a bind / setters / unbind bracket
+// with locations looked up by name on each call.
 // `program` holds every pass and method and chooses by its uniforms; beside it one
 // specialised program per pass and method (shader_variants.h) carries only its own code.
 // bind makes current the specialised program that the choice uniforms select, and every
@@ -44,11 +44,7 @@ extern ShaderProgram* shaderProgram;
 void sendUniformInt(const char* name, int value);
 void sendUniformFloat(const char* name, float value);
 
-// Whole file read in text mode and NUL-terminated; null when missing, unreadable or empty.
-// The caller frees the buffer with delete[].
-char* readTextFile(const char* path);
-
-// Compiles and links the program into *shaderProgram; ends the process with status 0 when a
+// Compiles and links the program into *shaderProgram; ends the process with status 1 when a
 // file is missing or a compiler writes any log at all.
 void loadShaderProgram();
 void checkShaderLog(GLhandleARB shader);

@@ -250,6 +250,12 @@ void AppRun::useProgram(const std::string& program, const std::string& sourceDir
     fs::create_directory_symlink(fs::path(sourceDir) / "shaders", shaders);
 }
 
+void AppRun::runWithOwnShaders(const std::string& program)
+{
+    executable = program;
+    fs::remove(fs::path(directory) / "shaders");
+}
+
 void AppRun::setEnvironment(const std::string& name, const std::string& value)
 {
     environment.emplace_back(name, value);

@@ -48,6 +48,10 @@ public:
     // Runs another build of the program (a benchmark's baseline) with the shaders of its own
     // source tree; call before start().
     void useProgram(const std::string& executable, const std::string& sourceDir);
+    // Runs that executable (this build's or an installed one) from a working directory
+    // without shaders/, so that it finds the shaders it was built or installed with; call
+    // before start().
+    void runWithOwnShaders(const std::string& executable);
     // Adds a variable to the program's environment; call before start().
     void setEnvironment(const std::string& name, const std::string& value);
     // Has the X server keep its screen in a file, so that liveScreen() can read what is on

@@ -1,11 +1,16 @@
-// The program's console at start-up, the shader failure exits, and the closing of the window.
+// The program's console at start-up, where it finds its shaders, the shader failure exits,
+// and the closing of the window.
 #include "tests/support/app_driver.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -45,6 +50,25 @@ void expectStartupSequence(const std::string& out)
     EXPECT_EQ(static_cast<size_t>(handles.position(0)), startupHead.size());
 }
 
+// Everything up to the handle lines is the normal start-up; returns what follows them.
+std::string afterHandleLines(const std::string& out)
+{
+    std::smatch handles;
+    EXPECT_TRUE(std::regex_search(out, handles, handleLines)) << out;
+    EXPECT_EQ(out.substr(0, handles.position(0)), startupHead);
+    return handles.suffix();
+}
+
+// Starts the program with its shaders found, and closes it again.
+void expectAStartAndAnOrdinaryEnd(AppRun& app)
+{
+    app.start();
+    ASSERT_TRUE(app.waitForOutput("save screenshot\n\n")) << app.output() << app.errors();
+    expectStartupSequence(app.output());
+    app.closeWindow();
+    EXPECT_EQ(app.waitForExit(20.0), 0);
+}
+
 TEST(AppStartup, WithoutArgumentsPrintsTheSequenceAndKeepsRunning)
 {
     AppRun app;
@@ -80,31 +104,25 @@ protected:
     {
         std::ofstream(app.path("shaders/volvis.frag"), std::ios::trunc) << text;
     }
-    // Everything up to the handle lines is the normal start-up; returns what follows them.
-    std::string afterHandleLines()
-    {
-        std::string out = app.output();
-        std::smatch handles;
-        EXPECT_TRUE(std::regex_search(out, handles, handleLines)) << out;
-        EXPECT_EQ(out.substr(0, handles.position(0)), startupHead);
-        return handles.suffix();
-    }
 };
 
-TEST_F(ShaderFailure, MissingFragmentShaderEndsWithStatusZero)
+// The shaders/ of the working directory is the only folder looked in, even when the
+// program's own shaders are beside it.
+TEST_F(ShaderFailure, MissingFragmentShaderSaysWhereItLookedAndEndsWithStatusOne)
 {
-    std::filesystem::remove(app.path("shaders/volvis.frag"));
+    fs::remove(app.path("shaders/volvis.frag"));
     app.start();
-    EXPECT_EQ(app.waitForExit(), 0);
-    EXPECT_EQ(afterHandleLines(), "Could not load shaders!\n");
+    EXPECT_EQ(app.waitForExit(), 1);
+    EXPECT_EQ(afterHandleLines(app.output()), "Could not load shaders!\n");
+    EXPECT_EQ(app.errors(), "Looked for volvis.vert and volvis.frag in shaders\n");
 }
 
-TEST_F(ShaderFailure, CompileErrorPrintsTheLogAndEndsWithStatusZero)
+TEST_F(ShaderFailure, CompileErrorPrintsTheLogAndEndsWithStatusOne)
 {
     writeFragmentShader("void main() { gl_FragColor = vec4(1.0) }\n");
     app.start();
-    EXPECT_EQ(app.waitForExit(), 0);
-    std::string rest = afterHandleLines();
+    EXPECT_EQ(app.waitForExit(), 1);
+    std::string rest = afterHandleLines(app.output());
     const std::string head =
         "Compiling vertex shader: \ncompiling succeed!\nCompiling fragment shader: \ncompiler_log:\n";
     ASSERT_EQ(rest.substr(0, head.size()), head);
@@ -120,14 +138,49 @@ TEST_F(ShaderFailure, AWarningAloneAlsoEndsTheRun)
     writeFragmentShader("#version 120\n#extension GL_KESTRANE_no_such_extension : enable\n"
                         "void main() { gl_FragColor = vec4(1.0); }\n");
     app.start();
-    EXPECT_EQ(app.waitForExit(), 0);
-    std::string rest = afterHandleLines();
+    EXPECT_EQ(app.waitForExit(), 1);
+    std::string rest = afterHandleLines(app.output());
     const std::string head =
         "Compiling vertex shader: \ncompiling succeed!\nCompiling fragment shader: \ncompiler_log:\n";
     ASSERT_EQ(rest.substr(0, head.size()), head);
     std::string log = rest.substr(head.size());
     EXPECT_NE(log.find("warning"), std::string::npos) << log;
     EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
+// Without shaders/ in the working directory: the build tree's viewer uses the ones linked
+// beside it.
+TEST(OwnShaders, TheBuildTreesViewerFindsThemFromAnyFolder)
+{
+    AppRun app({}, false);
+    app.runWithOwnShaders(KESTRANE_EXECUTABLE);
+    expectAStartAndAnOrdinaryEnd(app);
+}
+
+// This build as cmake --install lays it out, in a prefix of its own.
+class InstalledViewer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string command = "'" KESTRANE_CMAKE_COMMAND "' --install '" KESTRANE_BUILD_DIR "' --prefix '" +
+            prefix.path().string() + "' >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        app.runWithOwnShaders((prefix / "bin/kestrane").string());
+    }
+    TempFolder prefix{"kestrane_install"};
+    AppRun app{{}, false};
+};
+
+TEST_F(InstalledViewer, FindsItsShadersFromAFolderWithoutThem) { expectAStartAndAnOrdinaryEnd(app); }
+
+TEST_F(InstalledViewer, AnIncompleteShadersFolderInTheWorkingDirectoryStillEndsTheRun)
+{
+    fs::create_directory(app.path("shaders"));
+    fs::copy_file(prefix / "share/kestrane/shaders/volvis.vert", app.path("shaders/volvis.vert"));
+    app.start();
+    EXPECT_EQ(app.waitForExit(), 1);
+    EXPECT_EQ(afterHandleLines(app.output()), "Could not load shaders!\n");
+    EXPECT_EQ(app.errors(), "Looked for volvis.vert and volvis.frag in shaders\n");
 }
 
 }   // namespace
