@@ -1,3 +1,14 @@
+// Index of this file:
+// [SECTION] Modi
+// [SECTION] Slicing
+// [SECTION] Light and colour chooser
+// [SECTION] Camera
+// [SECTION] Rendering
+// [SECTION] Clipping
+// [SECTION] Files
+// [SECTION] The action table
+// [SECTION] The load's panel steps
+
 #include "panel/control_actions.h"
 
 #include "core/render_context.h"
@@ -90,7 +101,7 @@ int currentSliceCount()
         renderState.sliceCountZ);
 }
 
-// ---- Modi -------------------------------------------------------------------------------
+// [SECTION] Modi --------------------------------------------------------------------------
 
 void enterSlicingMode()
 {
@@ -142,7 +153,7 @@ void modiChanged()
     sendUniformInt(uniform::modi, renderState.modi);
 }
 
-// ---- Slicing ----------------------------------------------------------------------------
+// [SECTION] Slicing -----------------------------------------------------------------------
 
 void sliceNumberChanged()
 {
@@ -156,7 +167,7 @@ void sliceNumberChanged()
     renderState.slicePosition = slicePositionFor(renderState.sliceNumber, count);
 }
 
-// ---- Light and colour chooser -----------------------------------------------------------
+// [SECTION] Light and colour chooser ------------------------------------------------------
 
 float byteToUnit(uint8_t byte) { return static_cast<float>(byte / 255.0); }
 
@@ -205,7 +216,7 @@ void exponentChanged()
         renderContext->light->setExponent(renderState.specularExponent);
 }
 
-// ---- Camera -----------------------------------------------------------------------------
+// [SECTION] Camera ------------------------------------------------------------------------
 
 void zoomChanged()
 {
@@ -225,7 +236,7 @@ void translationChanged()
     markEntryExitDirty();
 }
 
-// ---- Rendering --------------------------------------------------------------------------
+// [SECTION] Rendering ---------------------------------------------------------------------
 
 void stepModeChanged()
 {
@@ -254,7 +265,7 @@ void interpolationChanged()
     }
 }
 
-// ---- Clipping ---------------------------------------------------------------------------
+// [SECTION] Clipping ----------------------------------------------------------------------
 
 struct ClipAxis {
     Spinner* PanelControls::*minusSpinner;
@@ -292,7 +303,7 @@ void resetClipSpinner(Spinner* spinner, float& value)
     spinner->setFloatLimits(0.0f, 1.0f);
 }
 
-// ---- Files ------------------------------------------------------------------------------
+// [SECTION] Files -------------------------------------------------------------------------
 
 // The message and, on a line of its own, what was wrong with the file.
 void reportOptionsFailure(const OptionsError& error)
@@ -376,7 +387,7 @@ void saveOptionsPressed()
         close(panelControls.saveRollout);
 }
 
-// ---- The action table -------------------------------------------------------------------
+// [SECTION] The action table --------------------------------------------------------------
 
 void runAction(int id)
 {
@@ -495,7 +506,7 @@ void controlCallback(int id)
     panelWindow.postRedisplay();
 }
 
-// ---- The load's panel steps -------------------------------------------------------------
+// [SECTION] The load's panel steps --------------------------------------------------------
 
 void refreshSliceControls()
 {

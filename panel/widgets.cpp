@@ -1,3 +1,20 @@
+// Index of this file:
+// [SECTION] Panel-wide state
+// [SECTION] Control
+// [SECTION] Panel
+// [SECTION] Rollout
+// [SECTION] RadioGroup
+// [SECTION] Spinner
+// [SECTION] Checkbox
+// [SECTION] Button, text, layout
+// [SECTION] EditText
+// [SECTION] Rotation
+// [SECTION] Translation
+// [SECTION] FileBrowser
+// [SECTION] PanelWindow: frames and input
+// [SECTION] GLUT callbacks of the panel and the main window
+// [SECTION] PanelWindow: its windows and the render area
+
 #include "panel/widgets.h"
 
 #include "core/interactive_frames.h"
@@ -20,6 +37,8 @@
 #include <filesystem>
 #include <system_error>
 
+// [SECTION] Panel-wide state --------------------------------------------------------------
+
 PanelWindow panelWindow;
 
 namespace {
@@ -41,7 +60,7 @@ void (*mainReshapeCallback)(int, int) = nullptr;
 
 }   // namespace
 
-// ---------------------------------------------------------------------------------- Control
+// [SECTION] Control -----------------------------------------------------------------------
 
 Control::Control(Control* parent, std::string label, int id)
     : labelText(std::move(label))
@@ -165,7 +184,7 @@ void Control::recordRect(const std::string& label, int id, float x0, float y0, f
     framePanel->recordLayout(entry);
 }
 
-// ------------------------------------------------------------------------------------ Panel
+// [SECTION] Panel -------------------------------------------------------------------------
 
 Panel::Panel(Control* parent, std::string label, bool framed)
     : Control(parent, std::move(label), 0)
@@ -197,7 +216,7 @@ void Panel::draw()
     recordRect(labelText, 0, start.x, start.y, start.x + width, end);
 }
 
-// ---------------------------------------------------------------------------------- Rollout
+// [SECTION] Rollout -----------------------------------------------------------------------
 
 Rollout::Rollout(Control* parent, std::string label, bool open)
     : Control(parent, std::move(label), 0)
@@ -229,7 +248,7 @@ void Rollout::draw()
     ImGui::Unindent();
 }
 
-// ------------------------------------------------------------------------------- RadioGroup
+// [SECTION] RadioGroup --------------------------------------------------------------------
 
 RadioGroup::RadioGroup(Control* parent, int id, int* live)
     : Control(parent, "", id)
@@ -251,7 +270,7 @@ void RadioGroup::draw()
     }
 }
 
-// ---------------------------------------------------------------------------------- Spinner
+// [SECTION] Spinner -----------------------------------------------------------------------
 
 Spinner::Spinner(Control* parent, std::string label, int id, int* live)
     : Control(parent, std::move(label), id)
@@ -388,7 +407,7 @@ void Spinner::draw()
     }
 }
 
-// ---------------------------------------------------------------------------------- Checkbox
+// [SECTION] Checkbox ----------------------------------------------------------------------
 
 Checkbox::Checkbox(Control* parent, std::string label, int id, int* live)
     : Control(parent, std::move(label), id)
@@ -406,7 +425,7 @@ void Checkbox::draw()
     recordItem(labelText, controlId);
 }
 
-// -------------------------------------------------------------------- Button, text, layout
+// [SECTION] Button, text, layout ----------------------------------------------------------
 
 Button::Button(Control* parent, std::string label, int id)
     : Control(parent, std::move(label), id)
@@ -451,7 +470,7 @@ Column::Column(Control* parent)
 
 void Column::draw() { }
 
-// --------------------------------------------------------------------------------- EditText
+// [SECTION] EditText ----------------------------------------------------------------------
 
 EditText::EditText(Control* parent, std::string label, int id, char* buffer, int capacity)
     : Control(parent, std::move(label), id)
@@ -488,7 +507,7 @@ void EditText::draw()
     recordItem(labelText, controlId);
 }
 
-// --------------------------------------------------------------------------------- Rotation
+// [SECTION] Rotation ----------------------------------------------------------------------
 
 Rotation::Rotation(Control* parent, std::string label, int id, float* matrix16)
     : Control(parent, std::move(label), id)
@@ -552,7 +571,7 @@ void Rotation::draw()
     drawLabelBelow(labelText, origin, side);
 }
 
-// ------------------------------------------------------------------------------ Translation
+// [SECTION] Translation -------------------------------------------------------------------
 
 Translation::Translation(Control* parent, std::string label, int id, Kind kind, float* live)
     : Control(parent, std::move(label), id)
@@ -610,7 +629,7 @@ void Translation::draw()
     drawLabelBelow(labelText, origin, size.x);
 }
 
-// ------------------------------------------------------------------------------ FileBrowser
+// [SECTION] FileBrowser -------------------------------------------------------------------
 
 namespace {
 
@@ -684,7 +703,7 @@ void FileBrowser::draw()
     recordItem(labelText, controlId);
 }
 
-// ------------------------------------------------------------------------------ PanelWindow
+// [SECTION] PanelWindow: frames and input -------------------------------------------------
 
 PanelWindow::PanelWindow()
     : Control(nullptr, "", 0)
@@ -865,6 +884,8 @@ void PanelWindow::displayFrame()
         postRedisplay();
 }
 
+// [SECTION] GLUT callbacks of the panel and the main window -------------------------------
+
 namespace {
 
 int currentModifiers() { return glutGetModifiers(); }
@@ -943,6 +964,8 @@ void mainMouseWrapper(int button, int state, int x, int y)
 void mainReshapeWrapper(int width, int height) { panelWindow.mainReshape(width, height); }
 
 }   // namespace
+
+// [SECTION] PanelWindow: its windows and the render area ----------------------------------
 
 void PanelWindow::create(int mainWindow, ControlCallback controlCallback)
 {

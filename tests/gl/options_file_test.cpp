@@ -1,3 +1,11 @@
+// Index of this file:
+// [SECTION] Documents and the fixture
+// [SECTION] Saving, and loading back what was saved
+// [SECTION] What a document replaces and what it keeps
+// [SECTION] Files that cannot be read or written
+// [SECTION] Hostile and unusual files
+// [SECTION] Loaded values and the panel
+
 #include "options/options_file.h"
 
 #include "core/render_context.h"
@@ -27,6 +35,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// [SECTION] Documents and the fixture -----------------------------------------------------
 
 namespace {
 
@@ -130,6 +140,8 @@ void expectMatrixLines(std::vector<std::string>& out, const std::string& path, c
 }
 
 }   // namespace
+
+// [SECTION] Saving, and loading back what was saved ---------------------------------------
 
 TEST_F(OptionsFile, DefaultSceneIsWrittenWithTheDocumentedDefaults)
 {
@@ -248,6 +260,8 @@ TEST_F(OptionsFile, ColourBytesThroughSaveAndLoad)
     EXPECT_EQ(light().getAmbient().b, 255);
 }
 
+// [SECTION] What a document replaces and what it keeps ------------------------------------
+
 TEST_F(OptionsFile, TooFewPointsApplyNothing)
 {
     for (const std::string& transferGroup :
@@ -365,6 +379,8 @@ TEST_F(OptionsFile, MissingItemsKeepTheirValues)
     EXPECT_EQ(renderState.clipZMinus, 0.4f);
 }
 
+// [SECTION] Files that cannot be read or written ------------------------------------------
+
 TEST_F(OptionsFile, UnreadableFilesApplyNothing)
 {
     const std::string body = group("camera", {value("zoom", "5")});
@@ -421,6 +437,8 @@ TEST_F(OptionsFile, WithoutSceneObjectsNothingIsTouched)
     }
     *renderContext = kept;
 }
+
+// [SECTION] Hostile and unusual files -----------------------------------------------------
 
 namespace {
 
@@ -528,6 +546,8 @@ TEST_F(OptionsFile, FilesThatAreNoRegularFilesAreRefused)
         EXPECT_TRUE(snapshot() == before);
     }
 }
+
+// [SECTION] Loaded values and the panel ---------------------------------------------------
 
 // A loaded light and zoom become the panel's values, so the next drag of their controls starts
 // from them; whatever this program saves loads again.

@@ -3,6 +3,17 @@
 // formats), a transfer function on unit 3 (with its pre-integrated table on unit 6), the per-load renderer objects, one frame drawn like
 // the display callback does, and pixel/texture read-back. Self-contained so that it does not
 // depend on the load sequence.
+//
+// Index of this file:
+// [SECTION] Density fields and colours
+// [SECTION] Images
+// [SECTION] Scenes
+// [SECTION] RenderFixture: set-up, viewport and uniforms
+// [SECTION] RenderFixture: volumes
+// [SECTION] RenderFixture: the transfer function
+// [SECTION] RenderFixture: frames and read-back
+// [SECTION] RenderFixture: textures and state kept across tests
+
 #pragma once
 
 #include "app/layout.h"
@@ -42,6 +53,8 @@
 
 namespace render_test {
 
+// [SECTION] Density fields and colours ----------------------------------------------------
+
 // Density as a function of the voxel centre's texture coordinate (0..1 per axis).
 using DensityField = std::function<float(float u, float v, float w)>;
 using Rgba = std::array<uint8_t, 4>;
@@ -80,6 +93,8 @@ inline Rgba demoTransfer(float v)
     float r = 1.0f, g = 0.6f + 0.4f * bone, b = 0.4f + 0.6f * bone;
     return Rgba{uint8_t(r * 255), uint8_t(g * 255), uint8_t(b * 255), uint8_t(alpha * 255)};
 }
+
+// [SECTION] Images ------------------------------------------------------------------------
 
 // The largest difference of any channel of any pixel (images of the same size).
 inline int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
@@ -127,6 +142,8 @@ inline Image readRectangleTexture(GLuint texture)
     return image;
 }
 
+// [SECTION] Scenes ------------------------------------------------------------------------
+
 // One picture setting: method, lighting, step mode, post-processing and iso value.
 struct Scene {
     const char* name;
@@ -150,6 +167,8 @@ inline const std::vector<Scene>& everyMethod()
     };
     return scenes;
 }
+
+// [SECTION] RenderFixture: set-up, viewport and uniforms ----------------------------------
 
 class RenderFixture : public ::testing::Test {
 public:
@@ -223,6 +242,8 @@ protected:
         shaderProgram->setUniformFloat(uniform::lightDirWorldZ, z);
         shaderProgram->unbind();
     }
+
+    // [SECTION] RenderFixture: volumes ----------------------------------------------------
 
     void uploadVolume(int sizeX, int sizeY, int sizeZ, const DensityField& field)
     {
@@ -356,6 +377,8 @@ protected:
         setUniformFloat(uniform::largestGradient, std::sqrt(largest) * float(size));   // per box unit
     }
 
+    // [SECTION] RenderFixture: the transfer function --------------------------------------
+
     // lookupTexelCount texels on unit 3 from a colour per density.
     static void setTransferFunction(const std::function<Rgba(float)>& colorOf)
     {
@@ -383,6 +406,8 @@ protected:
         shaderProgram->setUniformInt(uniform::tex_preintegrated, textureUnit::preintegrated);
         shaderProgram->unbind();
     }
+
+    // [SECTION] RenderFixture: frames and read-back ---------------------------------------
 
     Image renderScene(const Scene& scene)
     {
@@ -459,6 +484,8 @@ protected:
     Light* light = nullptr;
     RayCaster* rayCaster = nullptr;
     Camera* camera = nullptr;
+
+    // [SECTION] RenderFixture: textures and state kept across tests -----------------------
 
 private:
     // The last table setTransferFunction uploaded: a new volume classifies its bricks with it.

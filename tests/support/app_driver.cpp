@@ -1,3 +1,13 @@
+// Index of this file:
+// [SECTION] Child processes, pipes and time-outs
+// [SECTION] DevIL and Xlib, loaded on demand
+// [SECTION] PNG files
+// [SECTION] Starting and stopping
+// [SECTION] Output, waits and exits
+// [SECTION] Input
+// [SECTION] The panel's layout file
+// [SECTION] Window geometry and pictures
+
 #include "tests/support/app_driver.h"
 #include "tests/support/test_files.h"
 
@@ -29,6 +39,8 @@ namespace fs = std::filesystem;
 #ifndef KESTRANE_SOURCE_DIR
 #error "KESTRANE_SOURCE_DIR must name the source tree"
 #endif
+
+// [SECTION] Child processes, pipes and time-outs ------------------------------------------
 
 namespace {
 
@@ -123,6 +135,8 @@ int runChild(std::vector<std::string> words, const std::string& display, std::st
     return -1;
 }
 
+// [SECTION] DevIL and Xlib, loaded on demand ----------------------------------------------
+
 void ensureDevIL()
 {
     static bool initialized = false;
@@ -183,6 +197,8 @@ constexpr int clientMessageType = 33;   // ClientMessage in X.h
 
 }   // namespace
 
+// [SECTION] PNG files ---------------------------------------------------------------------
+
 Image readPng(const std::string& path)
 {
     ensureDevIL();
@@ -200,6 +216,8 @@ Image readPng(const std::string& path)
     ilDeleteImages(1, &name);
     return image;
 }
+
+// [SECTION] Starting and stopping ---------------------------------------------------------
 
 AppRun::AppRun(std::vector<std::string> args, bool startNow)
     : arguments(std::move(args))
@@ -413,6 +431,8 @@ bool AppRun::tool(const std::vector<std::string>& args, std::string* out, double
     }
 }
 
+// [SECTION] Output, waits and exits -------------------------------------------------------
+
 std::string AppRun::readLog(const std::string& name) const { return readWholeFile(root + "/" + name); }
 std::string AppRun::output() const { return readLog("stdout.txt"); }
 std::string AppRun::errors() const { return readLog("stderr.txt"); }
@@ -508,6 +528,8 @@ void AppRun::stopProcess(int& pid, double graceSeconds)
     pid = -1;
 }
 
+// [SECTION] Input -------------------------------------------------------------------------
+
 void AppRun::moveTo(int x, int y)
 {
     tool({"xdotool", "mousemove", "--window", windowId, std::to_string(x), std::to_string(y)});
@@ -583,6 +605,8 @@ void AppRun::closeWindow()
     x.flush(connection);
     x.closeDisplay(connection);
 }
+
+// [SECTION] The panel's layout file -------------------------------------------------------
 
 int AppRun::panelFrame()
 {
@@ -687,6 +711,8 @@ bool AppRun::clickControl(const std::string& label, int occurrence)
     click(c.x + c.width / 2, c.y + c.height / 2);
     return true;
 }
+
+// [SECTION] Window geometry and pictures --------------------------------------------------
 
 bool AppRun::windowSize(int& width, int& height)
 {
