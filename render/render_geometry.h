@@ -2,6 +2,31 @@
 // clipped volume box with its texture-space corners, the slice quad of the slicing view and
 // the post-processing quad. The drawing code in ray_caster.cpp and slice_view.cpp only
 // replays what these functions compute.
+//
+// The coordinate spaces of the ray-casting view (shaders/volvis.frag names the same ones from
+// the shader's side):
+// - Texture space: the volume's 3D texture, 0 to 1 along each volume axis x, y, z; sample i
+//   of an axis of count samples is centred at (i + 0.5) / count. Clipping keeps lo to hi of
+//   each axis (lo = clipPlus, hi = 1 - clipMinus). The entry and exit images hold the box
+//   surface's texture-space position per pixel, and the shader marches its rays in it.
+// - Box space: the scene (model) frame the box is drawn in, with the texture's axes. The
+//   unclipped box is centred on the origin and spans -n to n on each axis, n = extent /
+//   longest extent (extent = count * spacing): the longest axis from -1 to 1, texture
+//   coordinate t at n * (2t - 1). BoxVertex positions are relative to the clipped box's
+//   centre (VolumeBox::centre), by which drawing moves them. The drawn axes and the light
+//   direction ("lightDirWorld") are in box space. The shader's "box units" measure ray
+//   lengths and steps at half this scale: the longest axis is 1 long.
+// - Eye space: box space turned by the camera rotation, then seen by gluLookAt from
+//   zoom * 20 * (1, 1, 1) towards minus the camera translation, y up (camera.cpp): the eye
+//   at the origin looking down -z. The perspective (app/layout.h: 1.4 units across the
+//   narrower side at distance 15, near plane 0.1, far 150) takes it to clip space, where
+//   computeNearPlaneCap cuts the box.
+// - Window: GL window pixels from the bottom-left corner of the main window, as
+//   gl_FragCoord has them. The render area lies right of the panel (from viewportX); the
+//   view's viewport is all of it, or its upper 80% with the transfer-function window. The
+//   entry, exit and post-processing images cover every pixel from the window's corner to
+//   the render area's far corner, so gl_FragCoord addresses them directly. Pointer
+//   positions (GLUT's mouse callbacks, the panel's layout file) count rows from the top.
 #pragma once
 
 #include <array>
