@@ -3,6 +3,7 @@
 // Textures, gradients and the load sequence live in gradients.h and data_set.h.
 #pragma once
 
+#include "volume/available_memory.h"
 #include "volume/brick_grid.h"
 
 #include <cstddef>
@@ -61,12 +62,3 @@ struct SamplePassOutputs {
 // *outputs too when given (left as they were on failure).
 bool readVolumeFile(const std::string& path, Volume& volume, std::string* error = nullptr,
     const VolumeSizeCheck& sizeCheck = VolumeSizeCheck(), SamplePassOutputs* outputs = nullptr);
-
-// Whether a buffer of bytes fits in the memory available now (not the machine's total, much
-// of which other programs and caches may hold): a larger request is refused up front instead
-// of ending in the out-of-memory killer.
-bool fitsInMemory(size_t bytes);
-// The memory available now in bytes; 0 when the system does not say.
-size_t availableMemoryBytes();
-// "N MB, more than the memory available now", for "... needs" or "... need".
-std::string memoryRefusal(size_t bytes);
