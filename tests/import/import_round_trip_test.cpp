@@ -304,7 +304,7 @@ const BadInput badInputs[] = {
             writeNiftiFile(p, tinyScan({8, 8, 8, 1}));
             fs::resize_file(p, fs::file_size(p) - 100);
         },
-        "The samples of '{}' cannot be read: the data is shorter than its header says, or damaged."},
+        "The data of '{}' is cut short: it holds 764 of the 864 bytes its header claims."},
     {"bad_nifti_header", "noise.nii",
         [](const ImportRun&, const std::string& p) { writeFile(p, std::string(400, 'x')); },
         "The NIfTI header of '{}' cannot be read: the file is damaged or not NIfTI."},
@@ -331,7 +331,7 @@ const BadInput badInputs[] = {
             writeDicomSeries(p, tinyScan({64, 64, 3, 1}), {0, 1, 2});
             fs::resize_file(p + "/slice-01.dcm", fs::file_size(p + "/slice-01.dcm") - 4000);
         },
-        "The pixels of '{}/slice-01.dcm' cannot be read: the file is cut short or damaged."},
+        "The DICOM file '{}/slice-01.dcm' claims 4096 bytes for element (7fe0,0010), but only 96 remain."},
     {"window_upside_down", "scan.nii",
         [](const ImportRun&, const std::string& p) {
             writeNiftiFile(p, tinyScan({2, 2, 2, 1}));
