@@ -5,6 +5,7 @@
 #include "import/scan_checks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -63,7 +64,7 @@ struct ImageFacts {
     int rows = -1, columns = -1, bitsAllocated = -1, bitsStored = -1, highBit = -1;
     int samplesPerPixel = -1, pixelRepresentation = -1;
     std::string frames;
-    bool hasPosition = false;
+    std::string position, orientation, pixelSpacing, slope, intercept;
     bool hasPixels = false;
     bool encapsulated = false;
     uint64_t pixelBytes = 0;
@@ -302,7 +303,11 @@ private:
         case 0x00280002: facts.samplesPerPixel = unsignedShort(e); break;
         case 0x00280103: facts.pixelRepresentation = unsignedShort(e); break;
         case 0x00280008: facts.frames = trimmedValue(data + e.value, e.length); break;
-        case 0x00200032: facts.hasPosition = !trimmedValue(data + e.value, e.length).empty(); break;
+        case 0x00200032: facts.position = trimmedValue(data + e.value, e.length); break;
+        case 0x00200037: facts.orientation = trimmedValue(data + e.value, e.length); break;
+        case 0x00280030: facts.pixelSpacing = trimmedValue(data + e.value, e.length); break;
+        case 0x00281052: facts.intercept = trimmedValue(data + e.value, e.length); break;
+        case 0x00281053: facts.slope = trimmedValue(data + e.value, e.length); break;
         default: break;
         }
     }
@@ -327,6 +332,43 @@ void checkPixelLayout(const std::string& path, const ImageFacts& f)
         refuseImage(path, "gives an unknown pixel representation");
     if (f.samplesPerPixel != -1 && f.samplesPerPixel != 1)
         refuseImage(path, "holds " + std::to_string(f.samplesPerPixel) + "-component pixels: only scalar volumes can be converted");
+}
+
+// A decimal string of DICOM ("0\\-12.5\\30"): its finite numbers, or none at all when any part
+// is not one.
+std::vector<double> decimalsOf(const std::string& text)
+{
+    std::vector<double> values;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(text.find('\\', start), text.size());
+        const std::string part = text.substr(start, end - start);
+        char* stop = nullptr;
+        const double value = std::strtod(part.c_str(), &stop);
+        if (part.empty() || stop == part.c_str() || std::string(stop).find_first_not_of(' ') != std::string::npos ||
+            !std::isfinite(value))
+            return {};
+        values.push_back(value);
+        if (end == text.size())
+            return values;
+        start = end + 1;
+    }
+}
+
+// GDCM takes the geometry and the rescaling as given and asserts on their number of values.
+void checkGeometry(const std::string& path, const ImageFacts& f)
+{
+    if (decimalsOf(f.position).size() != 3)
+        refuseImage(path, "gives no image position of three numbers: the slices cannot be put in order");
+    const std::vector<double> cosines = decimalsOf(f.orientation);
+    if (cosines.size() != 6 || std::hypot(cosines[0], cosines[1], cosines[2]) < 1e-6 ||
+        std::hypot(cosines[3], cosines[4], cosines[5]) < 1e-6)
+        refuseImage(path, "gives no image orientation of two directions");
+    if (!f.pixelSpacing.empty() && decimalsOf(f.pixelSpacing).size() != 2)
+        refuseImage(path, "gives a pixel spacing that is not two numbers");
+    for (const std::string* single : {&f.slope, &f.intercept})
+        if (!single->empty() && decimalsOf(*single).size() != 1)
+            refuseImage(path, "gives a rescale slope or intercept that is not a number");
 }
 
 void checkPixelData(const std::string& path, const ImageFacts& f)
@@ -382,13 +424,13 @@ DicomSlice checkDicomBytes(const std::string& path, const std::string& bytes)
     const ImageFacts facts = ElementWalker(path, bytes).walk();
     checkPixelLayout(path, facts);
     checkPixelData(path, facts);
+    checkGeometry(path, facts);
     DicomSlice slice;
     slice.path = path;
     slice.rows = uint16_t(facts.rows);
     slice.columns = uint16_t(facts.columns);
     slice.bitsAllocated = uint16_t(facts.bitsAllocated);
     slice.samplesPerPixel = uint16_t(facts.samplesPerPixel == -1 ? 1 : facts.samplesPerPixel);
-    slice.hasPosition = facts.hasPosition;
     return slice;
 }
 

@@ -15,7 +15,6 @@ struct DicomSlice {
     uint16_t columns = 0;
     uint16_t bitsAllocated = 0;
     uint16_t samplesPerPixel = 1;
-    bool hasPosition = false;
 };
 
 // The files of a series folder, sorted by name: every entry must be a regular file (a link

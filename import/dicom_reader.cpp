@@ -45,8 +45,6 @@ std::vector<std::string> checkedSliceFiles(const std::string& folder, Scan& scan
         if (slice.rows != first->rows || slice.columns != first->columns)
             throw ImportError("'" + slice.path + "' is " + std::to_string(slice.columns) + " x " +
                 std::to_string(slice.rows) + " pixels, unlike the other slices of its series.");
-        if (!slice.hasPosition)
-            throw ImportError("'" + slice.path + "' gives no image position: the slices cannot be put in order.");
         slices.push_back(slice.path);
     }
     if (slices.empty())

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -28,18 +29,21 @@ public:
         const int fd = openRegularFile(path, reason);
         if (fd < 0)
             throw ImportError(reason + ".");
-        text.resize(longestHeader);
+        // Read a block at a time: most headers end in the first one.
+        constexpr size_t block = size_t(1) << 16;
         size_t got = 0;
-        ssize_t n = 0;
-        while (got < text.size() && (n = ::pread(fd, &text[got], text.size() - got, off_t(got))) != 0) {
+        while (got < longestHeader && text.find("\n\n") == std::string::npos) {
+            text.resize(got + block);
+            const ssize_t n = ::pread(fd, &text[got], block, off_t(got));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n < 0)
+            if (n <= 0)
                 break;
             got += size_t(n);
+            text.resize(got);
         }
         ::close(fd);
-        text.resize(got);
+        text.resize(std::min(got, longestHeader));
     }
 
     // The next line without its end; false at the blank line or the end of the text.
@@ -49,7 +53,7 @@ public:
             return false;
         size_t end = text.find('\n', position);
         if (end == std::string::npos) {
-            if (text.size() == longestHeader)
+            if (text.size() >= longestHeader)
                 throw ImportError("The NRRD header of " + inQuotes(path) + " is longer than 1 MB.");
             end = text.size();
         }

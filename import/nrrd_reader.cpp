@@ -141,6 +141,9 @@ void checkClaim(const std::string& path, const Nrrd& nrrd, const NrrdIoState& io
         checkDataBytes(path, "data", rawDataBytes(path, text), 2 * claimed);
     else if (encoding == "ascii")
         checkDataBytes(path, "data", rawDataBytes(path, text), uint64_t(nrrdElementNumber(&nrrd)));
+    else if (encoding == "bzip2")
+        // Its expansion cannot be bounded before Teem allocates the claim.
+        throw ImportError("'" + path + "' holds bzip2-compressed data, which is not read: use raw or gzip.");
     else if (encoding == "gzip") {
         // Skipped lines cannot be counted in bytes beforehand: they get a generous allowance.
         const uint64_t atMost = claimed + skipped + uint64_t(io.lineSkip) * 4096;
