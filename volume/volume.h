@@ -62,3 +62,22 @@ struct SamplePassOutputs {
 // *outputs too when given (left as they were on failure).
 bool readVolumeFile(const std::string& path, Volume& volume, std::string* error = nullptr,
     const VolumeSizeCheck& sizeCheck = VolumeSizeCheck(), SamplePassOutputs* outputs = nullptr);
+
+// Any reader of a volume with the contract of readVolumeFile (the ".dat" reader, the scan reader).
+using VolumeFileReader = std::function<bool(const std::string& path, Volume& volume, std::string* error,
+    const VolumeSizeCheck& sizeCheck, SamplePassOutputs* outputs)>;
+
+// Samples that another reader made as a ".dat" file holds them (12 significant bits, x fastest).
+struct PreparedSamples {
+    int32_t sizeX = 0, sizeY = 0, sizeZ = 0;
+    float spacingX = 1.0f, spacingY = 1.0f, spacingZ = 1.0f;
+    std::unique_ptr<uint16_t[]> samples;
+};
+
+// The rest of a ".dat" load for those samples: its console lines from "- Loading file" on, the
+// floats, and the texels and brick grid when outputs are given. Failures as readVolumeFile's.
+bool prepareVolume(const std::string& path, PreparedSamples read, Volume& volume,
+    std::string* error = nullptr, SamplePassOutputs* outputs = nullptr);
+
+// "+ Error loading file." and the reason on the error stream, the reason in *error when given.
+void reportReadFailure(const std::string& reason, std::string* error);
