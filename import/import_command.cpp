@@ -3,8 +3,6 @@
 #include "import/console.h"
 #include "import/isolated_scan.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -49,7 +47,8 @@ void checkOutputBeforeReading(const ImportArguments& args)
         throw ImportError("The output '" + output + "' is a folder: give the name of a .dat file.");
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         throw ImportError("The output '" + output + "' is not a regular file.");
-    if (std::filesystem::exists(status) && ::access(output.c_str(), W_OK) != 0)
+    // By its permissions, not access(): root may write anything, but a read-only file says "keep me".
+    if (std::filesystem::exists(status) && (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
         throw ImportError("The output '" + output + "' is read-only: it is left as it is.");
 }
 
