@@ -13,10 +13,14 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The exit status of a child whose allocation failed at its limit.
+constexpr int outOfMemoryStatus = 125;
 
 void writeAll(int fd, const void* data, size_t size)
 {
@@ -80,6 +84,9 @@ void limitChild(const ChildLimits& limits)
     ChildChannel channel(messages.write);
     try {
         work(channel);
+    } catch (const std::bad_alloc&) {
+        std::fflush(stdout);
+        _exit(outOfMemoryStatus);
     } catch (...) {
         std::fflush(stdout);
         _exit(3);
@@ -245,7 +252,9 @@ int reap(pid_t child)
 std::string causeOf(int status, bool timedOut, const ChildLimits& limits)
 {
     if (timedOut)
-        return "it took longer than " + std::to_string(limits.seconds) + " seconds";
+        return "it took longer than " + std::to_string(limits.seconds) + " s";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == outOfMemoryStatus)
+        return "it ran out of its memory limit";
     if (WIFEXITED(status))
         return WEXITSTATUS(status) == 0 ? std::string()
                                         : "it failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";

@@ -56,7 +56,7 @@ struct ChildHandlers {
 
 // Runs work in a child process and waits for it. Returns "" when the child finished normally
 // (exit status 0), else why it did not, as a sentence fragment: "it crashed (segmentation
-// fault)", "it aborted", "it ran out of its memory limit", "it took longer than 120 seconds".
+// fault)", "it aborted", "it ran out of its memory limit", "it took longer than 120 s".
 // work reports its own failures as messages and then returns normally.
 std::string runInChild(const std::function<void(ChildChannel&)>& work, const ChildLimits& limits,
     const ChildHandlers& handlers);

@@ -645,3 +645,28 @@ TEST_F(ImportRun, AnUnwritableOutputFolderLeavesNothing)
 }
 
 }   // namespace
+
+namespace {
+
+// The viewer's scan reader against the converter's files: the generated head, as NIfTI and
+// NRRD, gives the very volume that kestrane-import writes.
+TEST_F(ImportRun, TheViewerReadsAScanAsTheConverterWritesIt)
+{
+    const ScanFile head = makeHeadScan(40, 48, 24, {1.2, 1.2, 2.5});
+    writeNiftiFile(in("head.nii.gz"), head);
+    writeNrrdFile(in("head.nrrd"), head, true);
+    for (const char* name : {"head.nii.gz", "head.nrrd"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(run({in(name), out("head.dat")}).status, 0);
+        Volume written, shown;
+        ASSERT_TRUE(readVolumeFile(out("head.dat"), written));
+        ASSERT_TRUE(readScanVolumeFile(in(name), shown));
+        EXPECT_EQ(std::vector<int>({shown.sizeX, shown.sizeY, shown.sizeZ}),
+            std::vector<int>({written.sizeX, written.sizeY, written.sizeZ}));
+        EXPECT_EQ(std::vector<float>({shown.spacingX, shown.spacingY, shown.spacingZ}),
+            std::vector<float>({written.spacingX, written.spacingY, written.spacingZ}));
+        EXPECT_TRUE(shown.samples == written.samples);
+    }
+}
+
+}   // namespace
