@@ -87,9 +87,11 @@ std::vector<uint64_t> histogram(const T* samples, size_t count, size_t bins, Bin
 
 template <class T> IntensityWindow storedRange(const T* samples, size_t count)
 {
-    std::vector<IntensityWindow> partial(blockCount);
+    // Empty: a block that holds no finite value (or is never run for a short scan) adds nothing.
+    const IntensityWindow empty{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    std::vector<IntensityWindow> partial(blockCount, empty);
     forEachBlock(count, [&](int block, size_t begin, size_t end) {
-        IntensityWindow p{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        IntensityWindow p = empty;
         for (size_t i = begin; i < end; ++i) {
             if (!isFinite(samples[i]))
                 continue;
