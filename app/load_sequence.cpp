@@ -1,10 +1,14 @@
 #include "app/load_sequence.h"
 
 #include "app/view_controls.h"
+#include "import/scan_volume.h"
 #include "panel/control_actions.h"
+#include "panel/panel_rules.h"
 #include "render/render_objects.h"
 #include "volume/data_set.h"
 #include "volume/volume.h"
+
+#include <filesystem>
 
 LoadSteps programLoadSteps()
 {
@@ -19,6 +23,17 @@ LoadSteps programLoadSteps()
     return steps;
 }
 
+// Scans (by their names, or a folder not named as a volume) go to the isolated scan reader;
+// ".dat" files and everything else to the volume reader, as they always did.
+static VolumeFileReader volumeReaderFor(const std::string& path)
+{
+    const FileKind kind = fileKindOf(path);
+    std::error_code error;
+    if (kind == FileKind::Scan || (kind != FileKind::Volume && std::filesystem::is_directory(path, error)))
+        return readScanVolumeFile;
+    return readVolumeFile;
+}
+
 template <class Step, class... Arguments> static void run(const Step& step, const Arguments&... arguments)
 {
     if (step)
@@ -28,7 +43,7 @@ template <class Step, class... Arguments> static void run(const Step& step, cons
 bool loadDataSet(const std::string& path, const LoadSteps& steps)
 {
     std::string error;
-    if (!readAndUploadVolume(path, error)) {
+    if (!readAndUploadVolume(path, error, volumeReaderFor(path))) {
         run(steps.reportFailure, error);
         return false;
     }

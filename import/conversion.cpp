@@ -70,44 +70,41 @@ std::unique_ptr<uint16_t[]> allocateSamples(size_t count)
     }
 }
 
-void writeVolume(const Scan& scan, const SampleWalk& walk, const LinearMap& map, ConvertedFiles& files)
+// Every z slice of the reordered volume, mapped on several threads.
+std::unique_ptr<uint16_t[]> mapVolume(const Scan& scan, const SampleWalk& walk, const LinearMap& map)
 {
     const size_t slice = size_t(walk.size[0]) * size_t(walk.size[1]);
-    const int slices = int(walk.size[2]);
-    std::unique_ptr<uint16_t[]> out = allocateSamples(slice * size_t(slices));
-    files.writeSizes(walk.size);
+    std::unique_ptr<uint16_t[]> out = allocateSamples(slice * size_t(walk.size[2]));
     withSampleType(scan.type, [&](auto* typed) {
         using T = std::remove_const_t<std::remove_pointer_t<decltype(typed)>>;
         std::vector<uint16_t> table;
         if constexpr (std::is_integral_v<T> && sizeof(T) <= 2)
             table = lookupTable<T>(map);
         const T* samples = static_cast<const T*>(scan.samples);
-        // Slices are mapped on several threads and written in order as they are finished; a
-        // write failure must not leave the worker threads behind, so it is thrown afterwards.
-        std::string failure;
-        int shownPercent = -1;
         forEachSlice(
-            slices, scan.voxelCount(),
-            [&](int z) { mapSlice(samples, walk, z, map, table, out.get() + slice * size_t(z)); },
-            [&](int z) {
-                if (!failure.empty())
-                    return;
-                try {
-                    files.writeSamples(out.get() + slice * size_t(z), slice);
-                } catch (const ImportError& error) {
-                    failure = error.what();
-                }
-                // One report per percent: a log of a large scan gets 101 of them, not one per slice.
-                const int percent = slicePercent(z, slices);
-                if (percent != shownPercent) {
-                    shownPercent = percent;
-                    printProgress("Converting", percent);
-                }
-            });
-        endProgressLine();
-        if (!failure.empty())
-            throw ImportError(failure);
+            int(walk.size[2]), scan.voxelCount(),
+            [&](int z) { mapSlice(samples, walk, z, map, table, out.get() + slice * size_t(z)); }, [](int) {});
     });
+    return out;
+}
+
+void writeVolume(const ConvertedVolume& volume, ConvertedFiles& files)
+{
+    const std::array<int64_t, 3>& size = volume.result.size;
+    const size_t slice = size_t(size[0]) * size_t(size[1]);
+    const int slices = int(size[2]);
+    files.writeSizes(size);
+    int shownPercent = -1;
+    for (int z = 0; z < slices; ++z) {
+        files.writeSamples(volume.samples.get() + slice * size_t(z), slice);
+        // One report per percent: a log of a large scan gets 101 of them, not one per slice.
+        const int percent = slicePercent(z, slices);
+        if (percent != shownPercent) {
+            shownPercent = percent;
+            printProgress("Converting", percent);
+        }
+    }
+    endProgressLine();
 }
 
 }   // namespace
@@ -124,25 +121,44 @@ void checkVolumeSize(const std::array<int64_t, 3>& size)
     }
 }
 
-ConversionResult convertScan(const Scan& scan, const ConversionRequest& request)
+ConversionResult planConversion(const Scan& scan)
 {
     checkVolumeSize(scan.size);
     ConversionResult result;
     result.order = uprightAxisOrder(scan);
-    const SampleWalk walk = sampleWalk(scan.size, result.order);
-    result.size = walk.size;
+    result.size = sampleWalk(scan.size, result.order).size;
     for (int axis = 0; axis < 3; ++axis)
         result.spacing[axis] = scan.spacing[result.order.fileAxis[axis]];
     printLine(scan.oriented ? "- Axes: " + describeAxisOrder(result.order) +
                 " (x from the patient's right to left, y from back to front, z from head to feet)."
                             : "- Axes: as in the file (it gives no patient orientation).");
-    result.window = chooseWindow(scan, request);
-
-    ConvertedFiles files(request.output);
-    writeVolume(scan, walk, linearMap(scan, result.window), files);
-    files.commit(result.spacing);
-    printLine("- Wrote '" + files.datPath() + "' (" + sizeText(result.size) + ", spacing " +
-        numberText(result.spacing[0]) + " x " + numberText(result.spacing[1]) + " x " +
-        numberText(result.spacing[2]) + ") and '" + files.iniPath() + "'.");
     return result;
+}
+
+ConvertedVolume mapScan(const Scan& scan, const ConversionRequest& request, const ConversionResult& plan)
+{
+    ConvertedVolume volume;
+    volume.result = plan;
+    volume.result.window = chooseWindow(scan, request);
+    const SampleWalk walk = sampleWalk(scan.size, plan.order);
+    volume.samples = mapVolume(scan, walk, linearMap(scan, volume.result.window));
+    return volume;
+}
+
+void writeConvertedVolume(const std::string& output, const ConvertedVolume& volume)
+{
+    ConvertedFiles files(output);
+    writeVolume(volume, files);
+    const std::array<double, 3>& spacing = volume.result.spacing;
+    files.commit(spacing);
+    printLine("- Wrote '" + files.datPath() + "' (" + sizeText(volume.result.size) + ", spacing " +
+        numberText(spacing[0]) + " x " + numberText(spacing[1]) + " x " + numberText(spacing[2]) + ") and '" +
+        files.iniPath() + "'.");
+}
+
+ConversionResult convertScan(const Scan& scan, const ConversionRequest& request)
+{
+    ConvertedVolume volume = mapScan(scan, request, planConversion(scan));
+    writeConvertedVolume(request.output, volume);
+    return volume.result;
 }

@@ -9,6 +9,7 @@
 #include "import/scan.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 struct ConversionRequest {
@@ -26,8 +27,20 @@ struct ConversionResult {
     AxisOrder order;
 };
 
-// Throws ImportError (and leaves no output) when the scan does not fit the volume format or a
-// file cannot be written.
+// The converted volume in memory: what the ".dat" file holds after its sizes.
+struct ConvertedVolume {
+    ConversionResult result;
+    std::unique_ptr<uint16_t[]> samples;   // result.size voxels in 0..4095, x fastest
+};
+
+// The steps of a conversion, each printing its line: the upright axis order and the sizes and
+// spacing it gives; the window and the mapping of every sample; the written files (with the
+// "Converting" progress). Each throws ImportError; a failed write leaves no output behind.
+ConversionResult planConversion(const Scan& scan);
+ConvertedVolume mapScan(const Scan& scan, const ConversionRequest& request, const ConversionResult& plan);
+void writeConvertedVolume(const std::string& output, const ConvertedVolume& volume);
+
+// All three in turn.
 ConversionResult convertScan(const Scan& scan, const ConversionRequest& request);
 
 // The sizes the volume format can hold: 2 to 65535 samples along every axis.

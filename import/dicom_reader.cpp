@@ -5,8 +5,9 @@
 
 #include "import/console.h"
 #include "import/conversion.h"
+#include "import/dicom_checks.h"
+#include "import/scan_checks.h"
 
-#include <gdcmDirectory.h>
 #include <gdcmIPPSorter.h>
 #include <gdcmImageReader.h>
 #include <gdcmReader.h>
@@ -25,33 +26,54 @@ namespace {
 const gdcm::Tag seriesTag(0x0020, 0x000e);
 const gdcm::Tag positionTag(0x0020, 0x0032);
 
-// The series' slice files, in order along the normal of their image plane.
-std::vector<std::string> sortedSlices(const std::string& folder, double& zSpacing)
+// The folder's DICOM files, each checked before GDCM sees it; files without the DICOM
+// signature may share the folder (notes, thumbnails) and are named in a note.
+std::vector<std::string> checkedSliceFiles(const std::string& folder, Scan& scan)
 {
-    gdcm::Directory directory;
-    directory.Load(folder, false);
-    gdcm::Scanner scanner;
-    scanner.AddTag(seriesTag);
-    scanner.AddTag(positionTag);
-    scanner.Scan(directory.GetFilenames());
     std::vector<std::string> slices;
-    std::set<std::string> series;
-    for (const std::string& file : directory.GetFilenames()) {
-        if (!scanner.IsKey(file.c_str()))
-            continue;   // not DICOM: other files may share the folder
-        const char* uid = scanner.GetValue(file.c_str(), seriesTag);
-        series.insert(uid != nullptr ? uid : "");
-        slices.push_back(file);
+    const DicomSlice* first = nullptr;
+    std::vector<DicomSlice> checked;
+    for (const std::string& file : dicomFolderFiles(folder)) {
+        if (!hasDicomSignature(file)) {
+            scan.notes.push_back("'" + file + "' is not a DICOM file and is left out.");
+            continue;
+        }
+        checked.push_back(checkDicomFile(file));
+    }
+    for (const DicomSlice& slice : checked) {
+        first = first != nullptr ? first : &slice;
+        if (slice.rows != first->rows || slice.columns != first->columns)
+            throw ImportError("'" + slice.path + "' is " + std::to_string(slice.columns) + " x " +
+                std::to_string(slice.rows) + " pixels, unlike the other slices of its series.");
+        slices.push_back(slice.path);
     }
     if (slices.empty())
         throw ImportError("The folder '" + folder + "' holds no DICOM file.");
+    return slices;
+}
+
+// The series' slice files, in order along the normal of their image plane.
+std::vector<std::string> sortedSlices(const std::string& folder, double& zSpacing, Scan& scan)
+{
+    const std::vector<std::string> files = checkedSliceFiles(folder, scan);
+    gdcm::Scanner scanner;
+    scanner.AddTag(seriesTag);
+    scanner.AddTag(positionTag);
+    scanner.Scan(files);
+    std::set<std::string> series;
+    for (const std::string& file : files) {
+        if (!scanner.IsKey(file.c_str()))
+            throw ImportError("The DICOM file '" + file + "' cannot be read.");
+        const char* uid = scanner.GetValue(file.c_str(), seriesTag);
+        series.insert(uid != nullptr ? uid : "");
+    }
     if (series.size() > 1)
         throw ImportError("The folder '" + folder + "' holds " + std::to_string(series.size()) +
             " DICOM series: give a folder with the slices of one.");
     gdcm::IPPSorter sorter;
     sorter.SetComputeZSpacing(true);
     sorter.SetZSpacingTolerance(1e-3);
-    if (!sorter.Sort(slices))
+    if (!sorter.Sort(files))
         throw ImportError("The DICOM files in '" + folder +
             "' are not the slices of one volume: each needs an image position, all the same orientation.");
     zSpacing = sorter.GetZSpacing();
@@ -137,8 +159,9 @@ public:
         gdcm::Trace::SetWarning(false);   // its warnings would only repeat our messages
         gdcm::Trace::SetError(false);
         double zSpacing = 0.0;
-        const std::vector<std::string> files = sortedSlices(folder, zSpacing);
         Scan scan;
+        const std::vector<std::string> files = sortedSlices(folder, zSpacing, scan);
+        scan.inputFiles = files;
         auto values = std::make_shared<std::vector<float>>();
         size_t sliceSize = 0;
         std::vector<char> raw;
@@ -151,6 +174,7 @@ public:
             if (n == 0) {
                 describe(image, files.size(), zSpacing, scan);
                 sliceSize = size_t(scan.size[0]) * size_t(scan.size[1]);
+                checkClaimedMemory(folder, sliceSize * files.size() * sizeof(float), sliceSize * files.size());
                 values->resize(sliceSize * files.size());
             }
             checkSlice(image, scan, files[n]);

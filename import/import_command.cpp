@@ -1,7 +1,7 @@
 #include "import/import_command.h"
 
 #include "import/console.h"
-#include "import/scan_reader.h"
+#include "import/isolated_scan.h"
 
 #include <cerrno>
 #include <cmath>
@@ -28,25 +28,47 @@ double numberOf(const std::string& text, const std::string& option)
     return value;
 }
 
-void refuseOverwritingTheInput(const ImportArguments& args)
+bool sameFile(const std::string& a, const std::string& b)
 {
     std::error_code error;
-    if (std::filesystem::equivalent(args.input, args.request.output, error))
-        throw ImportError("The output '" + args.request.output + "' is the input itself.");
+    return std::filesystem::equivalent(a, b, error);
+}
+
+// Before reading: the output may not be the input, nor a folder, a device or a file the user
+// made read-only.
+void checkOutputBeforeReading(const ImportArguments& args)
+{
+    const std::string& output = args.request.output;
+    if (sameFile(args.input, output))
+        throw ImportError("The output '" + output + "' is the input itself.");
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(output, error);
+    if (std::filesystem::is_directory(status))
+        throw ImportError("The output '" + output + "' is a folder: give the name of a .dat file.");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ImportError("The output '" + output + "' is not a regular file.");
+    // By its permissions, not access(): root may write anything, but a read-only file says "keep me".
+    if (std::filesystem::exists(status) && (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+        throw ImportError("The output '" + output + "' is read-only: it is left as it is.");
+}
+
+// After reading: neither written file may replace one the reader read (the other half of a
+// pair, a detached data file, a slice).
+void checkOutputAgainstInputs(const std::string& output, const std::vector<std::string>& inputs)
+{
+    const std::string side = std::filesystem::path(output).replace_extension(".ini").string();
+    for (const std::string& input : inputs)
+        for (const std::string& written : {output, side})
+            if (sameFile(input, written))
+                throw ImportError("The output '" + written + "' would replace '" + input + "', which the scan is read from.");
 }
 
 void convert(const ImportArguments& args)
 {
-    refuseOverwritingTheInput(args);
-    printLine("- Reading '" + args.input + "' ...");
-    const ScanReader& reader = scanReaderFor(scanFormatOf(args.input));
-    Scan scan = reader.read(args.input);
-    printLine(std::string("- ") + reader.formatName() + ", " + sampleTypeName(scan.type) + ", " +
-        sizeText(scan.size) + " samples of " + numberText(scan.spacing[0]) + " x " +
-        numberText(scan.spacing[1]) + " x " + numberText(scan.spacing[2]) + ".");
-    for (const std::string& note : scan.notes)
-        printLine("- " + note);
-    convertScan(scan, args.request);
+    checkOutputBeforeReading(args);
+    IsolatedScan scan = readScanIsolated(args.input, args.request);
+    checkOutputAgainstInputs(args.request.output, scan.inputFiles);
+    writeConvertedVolume(args.request.output, scan.volume);
 }
 
 }   // namespace

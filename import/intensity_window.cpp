@@ -87,9 +87,11 @@ std::vector<uint64_t> histogram(const T* samples, size_t count, size_t bins, Bin
 
 template <class T> IntensityWindow storedRange(const T* samples, size_t count)
 {
-    std::vector<IntensityWindow> partial(blockCount);
+    // Empty: a block that holds no finite value (or is never run for a short scan) adds nothing.
+    const IntensityWindow empty{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    std::vector<IntensityWindow> partial(blockCount, empty);
     forEachBlock(count, [&](int block, size_t begin, size_t end) {
-        IntensityWindow p{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        IntensityWindow p = empty;
         for (size_t i = begin; i < end; ++i) {
             if (!isFinite(samples[i]))
                 continue;
@@ -143,9 +145,11 @@ template <class T> std::vector<double> storedPercentiles(const Scan& scan, doubl
         if (!(range.high > range.low))
             return {range.low, range.low};
         constexpr size_t bins = size_t(1) << 16;
-        const double scale = double(bins) / (range.high - range.low);
+        // Halves: the range of values near the ends of double (+-1e308) overflows, its half does not.
+        const double scale = double(bins) / (range.high / 2 - range.low / 2);
         auto binOf = [&](T v) {
-            return std::min(bins - 1, static_cast<size_t>((double(v) - range.low) * scale));
+            const double bin = (double(v) / 2 - range.low / 2) * scale;
+            return bin < double(bins - 1) ? static_cast<size_t>(bin) : bins - 1;
         };
         std::vector<uint64_t> counts = histogram(samples, count, bins, binOf);
         const size_t finite = total(counts);
@@ -197,6 +201,8 @@ IntensityWindow percentileWindow(const Scan& scan, double p1, double p2)
         return storedPercentiles<T>(scan, p1, p2);
     });
     IntensityWindow window{physical(scan, stored[0]), physical(scan, stored[1])};
+    if (!std::isfinite(window.low) || !std::isfinite(window.high))
+        throw ImportError("The scan's values exceed the range of numbers once its slope and intercept are applied.");
     if (window.low > window.high)
         std::swap(window.low, window.high);
     return window;
@@ -209,8 +215,9 @@ LinearMap linearMap(const Scan& scan, IntensityWindow window)
     LinearMap map;
     if (!(window.high > window.low))
         return map;
-    const double scale = 4095.0 / (window.high - window.low);
+    // In halves, as the percentiles are found: a window from -1e308 to 1e308 is still finite.
+    const double scale = 4095.0 / 2 / (window.high / 2 - window.low / 2);
     map.gain = scan.slope * scale;
-    map.offset = (scan.intercept - window.low) * scale;
+    map.offset = scan.intercept * scale - window.low * scale;
     return map;
 }

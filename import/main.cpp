@@ -4,7 +4,8 @@
 
 #include <csignal>
 
-// An interrupted conversion leaves no half-written file behind.
+// An interrupted conversion leaves no half-written file behind: also when the output goes to a
+// closed pipe or passes the file-size limit.
 static void stopConversion(int signal)
 {
     removeTemporaryFilesNow();
@@ -14,7 +15,7 @@ static void stopConversion(int signal)
 
 int main(int argc, char** argv)
 {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGXCPU})
         std::signal(signal, stopConversion);
     return runImportCommand(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -3,11 +3,13 @@
 #include "import/scan_reader.h"
 
 #include "import/conversion.h"
+#include "import/scan_checks.h"
 
 extern "C" {
 #include <nifti2_io.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -67,6 +69,53 @@ void orient(const nifti_image& image, Scan& scan)
     scan.oriented = true;
 }
 
+// The names libnifti2 tries beside a header or a data file; the library opens each one that
+// exists to look at it, which blocks on a FIFO and reads a device: every one must be a regular
+// file. The pair's names are fixed by the input's own name (not chosen by the header), so
+// they are not held to the input's folder.
+void checkPairNames(const std::string& path)
+{
+    std::string base = path;
+    if (base.size() > 3 && (base.compare(base.size() - 3, 3, ".gz") == 0 || base.compare(base.size() - 3, 3, ".GZ") == 0))
+        base.resize(base.size() - 3);
+    const size_t dot = base.find_last_of('.');
+    if (dot == std::string::npos || base.find('/', dot) != std::string::npos)
+        return;
+    base.resize(dot);
+    for (const char* extension : {".nii", ".hdr", ".img", ".NII", ".HDR", ".IMG"})
+        for (const char* compression : {"", ".gz"}) {
+            const std::string name = base + extension + compression;
+            std::error_code error;
+            if (std::filesystem::symlink_status(name, error).type() != std::filesystem::file_type::not_found)
+                checkRegularFile(name);
+        }
+}
+
+bool isCompressedName(const std::string& name)
+{
+    return name.size() > 3 && (name.compare(name.size() - 3, 3, ".gz") == 0 || name.compare(name.size() - 3, 3, ".GZ") == 0);
+}
+
+// The first volume's bytes against the data file and the memory check, before the library
+// allocates them; a gzipped file is inflated once to count them.
+void checkClaim(const nifti_image& image, const std::string& path, uint64_t voxels)
+{
+    const std::string dataFile = image.iname;
+    const uint64_t perVoxel = uint64_t(std::max(image.nbyper, 0));
+    const uint64_t offset = uint64_t(std::max<int64_t>(image.iname_offset, 0));
+    const uint64_t first = voxels * perVoxel;
+    checkClaimedMemory(path, first, voxels);
+    uint64_t all = 0;
+    if (image.nvox < 0 || __builtin_mul_overflow(uint64_t(image.nvox), perVoxel, &all) ||
+        __builtin_add_overflow(all, offset, &all))
+        all = UINT64_MAX;
+    if (!isCompressedName(dataFile))
+        checkDataBytes(dataFile, "data", fileBytes(dataFile), offset + first);
+    else
+        checkDataBytes(dataFile, "gzip data", gzipInflatedBytes(dataFile, 0, std::max(all, offset + first)),
+            offset + first, std::max(all, offset + first));
+}
+
 class NiftiReader : public ScanReader {
 public:
     const char* formatName() const override { return "NIfTI"; }
@@ -74,6 +123,7 @@ public:
     Scan read(const std::string& path) const override
     {
         nifti_set_debug_level(0);   // the library's own messages would only repeat ours
+        checkPairNames(path);
         auto data = std::make_shared<NiftiData>();
         data->image = nifti_image_read(path.c_str(), 0);
         if (data->image == nullptr)
@@ -82,17 +132,18 @@ public:
         const nifti_image& image = *data->image;
         Scan scan;
         describe(image, path, scan);
-        if (image.iname == nullptr || !std::filesystem::exists(image.iname))
-            throw ImportError("The data file '" + std::string(image.iname ? image.iname : "") + "' of '" +
-                path + "' is missing.");
+        if (image.iname == nullptr)
+            throw ImportError("The NIfTI header of '" + path + "' names no data file.");
+        std::error_code error;
+        if (!std::filesystem::exists(image.iname, error))
+            throw ImportError("The data file '" + std::string(image.iname) + "' of '" + path + "' is missing.");
+        checkRegularFile(image.iname);
+        checkClaim(image, path, scan.voxelCount());
+        scan.inputFiles = {path};
+        if (image.iname != path)
+            scan.inputFiles.push_back(image.iname);
         const std::string shortData = "The samples of '" + path +
             "' cannot be read: the data is shorter than its header says, or damaged.";
-        // An uncompressed file can be measured first (the library would also print its own complaint).
-        const std::string dataFile = image.iname;
-        const bool compressed = dataFile.size() > 3 && dataFile.compare(dataFile.size() - 3, 3, ".gz") == 0;
-        const uintmax_t needed = uintmax_t(image.iname_offset) + scan.voxelCount() * uintmax_t(image.nbyper);
-        if (!compressed && std::filesystem::file_size(dataFile) < needed)
-            throw ImportError(shortData);
         const int64_t first = 0;
         if (nifti_image_load_bricks(data->image, 1, &first, &data->bricks) <= 0 || data->bricks.nbricks != 1)
             throw ImportError(shortData);

@@ -4,17 +4,16 @@
 #include "import/scan_reader.h"
 
 #include "import/conversion.h"
+#include "import/nrrd_checks.h"
+#include "import/scan_checks.h"
 
 #include <teem/biff.h>
 #include <teem/nrrd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -99,29 +98,56 @@ void orient(const Nrrd& nrrd, Scan& scan)
     scan.oriented = patient;
 }
 
-// A detached header's single data file ("data file: NAME", relative to the header's folder),
-// checked before Teem would fail on it with a longer story. Lists and numbered sequences are
-// left to Teem.
-void checkDataFile(const std::string& path)
+uint64_t claimedBytes(const Nrrd& nrrd)
 {
-    std::ifstream header(path);
-    std::string line;
-    while (std::getline(header, line) && !line.empty()) {
-        size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        std::string key = line.substr(0, colon);
-        if (key != "data file" && key != "datafile")
-            continue;
-        std::string name = line.substr(colon + 1);
-        name.erase(0, name.find_first_not_of(' '));
-        if (name.empty() || name == "LIST" || name.find('%') != std::string::npos ||
-            name.find(' ') != std::string::npos)
-            return;
-        fs::path file = fs::path(name).is_absolute() ? fs::path(name) : fs::path(path).parent_path() / name;
-        if (!fs::exists(file))
-            throw ImportError("The data file '" + file.string() + "' of '" + path + "' is missing.");
-        return;
+    uint64_t bytes = 0;
+    return __builtin_mul_overflow(uint64_t(nrrdElementNumber(&nrrd)), uint64_t(nrrdElementSize(&nrrd)), &bytes)
+        ? UINT64_MAX
+        : bytes;
+}
+
+uint64_t rawDataBytes(const std::string& path, const NrrdHeaderText& text)
+{
+    if (text.dataFiles.empty())
+        return fileBytes(path) - std::min(fileBytes(path), text.dataOffset);
+    uint64_t bytes = 0;
+    for (const std::string& file : text.dataFiles)
+        bytes += fileBytes(file);
+    return bytes;
+}
+
+uint64_t inflatedDataBytes(const std::string& path, const NrrdHeaderText& text, uint64_t limit)
+{
+    if (text.dataFiles.empty())
+        return gzipInflatedBytes(path, text.dataOffset, limit);
+    uint64_t bytes = 0;
+    for (const std::string& file : text.dataFiles)
+        bytes += gzipInflatedBytes(file, 0, limit - std::min(limit, bytes));
+    return bytes;
+}
+
+// What the header claims against the bytes its data holds, before Teem allocates the claim:
+// raw and hex data by their length, gzip by inflating it once without keeping anything.
+void checkClaim(const std::string& path, const Nrrd& nrrd, const NrrdIoState& io, const NrrdHeaderText& text)
+{
+    const uint64_t claimed = claimedBytes(nrrd);
+    checkClaimedMemory(path, claimed, uint64_t(nrrdElementNumber(&nrrd)));
+    const uint64_t files = std::max<uint64_t>(1, text.dataFiles.size());
+    const uint64_t skipped = io.byteSkip > 0 ? uint64_t(io.byteSkip) * files : 0;
+    const std::string encoding = io.encoding != nullptr ? io.encoding->name : "";
+    if (encoding == "raw")
+        checkDataBytes(path, "data", rawDataBytes(path, text), claimed + skipped);
+    else if (encoding == "hex")
+        checkDataBytes(path, "data", rawDataBytes(path, text), 2 * claimed);
+    else if (encoding == "ascii")
+        checkDataBytes(path, "data", rawDataBytes(path, text), uint64_t(nrrdElementNumber(&nrrd)));
+    else if (encoding == "bzip2")
+        // Its expansion cannot be bounded before Teem allocates the claim.
+        throw ImportError("'" + path + "' holds bzip2-compressed data, which is not read: use raw or gzip.");
+    else if (encoding == "gzip") {
+        // Skipped lines cannot be counted in bytes beforehand: they get a generous allowance.
+        const uint64_t atMost = claimed + skipped + uint64_t(io.lineSkip) * 4096;
+        checkDataBytes(path, "gzip data", inflatedDataBytes(path, text, atMost), claimed + skipped, atMost);
     }
 }
 
@@ -131,7 +157,7 @@ public:
 
     Scan read(const std::string& path) const override
     {
-        checkDataFile(path);
+        const NrrdHeaderText text = checkNrrdHeaderText(path);
         Scan scan;
         {
             NrrdHolder header;
@@ -139,7 +165,10 @@ public:
             if (nrrdLoad(header.nrrd, path.c_str(), header.io) != 0)
                 throw ImportError("The NRRD header of '" + path + "' cannot be read: " + teemReason());
             describe(*header.nrrd, path, scan);
+            checkClaim(path, *header.nrrd, *header.io, text);
         }
+        scan.inputFiles = text.dataFiles;
+        scan.inputFiles.insert(scan.inputFiles.begin(), path);
         auto data = std::make_shared<NrrdHolder>();
         if (nrrdLoad(data->nrrd, path.c_str(), data->io) != 0)
             throw ImportError("The samples of '" + path + "' cannot be read: " + teemReason());

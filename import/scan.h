@@ -50,6 +50,7 @@ struct Scan {
     double slope = 1.0;                    // the value meant is stored * slope + intercept
     double intercept = 0.0;
     std::vector<std::string> notes;   // told to the user ("4D: the first of 12 volumes is converted")
+    std::vector<std::string> inputFiles;   // every file the reader read, so that no output replaces one
 
     size_t voxelCount() const { return size_t(size[0]) * size_t(size[1]) * size_t(size[2]); }
 };

@@ -19,10 +19,20 @@ bool endsWith(const std::string& name, const std::string& suffix)
         [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
+const char* const niftiNames[] = {".nii", ".nii.gz", ".hdr", ".hdr.gz", ".img", ".img.gz"};
+const char* const nrrdNames[] = {".nrrd", ".nhdr"};
+
+template <size_t N> bool isNamedAs(const std::string& name, const char* const (&suffixes)[N])
+{
+    return std::any_of(std::begin(suffixes), std::end(suffixes), [&](const char* s) { return endsWith(name, s); });
+}
+
 const char* const knownFormats = "kestrane-import reads NIfTI (.nii, .nii.gz, .hdr/.img), NRRD (.nrrd, "
                                  ".nhdr) and DICOM series (a folder).";
 
 }   // namespace
+
+bool isScanName(const std::string& name) { return isNamedAs(name, niftiNames) || isNamedAs(name, nrrdNames); }
 
 ScanFormat scanFormatOf(const std::string& path)
 {
@@ -32,12 +42,10 @@ ScanFormat scanFormatOf(const std::string& path)
         throw ImportError("'" + path + "' does not exist.");
     if (fs::is_directory(status))
         return ScanFormat::Dicom;
-    for (const char* suffix : {".nii", ".nii.gz", ".hdr", ".hdr.gz", ".img", ".img.gz"})
-        if (endsWith(path, suffix))
-            return ScanFormat::Nifti;
-    for (const char* suffix : {".nrrd", ".nhdr"})
-        if (endsWith(path, suffix))
-            return ScanFormat::Nrrd;
+    if (isNamedAs(path, niftiNames))
+        return ScanFormat::Nifti;
+    if (isNamedAs(path, nrrdNames))
+        return ScanFormat::Nrrd;
     unsigned char head[foreignSignatureBytes] = {};
     std::ifstream file(path, std::ios::binary);
     file.read(reinterpret_cast<char*>(head), sizeof head);

@@ -15,6 +15,9 @@ enum class ScanFormat { Nifti, Nrrd, Dicom };
 // single DICOM file, or a file of no known format.
 ScanFormat scanFormatOf(const std::string& path);
 
+// Whether a file's name is that of a scan (the extensions above, in any case).
+bool isScanName(const std::string& name);
+
 class ScanReader {
 public:
     virtual ~ScanReader() = default;

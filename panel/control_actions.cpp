@@ -348,6 +348,7 @@ void fileChosen()
     const std::string name = panelControls.fileBrowser->chosenFile();
     switch (fileKindOf(name)) {
     case FileKind::Volume:
+    case FileKind::Scan:
         // A failed load leaves the panel as it was, so the user can choose again.
         if (shellActions.loadVolume && shellActions.loadVolume(name))
             close(panelControls.fileBrowserRollout);

@@ -1,6 +1,7 @@
 #include "panel/panel_rules.h"
 
 #include "core/render_state.h"
+#include "import/scan_reader.h"
 
 const char* const noOptionsWithoutDataText = "Error! No data file loaded.";
 const char* const wrongFileTypeText = "Error! Only dat-files and xml-files are permitted.";
@@ -38,12 +39,14 @@ float clipUpperLimit(float otherFraction)
 FileKind fileKindOf(const std::string& name)
 {
     if (name.size() < 4)
-        return FileKind::Other;
+        return !name.empty() && name.back() == '/' ? FileKind::Scan : FileKind::Other;
     const std::string extension = name.substr(name.size() - 4);
     if (extension == ".dat" || extension == ".DAT")
         return FileKind::Volume;
     if (extension == ".xml" || extension == ".XML")
         return FileKind::Options;
+    if (isScanName(name) || name.back() == '/')
+        return FileKind::Scan;
     return FileKind::Other;
 }
 

@@ -20,10 +20,11 @@ float slicePositionFor(int n, int count);
 // least 0.001 of the axis remains. Never below 0.
 float clipUpperLimit(float otherFraction);
 
-enum class FileKind { Volume, Options, Other };
+enum class FileKind { Volume, Options, Scan, Other };
 
-// By the last four characters: ".dat"/".DAT" a volume, ".xml"/".XML" options, anything else
-// (mixed case, or a name of three characters or fewer) neither.
+// By the last four characters: ".dat"/".DAT" a volume, ".xml"/".XML" options; a scan by its
+// extension (NIfTI, NRRD, in any case) or a folder chosen as a DICOM series ("name/");
+// anything else (a mixed-case ".Dat", a name of three characters or fewer) none of them.
 FileKind fileKindOf(const std::string& name);
 
 // "Choose X-Slice [1...256]" for axis 'X' and 256 slices.

@@ -662,8 +662,12 @@ FileBrowser::FileBrowser(Control* parent, std::string label, int id)
 {
 }
 
-bool FileBrowser::choose(const std::string& name, bool directory)
+bool FileBrowser::choose(const std::string& name, bool directory, bool asSeries)
 {
+    if (directory && asSeries && name != "..") {
+        chosen = name + "/";
+        return true;
+    }
     if (directory) {
         if (chdir(name.c_str()) == 0)   // an entry that cannot be entered leaves the listing as it is
             requestRedraw();
@@ -694,7 +698,7 @@ void FileBrowser::draw()
     for (const BrowserEntry& entry : entries) {
         std::string shown = entry.display();
         if (ImGui::Selectable(shown.c_str(), false)) {
-            if (choose(entry.name, entry.directory))
+            if (choose(entry.name, entry.directory, ImGui::GetIO().KeyCtrl))
                 report();
         }
         recordItem(shown, controlId);

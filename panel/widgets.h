@@ -216,8 +216,9 @@ public:
     FileBrowser(Control* parent, std::string label, int id);
     const std::string& chosenFile() const { return chosen; }
     // An entry was clicked: folders change the working directory, files become the chosen
-    // file; true when a file was chosen (and the id should be reported).
-    bool choose(const std::string& name, bool directory);
+    // file; true when a file was chosen (and the id should be reported). A folder clicked with
+    // Ctrl held is chosen itself, as "name/" (a DICOM series).
+    bool choose(const std::string& name, bool directory, bool asSeries = false);
     void draw() override;
 
 private:

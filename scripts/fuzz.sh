@@ -3,7 +3,8 @@
 # one process each, seeded from fuzz/corpus/<kind>/; prints each target's run count at the end.
 # Not part of the build or of CI; needs clang and libclang-rt-14-dev, which scripts/install-deps.sh
 # leaves out for that reason.
-#   scripts/fuzz.sh [xml_parse|load_options|dat_reader|ini_reader ...] [-- extra libFuzzer flags]
+#   scripts/fuzz.sh [xml_parse|load_options|dat_reader|ini_reader|nifti_reader|nrrd_reader|dicom_reader ...]
+#                   [-- extra libFuzzer flags]
 # Environment: FUZZ_SECONDS (default 300 per target), FUZZ_RUNS (stop each target after this
 # many runs instead; 0 for no limit), FUZZ_BUILD_DIR (default build-fuzz). Logs go to
 # $FUZZ_BUILD_DIR/logs/<target>.log, findings to $FUZZ_BUILD_DIR/<target>-crash-*.
@@ -16,7 +17,7 @@ runs=${FUZZ_RUNS:-0}
 targets=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do targets+=("$1"); shift; done
 [ "${1:-}" = "--" ] && shift
-[ ${#targets[@]} -eq 0 ] && targets=(xml_parse load_options dat_reader ini_reader)
+[ ${#targets[@]} -eq 0 ] && targets=(xml_parse load_options dat_reader ini_reader nifti_reader nrrd_reader dicom_reader)
 
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-4}" --target "${targets[@]/%/_fuzzer}"
@@ -27,6 +28,7 @@ seeds_of() {
     xml_parse | load_options) echo "$root/fuzz/corpus/options" ;;
     dat_reader) echo "$root/fuzz/corpus/dat" ;;
     ini_reader) echo "$root/fuzz/corpus/ini" ;;
+    nifti_reader | nrrd_reader | dicom_reader) echo "$root/fuzz/corpus/${1%_reader}" ;;
   esac
 }
 
@@ -43,9 +45,10 @@ run_target() {
       # direction line of every load. The shaders are read from the source root.
       (cd "$root" && ASAN_OPTIONS=detect_leaks=0 scripts/with-display.sh \
          "$build/${target}_fuzzer" "${flags[@]}" -close_fd_mask=1 "$@" "$corpus" "$(seeds_of "$target")") ;;
-    dat_reader)
-      # Every load prints its progress and every refusal its reason.
-      "$build/${target}_fuzzer" "${flags[@]}" -close_fd_mask=3 "$@" "$corpus" "$(seeds_of "$target")" ;;
+    dat_reader | nifti_reader | nrrd_reader | dicom_reader)
+      # Every load prints its progress and every refusal its reason; GDCM keeps its
+      # dictionaries for the process's life.
+      ASAN_OPTIONS=detect_leaks=0 "$build/${target}_fuzzer" "${flags[@]}" -close_fd_mask=3 "$@" "$corpus" "$(seeds_of "$target")" ;;
     *)
       "$build/${target}_fuzzer" "${flags[@]}" "$@" "$corpus" "$(seeds_of "$target")" ;;
   esac

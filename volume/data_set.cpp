@@ -320,9 +320,14 @@ static std::string loadRefusal(int sizeX, int sizeY, int sizeZ)
 
 bool readAndUploadVolume(const std::string& path, std::string& error)
 {
+    return readAndUploadVolume(path, error, readVolumeFile);
+}
+
+bool readAndUploadVolume(const std::string& path, std::string& error, const VolumeFileReader& reader)
+{
     Volume loaded;
     SamplePassOutputs made;
-    if (!readVolumeFile(path, loaded, &error, loadRefusal, &made))
+    if (!reader(path, loaded, &error, loadRefusal, &made))
         return false;
     currentVolume = std::move(loaded);
     // Made in the read's pass; before the renderer objects, as the new transfer-function

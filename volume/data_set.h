@@ -3,6 +3,8 @@
 // (unit 0); later, compute and upload the gradients (unit 4). Owns the two texture names.
 #pragma once
 
+#include "volume/volume.h"
+
 #include <GL/glew.h>
 
 #include <string>
@@ -26,12 +28,14 @@ constexpr GLint gradientInternalFormat = GL_RGBA16;
 // intensity texture. A file that cannot be read (or whose volume cannot be held) leaves
 // everything as it was, says why in error and returns false.
 bool readAndUploadVolume(const std::string& path, std::string& error);
+// The same with another reader of that contract, such as the scan reader: one upload for every
+// kind of file.
+bool readAndUploadVolume(const std::string& path, std::string& error, const VolumeFileReader& reader);
 // Computes the gradients of currentVolume slice by slice and uploads each slice as it is ready
 // (on unit 4), printing the progress lines.
 void uploadGradientTexture();
 
 // The intensity texture of currentVolume on unit 0 (the steps that replace the old name), from
 // the texels that the read made, or made here from the samples when none are given.
-struct IntensityTexels;
 void uploadIntensityTexture(const IntensityTexels& texels);
 void uploadIntensityTexture();

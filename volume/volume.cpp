@@ -38,37 +38,6 @@ static bool multipliesWithoutOverflow(size_t a, size_t b, size_t& product)
     return !__builtin_mul_overflow(a, b, &product);
 }
 
-// MemAvailable counts free memory and what the kernel can reclaim without swapping.
-size_t availableMemoryBytes()
-{
-    if (std::FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
-        char line[256];
-        unsigned long long kilobytes = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, meminfo))
-            found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
-        std::fclose(meminfo);
-        if (found)
-            return kilobytes > SIZE_MAX / 1024 ? SIZE_MAX : size_t(kilobytes * 1024);
-    }
-    long pages = sysconf(_SC_AVPHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return 0;
-    return size_t(pages) > SIZE_MAX / size_t(pageSize) ? SIZE_MAX : size_t(pages) * size_t(pageSize);
-}
-
-bool fitsInMemory(size_t bytes)
-{
-    const size_t available = availableMemoryBytes();
-    return available == 0 || bytes <= available;   // unknown: leave it to the allocator
-}
-
-std::string memoryRefusal(size_t bytes)
-{
-    return std::to_string(bytes >> 20) + " MB, more than the memory available now";
-}
-
 namespace {
 
 struct ReadFailure : std::runtime_error {
@@ -308,6 +277,30 @@ void resizeSamples(std::vector<float>& samples, size_t count)
     samples.resize(count);
 }
 
+// The samples read (12 significant bits) become the floats, and the texels and the brick grid
+// when outputs are wanted: "- File loaded." and the "Preparing data" lines.
+void prepareInto(std::unique_ptr<uint16_t[]> raw, Volume& volume, SamplePassOutputs* outputs)
+{
+    const size_t count = size_t(volume.sizeX) * size_t(volume.sizeY) * size_t(volume.sizeZ);
+    std::unique_ptr<BrickGridBuilder> bricks;
+    try {
+        resizeSamples(volume.samples, count);
+        if (outputs != nullptr)
+            bricks.reset(new BrickGridBuilder(volume));
+    } catch (const std::bad_alloc&) {
+        throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
+    } catch (const std::length_error&) {
+        throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
+    }
+    printLine("- File loaded.");
+    normaliseSamples(raw.get(), volume, bricks.get());
+    if (outputs == nullptr)
+        return;
+    bricks->build(outputs->brickGrid);
+    outputs->texels.data = std::move(raw);
+    outputs->texels.count = count;
+}
+
 void readInto(
     const std::string& path, Volume& volume, const VolumeSizeCheck& sizeCheck, SamplePassOutputs* outputs)
 {
@@ -322,48 +315,69 @@ void readInto(
     size_t count = voxelCountOf(volume);
     checkSizes(sizeCheck, volume);
     std::unique_ptr<uint16_t[]> raw;
-    std::unique_ptr<BrickGridBuilder> bricks;
     try {
         raw = readRawSamples(file.get(), path, count);
-        resizeSamples(volume.samples, count);
-        if (outputs != nullptr)
-            bricks.reset(new BrickGridBuilder(volume));
     } catch (const std::bad_alloc&) {
-        throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
-    } catch (const std::length_error&) {
         throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
     }
     file.reset();
-    printLine("- File loaded.");
-    normaliseSamples(raw.get(), volume, bricks.get());
-    if (outputs == nullptr)
-        return;
-    bricks->build(outputs->brickGrid);
-    outputs->texels.data = std::move(raw);
-    outputs->texels.count = count;
+    prepareInto(std::move(raw), volume, outputs);
 }
 
 }   // namespace
 
-bool readVolumeFile(const std::string& path, Volume& volume, std::string* error,
-    const VolumeSizeCheck& sizeCheck, SamplePassOutputs* outputs)
+namespace {
+
+// Runs a read into a fresh record, so that a failure leaves the caller's volume as it was.
+template <class Read>
+bool readFreshVolume(Volume& volume, std::string* error, SamplePassOutputs* outputs, const Read& read)
 {
-    printLine("- Loading file '" + path + "' ... ");
-    reportLoadProgress("Loading file '" + path + "'", -1, true);
-    // Read into a fresh record so that a failure leaves the caller's volume as it was.
     Volume loaded;
     SamplePassOutputs made;
     try {
-        readInto(path, loaded, sizeCheck, outputs != nullptr ? &made : nullptr);
+        read(loaded, outputs != nullptr ? &made : nullptr);
     } catch (const ReadFailure& failure) {
-        std::fprintf(stderr, "+ Error loading file.\n+ %s\n\n", failure.what());
-        std::fflush(stderr);
-        if (error != nullptr)
-            *error = failure.what();
+        reportReadFailure(failure.what(), error);
         return false;
     }
     volume = std::move(loaded);
     if (outputs != nullptr)
         *outputs = std::move(made);
     return true;
+}
+
+}   // namespace
+
+void reportReadFailure(const std::string& reason, std::string* error)
+{
+    std::fprintf(stderr, "+ Error loading file.\n+ %s\n\n", reason.c_str());
+    std::fflush(stderr);
+    if (error != nullptr)
+        *error = reason;
+}
+
+bool readVolumeFile(const std::string& path, Volume& volume, std::string* error,
+    const VolumeSizeCheck& sizeCheck, SamplePassOutputs* outputs)
+{
+    printLine("- Loading file '" + path + "' ... ");
+    reportLoadProgress("Loading file '" + path + "'", -1, true);
+    return readFreshVolume(volume, error, outputs, [&](Volume& loaded, SamplePassOutputs* made) {
+        readInto(path, loaded, sizeCheck, made);
+    });
+}
+
+bool prepareVolume(const std::string& path, PreparedSamples read, Volume& volume, std::string* error,
+    SamplePassOutputs* outputs)
+{
+    printLine("- Loading file '" + path + "' ... ");
+    reportLoadProgress("Loading file '" + path + "'");
+    return readFreshVolume(volume, error, outputs, [&](Volume& loaded, SamplePassOutputs* made) {
+        loaded.sizeX = read.sizeX;
+        loaded.sizeY = read.sizeY;
+        loaded.sizeZ = read.sizeZ;
+        loaded.spacingX = read.spacingX;
+        loaded.spacingY = read.spacingY;
+        loaded.spacingZ = read.spacingZ;
+        prepareInto(std::move(read.samples), loaded, made);
+    });
 }

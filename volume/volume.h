@@ -3,6 +3,7 @@
 // Textures, gradients and the load sequence live in gradients.h and data_set.h.
 #pragma once
 
+#include "volume/available_memory.h"
 #include "volume/brick_grid.h"
 
 #include <cstddef>
@@ -62,11 +63,21 @@ struct SamplePassOutputs {
 bool readVolumeFile(const std::string& path, Volume& volume, std::string* error = nullptr,
     const VolumeSizeCheck& sizeCheck = VolumeSizeCheck(), SamplePassOutputs* outputs = nullptr);
 
-// Whether a buffer of bytes fits in the memory available now (not the machine's total, much
-// of which other programs and caches may hold): a larger request is refused up front instead
-// of ending in the out-of-memory killer.
-bool fitsInMemory(size_t bytes);
-// The memory available now in bytes; 0 when the system does not say.
-size_t availableMemoryBytes();
-// "N MB, more than the memory available now", for "... needs" or "... need".
-std::string memoryRefusal(size_t bytes);
+// Any reader of a volume with the contract of readVolumeFile (the ".dat" reader, the scan reader).
+using VolumeFileReader = std::function<bool(const std::string& path, Volume& volume, std::string* error,
+    const VolumeSizeCheck& sizeCheck, SamplePassOutputs* outputs)>;
+
+// Samples that another reader made as a ".dat" file holds them (12 significant bits, x fastest).
+struct PreparedSamples {
+    int32_t sizeX = 0, sizeY = 0, sizeZ = 0;
+    float spacingX = 1.0f, spacingY = 1.0f, spacingZ = 1.0f;
+    std::unique_ptr<uint16_t[]> samples;
+};
+
+// The rest of a ".dat" load for those samples: its console lines from "- Loading file" on, the
+// floats, and the texels and brick grid when outputs are given. Failures as readVolumeFile's.
+bool prepareVolume(const std::string& path, PreparedSamples read, Volume& volume,
+    std::string* error = nullptr, SamplePassOutputs* outputs = nullptr);
+
+// "+ Error loading file." and the reason on the error stream, the reason in *error when given.
+void reportReadFailure(const std::string& reason, std::string* error);

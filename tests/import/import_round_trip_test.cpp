@@ -1,6 +1,7 @@
 // The real kestrane-import on small scans that the tests write with the formats' own
 // libraries: the samples and spacing of the ".dat" and ".ini" it leaves, read back by the
 // viewer's reader, and for each bad input its message, exit status 1 and no output at all.
+#include "import/scan_volume.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tools/scan_files.h"
@@ -8,7 +9,10 @@
 #include "volume/volume.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +39,11 @@ protected:
         fs::create_directories(dir / "out");
     }
 
+public:
     std::string in(const std::string& name) const { return (dir / "in" / name).string(); }
     std::string out(const std::string& name) const { return (dir / "out" / name).string(); }
+
+protected:
 
     Outcome run(const std::vector<std::string>& args) const
     {
@@ -51,6 +58,19 @@ protected:
         result.out = readFile(outLog);
         result.err = readFile(errLog);
         return result;
+    }
+
+    // The input folder's entries with their sizes.
+    std::vector<std::string> inputs() const
+    {
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(dir / "in")) {
+            std::error_code error;
+            const auto size = entry.is_regular_file(error) ? entry.file_size(error) : 0;
+            entries.push_back(entry.path().string() + " " + std::to_string(size));
+        }
+        std::sort(entries.begin(), entries.end());
+        return entries;
     }
 
     std::vector<std::string> outputs() const
@@ -233,6 +253,7 @@ struct BadInput {
     std::string message;       // the line after "+ Error converting file.", "{}" for the input path
     bool prefixOnly = false;   // the message goes on with the library's explanation
     std::vector<std::string> options{};
+    std::string output{};   // in the input folder instead of "out/head.dat"
 };
 
 void patchBytes(const std::string& path, size_t offset, const std::string& bytes)
@@ -250,6 +271,52 @@ ScanFile tinyScan(std::array<int64_t, 4> size)
     scan.direction = ras;
     scan.values.assign(size_t(size[0] * size[1] * size[2] * size[3]), 1.0);
     return scan;
+}
+
+// The slices of a DICOM series are written with implicit value representations: a tag, a 4-byte
+// length, the value. These overwrite the value or the length of the first element with tag.
+size_t dicomElementAt(const std::string& path, uint16_t group, uint16_t element)
+{
+    const std::string bytes = readFile(path);
+    const char tag[4] = {char(group & 0xff), char(group >> 8), char(element & 0xff), char(element >> 8)};
+    return bytes.find(std::string(tag, 4));
+}
+
+void patchDicomValue(const std::string& path, uint16_t group, uint16_t element, const std::string& value)
+{
+    patchBytes(path, dicomElementAt(path, group, element) + 8, value);
+}
+
+void patchDicomLength(const std::string& path, uint16_t group, uint16_t element, uint32_t length)
+{
+    const char bytes[4] = {char(length & 0xff), char(length >> 8 & 0xff), char(length >> 16 & 0xff), char(length >> 24)};
+    patchBytes(path, dicomElementAt(path, group, element) + 4, std::string(bytes, 4));
+}
+
+std::string littleShort(uint16_t value) { return std::string{char(value & 0xff), char(value >> 8)}; }
+
+void writeSeries(const std::string& folder) { writeDicomSeries(folder, tinyScan({4, 4, 3, 1}), {0, 1, 2}); }
+
+// A detached NRRD header of 2 x 2 x 2 bytes whose data file line is given.
+void writeDetachedHeader(const std::string& path, const std::string& dataFile)
+{
+    writeFile(path, "NRRD0004\ntype: uchar\ndimension: 3\nsizes: 2 2 2\nencoding: raw\ndata file: " + dataFile + "\n");
+}
+
+void writeGzipFile(const std::string& path, const std::string& content)
+{
+    gzFile file = gzopen(path.c_str(), "wb");
+    gzwrite(file, content.data(), unsigned(content.size()));
+    gzclose(file);
+}
+
+void makeFifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }
+
+std::string replaced(std::string text, const std::string& key, const std::string& value)
+{
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+        text.replace(at, key.size(), value);
+    return text;
 }
 
 const BadInput badInputs[] = {
@@ -299,7 +366,7 @@ const BadInput badInputs[] = {
             writeNiftiFile(p, tinyScan({8, 8, 8, 1}));
             fs::resize_file(p, fs::file_size(p) - 100);
         },
-        "The samples of '{}' cannot be read: the data is shorter than its header says, or damaged."},
+        "The data of '{}' is cut short: it holds 764 of the 864 bytes its header claims."},
     {"bad_nifti_header", "noise.nii",
         [](const ImportRun&, const std::string& p) { writeFile(p, std::string(400, 'x')); },
         "The NIfTI header of '{}' cannot be read: the file is damaged or not NIfTI."},
@@ -326,7 +393,7 @@ const BadInput badInputs[] = {
             writeDicomSeries(p, tinyScan({64, 64, 3, 1}), {0, 1, 2});
             fs::resize_file(p + "/slice-01.dcm", fs::file_size(p + "/slice-01.dcm") - 4000);
         },
-        "The pixels of '{}/slice-01.dcm' cannot be read: the file is cut short or damaged."},
+        "The DICOM file '{}/slice-01.dcm' claims 4096 bytes for element (7fe0,0010), but only 96 remain."},
     {"window_upside_down", "scan.nii",
         [](const ImportRun&, const std::string& p) {
             writeNiftiFile(p, tinyScan({2, 2, 2, 1}));
@@ -337,16 +404,169 @@ const BadInput badInputs[] = {
             writeNiftiFile(p, tinyScan({2, 2, 2, 1}));
         },
         "--percentiles needs 0 <= P1 < P2 <= 100.", false, {"--percentiles", "1", "101"}},
+    // Hostile files: what the libraries handle badly is refused before they see it.
+    {"printf_conversions_in_a_data_file_name", "x.nhdr",
+        [](const ImportRun&, const std::string& p) { writeDetachedHeader(p, "x%d%s%s.raw 1 2 1"); },
+        "The data file name 'x%d%s%s.raw 1 2 1' of '{}' is not a numbered pattern (one %d, %Nd or %0Nd, then first, last and step)."},
+    {"a_wide_numbered_pattern", "x.nhdr",
+        [](const ImportRun&, const std::string& p) { writeDetachedHeader(p, "x%0300d.raw 1 2 1"); },
+        "The data file name 'x%0300d.raw 1 2 1' of '{}' is not a numbered pattern (one %d, %Nd or %0Nd, then first, last and step)."},
+    {"a_field_over_a_kilobyte", "long.nrrd",
+        [](const ImportRun&, const std::string& p) { writeFile(p, "NRRD0004\ntype: " + std::string(1100, '0') + "\n\n"); },
+        "The NRRD header of '{}' has a line of 1106 characters (at most 255 are read): 'type: 0000000000000000000000000000000000...'."},
+    {"a_data_file_name_over_255_characters", "x.nhdr",
+        [](const ImportRun&, const std::string& p) { writeDetachedHeader(p, std::string(300, 'a') + ".raw"); },
+        "The NRRD header of '{}' has a line of 315 characters (at most 255 are read): 'data file: aaaaaaaaaaaaaaaaaaaaaaaaaaaaa...'."},
+    {"a_data_file_in_another_folder", "x.nhdr",
+        [](const ImportRun& run, const std::string& p) {
+            writeFile(run.out("../secret.txt"), std::string(8, 's'));
+            writeDetachedHeader(p, "../secret.txt");
+        },
+        "The data file '../secret.txt' of '{}' lies outside the header's folder: only files in that folder or below it are read."},
+    {"an_absolute_data_file", "x.nhdr", [](const ImportRun&, const std::string& p) { writeDetachedHeader(p, "/etc/hostname"); },
+        "The data file '/etc/hostname' of '{}' lies outside the header's folder: only files in that folder or below it are read."},
+    {"dev_zero_as_data_file", "x.nhdr", [](const ImportRun&, const std::string& p) { writeDetachedHeader(p, "/dev/zero"); },
+        "The data file '/dev/zero' of '{}' lies outside the header's folder: only files in that folder or below it are read."},
+    {"a_fifo_as_data_file", "x.nhdr",
+        [](const ImportRun& run, const std::string& p) {
+            makeFifo(run.in("data.raw"));
+            writeDetachedHeader(p, "data.raw");
+        },
+        "The data file of '{}' cannot be used: '{dir}data.raw' is not a regular file (a FIFO)."},
+    {"a_fifo_as_input", "fifo.nii", [](const ImportRun&, const std::string& p) { makeFifo(p); },
+        "'{}' is not a regular file (a FIFO)."},
+    {"an_image_file_that_is_a_folder", "pair.hdr",
+        [](const ImportRun&, const std::string& p) {
+            writeNiftiFile(p, tinyScan({2, 2, 2, 1}));
+            fs::remove(fs::path(p).replace_extension(".img"));
+            fs::create_directory(fs::path(p).replace_extension(".img"));
+        },
+        "'{dir}pair.img' is not a regular file (a directory)."},
+    {"an_image_file_that_is_a_fifo", "pair.hdr",
+        [](const ImportRun&, const std::string& p) {
+            writeNiftiFile(p, tinyScan({2, 2, 2, 1}));
+            fs::remove(fs::path(p).replace_extension(".img"));
+            makeFifo(fs::path(p).replace_extension(".img"));
+        },
+        "'{dir}pair.img' is not a regular file (a FIFO)."},
+    {"100k_key_value_lines", "many.nrrd",
+        [](const ImportRun&, const std::string& p) {
+            std::string header = "NRRD0004\ntype: uchar\ndimension: 3\nsizes: 2 2 2\nencoding: raw\n";
+            for (int i = 0; i < 100000; ++i)
+                header += "key" + std::to_string(i) + ":=value\n";
+            writeFile(p, header + "\n" + std::string(8, '\1'));
+        },
+        "The NRRD header of '{}' has more than 1000 key/value pairs."},
+    {"gzip_of_random_bytes", "noise.nrrd",
+        [](const ImportRun&, const std::string& p) {
+            writeFile(p, "NRRD0004\ntype: uchar\ndimension: 3\nsizes: 4 4 4\nencoding: gzip\n\n" + std::string(64, '\x5a'));
+        },
+        "The gzip data of '{}' is damaged or not gzip at all."},
+    {"a_gzip_stream_beyond_its_claim", "long.nrrd",
+        [](const ImportRun&, const std::string& p) {
+            writeNrrdFile(p, tinyScan({4, 4, 4, 1}), true);
+            std::string text = readFile(p);
+            writeFile(p, replaced(text, "sizes: 4 4 4", "sizes: 2 2 2"));
+        },
+        "The gzip data of '{}' expands beyond the 8 bytes its header claims."},
+    {"a_tiny_gzip_claiming_everything", "huge.nrrd",
+        [](const ImportRun&, const std::string& p) {
+            writeNrrdFile(p, tinyScan({4, 4, 4, 1}), true);
+            writeFile(p, replaced(readFile(p), "sizes: 4 4 4", "sizes: 65535 65535 65535"));
+        },
+        "The samples that '{}' claims need ", true},
+    {"a_nifti_claiming_everything", "huge.nii.gz",
+        [](const ImportRun&, const std::string& p) {
+            ScanFile scan = tinyScan({4, 4, 4, 1});
+            writeNiftiFile(p, scan);
+            const std::string raw = (fs::path(p).parent_path() / "raw.nii").string();
+            writeNiftiFile(raw, scan);
+            patchBytes(raw, 42, littleShort(32767) + littleShort(32767) + littleShort(32767));   // int16 sizes
+            writeGzipFile(p, readFile(raw));
+            fs::remove(raw);
+        },
+        "The samples that '{}' claims need ", true},
+    {"zeros_and_the_dicom_signature", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeSeries(p);
+            writeFile(p + "/zeros.dcm", std::string(128, '\0') + "DICM");
+        },
+        "The DICOM file '{}/zeros.dcm' names no transfer syntax."},
+    {"12_bits_allocated", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeSeries(p);
+            patchDicomValue(p + "/slice-01.dcm", 0x0028, 0x0100, littleShort(12));
+        },
+        "'{}/slice-01.dcm' has 12 bits allocated per sample: 8, 16, 32 or 64 are read."},
+    {"two_samples_per_pixel", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeSeries(p);
+            patchDicomValue(p + "/slice-00.dcm", 0x0028, 0x0002, littleShort(2));
+        },
+        "'{}/slice-00.dcm' holds 2-component pixels: only scalar volumes can be converted."},
+    {"a_fifo_in_a_series", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeSeries(p);
+            makeFifo(p + "/fifo");
+        },
+        "The folder '{}' holds an entry that is not a slice file: '{}/fifo' is not a regular file (a FIFO)."},
+    {"a_symlink_loop_in_a_series", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeSeries(p);
+            fs::create_symlink("loop", p + "/loop");
+        },
+        "The folder '{}' holds an entry that is not a slice file: Cannot open '{}/loop': Too many levels of symbolic links."},
+    {"a_slice_with_a_garbage_header", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeSeries(p);
+            patchBytes(p + "/slice-02.dcm", 132, std::string(40, '\x7f'));
+        },
+        "The DICOM file '{}/slice-02.dcm' names no transfer syntax."},
+    {"pixel_data_shorter_than_the_image", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeSeries(p);
+            patchDicomValue(p + "/slice-00.dcm", 0x0028, 0x0010, littleShort(8));
+        },
+        "'{}/slice-00.dcm' holds 16 bytes of pixel data, fewer than its 4 x 8 pixels need (32)."},
+    {"slices_claiming_65535_by_20000", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeSeries(p);
+            for (const char* slice : {"/slice-00.dcm", "/slice-01.dcm", "/slice-02.dcm"}) {
+                patchDicomValue(p + slice, 0x0028, 0x0010, littleShort(20000));
+                patchDicomValue(p + slice, 0x0028, 0x0011, littleShort(65535));
+            }
+        },
+        "'{}/slice-00.dcm' holds 16 bytes of pixel data, fewer than its 65535 x 20000 pixels need (1310700000)."},
+    {"an_element_length_of_4_gb", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeSeries(p);
+            patchDicomLength(p + "/slice-01.dcm", 0x0008, 0x0060, 0xfffffff0u);
+        },
+        "The DICOM file '{}/slice-01.dcm' claims 4294967280 bytes for element (0008,0060), but only ", true},
+    {"an_output_that_is_the_other_half_of_the_pair", "pair.hdr",
+        [](const ImportRun&, const std::string& p) { writeNiftiFile(p, tinyScan({2, 2, 2, 1})); },
+        "The output '{dir}pair.img' would replace '{dir}pair.img', which the scan is read from.", false, {}, "pair.img"},
+    {"an_output_that_is_an_nrrd_data_file", "detached.nhdr",
+        [](const ImportRun&, const std::string& p) { writeNrrdFile(p, tinyScan({2, 2, 2, 1}), false); },
+        "The output '{dir}detached.raw' would replace '{dir}detached.raw', which the scan is read from.", false, {},
+        "detached.raw"},
+    {"an_output_that_is_a_folder", "scan.nii",
+        [](const ImportRun& run, const std::string& p) {
+            writeNiftiFile(p, tinyScan({2, 2, 2, 1}));
+            fs::create_directory(run.in("out.dat"));
+        },
+        "The output '{dir}out.dat' is a folder: give the name of a .dat file.", false, {}, "out.dat"},
+    {"a_read_only_output", "scan.nii",
+        [](const ImportRun& run, const std::string& p) {
+            writeNiftiFile(p, tinyScan({2, 2, 2, 1}));
+            writeFile(run.in("old.dat"), "old");
+            fs::permissions(run.in("old.dat"), fs::perms::owner_read);
+        },
+        "The output '{dir}old.dat' is read-only: it is left as it is.", false, {}, "old.dat"},
 };
 
 void PrintTo(const BadInput& bad, std::ostream* os) { *os << bad.name; }
 
-std::string replaced(std::string text, const std::string& key, const std::string& value)
-{
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-        text.replace(at, key.size(), value);
-    return text;
-}
 
 class Refuses : public ImportRun, public ::testing::WithParamInterface<BadInput> { };
 
@@ -357,7 +577,8 @@ TEST_P(Refuses, WithItsMessageStatusOneAndNoOutput)
     if (bad.make) {
         ASSERT_NO_THROW(bad.make(*this, input));
     }
-    std::vector<std::string> args{input, out("head.dat")};
+    const auto before = inputs();
+    std::vector<std::string> args{input, bad.output.empty() ? out("head.dat") : in(bad.output)};
     args.insert(args.end(), bad.options.begin(), bad.options.end());
     const Outcome result = run(args);
     EXPECT_EQ(result.status, 1);
@@ -368,6 +589,31 @@ TEST_P(Refuses, WithItsMessageStatusOneAndNoOutput)
     else
         EXPECT_EQ(result.err, message + "\n");
     EXPECT_TRUE(outputs().empty());
+    EXPECT_EQ(inputs(), before) << "a file beside the input was written or removed";
+}
+
+// The viewer reads scans with the same isolated reader: the same refusal, and the volume it
+// held stays as it was.
+TEST_P(Refuses, InTheViewerToo)
+{
+    const BadInput& bad = GetParam();
+    if (!bad.options.empty() || !bad.output.empty())
+        return;   // the converter's own arguments
+    const std::string input = in(bad.file);
+    if (bad.make) {
+        ASSERT_NO_THROW(bad.make(*this, input));
+    }
+    Volume volume;
+    volume.sizeX = 7;
+    std::string error;
+    EXPECT_FALSE(readScanVolumeFile(input, volume, &error));
+    const std::string message = replaced(replaced(bad.message, "{}", input), "{dir}", in(""));
+    if (bad.prefixOnly)
+        EXPECT_EQ(error.rfind(message, 0), 0u) << error;
+    else
+        EXPECT_EQ(error, message);
+    EXPECT_EQ(volume.sizeX, 7);
+    EXPECT_EQ(volume.samples.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachBadInput, Refuses, ::testing::ValuesIn(badInputs),
@@ -392,6 +638,31 @@ TEST_F(ImportRun, AnUnwritableOutputFolderLeavesNothing)
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("Cannot create a file beside"), std::string::npos) << result.err;
     EXPECT_TRUE(outputs().empty());
+}
+
+}   // namespace
+
+namespace {
+
+// The viewer's scan reader against the converter's files: the generated head, as NIfTI and
+// NRRD, gives the very volume that kestrane-import writes.
+TEST_F(ImportRun, TheViewerReadsAScanAsTheConverterWritesIt)
+{
+    const ScanFile head = makeHeadScan(40, 48, 24, {1.2, 1.2, 2.5});
+    writeNiftiFile(in("head.nii.gz"), head);
+    writeNrrdFile(in("head.nrrd"), head, true);
+    for (const char* name : {"head.nii.gz", "head.nrrd"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(run({in(name), out("head.dat")}).status, 0);
+        Volume written, shown;
+        ASSERT_TRUE(readVolumeFile(out("head.dat"), written));
+        ASSERT_TRUE(readScanVolumeFile(in(name), shown));
+        EXPECT_EQ(std::vector<int>({shown.sizeX, shown.sizeY, shown.sizeZ}),
+            std::vector<int>({written.sizeX, written.sizeY, written.sizeZ}));
+        EXPECT_EQ(std::vector<float>({shown.spacingX, shown.spacingY, shown.spacingZ}),
+            std::vector<float>({written.spacingX, written.spacingY, written.spacingZ}));
+        EXPECT_TRUE(shown.samples == written.samples);
+    }
 }
 
 }   // namespace

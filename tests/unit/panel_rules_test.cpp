@@ -73,6 +73,13 @@ TEST(PanelRules, FileKindByTheLastFourCharacters)
         {"", FileKind::Other},
         {"volume.raw", FileKind::Other},
         {"volume.dat ", FileKind::Other},
+        {"head.nii.gz", FileKind::Scan},
+        {"head.NII", FileKind::Scan},
+        {"pair.hdr", FileKind::Scan},
+        {"scan.nhdr", FileKind::Scan},
+        {"series/", FileKind::Scan},   // a folder chosen with Ctrl+click
+        {"a/", FileKind::Scan},
+        {"head.gz", FileKind::Other},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,443 @@
+#include "import/dicom_checks.h"
+
+#include "files/regular_file.h"
+#include "import/scan.h"
+#include "import/scan_checks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t preambleBytes = 128;
+constexpr size_t largestSliceFile = size_t(512) << 20;
+constexpr int deepestSequence = 16;
+constexpr uint32_t undefinedLength = 0xffffffff;
+
+constexpr uint32_t itemTag = 0xfffee000;
+constexpr uint32_t itemEndTag = 0xfffee00d;
+constexpr uint32_t sequenceEndTag = 0xfffee0dd;
+constexpr uint32_t pixelDataTag = 0x7fe00010;
+
+const char* const implicitLittle = "1.2.840.10008.1.2";
+const char* const explicitBig = "1.2.840.10008.1.2.2";
+const char* const deflated = "1.2.840.10008.1.2.1.99";
+
+bool isKnownVr(const char* vr)
+{
+    static const char* const known[] = {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FL", "FD", "IS", "LO", "LT",
+        "OB", "OD", "OF", "OL", "OV", "OW", "PN", "SH", "SL", "SQ", "SS", "ST", "SV", "TM", "UC", "UI", "UL",
+        "UN", "UR", "US", "UT", "UV"};
+    return std::any_of(std::begin(known), std::end(known), [&](const char* k) { return std::memcmp(k, vr, 2) == 0; });
+}
+
+bool hasLongLength(const char* vr)
+{
+    static const char* const long4[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"};
+    return std::any_of(std::begin(long4), std::end(long4), [&](const char* k) { return std::memcmp(k, vr, 2) == 0; });
+}
+
+std::string tagText(uint32_t tag)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "(%04x,%04x)", unsigned(tag >> 16), unsigned(tag & 0xffff));
+    return text;
+}
+
+std::string trimmedValue(const unsigned char* value, size_t length)
+{
+    std::string text(reinterpret_cast<const char*>(value), length);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
+        text.pop_back();
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
+
+// What the top level of the data set says about the image.
+struct ImageFacts {
+    int rows = -1, columns = -1, bitsAllocated = -1, bitsStored = -1, highBit = -1;
+    int samplesPerPixel = -1, pixelRepresentation = -1;
+    std::string frames;
+    std::string position, orientation, pixelSpacing, slope, intercept;
+    bool hasPixels = false;
+    bool encapsulated = false;
+    uint64_t pixelBytes = 0;
+};
+
+struct Element {
+    uint32_t tag = 0;
+    char vr[3] = "";
+    uint32_t length = 0;
+    size_t value = 0;   // offset of the value
+};
+
+class ElementWalker {
+public:
+    ElementWalker(const std::string& path, const std::string& bytes)
+        : path(path)
+        , data(reinterpret_cast<const unsigned char*>(bytes.data()))
+        , size(bytes.size())
+    {
+    }
+
+    ImageFacts walk()
+    {
+        size_t position = walkMetaInformation(preambleBytes + 4);
+        walkDataSet(position, size, 0, true, false);
+        return facts;
+    }
+
+private:
+    const std::string& path;
+    const unsigned char* data;
+    size_t size;
+    bool explicitVr = true;
+    bool bigEndian = false;
+    std::string transferSyntax;
+    ImageFacts facts;
+
+    [[noreturn]] void refuse(const std::string& fault) const
+    {
+        throw ImportError("The DICOM file '" + path + "' " + fault + ".");
+    }
+
+    uint16_t u16(size_t at, bool big) const
+    {
+        return big ? uint16_t(data[at] << 8 | data[at + 1]) : uint16_t(data[at] | data[at + 1] << 8);
+    }
+    uint32_t u32(size_t at, bool big) const
+    {
+        return big ? uint32_t(u16(at, true)) << 16 | u16(at + 2, true) : u16(at, false) | uint32_t(u16(at + 2, false)) << 16;
+    }
+    uint32_t tagAt(size_t at, bool big) const { return uint32_t(u16(at, big)) << 16 | u16(at + 2, big); }
+
+    void need(size_t at, size_t count, size_t end) const
+    {
+        if (at > end || end - at < count)
+            refuse("ends inside an element at byte " + std::to_string(at));
+    }
+
+    Element readExplicit(size_t at, size_t end, bool big) const
+    {
+        need(at, 8, end);
+        Element e;
+        e.tag = tagAt(at, big);
+        std::memcpy(e.vr, data + at + 4, 2);
+        if (!isKnownVr(e.vr))
+            refuse("gives element " + tagText(e.tag) + " an unknown value representation");
+        if (hasLongLength(e.vr)) {
+            need(at, 12, end);
+            e.length = u32(at + 8, big);
+            e.value = at + 12;
+        } else {
+            e.length = u16(at + 6, big);
+            e.value = at + 8;
+        }
+        return e;
+    }
+
+    Element readImplicit(size_t at, size_t end) const
+    {
+        need(at, 8, end);
+        Element e;
+        e.tag = tagAt(at, bigEndian);
+        e.length = u32(at + 4, bigEndian);
+        e.value = at + 8;
+        return e;
+    }
+
+    void checkLength(const Element& e, size_t end) const
+    {
+        if (e.length != undefinedLength && (e.value > end || e.length > end - e.value))
+            refuse("claims " + std::to_string(e.length) + " bytes for element " + tagText(e.tag) + ", but only " +
+                std::to_string(end - std::min(end, e.value)) + " remain");
+    }
+
+    size_t walkMetaInformation(size_t position)
+    {
+        size_t metaEnd = 0;
+        uint32_t previous = 0;
+        while (position + 8 <= size && u16(position, false) == 0x0002) {
+            const Element e = readExplicit(position, size, false);
+            checkLength(e, size);
+            if (e.length == undefinedLength || (previous != 0 && e.tag <= previous))
+                refuse("has damaged file meta information at " + tagText(e.tag));
+            previous = e.tag;
+            if (e.tag == 0x00020000) {
+                if (e.length != 4)
+                    refuse("gives its file meta information a length of the wrong size");
+                metaEnd = e.value + 4 + u32(e.value, false);
+            }
+            if (e.tag == 0x00020010)
+                transferSyntax = trimmedValue(data + e.value, e.length);
+            position = e.value + e.length;
+        }
+        if (metaEnd != 0 && metaEnd != position)
+            refuse("has file meta information whose length does not match its elements");
+        chooseEncoding();
+        return position;
+    }
+
+    void chooseEncoding()
+    {
+        if (transferSyntax.empty())
+            refuse("names no transfer syntax");
+        if (transferSyntax == deflated)
+            refuse("holds a deflated data set, which is not read");
+        explicitVr = transferSyntax != implicitLittle;
+        bigEndian = transferSyntax == explicitBig;
+    }
+
+    Element readElement(size_t at, size_t end) const
+    {
+        // Item tags have no value representation in either encoding.
+        need(at, 4, end);
+        if (!explicitVr || tagAt(at, bigEndian) >> 16 == 0xfffe)
+            return readImplicit(at, end);
+        return readExplicit(at, end, bigEndian);
+    }
+
+    // Returns where the data set ends: at end, or after its item delimiter when delimited.
+    size_t walkDataSet(size_t position, size_t end, int depth, bool top, bool delimited)
+    {
+        uint32_t previous = 0;
+        while (position < end) {
+            const Element e = readElement(position, end);
+            if (e.tag == itemEndTag && delimited)
+                return e.value;
+            if (e.tag >> 16 == 0xfffe || e.tag >> 16 == 0x0002 || (previous != 0 && e.tag <= previous))
+                refuse("has element " + tagText(e.tag) + " out of place");
+            previous = e.tag;
+            checkLength(e, end);
+            position = walkValue(e, end, depth, top);
+        }
+        if (delimited)
+            refuse("ends inside a sequence item");
+        return position;
+    }
+
+    bool isSequence(const Element& e) const
+    {
+        return explicitVr ? std::memcmp(e.vr, "SQ", 2) == 0 || (std::memcmp(e.vr, "UN", 2) == 0 && e.length == undefinedLength)
+                          : e.length == undefinedLength;
+    }
+
+    size_t walkValue(const Element& e, size_t end, int depth, bool top)
+    {
+        if (e.tag == pixelDataTag && top)
+            notePixels(e);
+        if (e.tag == pixelDataTag && e.length == undefinedLength)
+            return walkFragments(e.value, end);
+        if (isSequence(e))
+            return walkSequence(e, end, depth + 1);
+        if (e.length == undefinedLength)
+            refuse("gives element " + tagText(e.tag) + " an undefined length");
+        if (top)
+            noteValue(e);
+        return e.value + e.length;
+    }
+
+    size_t walkSequence(const Element& sequence, size_t end, int depth)
+    {
+        if (depth > deepestSequence)
+            refuse("nests sequences deeper than " + std::to_string(deepestSequence));
+        const bool delimited = sequence.length == undefinedLength;
+        const size_t sequenceEnd = delimited ? end : sequence.value + sequence.length;
+        size_t position = sequence.value;
+        while (position < sequenceEnd) {
+            const Element item = readImplicit(position, sequenceEnd);
+            if (item.tag == sequenceEndTag && delimited)
+                return item.value;
+            if (item.tag != itemTag)
+                refuse("has element " + tagText(item.tag) + " where a sequence item belongs");
+            checkLength(item, sequenceEnd);
+            position = item.length == undefinedLength ? walkDataSet(item.value, sequenceEnd, depth, false, true)
+                                                      : walkDataSet(item.value, item.value + item.length, depth, false, false);
+        }
+        if (delimited)
+            refuse("ends inside a sequence");
+        return position;
+    }
+
+    size_t walkFragments(size_t position, size_t end)
+    {
+        for (;;) {
+            const Element item = readImplicit(position, end);
+            if (item.tag == sequenceEndTag)
+                return item.value;
+            if (item.tag != itemTag || item.length == undefinedLength)
+                refuse("has damaged compressed pixel data");
+            checkLength(item, end);
+            position = item.value + item.length;
+        }
+    }
+
+    void notePixels(const Element& e)
+    {
+        facts.hasPixels = true;
+        facts.encapsulated = e.length == undefinedLength;
+        facts.pixelBytes = facts.encapsulated ? 0 : e.length;
+    }
+
+    int unsignedShort(const Element& e) const
+    {
+        if (e.length != 2)
+            refuse("gives element " + tagText(e.tag) + " " + std::to_string(e.length) + " bytes instead of 2");
+        return u16(e.value, bigEndian);
+    }
+
+    void noteValue(const Element& e)
+    {
+        switch (e.tag) {
+        case 0x00280010: facts.rows = unsignedShort(e); break;
+        case 0x00280011: facts.columns = unsignedShort(e); break;
+        case 0x00280100: facts.bitsAllocated = unsignedShort(e); break;
+        case 0x00280101: facts.bitsStored = unsignedShort(e); break;
+        case 0x00280102: facts.highBit = unsignedShort(e); break;
+        case 0x00280002: facts.samplesPerPixel = unsignedShort(e); break;
+        case 0x00280103: facts.pixelRepresentation = unsignedShort(e); break;
+        case 0x00280008: facts.frames = trimmedValue(data + e.value, e.length); break;
+        case 0x00200032: facts.position = trimmedValue(data + e.value, e.length); break;
+        case 0x00200037: facts.orientation = trimmedValue(data + e.value, e.length); break;
+        case 0x00280030: facts.pixelSpacing = trimmedValue(data + e.value, e.length); break;
+        case 0x00281052: facts.intercept = trimmedValue(data + e.value, e.length); break;
+        case 0x00281053: facts.slope = trimmedValue(data + e.value, e.length); break;
+        default: break;
+        }
+    }
+};
+
+void refuseImage(const std::string& path, const std::string& fault)
+{
+    throw ImportError("'" + path + "' " + fault + ".");
+}
+
+void checkPixelLayout(const std::string& path, const ImageFacts& f)
+{
+    if (f.rows < 1 || f.columns < 1)
+        refuseImage(path, "gives no image size (rows and columns)");
+    if (f.bitsAllocated != 8 && f.bitsAllocated != 16 && f.bitsAllocated != 32 && f.bitsAllocated != 64)
+        refuseImage(path, "has " + std::to_string(f.bitsAllocated) + " bits allocated per sample: 8, 16, 32 or 64 are read");
+    if (f.bitsStored != -1 && (f.bitsStored < 1 || f.bitsStored > f.bitsAllocated))
+        refuseImage(path, "stores " + std::to_string(f.bitsStored) + " bits in samples of " + std::to_string(f.bitsAllocated));
+    if (f.highBit != -1 && f.highBit >= f.bitsAllocated)
+        refuseImage(path, "gives a high bit outside its samples");
+    if (f.pixelRepresentation != -1 && f.pixelRepresentation > 1)
+        refuseImage(path, "gives an unknown pixel representation");
+    if (f.samplesPerPixel != -1 && f.samplesPerPixel != 1)
+        refuseImage(path, "holds " + std::to_string(f.samplesPerPixel) + "-component pixels: only scalar volumes can be converted");
+}
+
+// A decimal string of DICOM ("0\\-12.5\\30"): its finite numbers, or none at all when any part
+// is not one.
+std::vector<double> decimalsOf(const std::string& text)
+{
+    std::vector<double> values;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = std::min(text.find('\\', start), text.size());
+        const std::string part = text.substr(start, end - start);
+        char* stop = nullptr;
+        const double value = std::strtod(part.c_str(), &stop);
+        if (part.empty() || stop == part.c_str() || std::string(stop).find_first_not_of(' ') != std::string::npos ||
+            !std::isfinite(value))
+            return {};
+        values.push_back(value);
+        if (end == text.size())
+            return values;
+        start = end + 1;
+    }
+}
+
+// GDCM takes the geometry and the rescaling as given and asserts on their number of values.
+void checkGeometry(const std::string& path, const ImageFacts& f)
+{
+    if (decimalsOf(f.position).size() != 3)
+        refuseImage(path, "gives no image position of three numbers: the slices cannot be put in order");
+    const std::vector<double> cosines = decimalsOf(f.orientation);
+    if (cosines.size() != 6 || std::hypot(cosines[0], cosines[1], cosines[2]) < 1e-6 ||
+        std::hypot(cosines[3], cosines[4], cosines[5]) < 1e-6)
+        refuseImage(path, "gives no image orientation of two directions");
+    if (!f.pixelSpacing.empty() && decimalsOf(f.pixelSpacing).size() != 2)
+        refuseImage(path, "gives a pixel spacing that is not two numbers");
+    for (const std::string* single : {&f.slope, &f.intercept})
+        if (!single->empty() && decimalsOf(*single).size() != 1)
+            refuseImage(path, "gives a rescale slope or intercept that is not a number");
+}
+
+void checkPixelData(const std::string& path, const ImageFacts& f)
+{
+    if (!f.frames.empty() && std::strtol(f.frames.c_str(), nullptr, 10) != 1)
+        refuseImage(path, "holds several frames: give a folder of single-slice files");
+    if (!f.hasPixels)
+        refuseImage(path, "holds no pixel data");
+    const uint64_t needed = uint64_t(f.rows) * uint64_t(f.columns) * uint64_t(f.bitsAllocated / 8);
+    if (!f.encapsulated && f.pixelBytes < needed)
+        refuseImage(path, "holds " + std::to_string(f.pixelBytes) + " bytes of pixel data, fewer than its " +
+            std::to_string(f.columns) + " x " + std::to_string(f.rows) + " pixels need (" + std::to_string(needed) + ")");
+}
+
+}   // namespace
+
+std::vector<std::string> dicomFolderFiles(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    fs::directory_iterator entry(folder, error), end;
+    for (; !error && entry != end; entry.increment(error)) {
+        const std::string path = entry->path().string();
+        std::string reason;
+        const int fd = openRegularFile(path, reason);
+        if (fd < 0)
+            throw ImportError("The folder '" + folder + "' holds an entry that is not a slice file: " + reason + ".");
+        ::close(fd);
+        files.push_back(path);
+    }
+    if (error)
+        throw ImportError("The folder '" + folder + "' cannot be listed: " + error.message() + ".");
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool hasDicomSignature(const std::string& path)
+{
+    std::string reason;
+    const int fd = openRegularFile(path, reason);
+    if (fd < 0)
+        return false;
+    char signature[4] = {};
+    const bool signed_ = ::pread(fd, signature, 4, preambleBytes) == 4 && std::memcmp(signature, "DICM", 4) == 0;
+    ::close(fd);
+    return signed_;
+}
+
+DicomSlice checkDicomBytes(const std::string& path, const std::string& bytes)
+{
+    if (bytes.size() < preambleBytes + 4 || bytes.compare(preambleBytes, 4, "DICM") != 0)
+        refuseImage(path, "is not a DICOM file (no DICM signature)");
+    const ImageFacts facts = ElementWalker(path, bytes).walk();
+    checkPixelLayout(path, facts);
+    checkPixelData(path, facts);
+    checkGeometry(path, facts);
+    DicomSlice slice;
+    slice.path = path;
+    slice.rows = uint16_t(facts.rows);
+    slice.columns = uint16_t(facts.columns);
+    slice.bitsAllocated = uint16_t(facts.bitsAllocated);
+    slice.samplesPerPixel = uint16_t(facts.samplesPerPixel == -1 ? 1 : facts.samplesPerPixel);
+    return slice;
+}
+
+DicomSlice checkDicomFile(const std::string& path)
+{
+    std::string bytes, reason;
+    if (!readRegularFile(path, largestSliceFile, bytes, reason))
+        throw ImportError(reason + ".");
+    return checkDicomBytes(path, bytes);
+}

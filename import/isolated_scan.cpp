@@ -1,0 +1,228 @@
+#include "import/isolated_scan.h"
+
+#include "import/console.h"
+#include "import/scan_checks.h"
+#include "import/scan_reader.h"
+#include "isolation/child_process.h"
+#include "volume/available_memory.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The messages from the child, in the order it sends them.
+enum Message : char {
+    failure = 'E',    // text: why the scan was refused
+    plan = 'P',       // 3 sizes (int64) and 3 spacings (double) of the converted volume
+    files = 'F',      // the files read, each name ended by '\0'
+    window = 'W',     // 2 doubles
+    samples = 'S',    // the 16-bit samples
+};
+
+struct PlanMessage {
+    int64_t size[3];
+    double spacing[3];
+};
+
+void sendPlan(ChildChannel& channel, const ConversionResult& result)
+{
+    PlanMessage message;
+    for (int axis = 0; axis < 3; ++axis) {
+        message.size[axis] = result.size[axis];
+        message.spacing[axis] = result.spacing[axis];
+    }
+    channel.send(plan, &message, sizeof message);
+}
+
+void sendFiles(ChildChannel& channel, const std::vector<std::string>& names)
+{
+    std::string list;
+    for (const std::string& name : names)
+        list.append(name).push_back('\0');
+    channel.send(files, list);
+}
+
+void readInChild(ChildChannel& channel, const std::string& path, const ConversionRequest& request)
+{
+    checkInputKind(path);   // before anything opens it: a FIFO would block
+    const ScanReader& reader = scanReaderFor(scanFormatOf(path));
+    Scan scan = reader.read(path);
+    printLine(std::string("- ") + reader.formatName() + ", " + sampleTypeName(scan.type) + ", " +
+        sizeText(scan.size) + " samples of " + numberText(scan.spacing[0]) + " x " + numberText(scan.spacing[1]) +
+        " x " + numberText(scan.spacing[2]) + ".");
+    for (const std::string& note : scan.notes)
+        printLine("- " + note);
+    const ConversionResult planned = planConversion(scan);
+    sendPlan(channel, planned);
+    sendFiles(channel, scan.inputFiles);
+    const ConvertedVolume volume = mapScan(scan, request, planned);
+    const double bounds[2] = {volume.result.window.low, volume.result.window.high};
+    channel.send(window, bounds, sizeof bounds);
+    channel.send(samples, volume.samples.get(), sizeof(uint16_t) * size_t(planned.size[0]) *
+            size_t(planned.size[1]) * size_t(planned.size[2]));
+}
+
+void childWork(ChildChannel& channel, const std::string& path, const ConversionRequest& request)
+{
+    try {
+        readInChild(channel, path, request);
+    } catch (const ImportError& error) {
+        endProgressLine();
+        channel.send(failure, error.what());
+    } catch (const std::bad_alloc&) {
+        endProgressLine();
+        channel.send(failure, "Not enough memory for the scan '" + path + "'.");
+    }
+}
+
+// The parent's side: the console text passed on line by line, the messages gathered.
+class ScanReceiver {
+public:
+    ScanReceiver(const std::string& path, const ConvertedSizeCheck& sizeCheck,
+        const std::function<void(const std::string&)>& onLine)
+        : path(path)
+        , sizeCheck(sizeCheck)
+        , onLine(onLine)
+    {
+    }
+    IsolatedScan scan;
+    std::string failureText;
+    bool complete = false;
+
+    void console(const char* text, size_t size)
+    {
+        std::fwrite(text, 1, size, stdout);
+        std::fflush(stdout);
+        for (size_t i = 0; i < size; ++i) {
+            const char c = text[i];
+            if (c != '\n' && c != '\r') {
+                pending.push_back(c);
+                continue;
+            }
+            if (onLine && pending.size() > 2 && pending.compare(0, 2, "- ") == 0)
+                onLine(pending.substr(2));
+            pending.clear();
+        }
+    }
+
+    void message(char kind, MessageBody& body)
+    {
+        switch (kind) {
+        case failure:
+            failureText = bodyText(body);
+            break;
+        case plan:
+            receivePlan(body);
+            break;
+        case files:
+            receiveFiles(body);
+            break;
+        case window:
+            receiveWindow(body);
+            break;
+        case samples:
+            receiveSamples(body);
+            break;
+        default:
+            throw ChildRefusal("The reader of '" + path + "' sent what no reader sends.");
+        }
+    }
+
+private:
+    std::string path;
+    const ConvertedSizeCheck& sizeCheck;
+    const std::function<void(const std::string&)>& onLine;
+    std::string pending;
+    bool planned = false;
+
+    std::string bodyText(MessageBody& body)
+    {
+        std::string text(std::min<size_t>(body.size(), 1 << 16), '\0');
+        body.read(text.data(), text.size());
+        return text;
+    }
+
+    void receivePlan(MessageBody& body)
+    {
+        PlanMessage message;
+        if (body.size() != sizeof message || !body.read(&message, sizeof message))
+            return;
+        std::array<int64_t, 3> size{message.size[0], message.size[1], message.size[2]};
+        try {
+            checkVolumeSize(size);
+        } catch (const ImportError& error) {
+            throw ChildRefusal(error.what());
+        }
+        ConversionResult& result = scan.volume.result;
+        result.size = size;
+        result.spacing = {message.spacing[0], message.spacing[1], message.spacing[2]};
+        if (sizeCheck)
+            if (const std::string refusal = sizeCheck(size); !refusal.empty())
+                throw ChildRefusal(refusal);
+        planned = true;
+    }
+
+    void receiveFiles(MessageBody& body)
+    {
+        std::string list = bodyText(body);
+        for (size_t start = 0, end; (end = list.find('\0', start)) != std::string::npos; start = end + 1)
+            scan.inputFiles.push_back(list.substr(start, end - start));
+    }
+
+    void receiveWindow(MessageBody& body)
+    {
+        double bounds[2];
+        if (body.size() == sizeof bounds && body.read(bounds, sizeof bounds))
+            scan.volume.result.window = {bounds[0], bounds[1]};
+    }
+
+    void receiveSamples(MessageBody& body)
+    {
+        const std::array<int64_t, 3>& size = scan.volume.result.size;
+        const size_t count = size_t(size[0]) * size_t(size[1]) * size_t(size[2]);
+        if (!planned || body.size() != count * sizeof(uint16_t))
+            throw ChildRefusal("The reader of '" + path + "' sent samples that do not match its sizes.");
+        try {
+            scan.volume.samples.reset(new uint16_t[count]);
+        } catch (const std::bad_alloc&) {
+            throw ChildRefusal("Not enough memory for the " + std::to_string(count) + " samples of '" + path + "'.");
+        }
+        complete = body.read(scan.volume.samples.get(), body.size());
+    }
+};
+
+}   // namespace
+
+ChildLimits scanReaderLimits()
+{
+    ChildLimits limits;
+    const size_t available = availableMemoryBytes();
+    limits.extraAddressSpaceBytes = (available != 0 ? available : size_t(4) << 30) + (size_t(1) << 30);
+    limits.seconds = 120;
+    return limits;
+}
+
+IsolatedScan readScanIsolated(const std::string& path, const ConversionRequest& request,
+    const ConvertedSizeCheck& sizeCheck, const std::function<void(const std::string& line)>& onLine)
+{
+    printLine("- Reading '" + path + "' ...");
+    ScanReceiver receiver(path, sizeCheck, onLine);
+    ChildHandlers handlers;
+    handlers.console = [&](const char* text, size_t size) { receiver.console(text, size); };
+    handlers.message = [&](char kind, MessageBody& body) { receiver.message(kind, body); };
+    std::string cause;
+    try {
+        cause = runInChild([&](ChildChannel& channel) { childWork(channel, path, request); }, scanReaderLimits(), handlers);
+    } catch (const ChildRefusal& refusal) {
+        throw ImportError(refusal.what());
+    }
+    if (!receiver.failureText.empty())
+        throw ImportError(receiver.failureText);
+    if (!cause.empty())
+        throw ImportError("The reader of '" + path + "' stopped: " + cause + " (the file is damaged or hostile).");
+    if (!receiver.complete)
+        throw ImportError("The reader of '" + path + "' ended without its samples.");
+    return std::move(receiver.scan);
+}

@@ -1,0 +1,32 @@
+// The one way scans are read, by kestrane-import and by the viewer: the format's cheap checks,
+// its library and the conversion to 12 bits (window, upright axes) run in a child process with
+// limits (isolation/child_process.h); what comes back is the converted volume and the names of
+// the files that were read. A crash, an abort, an exhausted limit or a hang of the child is a
+// refusal like any other. Writing the files and showing the volume are left to the callers.
+#pragma once
+
+#include "import/conversion.h"
+#include "isolation/child_process.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct IsolatedScan {
+    ConvertedVolume volume;
+    std::vector<std::string> inputFiles;
+};
+
+// Looks at the converted sizes before the samples are sent: "" to go on, else why not.
+using ConvertedSizeCheck = std::function<std::string(const std::array<int64_t, 3>& size)>;
+
+// The child's limits: its address space may grow by the memory available now and 1 GB for
+// the libraries, its time is 120 seconds.
+ChildLimits scanReaderLimits();
+
+// Prints "- Reading 'path' ...", then the reader's own lines as they come (each also given to
+// onLine, without its "- " and line end). Throws ImportError naming the path and the cause.
+IsolatedScan readScanIsolated(const std::string& path, const ConversionRequest& request,
+    const ConvertedSizeCheck& sizeCheck = ConvertedSizeCheck(),
+    const std::function<void(const std::string& line)>& onLine = nullptr);

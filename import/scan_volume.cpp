@@ -1,0 +1,46 @@
+#include "import/scan_volume.h"
+
+#include "import/isolated_scan.h"
+#include "volume/load_progress.h"
+
+namespace {
+
+ConvertedSizeCheck convertedSizeCheck(const VolumeSizeCheck& sizeCheck)
+{
+    if (!sizeCheck)
+        return ConvertedSizeCheck();
+    return [&sizeCheck](const std::array<int64_t, 3>& size) {
+        return sizeCheck(int(size[0]), int(size[1]), int(size[2]));
+    };
+}
+
+PreparedSamples preparedSamplesOf(IsolatedScan& scan)
+{
+    const ConversionResult& result = scan.volume.result;
+    PreparedSamples prepared;
+    prepared.sizeX = int32_t(result.size[0]);
+    prepared.sizeY = int32_t(result.size[1]);
+    prepared.sizeZ = int32_t(result.size[2]);
+    prepared.spacingX = float(result.spacing[0]);
+    prepared.spacingY = float(result.spacing[1]);
+    prepared.spacingZ = float(result.spacing[2]);
+    prepared.samples = std::move(scan.volume.samples);
+    return prepared;
+}
+
+}   // namespace
+
+bool readScanVolumeFile(const std::string& path, Volume& volume, std::string* error,
+    const VolumeSizeCheck& sizeCheck, SamplePassOutputs* outputs)
+{
+    reportLoadProgress("Reading '" + path + "'", -1, true);
+    IsolatedScan scan;
+    try {
+        scan = readScanIsolated(path, ConversionRequest(), convertedSizeCheck(sizeCheck),
+            [](const std::string& line) { reportLoadProgress(line); });
+    } catch (const ImportError& failure) {
+        reportReadFailure(failure.what(), error);
+        return false;
+    }
+    return prepareVolume(path, preparedSamplesOf(scan), volume, error, outputs);
+}

@@ -1,0 +1,14 @@
+// Scans as the viewer's volumes: read and converted by the isolated reader (isolated_scan.h),
+// with the converter's window and upright axes, then prepared as a ".dat" load prepares its
+// samples, with the scan's spacing in place of a side file. The viewer's load sequence takes
+// this reader for scans and the ".dat" reader for everything else.
+#pragma once
+
+#include "volume/volume.h"
+
+#include <string>
+
+// The contract of readVolumeFile (volume.h): the reader's lines, then those of a ".dat" load;
+// a refused scan prints "+ Error loading file." and its reason and leaves volume as it was.
+bool readScanVolumeFile(const std::string& path, Volume& volume, std::string* error = nullptr,
+    const VolumeSizeCheck& sizeCheck = VolumeSizeCheck(), SamplePassOutputs* outputs = nullptr);
