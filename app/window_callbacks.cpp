@@ -11,11 +11,13 @@
 #include "panel/widgets.h"
 #include "render/camera.h"
 #include "render/ray_caster.h"
+#include "render/render_objects.h"
 #include "render/slice_view.h"
 #include "transfer/color_chooser.h"
 #include "transfer/transfer_function_editor.h"
 #include "transfer/transfer_window.h"
 #include "volume/data_set.h"
+#include "volume/volume.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -89,7 +91,7 @@ void drawRenderView()
         drawStatusText(layout.statusTop, layout.statusLine);
     setProjection(slicing, layout.aspect);
     if (slicing)
-        drawSlice();
+        drawSlice(volumeGridOf(currentVolume));
     else
         drawScene();
     if (withTransferFunction)

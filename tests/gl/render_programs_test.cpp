@@ -63,7 +63,7 @@ TEST_F(RenderPrograms, TheSliceViewDrawsTheSamePixelsAsTheProgramOfAllPaths)
             glOrtho(-0.7, 0.7, -0.7, 0.7, 0, 15);
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
-            drawSlice();
+            drawSlice(rayCaster->grid);
             images[specialised] = readView();
         }
         EXPECT_EQ(largestDifference(images[0].rgba, images[1].rgba), 0) << applytransfer;

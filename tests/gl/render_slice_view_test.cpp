@@ -25,7 +25,7 @@ protected:
         glOrtho(-0.7, 0.7, -0.7, 0.7, 0, 15);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        drawSlice();
+        drawSlice(rayCaster->grid);
         return readView();
     }
 
@@ -75,6 +75,27 @@ TEST_F(RenderSliceView, QuadKeepsTheSliceAspect)
         EXPECT_NEAR(litWidth(image, viewSize / 2), c.width * pixelsPerUnit, 2);
         EXPECT_NEAR(litHeight(image, viewSize / 2), c.height * pixelsPerUnit, 2);
         EXPECT_EQ(image.at(viewSize / 2, viewSize / 2), (Rgba{255, 255, 255, 255}));
+    }
+}
+
+// A cube of samples twice as far apart along x as along y and z: its slices are 2:1 wherever
+// x is one of their axes, square otherwise.
+TEST_F(RenderSliceView, SpacingGivesTheSliceItsPhysicalProportions)
+{
+    uploadVolume(16, 16, 16, [](float, float, float) { return 1.0f; });
+    rayCaster->grid.spacing[0] = 2.0f;
+    struct Case {
+        int direction;
+        float width, height;
+    } const cases[] = {{0, 1.0f, 1.0f}, {1, 1.0f, 0.5f}, {2, 1.0f, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
+        showSlice(c.direction, 0.5f);
+        Image image = drawSliceFrame();
+        const int width = litWidth(image, viewSize / 2), height = litHeight(image, viewSize / 2);
+        EXPECT_NEAR(width, c.width * pixelsPerUnit, 2);
+        EXPECT_NEAR(height, c.height * pixelsPerUnit, 2);
+        EXPECT_NEAR(float(width) / float(height), c.width / c.height, 0.03f);
     }
 }
 
