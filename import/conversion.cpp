@@ -110,6 +110,16 @@ void writeVolume(const Scan& scan, const SampleWalk& walk, const LinearMap& map,
     });
 }
 
+ScanFacts scanFactsOf(const Scan& scan, const IntensityWindow& window)
+{
+    ScanFacts facts;
+    facts.axesKnown = scan.oriented;
+    facts.windowKnown = window.high > window.low;
+    facts.windowLow = window.low;
+    facts.windowHigh = window.high;
+    return facts;
+}
+
 }   // namespace
 
 void checkVolumeSize(const std::array<int64_t, 3>& size)
@@ -140,7 +150,7 @@ ConversionResult convertScan(const Scan& scan, const ConversionRequest& request)
 
     ConvertedFiles files(request.output);
     writeVolume(scan, walk, linearMap(scan, result.window), files);
-    files.commit(result.spacing);
+    files.commit(result.spacing, scanFactsOf(scan, result.window));
     printLine("- Wrote '" + files.datPath() + "' (" + sizeText(result.size) + ", spacing " +
         numberText(result.spacing[0]) + " x " + numberText(result.spacing[1]) + " x " +
         numberText(result.spacing[2]) + ") and '" + files.iniPath() + "'.");

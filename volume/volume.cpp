@@ -318,6 +318,7 @@ void readInto(
     volume.spacingX = spacing.x;
     volume.spacingY = spacing.y;
     volume.spacingZ = spacing.z;
+    volume.scan = readScanFacts(path);
     readSizes(file.get(), path, volume);
     size_t count = voxelCountOf(volume);
     checkSizes(sizeCheck, volume);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "volume/brick_grid.h"
+#include "volume/ini_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,8 @@ struct Volume {
     float spacingX = 1.0f;
     float spacingY = 1.0f;
     float spacingZ = 1.0f;
+    // The patient's axes and the scan's values, where the converter wrote them beside it.
+    ScanFacts scan;
 
     Volume()
         : samples(1, 0.0f)
