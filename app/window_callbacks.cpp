@@ -4,6 +4,7 @@
 #include "app/screenshot.h"
 #include "app/stopwatch.h"
 #include "app/view_controls.h"
+#include "app/view_overlays.h"
 #include "core/interactive_frames.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
@@ -143,6 +144,7 @@ void displayCallback()
         frameStopwatch = new Stopwatch();
     printFrameRate();
     drawFrame();
+    drawViewOverlays();
     glutSwapBuffers();
     printGlError();
     if (redrawAfterReshape) {
@@ -190,8 +192,8 @@ void keyboardCallback(unsigned char key, int, int)
 {
     if (key == ctrlG && (glutGetModifiers() & GLUT_ACTIVE_CTRL))
         saveScreenshot();
-    else
-        viewControlsKey(key);
+    else if (viewControlsKey(key))
+        requestRedisplay();
 }
 
 void specialKeyCallback(int, int, int) { }
@@ -217,6 +219,20 @@ void motionCallback(int x, int y)
         routeToColorChooser(p);
     }
     requestRedisplay();
+}
+
+void passiveMotionCallback(int x, int y)
+{
+    if (viewControlsPassiveMotion(x, y))
+        requestRedisplay();
+}
+
+void entryCallback(int state)
+{
+    if (state == GLUT_LEFT) {
+        viewControlsPointerLeft();
+        requestRedisplay();
+    }
 }
 
 void requestRedisplay()

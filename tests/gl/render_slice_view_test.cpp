@@ -14,21 +14,6 @@ protected:
         setUniformInt("modi", 0);
     }
 
-    // The slicing view as the display callback draws it: orthographic, 0.7 units each way.
-    Image drawSliceFrame()
-    {
-        glViewport(0, 0, viewSize, viewSize);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-0.7, 0.7, -0.7, 0.7, 0, 15);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        drawSlice(rayCaster->grid);
-        return readView();
-    }
-
     void showSlice(int direction, float position)
     {
         renderState.sliceDirection = direction;
