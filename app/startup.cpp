@@ -98,6 +98,16 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
     printLine("");
 }
 
+// The pointer's moves without a button reach the view only when the view controls use them.
+static void followPointerForViewControls()
+{
+    if (!viewControlsEnabled)
+        return;
+    glutSetWindow(windowState.mainWindow);
+    glutPassiveMotionFunc(passiveMotionCallback);
+    glutEntryFunc(entryCallback);
+}
+
 void setGlobalGlState()
 {
     glEnable(GL_BLEND);
@@ -144,6 +154,7 @@ int runApplication(int argc, char** argv)
     mainWindowCallbacks = {keyboardCallback, specialKeyCallback, mouseCallback, reshapeCallback};
     buildControlPanel();
     loadCommandLineDataSet(argc, argv, dataFileKey);
+    followPointerForViewControls();
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glutSwapBuffers();

@@ -1,16 +1,22 @@
 #include "app/view_controls.h"
 
 #include "app/layout.h"
+#include "app/slice_pointer.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
+#include "gl/shader_program.h"
+#include "gl/uniform_names.h"
 #include "panel/control_actions.h"
 #include "panel/control_ids.h"
+#include "render/render_objects.h"
+#include "volume/volume.h"
 
 #include <GL/freeglut.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // ---- arithmetic ---------------------------------------------------------------------------
 
@@ -68,6 +74,15 @@ constexpr double wheelStep = 1.1;      // one notch scales it by this
 
 }   // namespace
 
+void lookAtRotation(const CameraLookAt& look, float out[16])
+{
+    Vector3 right, up, back;
+    if (eyeAxes(look, right, up, back))
+        eyeRotation(right, up, back, out);
+    else
+        setIdentity(out);
+}
+
 void viewArcballRotation(const float pressRotation[16], const ArcballVector& from, const ArcballVector& to,
     const CameraLookAt& look, float out[16])
 {
@@ -79,13 +94,27 @@ void viewArcballRotation(const float pressRotation[16], const ArcballVector& fro
     // The model-view is V * R (V the look-at's rotation): the drag D acts in the eye's frame,
     // D * V * R = V * (V^T * D * V * R).
     float view[16], viewInverse[16], drag[16], a[16], b[16];
-    eyeRotation(right, up, back, view);
+    lookAtRotation(look, view);
     transposed(view, viewInverse);
     arcballDragMatrix(from, to, drag);
     multiplyMatrices(view, pressRotation, a);
     multiplyMatrices(drag, a, b);
     multiplyMatrices(viewInverse, b, out);
     orthonormalize(out);
+}
+
+void standardViewRotation(StandardView view, const CameraLookAt& look, float out[16])
+{
+    // V * R = A (A the view's axes in the eye's frame), so R = V^T * A.
+    float axes[9], turn[16], lookAt[16], lookAtInverse[16];
+    standardViewAxes(view, axes);
+    setIdentity(turn);
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            turn[column * 4 + row] = axes[column * 3 + row];
+    lookAtRotation(look, lookAt);
+    transposed(lookAt, lookAtInverse);
+    multiplyMatrices(lookAtInverse, turn, out);
 }
 
 float draggedZoom(float pressZoom, float dyPixels)
@@ -131,11 +160,15 @@ bool viewControlsWanted(const std::string& value) { return value != "off" && val
 
 bool viewControlsEnabled = false;
 
-const char* const viewControlsKeyLines = "    [R]                  reset the camera to the last load's";
+const char* const viewControlsKeyLines = "    [R]                  reset the camera to the last load's\n"
+                                         "    [1]...[6]            anterior, posterior, left, right, superior, inferior view\n"
+                                         "    [W]                  reset the window and level";
 const char* const viewControlsMouseLines = "  Mouse in the 3D view:\n"
                                            "    [LEFT DRAG]          turn the camera\n"
-                                           "    [RIGHT DRAG]/[WHEEL] zoom\n"
-                                           "    [MIDDLE DRAG]        move the point looked at";
+                                           "    [RIGHT DRAG]/[WHEEL] zoom (MIP and X-ray: the right drag sets the window)\n"
+                                           "    [MIDDLE DRAG]        move the point looked at\n"
+                                           "  Mouse in the slice view:\n"
+                                           "    [RIGHT DRAG]         window (sideways) and level (up and down)";
 
 namespace {
 
@@ -152,13 +185,23 @@ CameraState loadedCamera;
 
 struct Drag {
     int button = -1;   // -1: none
+    bool windowing = false;   // a right drag that sets the window instead of the zoom
     int pressX = 0, pressY = 0;
+    DensityWindow pressWindow;
     CameraState press;
     CameraLookAt look{};
     ArcballVector pressPoint;
 };
 
 Drag drag;
+DensityWindow densityWindow;
+
+// The last pointer position over the main window (window pixels from the top left).
+struct Pointer {
+    bool known = false;
+    int x = 0, y = 0;
+};
+Pointer pointer;
 
 CameraState currentState()
 {
@@ -168,6 +211,22 @@ CameraState currentState()
     state.translation[0] = renderState.cameraTranslation[0];
     state.translation[1] = renderState.cameraTranslation[1];
     return state;
+}
+
+bool viewReady()
+{
+    return viewControlsEnabled && renderState.dataLoaded && renderState.cameraRotation &&
+        renderState.cameraTranslation;
+}
+
+// The views whose densities the window maps: the slice, X-ray and MIP.
+bool windowApplies() { return renderState.modi == 0 || renderState.rendermode == 1 || renderState.rendermode == 2; }
+
+void setWindow(const DensityWindow& window)
+{
+    densityWindow = window;
+    sendUniformFloat(uniform::windowLow, window.low);
+    sendUniformFloat(uniform::windowHigh, window.high);
 }
 
 bool cameraReady()
@@ -226,6 +285,8 @@ void apply(const CameraState& state)
 void beginDrag(int button, int x, int y)
 {
     drag.button = button;
+    drag.windowing = button == GLUT_RIGHT_BUTTON && windowApplies();
+    drag.pressWindow = densityWindow;
     drag.pressX = x;
     drag.pressY = y;
     drag.press = currentState();
@@ -237,6 +298,10 @@ void continueDrag(int x, int y)
 {
     const float dx = static_cast<float>(x - drag.pressX);
     const float dy = static_cast<float>(y - drag.pressY);
+    if (drag.windowing) {
+        setWindow(draggedWindow(drag.pressWindow, dx, dy));
+        return;
+    }
     switch (drag.button) {
     case GLUT_LEFT_BUTTON:
         viewArcballRotation(
@@ -258,12 +323,25 @@ void continueDrag(int x, int y)
     }
 }
 
+void showStandardView(StandardView view)
+{
+    CameraState state = currentState();
+    state.translation[0] = state.translation[1] = 0.0f;
+    standardViewRotation(view, cameraLookAt(state.zoom, state.translation), state.rotation);
+    apply(state);
+}
+
+// The keys of the standard views, in StandardView's order.
+const char standardViewKeys[] = "123456";
+
 }   // namespace
 
 void rememberLoadedCamera()
 {
     if (renderState.cameraRotation && renderState.cameraTranslation)
         loadedCamera = currentState();
+    if (viewControlsEnabled)
+        setWindow(DensityWindow());
 }
 
 bool viewControlsMouse(int button, int state, int x, int y)
@@ -274,7 +352,13 @@ bool viewControlsMouse(int button, int state, int x, int y)
             drag.button = -1;
         return true;
     }
-    if (!cameraReady() || !insideView(x, y))
+    if (!viewReady() || !insideView(x, y))
+        return false;
+    if (button == GLUT_RIGHT_BUTTON && state == GLUT_DOWN && windowApplies()) {
+        beginDrag(button, x, y);
+        return true;
+    }
+    if (!cameraReady())
         return false;
     if (button == wheelUp || button == wheelDown) {
         if (state == GLUT_DOWN)
@@ -291,20 +375,57 @@ bool viewControlsMouse(int button, int state, int x, int y)
 
 bool viewControlsMotion(int x, int y)
 {
+    pointer = {true, x, y};
     if (drag.button < 0)
         return false;
-    if (cameraReady())
+    if (drag.windowing ? viewReady() : cameraReady())
         continueDrag(x, y);
     return true;
 }
+
+bool viewControlsPassiveMotion(int x, int y)
+{
+    pointer = {true, x, y};
+    return viewReady() && renderState.modi == 0;
+}
+
+void viewControlsPointerLeft() { pointer.known = false; }
 
 bool viewControlsDragging() { return drag.button >= 0; }
 
 bool viewControlsKey(unsigned char key)
 {
-    if (!viewControlsEnabled || (key != 'r' && key != 'R'))
+    if (!viewControlsEnabled)
         return false;
-    if (renderState.dataLoaded && renderState.cameraRotation && renderState.cameraTranslation)
-        apply(loadedCamera);
+    const bool cameraKnown = renderState.dataLoaded && renderState.cameraRotation && renderState.cameraTranslation;
+    if (key == 'r' || key == 'R') {
+        if (cameraKnown)
+            apply(loadedCamera);
+        return true;
+    }
+    if (key == 'w' || key == 'W') {
+        setWindow(DensityWindow());
+        return true;
+    }
+    const char* viewKey = key != '\0' ? std::strchr(standardViewKeys, key) : nullptr;
+    if (viewKey == nullptr)
+        return false;
+    if (cameraKnown && renderContext->camera)
+        showStandardView(static_cast<StandardView>(viewKey - standardViewKeys));
     return true;
 }
+
+bool viewControlsVoxelUnderPointer(int voxel[3])
+{
+    if (!viewReady() || renderState.modi != 0 || !pointer.known || !insideView(pointer.x, pointer.y))
+        return false;
+    const ViewportRect view = currentLayout().view;
+    const VolumeGrid grid = volumeGridOf(currentVolume);
+    const SliceQuad quad = computeSliceQuad(renderState.sliceDirection, renderState.slicePosition, grid);
+    return voxelUnderPointer(pointer.x - view.x, pointer.y - viewTop(view), view.width, view.height,
+        currentLayout().aspect, quad, grid, voxel);
+}
+
+bool viewControlsWindowDragging() { return drag.button >= 0 && drag.windowing; }
+
+const DensityWindow& viewControlsWindow() { return densityWindow; }

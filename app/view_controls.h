@@ -1,13 +1,17 @@
-// Mouse and key control of the 3D view, off unless the command line asks for it with
+// Mouse and key control of the views, off unless the command line asks for it with
 // "-viewcontrols on": in the volume-rendering view a left drag turns the camera as an arcball, a
-// right drag or the wheel zooms, a middle drag pans, and "r" gives back the camera as the last
-// volume load left it. They edit cameraRotation, zoom and cameraTranslation and then fire the
-// panel's own camera actions, so the panel, the picture and a saved options file agree.
-// The arithmetic comes first and needs no GL; the event handlers below it use it.
+// right drag or the wheel zooms, a middle drag pans, "r" gives back the camera as the last
+// volume load left it and "1" to "6" show the standard views. They edit cameraRotation, zoom
+// and cameraTranslation and then fire the panel's own camera actions, so the panel, the
+// picture and a saved options file agree. In the slice view, and in MIP and X-ray, a right
+// drag sets the window and level instead ("w" resets it); the slice view tells the voxel under
+// the pointer. The arithmetic comes first and needs no GL; the event handlers below it use it.
 #pragma once
 
+#include "app/density_window.h"
 #include "panel/arcball.h"
 #include "render/camera.h"
+#include "render/orientation.h"
 
 #include <string>
 
@@ -34,6 +38,14 @@ double unitsPerPixel(const CameraLookAt& look, float aspect, int viewHeight);
 void pannedTranslation(const float pressTranslation[2], float dx, float dy, double unitsPerPixel,
     const CameraLookAt& look, float out[2]);
 
+// The rotation (column-major 4 x 4) of the camera's look-at: the scene's frame to the eye's.
+// The identity when the eye stands on the point looked at.
+void lookAtRotation(const CameraLookAt& look, float out[16]);
+
+// The camera rotation that shows a standard view through a camera at look: the look-at's
+// rotation followed by it turns the volume's axes as standardViewAxes says.
+void standardViewRotation(StandardView view, const CameraLookAt& look, float out[16]);
+
 // Whether the value of the "viewcontrols" option switches them on: anything but "off" and "0".
 bool viewControlsWanted(const std::string& value);
 
@@ -41,7 +53,8 @@ bool viewControlsWanted(const std::string& value);
 
 extern bool viewControlsEnabled;
 
-// Keeps the camera as the finished volume load left it, for the reset key.
+// Keeps the camera as the finished volume load left it, for the reset key, and gives the new
+// volume the default window.
 void rememberLoadedCamera();
 
 // The start-up listing's lines for them: the key under "Keyboard:", then a block of its own
@@ -55,5 +68,16 @@ extern const char* const viewControlsMouseLines;
 bool viewControlsMouse(int button, int state, int x, int y);
 bool viewControlsMotion(int x, int y);
 bool viewControlsKey(unsigned char key);
+// The pointer moved without a button (true: the view shows something that follows it) or
+// left the main window.
+bool viewControlsPassiveMotion(int x, int y);
+void viewControlsPointerLeft();
 // Whether a drag of the view is in progress (from its press to its release).
 bool viewControlsDragging();
+
+// What the view's overlays show (app/view_overlays.h).
+// The voxel of the slice view under the pointer, false when there is none.
+bool viewControlsVoxelUnderPointer(int voxel[3]);
+// Whether the window is being dragged, and the window.
+bool viewControlsWindowDragging();
+const DensityWindow& viewControlsWindow();

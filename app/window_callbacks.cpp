@@ -4,6 +4,7 @@
 #include "app/screenshot.h"
 #include "app/stopwatch.h"
 #include "app/view_controls.h"
+#include "app/view_overlays.h"
 #include "core/interactive_frames.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
@@ -11,11 +12,13 @@
 #include "panel/widgets.h"
 #include "render/camera.h"
 #include "render/ray_caster.h"
+#include "render/render_objects.h"
 #include "render/slice_view.h"
 #include "transfer/color_chooser.h"
 #include "transfer/transfer_function_editor.h"
 #include "transfer/transfer_window.h"
 #include "volume/data_set.h"
+#include "volume/volume.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -89,7 +92,7 @@ void drawRenderView()
         drawStatusText(layout.statusTop, layout.statusLine);
     setProjection(slicing, layout.aspect);
     if (slicing)
-        drawSlice();
+        drawSlice(volumeGridOf(currentVolume));
     else
         drawScene();
     if (withTransferFunction)
@@ -141,6 +144,7 @@ void displayCallback()
         frameStopwatch = new Stopwatch();
     printFrameRate();
     drawFrame();
+    drawViewOverlays();
     glutSwapBuffers();
     printGlError();
     if (redrawAfterReshape) {
@@ -188,8 +192,8 @@ void keyboardCallback(unsigned char key, int, int)
 {
     if (key == ctrlG && (glutGetModifiers() & GLUT_ACTIVE_CTRL))
         saveScreenshot();
-    else
-        viewControlsKey(key);
+    else if (viewControlsKey(key))
+        requestRedisplay();
 }
 
 void specialKeyCallback(int, int, int) { }
@@ -215,6 +219,20 @@ void motionCallback(int x, int y)
         routeToColorChooser(p);
     }
     requestRedisplay();
+}
+
+void passiveMotionCallback(int x, int y)
+{
+    if (viewControlsPassiveMotion(x, y))
+        requestRedisplay();
+}
+
+void entryCallback(int state)
+{
+    if (state == GLUT_LEFT) {
+        viewControlsPointerLeft();
+        requestRedisplay();
+    }
 }
 
 void requestRedisplay()

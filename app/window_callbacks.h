@@ -11,6 +11,9 @@ void keyboardCallback(unsigned char key, int x, int y);
 void specialKeyCallback(int key, int x, int y);
 void mouseCallback(int button, int state, int x, int y);
 void motionCallback(int x, int y);
+// Only with the view controls: the slice view follows the pointer.
+void passiveMotionCallback(int x, int y);
+void entryCallback(int state);
 void requestRedisplay();
 void drawStatusText(int top, double line);
 // Reports the first pending GL error, if any; true when there was one.

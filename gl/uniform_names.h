@@ -11,7 +11,7 @@
     X(stepmode) X(dz) X(isoValue) X(applytransfer)                                             \
     X(lightDirWorldX) X(lightDirWorldY) X(lightDirWorldZ)                                      \
     X(voxelSpacingX) X(voxelSpacingY) X(voxelSpacingZ)                                         \
-    X(largestGradient) X(skipEmptySpace) X(stepFactor)                                         \
+    X(largestGradient) X(skipEmptySpace) X(stepFactor) X(windowLow) X(windowHigh)              \
     X(tex_intensity) X(tex_entry) X(tex_exit) X(tex_transfer) X(tex_gradients)                 \
     X(tex_postprocessing) X(tex_preintegrated) X(tex_bricks)
 // clang-format on

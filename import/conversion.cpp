@@ -109,6 +109,16 @@ void writeVolume(const ConvertedVolume& volume, ConvertedFiles& files)
 
 }   // namespace
 
+ScanFacts scanFactsOf(const ConversionResult& result)
+{
+    ScanFacts facts;
+    facts.axesKnown = result.axesKnown;
+    facts.windowKnown = result.window.high > result.window.low;
+    facts.windowLow = result.window.low;
+    facts.windowHigh = result.window.high;
+    return facts;
+}
+
 void checkVolumeSize(const std::array<int64_t, 3>& size)
 {
     for (int64_t n : size) {
@@ -126,6 +136,7 @@ ConversionResult planConversion(const Scan& scan)
     checkVolumeSize(scan.size);
     ConversionResult result;
     result.order = uprightAxisOrder(scan);
+    result.axesKnown = scan.oriented;
     result.size = sampleWalk(scan.size, result.order).size;
     for (int axis = 0; axis < 3; ++axis)
         result.spacing[axis] = scan.spacing[result.order.fileAxis[axis]];
@@ -150,7 +161,7 @@ void writeConvertedVolume(const std::string& output, const ConvertedVolume& volu
     ConvertedFiles files(output);
     writeVolume(volume, files);
     const std::array<double, 3>& spacing = volume.result.spacing;
-    files.commit(spacing);
+    files.commit(spacing, scanFactsOf(volume.result));
     printLine("- Wrote '" + files.datPath() + "' (" + sizeText(volume.result.size) + ", spacing " +
         numberText(spacing[0]) + " x " + numberText(spacing[1]) + " x " + numberText(spacing[2]) + ") and '" +
         files.iniPath() + "'.");

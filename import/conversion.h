@@ -7,6 +7,7 @@
 #include "import/axis_order.h"
 #include "import/intensity_window.h"
 #include "import/scan.h"
+#include "volume/ini_file.h"
 
 #include <array>
 #include <memory>
@@ -25,7 +26,11 @@ struct ConversionResult {
     std::array<double, 3> spacing{};
     IntensityWindow window;
     AxisOrder order;
+    bool axesKnown = false;   // x, y, z are the patient's (the scan gives its orientation)
 };
+
+// What the side file says of the scan beside the spacing: its axes and its window.
+ScanFacts scanFactsOf(const ConversionResult& result);
 
 // The converted volume in memory: what the ".dat" file holds after its sizes.
 struct ConvertedVolume {

@@ -112,7 +112,7 @@ void ConvertedFiles::writeSamples(const uint16_t* samples, size_t count)
         throw ImportError(reason("Cannot write", temporary));
 }
 
-void ConvertedFiles::commit(const std::array<double, 3>& spacing)
+void ConvertedFiles::commit(const std::array<double, 3>& spacing, const ScanFacts& facts)
 {
     closeChecked(file, temporary);
     std::FILE* side = createTemporary(sideTarget, sideTemporary);
@@ -121,7 +121,7 @@ void ConvertedFiles::commit(const std::array<double, 3>& spacing)
     voxel.x = float(spacing[0]);
     voxel.y = float(spacing[1]);
     voxel.z = float(spacing[2]);
-    const std::string text = voxelSpacingText(voxel);
+    const std::string text = voxelSpacingText(voxel) + scanFactsText(facts);
     std::fwrite(text.data(), 1, text.size(), side);
     closeChecked(side, sideTemporary);
     // The volume last: a side file without its volume is harmless, the reverse would lose the spacing.

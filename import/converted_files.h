@@ -1,8 +1,10 @@
 // The files a conversion leaves: the ".dat" volume (three little-endian 16-bit sizes, then the
-// samples, x fastest) and its ".ini" side file with the voxel spacing. Both are written under
+// samples, x fastest) and its ".ini" side file with the voxel spacing and what is known of the scan. Both are written under
 // temporary names beside their targets and renamed into place only when everything has been
 // written, so a failed or interrupted conversion leaves no output behind.
 #pragma once
+
+#include "volume/ini_file.h"
 
 #include <array>
 #include <cstdint>
@@ -19,7 +21,7 @@ public:
     void writeSizes(const std::array<int64_t, 3>& size);
     void writeSamples(const uint16_t* samples, size_t count);   // host order in, little-endian out
     // Writes the side file and renames both into place; throws ImportError on any failure.
-    void commit(const std::array<double, 3>& spacing);
+    void commit(const std::array<double, 3>& spacing, const ScanFacts& facts);
 
     const std::string& datPath() const { return target; }
     const std::string& iniPath() const { return sideTarget; }

@@ -24,6 +24,7 @@ enum Message : char {
 struct PlanMessage {
     int64_t size[3];
     double spacing[3];
+    int32_t axesKnown;
 };
 
 void sendPlan(ChildChannel& channel, const ConversionResult& result)
@@ -33,6 +34,7 @@ void sendPlan(ChildChannel& channel, const ConversionResult& result)
         message.size[axis] = result.size[axis];
         message.spacing[axis] = result.spacing[axis];
     }
+    message.axesKnown = result.axesKnown ? 1 : 0;
     channel.send(plan, &message, sizeof message);
 }
 
@@ -158,6 +160,7 @@ private:
         ConversionResult& result = scan.volume.result;
         result.size = size;
         result.spacing = {message.spacing[0], message.spacing[1], message.spacing[2]};
+        result.axesKnown = message.axesKnown != 0;
         if (sizeCheck)
             if (const std::string refusal = sizeCheck(size); !refusal.empty())
                 throw ChildRefusal(refusal);

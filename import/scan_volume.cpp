@@ -1,5 +1,6 @@
 #include "import/scan_volume.h"
 
+#include "import/conversion.h"
 #include "import/isolated_scan.h"
 #include "volume/load_progress.h"
 
@@ -24,6 +25,7 @@ PreparedSamples preparedSamplesOf(IsolatedScan& scan)
     prepared.spacingX = float(result.spacing[0]);
     prepared.spacingY = float(result.spacing[1]);
     prepared.spacingZ = float(result.spacing[2]);
+    prepared.scan = scanFactsOf(result);
     prepared.samples = std::move(scan.volume.samples);
     return prepared;
 }

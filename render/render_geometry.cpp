@@ -147,15 +147,15 @@ NearPlaneCap computeNearPlaneCap(const VolumeBox& box, const double modelViewPro
     return cap;
 }
 
-SliceQuad computeSliceQuad(int direction, float position, int countX, int countY, int countZ)
+SliceQuad computeSliceQuad(int direction, float position, const VolumeGrid& grid)
 {
     // A degenerate count (no volume yet) must not turn into an infinite or NaN quad.
-    auto ratio = [](int width, int height) {
-        return width > 0 && height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    auto ratio = [&grid](int across, int up) {
+        const float width = static_cast<float>(grid.counts[across]) * grid.spacing[across];
+        const float height = static_cast<float>(grid.counts[up]) * grid.spacing[up];
+        return width > 0.0f && height > 0.0f ? width / height : 1.0f;
     };
-    float aspect = direction == 0 ? ratio(countY, countZ)
-        : direction == 1          ? ratio(countX, countZ)
-                                  : ratio(countX, countY);
+    float aspect = direction == 0 ? ratio(1, 2) : direction == 1 ? ratio(0, 2) : ratio(0, 1);
     SliceQuad quad{};
     quad.width = aspect <= 1.0f ? aspect : 1.0f;
     quad.height = aspect <= 1.0f ? 1.0f : 1.0f / aspect;
@@ -171,6 +171,15 @@ SliceQuad computeSliceQuad(int direction, float position, int countX, int countY
         for (int axis = 0; axis < 3; ++axis)
             quad.texCoords[corner][axis] = byDirection[row][corner][axis];
     return quad;
+}
+
+SliceQuad computeSliceQuad(int direction, float position, int countX, int countY, int countZ)
+{
+    VolumeGrid grid;
+    grid.counts[0] = countX;
+    grid.counts[1] = countY;
+    grid.counts[2] = countZ;
+    return computeSliceQuad(direction, position, grid);
 }
 
 PostprocessingQuad computePostprocessingQuad(

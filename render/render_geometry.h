@@ -77,6 +77,9 @@ struct SliceQuad {
 };
 
 // direction 0 = x, 1 = y, anything else = z; position is the texture coordinate along it.
+// The slice keeps the physical proportions of its two axes (count times spacing), so a
+// volume without spacing shows its slices in the proportions of their sample counts.
+SliceQuad computeSliceQuad(int direction, float position, const VolumeGrid& grid);
 SliceQuad computeSliceQuad(int direction, float position, int countX, int countY, int countZ);
 
 struct PostprocessingQuad {

@@ -7,11 +7,9 @@
 
 #include <GL/glew.h>
 
-void drawSlice()
+void drawSlice(const VolumeGrid& grid)
 {
-    const RenderState& s = renderState;
-    const SliceQuad quad =
-        computeSliceQuad(s.sliceDirection, s.slicePosition, s.sliceCountX, s.sliceCountY, s.sliceCountZ);
+    const SliceQuad quad = computeSliceQuad(renderState.sliceDirection, renderState.slicePosition, grid);
     const float w = quad.width * 0.5f;
     const float h = quad.height * 0.5f;
     const float corners[4][2] = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};

@@ -1,5 +1,7 @@
 // The slicing view: one axis-aligned slice of the intensity texture as a quad fitted into the
-// unit square with the slice's own aspect ratio.
+// unit square in the slice's physical proportions (the grid's counts and spacing).
 #pragma once
 
-void drawSlice();
+#include "render/render_geometry.h"
+
+void drawSlice(const VolumeGrid& grid);

@@ -117,6 +117,10 @@ uniform int skipEmptySpace = 1;
 // The step is this many times as long while the user drags a camera, light or transfer-function
 // control: cheaper frames that look alike (the opacity follows the length of each segment).
 uniform float stepFactor = 1.0;
+// Window and level of the slice, X-ray and MIP views: the densities windowLow..windowHigh
+// spread over black to white. The default window leaves every density as it is.
+uniform float windowLow = 0.0;
+uniform float windowHigh = 1.0;
 
 //--------------------------------------------------------------------------------------------------
 // [SECTION] Constants
@@ -216,6 +220,12 @@ float density(vec3 p)
     return textureLod(tex_intensity, p, 0.0).r;
 }
 
+// The grey a density shows with under the window; the default window returns it unchanged.
+float windowed(float value)
+{
+    return clamp((value - windowLow) / (windowHigh - windowLow), 0.0, 1.0);
+}
+
 // Colour and opacity of a ray segment of the given length (box units) along which the density
 // runs from front to back. Classifying whole segments instead of their end samples keeps a
 // narrow transfer-function feature that the density passes between two samples, so coarse
@@ -292,7 +302,7 @@ bool passable(Ray ray, float maximum, bool transparent)
     if (RENDERMODE == 0)
         return transparent;
     if (RENDERMODE == 1)
-        return maximum <= 0.0;
+        return windowed(maximum) <= 0.0;
     if (RENDERMODE == 2)
         return maximum <= ray.knownMaximum;
     if (RENDERMODE == 3)
@@ -522,7 +532,7 @@ vec4 xray(Ray ray)
 {
     float sum = 0.0;
     for (int i = ray.firstSample; i < maxSteps && sampleAt(ray, i) <= ray.end; ++i)
-        sum += density(pointAt(ray, sampleAt(ray, i)));
+        sum += windowed(density(pointAt(ray, sampleAt(ray, i))));
     // Attenuation of a ray through the density integral: grows with the material crossed.
     float attenuation = 1.0 - exp(-xrayDensity * sum * ray.step);
     return vec4(1.0, 1.0, 1.0, attenuation);
@@ -537,7 +547,7 @@ vec4 maximumIntensity(Ray ray)
     float maximum = ray.knownMaximum;
     for (int i = ray.firstSample; i < maxSteps && sampleAt(ray, i) <= ray.end; ++i)
         maximum = max(maximum, density(pointAt(ray, sampleAt(ray, i))));
-    return vec4(1.0, 1.0, 1.0, maximum);
+    return vec4(1.0, 1.0, 1.0, windowed(maximum));
 }
 
 vec4 referenceSum(Ray ray)
@@ -642,7 +652,7 @@ vec4 sharpened()
 //--------------------------------------------------------------------------------------------------
 vec4 sliceColor()
 {
-    float value = density(gl_TexCoord[0].xyz);
+    float value = windowed(density(gl_TexCoord[0].xyz));
     return applytransfer == 1 ? texture1D(tex_transfer, value) : vec4(vec3(value), 1.0);
 }
 

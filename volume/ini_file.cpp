@@ -106,19 +106,73 @@ VoxelSpacing readVoxelSpacing(const std::string& dataFile)
     return spacing;
 }
 
+// Read back as readVoxelSpacing and readScanFacts read them.
+static float parsedAs(float, const char* text) { return std::strtof(text, nullptr); }
+static double parsedAs(double, const char* text) { return std::strtod(text, nullptr); }
+
+// The shortest text that reads back to the same number: "1.2", not "1.20000005".
+template <class Number> static std::string shortestText(Number number, int mostDigits)
+{
+    char value[32];
+    for (int digits = 6; digits <= mostDigits; ++digits) {
+        std::snprintf(value, sizeof value, "%.*g", digits, double(number));
+        if (parsedAs(number, value) == number)
+            break;
+    }
+    return value;
+}
+
 std::string voxelSpacingText(const VoxelSpacing& spacing)
 {
     std::string text = std::string("[") + spacingSection + "]\n";
     const float values[3] = {spacing.x, spacing.y, spacing.z};
-    for (int n = 0; n < 3; ++n) {
-        // The shortest text that reads back to the same float: "1.2", not "1.20000005".
-        char value[32];
-        for (int digits = 6; digits <= 9; ++digits) {
-            std::snprintf(value, sizeof value, "%.*g", digits, double(values[n]));
-            if (std::strtof(value, nullptr) == values[n])
-                break;
-        }
-        text += std::string(spacingKeys[n]) + "=" + value + "\n";
+    for (int n = 0; n < 3; ++n)
+        text += std::string(spacingKeys[n]) + "=" + shortestText(values[n], 9) + "\n";
+    return text;
+}
+
+static const char* const scanSection = "Scan";
+static const char* const axesKey = "Axes";
+static const char* const patientAxes = "patient";
+static const char* const windowKeys[2] = {"Window Low", "Window High"};
+
+// A finite number, or NaN for anything else.
+static double parseNumber(const std::string& text)
+{
+    const std::string value = trimmed(text);
+    errno = 0;
+    char* end = nullptr;
+    const double number = std::strtod(value.c_str(), &end);
+    const bool whole = !value.empty() && end == value.c_str() + value.size();
+    return whole && errno != ERANGE && std::isfinite(number) ? number : std::nan("");
+}
+
+ScanFacts readScanFacts(const std::string& dataFile)
+{
+    const std::filesystem::path file = sideFilePath(dataFile);
+    ScanFacts facts;
+    facts.axesKnown = sameName(trimmed(readIniString(file, scanSection, axesKey, "")), patientAxes);
+    const double low = parseNumber(readIniString(file, scanSection, windowKeys[0], ""));
+    const double high = parseNumber(readIniString(file, scanSection, windowKeys[1], ""));
+    facts.windowKnown = high > low;   // false for NaN too
+    if (facts.windowKnown) {
+        facts.windowLow = low;
+        facts.windowHigh = high;
     }
+    return facts;
+}
+
+std::string scanFactsText(const ScanFacts& facts)
+{
+    if (!facts.axesKnown && !facts.windowKnown)
+        return "";
+    std::string text = std::string("[") + scanSection + "]\n";
+    if (facts.axesKnown)
+        text += std::string("; x from the patient's right to left, y from back to front, z from head to feet\n") +
+            axesKey + "=" + patientAxes + "\n";
+    if (facts.windowKnown)
+        text += std::string("; the scan's values that became 0 and 4095\n") + windowKeys[0] + "=" +
+            shortestText(facts.windowLow, 17) + "\n" + windowKeys[1] + "=" + shortestText(facts.windowHigh, 17) +
+            "\n";
     return text;
 }

@@ -1,6 +1,6 @@
 // The ".ini" side file of a volume: a minimal INI reader (sections, key = value, ';' and '#'
-// comments, names compared without regard to case) and the voxel spacing it may give.
-// What the spacing is used for is left to the renderer.
+// comments, names compared without regard to case), the voxel spacing it may give and what the
+// converter knew of the scan. What they are used for is left to the renderer and the view.
 #pragma once
 
 #include <filesystem>
@@ -28,3 +28,19 @@ VoxelSpacing readVoxelSpacing(const std::string& dataFile);
 
 // The side file that gives that spacing (as readVoxelSpacing reads it back).
 std::string voxelSpacingText(const VoxelSpacing& spacing);
+
+// What kestrane-import knew of the scan behind a volume (section "Scan"): "Axes = patient" when
+// x runs from the patient's right to left, y from back to front and z from head to feet;
+// "Window Low" and "Window High" the scan's values that became 0 and 4095.
+struct ScanFacts {
+    bool axesKnown = false;
+    bool windowKnown = false;   // a finite window with high above low
+    double windowLow = 0.0;
+    double windowHigh = 0.0;
+};
+
+// Nothing known for a side file (or section) without them.
+ScanFacts readScanFacts(const std::string& dataFile);
+
+// The section that gives those facts (as readScanFacts reads it back); empty when none is known.
+std::string scanFactsText(const ScanFacts& facts);

@@ -311,6 +311,7 @@ void readInto(
     volume.spacingX = spacing.x;
     volume.spacingY = spacing.y;
     volume.spacingZ = spacing.z;
+    volume.scan = readScanFacts(path);
     readSizes(file.get(), path, volume);
     size_t count = voxelCountOf(volume);
     checkSizes(sizeCheck, volume);
@@ -378,6 +379,7 @@ bool prepareVolume(const std::string& path, PreparedSamples read, Volume& volume
         loaded.spacingX = read.spacingX;
         loaded.spacingY = read.spacingY;
         loaded.spacingZ = read.spacingZ;
+        loaded.scan = read.scan;
         prepareInto(std::move(read.samples), loaded, made);
     });
 }

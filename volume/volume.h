@@ -5,6 +5,7 @@
 
 #include "volume/available_memory.h"
 #include "volume/brick_grid.h"
+#include "volume/ini_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,8 @@ struct Volume {
     float spacingX = 1.0f;
     float spacingY = 1.0f;
     float spacingZ = 1.0f;
+    // The patient's axes and the scan's values, where the converter wrote them beside it.
+    ScanFacts scan;
 
     Volume()
         : samples(1, 0.0f)
@@ -71,6 +74,7 @@ using VolumeFileReader = std::function<bool(const std::string& path, Volume& vol
 struct PreparedSamples {
     int32_t sizeX = 0, sizeY = 0, sizeZ = 0;
     float spacingX = 1.0f, spacingY = 1.0f, spacingZ = 1.0f;
+    ScanFacts scan;
     std::unique_ptr<uint16_t[]> samples;
 };
 

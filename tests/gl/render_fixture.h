@@ -29,6 +29,7 @@
 #include "render/light.h"
 #include "render/ray_caster.h"
 #include "render/render_objects.h"
+#include "render/slice_view.h"
 #include "tests/support/gl_context.h"
 #include "tools/volume_shapes.h"
 #include "transfer/preintegration.h"
@@ -457,6 +458,29 @@ protected:
         glReadPixels(w.viewportX, w.viewportY, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
             image.rgba.data());
         return image;
+    }
+
+    // The slicing view as the display callback draws it: orthographic, 0.7 units each way.
+    Image drawSliceFrame()
+    {
+        glViewport(0, 0, viewSize, viewSize);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-0.7, 0.7, -0.7, 0.7, 0, 15);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        drawSlice(rayCaster->grid);
+        return readView();
+    }
+
+    // Each pixel shows one voxel's own value, as with the panel's nearest-neighbour interpolation.
+    static void sampleNearest()
+    {
+        glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+        glBindTexture(GL_TEXTURE_3D, volumeTexture());
+        setTextureFilters(GL_TEXTURE_3D, GL_NEAREST);
     }
 
     // Window pixel of a point of the scene frame (camera applied, before the box's own move).

@@ -57,14 +57,7 @@ TEST_F(RenderPrograms, TheSliceViewDrawsTheSamePixelsAsTheProgramOfAllPaths)
         Image images[2];
         for (bool specialised : {true, false}) {
             shaderProgram->specialised = specialised;
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glOrtho(-0.7, 0.7, -0.7, 0.7, 0, 15);
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            drawSlice();
-            images[specialised] = readView();
+            images[specialised] = drawSliceFrame();
         }
         EXPECT_EQ(largestDifference(images[0].rgba, images[1].rgba), 0) << applytransfer;
         EXPECT_GT(largestDifference(images[1].rgba, std::vector<uint8_t>(images[1].rgba.size(), 0)), 100);

@@ -14,21 +14,6 @@ protected:
         setUniformInt("modi", 0);
     }
 
-    // The slicing view as the display callback draws it: orthographic, 0.7 units each way.
-    Image drawSliceFrame()
-    {
-        glViewport(0, 0, viewSize, viewSize);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-0.7, 0.7, -0.7, 0.7, 0, 15);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        drawSlice();
-        return readView();
-    }
-
     void showSlice(int direction, float position)
     {
         renderState.sliceDirection = direction;
@@ -75,6 +60,27 @@ TEST_F(RenderSliceView, QuadKeepsTheSliceAspect)
         EXPECT_NEAR(litWidth(image, viewSize / 2), c.width * pixelsPerUnit, 2);
         EXPECT_NEAR(litHeight(image, viewSize / 2), c.height * pixelsPerUnit, 2);
         EXPECT_EQ(image.at(viewSize / 2, viewSize / 2), (Rgba{255, 255, 255, 255}));
+    }
+}
+
+// A cube of samples twice as far apart along x as along y and z: its slices are 2:1 wherever
+// x is one of their axes, square otherwise.
+TEST_F(RenderSliceView, SpacingGivesTheSliceItsPhysicalProportions)
+{
+    uploadVolume(16, 16, 16, [](float, float, float) { return 1.0f; });
+    rayCaster->grid.spacing[0] = 2.0f;
+    struct Case {
+        int direction;
+        float width, height;
+    } const cases[] = {{0, 1.0f, 1.0f}, {1, 1.0f, 0.5f}, {2, 1.0f, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
+        showSlice(c.direction, 0.5f);
+        Image image = drawSliceFrame();
+        const int width = litWidth(image, viewSize / 2), height = litHeight(image, viewSize / 2);
+        EXPECT_NEAR(width, c.width * pixelsPerUnit, 2);
+        EXPECT_NEAR(height, c.height * pixelsPerUnit, 2);
+        EXPECT_NEAR(float(width) / float(height), c.width / c.height, 0.03f);
     }
 }
 

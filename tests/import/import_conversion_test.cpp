@@ -287,7 +287,9 @@ TEST_F(ConvertScan, WritesTheReorderedSamplesTheSizesAndTheSpacing)
     EXPECT_EQ(spacing.y, 0.75f);
     EXPECT_EQ(spacing.z, 3.0f);
     EXPECT_EQ(readFile((dir / "out.ini").string()),
-        "[DatFile]\noldDat Spacing X=0.5\noldDat Spacing Y=0.75\noldDat Spacing Z=3\n");
+        "[DatFile]\noldDat Spacing X=0.5\noldDat Spacing Y=0.75\noldDat Spacing Z=3\n"
+        "[Scan]\n; x from the patient's right to left, y from back to front, z from head to feet\n"
+        "Axes=patient\n; the scan's values that became 0 and 4095\nWindow Low=0\nWindow High=4095\n");
     EXPECT_NE(console.find("- Axes: x <- -i, y <- j, z <- -k"), std::string::npos) << console;
     EXPECT_NE(console.find("\r- Converting (0%) ...\r- Converting (100%) ...\n"), std::string::npos)
         << console;
@@ -310,6 +312,28 @@ TEST_F(ConvertScan, DefaultWindowIsTheHalfPercentilesAndIsPrinted)
     EXPECT_EQ(sampleOf(dat, 0), 0);
     EXPECT_EQ(sampleOf(dat, 500), uint16_t(std::lround((500 - 4.995) / (994.005 - 4.995) * 4095)));
     EXPECT_EQ(sampleOf(dat, 999), 4095);
+}
+
+// The side file says whether the axes are the patient's and which scan values the window
+// took, and the volume reader reads both back.
+TEST_F(ConvertScan, TheSideFileMarksKnownAxesAndTheWindow)
+{
+    std::vector<float> values(8, 1.0f);
+    for (bool oriented : {true, false}) {
+        SCOPED_TRACE(oriented);
+        Scan scan = scanOf(values, {2, 2, 2});
+        scan.oriented = oriented;
+        if (oriented)
+            scan.direction = orientations[0].direction;
+        request.windowGiven = true;
+        request.window = {-1024.5, 2375.25};
+        convertQuietly(scan);
+        const ScanFacts facts = readScanFacts(request.output);
+        EXPECT_EQ(facts.axesKnown, oriented);
+        EXPECT_TRUE(facts.windowKnown);
+        EXPECT_EQ(facts.windowLow, -1024.5);
+        EXPECT_EQ(facts.windowHigh, 2375.25);
+    }
 }
 
 TEST_F(ConvertScan, ReportsProgressOncePerPercentInOrder)

@@ -1,8 +1,8 @@
 // The mouse and key controls of the 3D view: with "-viewcontrols on" a drag in the view turns,
 // zooms and pans the camera the panel edits (as a saved options file shows) and "r" brings
 // back the first picture exactly; without the switch the same input changes nothing.
+#include "tests/system/demo_head_run.h"
 #include "tests/system/transfer_window_support.h"
-#include "tools/volume_shapes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,26 +16,13 @@ using panel_test::PanelRun;
 
 const char* const keyboardBlock = "  Keyboard:\n    [CTRL+G]             save screenshot\n\n";
 
-struct ViewRun {
-    AppRun app;
-    PanelRun panel{app};
-    int left = 0, width = 0, height = 0;
-
+struct ViewRun : DemoHeadRun {
     explicit ViewRun(std::vector<std::string> args)
-        : app(args, false)
+        : DemoHeadRun(args)
     {
-        writeShapeFile(app.path("head.dat"), VolumeShape::Demo, 40, 40, 30);
-        app.start();
-        if (!app.waitForOutput("- Gradients computed."))
-            return;
-        app.settle();
-        left = panel.renderLeft();
-        app.windowSize(width, height);
-        panel.click("Volume Rendering");
+        if (left > 0)
+            panel.click("Volume Rendering");
     }
-
-    int centreX() const { return left + (width - left) / 2; }
-    int centreY() const { return height / 2; }
 
     // The render view below the status line, as RGB bytes.
     std::vector<unsigned char> picture()
@@ -85,7 +72,9 @@ TEST(ViewControls, MouseTurnsZoomsAndPansTheCameraAndRBringsBackTheFirstPicture)
     ASSERT_GT(run.left, 0);
     const std::string out = run.app.output();
     EXPECT_NE(out.find("  Keyboard:\n    [CTRL+G]             save screenshot\n"
-                       "    [R]                  reset the camera to the last load's\n\n"
+                       "    [R]                  reset the camera to the last load's\n"
+                       "    [1]...[6]            anterior, posterior, left, right, superior, inferior view\n"
+                       "    [W]                  reset the window and level\n\n"
                        "  Mouse in the 3D view:\n"),
         std::string::npos)
         << out;

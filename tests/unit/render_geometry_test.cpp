@@ -130,6 +130,30 @@ TEST(RenderSliceQuad, FitsTheSliceIntoTheUnitSquare)
     EXPECT_FLOAT_EQ(none.height, 1.0f);
 }
 
+TEST(RenderSliceQuad, TakesTheProportionsOfCountTimesSpacing)
+{
+    struct Case {
+        int direction;
+        float spacing[3];
+        float width, height;
+    } const cases[] = {
+        {2, {2, 1, 1}, 1.0f, 0.5f},      // 64 x 64 in z, x twice as far apart: 2:1
+        {1, {1, 1, 0.5f}, 1.0f, 0.5f},   // x against half-spaced z
+        {0, {1, 1, 4}, 0.25f, 1.0f},     // y against z four times as far apart
+        {0, {3, 1, 1}, 1.0f, 1.0f},      // x is the slice's own axis: no effect
+    };
+    for (const Case& c : cases) {
+        VolumeGrid grid;
+        for (int axis = 0; axis < 3; ++axis) {
+            grid.counts[axis] = 64;
+            grid.spacing[axis] = c.spacing[axis];
+        }
+        SliceQuad quad = computeSliceQuad(c.direction, 0.5f, grid);
+        EXPECT_FLOAT_EQ(quad.width, c.width) << "direction " << c.direction;
+        EXPECT_FLOAT_EQ(quad.height, c.height) << "direction " << c.direction;
+    }
+}
+
 TEST(RenderSliceQuad, TextureCoordinatesFollowTheDirectionTable)
 {
     const float p = 0.3f;

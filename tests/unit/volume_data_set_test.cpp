@@ -46,6 +46,35 @@ TEST(VolumeDataSet, IniReaderFindsKeysOfItsSectionOnly)
     EXPECT_EQ(readIniString(file.string() + ".missing", "DatFile", "oldDat Spacing X", "1.0"), "1.0");
 }
 
+// Volumes without the converter's section, or with unusable values in it, know nothing more.
+TEST(VolumeDataSet, ScanFactsAreReadOnlyWhereTheSideFileGivesThem)
+{
+    const struct {
+        const char* text;
+        bool axesKnown, windowKnown;
+        double low, high;
+    } cases[] = {
+        {"[DatFile]\noldDat Spacing X=2\n", false, false, 0, 0},
+        {"[Scan]\nAxes=patient\nWindow Low=-1024\nWindow High=2375.5\n", true, true, -1024, 2375.5},
+        {"[Scan]\n axes = \"Patient\" \n", true, false, 0, 0},
+        {"[Scan]\nAxes=file\nWindow Low=5\nWindow High=5\n", false, false, 0, 0},
+        {"[Scan]\nWindow Low=0\nWindow High=inf\n", false, false, 0, 0},
+        {"[Other]\nAxes=patient\nWindow Low=0\nWindow High=1\n", false, false, 0, 0},
+    };
+    const fs::path dat = fs::temp_directory_path() / ("kestrane_scan_facts_" + std::to_string(getpid()) + ".dat");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(sideFilePath(dat.string())) << c.text;
+        const ScanFacts facts = readScanFacts(dat.string());
+        EXPECT_EQ(facts.axesKnown, c.axesKnown);
+        EXPECT_EQ(facts.windowKnown, c.windowKnown);
+        EXPECT_EQ(facts.windowLow, c.low);
+        EXPECT_EQ(facts.windowHigh, c.high);
+    }
+    fs::remove(sideFilePath(dat.string()));
+    EXPECT_FALSE(readScanFacts(dat.string()).axesKnown);
+}
+
 TEST(VolumeDataSet, SideFileSitsNextToTheDataFile)
 {
     EXPECT_EQ(sideFilePath("/data/sets/head.dat"), fs::path("/data/sets/head.ini"));

@@ -1,0 +1,39 @@
+#include "app/slice_pointer.h"
+
+#include "app/density_window.h"
+#include "app/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool voxelUnderPointer(
+    int x, int y, int width, int height, float aspect, const SliceQuad& quad, const VolumeGrid& grid, int voxel[3])
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    // The pixel's centre in the projection's units, y upwards, then its place on the quad.
+    const ProjectionExtent e = projectionExtent(aspect);
+    const float u = e.left + (x + 0.5f) / width * (e.right - e.left);
+    const float v = e.top - (y + 0.5f) / height * (e.top - e.bottom);
+    const float across = u / quad.width + 0.5f;
+    const float upwards = v / quad.height + 0.5f;
+    if (!(across >= 0.0f && across < 1.0f && upwards >= 0.0f && upwards < 1.0f))
+        return false;
+    // Corners: bottom left, bottom right, top right, top left.
+    const auto& c = quad.texCoords;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float t = c[0][axis] + across * (c[1][axis] - c[0][axis]) + upwards * (c[3][axis] - c[0][axis]);
+        const int count = std::max(grid.counts[axis], 1);
+        voxel[axis] = std::clamp(static_cast<int>(std::floor(t * count)), 0, count - 1);
+    }
+    return true;
+}
+
+std::string voxelReadout(const int voxel[3], float density, const ScanFacts& scan)
+{
+    std::string text = "Voxel " + std::to_string(voxel[0] + 1) + ", " + std::to_string(voxel[1] + 1) + ", " +
+        std::to_string(voxel[2] + 1) + ": " + std::to_string(storedValue(density));
+    if (scan.windowKnown)
+        text += ", scan " + shortNumber(scanValue(density, scan));
+    return text;
+}

@@ -1,0 +1,19 @@
+// The voxel under the pointer in the slice view and the line that tells its value (with
+// "-viewcontrols on"). Plain arithmetic over the slice quad and the orthographic projection
+// that the slice view is drawn with; view_controls.cpp keeps the pointer.
+#pragma once
+
+#include "render/render_geometry.h"
+#include "volume/ini_file.h"
+
+#include <string>
+
+// The voxel (0-based per axis) whose cell holds the slice point under the pixel (x, y), counted
+// from the top-left corner of a view of width x height pixels drawn with projectionExtent of
+// aspect; false where the pixel shows no slice.
+bool voxelUnderPointer(
+    int x, int y, int width, int height, float aspect, const SliceQuad& quad, const VolumeGrid& grid, int voxel[3]);
+
+// "Voxel 13, 41, 8: 2047" (1-based like the slice numbers; the stored value 0..4095), then
+// "scan 312.5" where the converter's window is known.
+std::string voxelReadout(const int voxel[3], float density, const ScanFacts& scan);

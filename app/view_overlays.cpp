@@ -1,0 +1,196 @@
+#include "app/view_overlays.h"
+
+#include "app/layout.h"
+#include "app/slice_pointer.h"
+#include "app/view_controls.h"
+#include "core/render_context.h"
+#include "core/render_state.h"
+#include "core/window_state.h"
+#include "render/camera.h"
+#include "render/orientation.h"
+#include "render/render_objects.h"
+#include "volume/data_set.h"
+#include "volume/volume.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+void* const font = GLUT_BITMAP_HELVETICA_12;
+constexpr int fontHeight = 12;
+constexpr int margin = 10;        // from the view's edges
+constexpr int labelGap = 12;      // from the slice's edges to a label's centre
+constexpr int markerSize = 90;    // the orientation marker's square, in pixels
+constexpr float markerReach = 1.5f;
+
+void setOverlayColour() { glColor4f(1.0f, 1.0f, 0.6f, 1.0f); }
+
+void drawString(const std::string& text)
+{
+    for (unsigned char c : text)
+        glutBitmapCharacter(font, c);
+}
+
+int textWidth(const std::string& text)
+{
+    return glutBitmapLength(font, reinterpret_cast<const unsigned char*>(text.c_str()));
+}
+
+// Moves the raster position, valid at (x, y), so that the text is centred there.
+void drawCentredAtRasterPosition(const std::string& text)
+{
+    glBitmap(0, 0, 0, 0, -0.5f * textWidth(text), -0.5f * (fontHeight - 3), nullptr);
+    drawString(text);
+}
+
+// Pixel coordinates of the current viewport, origin at its bottom left.
+void beginPixelFrame(const ViewportRect& view)
+{
+    glViewport(view.x, view.y, view.width, view.height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, view.width, 0, view.height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+void endFrame()
+{
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void drawLine(int row, const std::string& text)
+{
+    glRasterPos2i(margin, margin + row * (fontHeight + 6));
+    drawString(text);
+}
+
+void drawCentred(float x, float y, const std::string& text)
+{
+    glRasterPos2f(x, y);
+    drawCentredAtRasterPosition(text);
+}
+
+// The labels beside the middle of each edge of the slice, in the projection the slice is
+// drawn with.
+void drawSliceLabels(const RenderViewLayout& layout)
+{
+    const SliceQuad quad =
+        computeSliceQuad(renderState.sliceDirection, renderState.slicePosition, volumeGridOf(currentVolume));
+    const EdgeLabels labels = sliceEdgeLabels(renderState.sliceDirection, currentVolume.scan.axesKnown);
+    const ProjectionExtent e = projectionExtent(layout.aspect);
+    const float perUnitX = layout.view.width / (e.right - e.left);
+    const float perUnitY = layout.view.height / (e.top - e.bottom);
+    const float midX = -e.left * perUnitX, midY = -e.bottom * perUnitY;
+    const float halfWidth = 0.5f * quad.width * perUnitX, halfHeight = 0.5f * quad.height * perUnitY;
+    drawCentred(midX - halfWidth - labelGap, midY, labels.left);
+    drawCentred(midX + halfWidth + labelGap, midY, labels.right);
+    drawCentred(midX, midY + halfHeight + labelGap, labels.top);
+    drawCentred(midX, midY - halfHeight - labelGap, labels.bottom);
+}
+
+void drawSliceReadout()
+{
+    int voxel[3];
+    if (!viewControlsVoxelUnderPointer(voxel))
+        return;
+    const float density = *currentVolume.sampleAt(voxel[0], voxel[1], voxel[2]);
+    drawLine(0, voxelReadout(voxel, density, currentVolume.scan));
+}
+
+// Whether an axis of the current model-view points along the view, so that its letters
+// would sit on top of each other in the middle.
+bool pointsAtTheEye(int axis)
+{
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    return m[axis * 4] * m[axis * 4] + m[axis * 4 + 1] * m[axis * 4 + 1] < 0.1f;
+}
+
+void drawMarkerAxis(int axis, bool axesKnown)
+{
+    const float colours[3][3] = {{1, 0.3f, 0.3f}, {0.3f, 1, 0.3f}, {0.4f, 0.6f, 1}};
+    float from[3] = {0, 0, 0}, to[3] = {0, 0, 0}, low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+    to[axis] = 1.0f;
+    from[axis] = axesKnown ? -1.0f : 0.0f;
+    high[axis] = 1.25f;
+    low[axis] = -1.25f;
+    glColor4f(colours[axis][0], colours[axis][1], colours[axis][2], 1.0f);
+    glBegin(GL_LINES);
+    glVertex3fv(from);
+    glVertex3fv(to);
+    glEnd();
+    if (pointsAtTheEye(axis))
+        return;
+    glRasterPos3fv(high);
+    drawCentredAtRasterPosition(axisEndLabel(axis, true, axesKnown));
+    if (!axesKnown)
+        return;
+    glRasterPos3fv(low);
+    drawCentredAtRasterPosition(axisEndLabel(axis, false, axesKnown));
+}
+
+// The volume's axes as the camera turns them, in the view's lower right corner.
+void drawOrientationMarker(const ViewportRect& view)
+{
+    const Camera* camera = renderContext->camera;
+    if (camera == nullptr || renderState.cameraRotation == nullptr)
+        return;
+    glViewport(view.x + view.width - markerSize - margin, view.y + margin, markerSize, markerSize);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(-markerReach, markerReach, -markerReach, markerReach, -2, 2);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    float lookAt[16];
+    lookAtRotation(cameraLookAt(camera->zoom, renderState.cameraTranslation), lookAt);
+    glLoadMatrixf(lookAt);
+    glMultMatrixf(renderState.cameraRotation);
+    for (int axis = 0; axis < 3; ++axis)
+        drawMarkerAxis(axis, currentVolume.scan.axesKnown);
+    endFrame();
+}
+
+bool overlaysShown()
+{
+    return viewControlsEnabled && renderState.dataLoaded && intensityTexture != 0 && GLEW_EXT_texture3D;
+}
+
+}   // namespace
+
+void drawViewOverlays()
+{
+    if (!overlaysShown())
+        return;
+    const WindowState& w = windowState;
+    const RenderViewLayout layout = renderViewLayout(
+        w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight, renderState.showTransferFunction == 1);
+    if (layout.view.width <= 0 || layout.view.height <= 0)
+        return;
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_VIEWPORT_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    beginPixelFrame(layout.view);
+    setOverlayColour();
+    const bool slicing = renderState.modi == 0;
+    if (slicing) {
+        drawSliceLabels(layout);
+        drawSliceReadout();
+    }
+    if (viewControlsWindowDragging())
+        drawLine(slicing ? 1 : 0, windowText(viewControlsWindow(), currentVolume.scan));
+    endFrame();
+    if (!slicing)
+        drawOrientationMarker(layout.view);
+    glPopAttrib();
+}

@@ -1,0 +1,141 @@
+// The arithmetic behind reading a volume in the views: the window and level of a right drag,
+// the voxel under the pointer and its readout, the slice view's edge labels and the standard
+// views' rotations.
+#include "app/density_window.h"
+#include "app/layout.h"
+#include "app/slice_pointer.h"
+#include "app/view_controls.h"
+#include "render/camera.h"
+#include "render/orientation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+ScanFacts ctWindow()
+{
+    ScanFacts scan;
+    scan.windowKnown = true;
+    scan.windowLow = -1000.0;
+    scan.windowHigh = 3095.0;   // one scan unit per stored step
+    return scan;
+}
+
+}   // namespace
+
+TEST(DensityWindow, ASidewaysDragWidensAndAnUpwardDragRaisesTheLevel)
+{
+    const DensityWindow full;
+    struct Case {
+        float dx, dy, width, level;
+    } const cases[] = {
+        {0, 0, 1.0f, 0.5f},
+        {-256, 0, 0.5f, 0.5f},    // half a 512-pixel drag to the left: half as wide
+        {0, -128, 1.0f, 0.75f},   // up: a higher level, so a darker picture
+        {-256, 64, 0.5f, 0.375f},
+        {-4000, 0, 1.0f / 4095.0f, 0.5f},   // never narrower than one stored step
+    };
+    for (const Case& c : cases) {
+        const DensityWindow w = draggedWindow(full, c.dx, c.dy);
+        EXPECT_NEAR(w.width(), c.width, 1e-6f) << c.dx << ", " << c.dy;
+        EXPECT_NEAR(w.level(), c.level, 1e-6f) << c.dx << ", " << c.dy;
+    }
+}
+
+TEST(DensityWindow, TextGivesStoredValuesAndTheScansWhereKnown)
+{
+    DensityWindow w;
+    w.low = 0.25f;
+    w.high = 0.75f;
+    EXPECT_EQ(windowText(w, ScanFacts()), "Window 2047.5 at level 2047.5");
+    EXPECT_EQ(windowText(w, ctWindow()), "Window 2047.5 at level 2047.5 (scan 2047.5 at 1047.5)");
+}
+
+TEST(SlicePointer, EachPixelOfTheSliceNamesTheVoxelUnderIt)
+{
+    // A 200 x 100 view (aspect 2: 2.8 x 1.4 units) showing the z slice of a 4 x 2 x 3 grid;
+    // the quad is 1 x 0.5 units, so 1/4 unit (about 17.9 pixels) per voxel across.
+    VolumeGrid grid;
+    grid.counts[0] = 4;
+    grid.counts[1] = 2;
+    grid.counts[2] = 3;
+    const SliceQuad quad = computeSliceQuad(2, 0.9f, grid);
+    struct Case {
+        int x, y;
+        bool inside;
+        int voxel[3];
+    } const cases[] = {
+        {100, 50, true, {2, 0, 2}},   // just right of and below the centre
+        {99, 49, true, {1, 1, 2}},
+        {65, 66, true, {0, 0, 2}},    // lower left corner
+        {134, 33, true, {3, 1, 2}},   // upper right
+        {60, 50, false, {}},          // left of the slice
+        {100, 10, false, {}},         // above it
+    };
+    for (const Case& c : cases) {
+        int voxel[3] = {-1, -1, -1};
+        const bool inside = voxelUnderPointer(c.x, c.y, 200, 100, 2.0f, quad, grid, voxel);
+        EXPECT_EQ(inside, c.inside) << c.x << ", " << c.y;
+        if (!inside || !c.inside)
+            continue;
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(voxel[axis], c.voxel[axis]) << c.x << ", " << c.y << " axis " << axis;
+    }
+}
+
+TEST(SlicePointer, ReadoutTellsTheVoxelTheStoredValueAndTheScansValue)
+{
+    const int voxel[3] = {12, 0, 7};
+    EXPECT_EQ(voxelReadout(voxel, 2047.0f / 4095.0f, ScanFacts()), "Voxel 13, 1, 8: 2047");
+    EXPECT_EQ(voxelReadout(voxel, 2047.0f / 4095.0f, ctWindow()), "Voxel 13, 1, 8: 2047, scan 1047");
+}
+
+TEST(Orientation, SliceEdgesAreLabelledWithThePatientsSidesOrTheAxes)
+{
+    struct Case {
+        int direction;
+        bool known;
+        EdgeLabels labels;   // left, right, top, bottom
+    } const cases[] = {
+        {0, true, {"A", "P", "S", "I"}},   // sagittal: the face on the left, the head up
+        {1, true, {"R", "L", "S", "I"}},   // coronal: the patient's right on the left
+        {2, true, {"R", "L", "A", "P"}},   // axial: the face up
+        {7, true, {"R", "L", "A", "P"}},
+        {0, false, {"+y", "-y", "-z", "+z"}},
+        {2, false, {"-x", "+x", "+y", "-y"}},
+    };
+    for (const Case& c : cases) {
+        const EdgeLabels l = sliceEdgeLabels(c.direction, c.known);
+        EXPECT_EQ(l.left + l.right + l.top + l.bottom, c.labels.left + c.labels.right + c.labels.top + c.labels.bottom)
+            << c.direction << (c.known ? " known" : " unknown");
+    }
+}
+
+TEST(Orientation, StandardViewsTurnTheirSideToTheEyeWithTheHeadUp)
+{
+    struct Case {
+        StandardView view;
+        int eyeAxis, upAxis;   // signed volume axis (1 = +x, -3 = -z) towards the eye, and up
+    } const cases[] = {
+        {StandardView::Anterior, 2, -3}, {StandardView::Posterior, -2, -3}, {StandardView::Left, 1, -3},
+        {StandardView::Right, -1, -3}, {StandardView::Superior, -3, 2}, {StandardView::Inferior, 3, 2},
+    };
+    const float translation[2] = {0.0f, 0.0f};
+    for (float zoom : {1.0f, -1.0f}) {
+        const CameraLookAt look = cameraLookAt(zoom, translation);
+        float lookAt[16], rotation[16], modelView[16];
+        lookAtRotation(look, lookAt);
+        for (const Case& c : cases) {
+            standardViewRotation(c.view, look, rotation);
+            multiplyMatrices(lookAt, rotation, modelView);
+            auto eyeComponent = [&](int signedAxis, int eyeRow) {
+                const int axis = std::abs(signedAxis) - 1;
+                return (signedAxis > 0 ? 1.0f : -1.0f) * modelView[axis * 4 + eyeRow];
+            };
+            EXPECT_NEAR(eyeComponent(c.eyeAxis, 2), 1.0f, 1e-5f) << int(c.view) << " zoom " << zoom;
+            EXPECT_NEAR(eyeComponent(c.upAxis, 1), 1.0f, 1e-5f) << int(c.view) << " zoom " << zoom;
+        }
+    }
+}
