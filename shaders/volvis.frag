@@ -78,6 +78,10 @@ uniform int skipEmptySpace = 1;
 // The step is this many times as long while the user drags a camera, light or transfer-function
 // control: cheaper frames that look alike (the opacity follows the length of each segment).
 uniform float stepFactor = 1.0;
+// Where this picture's lower-left pixel lies in the whole view: 0 in the window; a tile of a
+// larger picture drawn offscreen gives its offset, so that each pixel keeps its noise.
+uniform float pictureOriginX = 0.0;
+uniform float pictureOriginY = 0.0;
 
 // Bounds the work of one ray whatever "dz" is: the step grows instead.
 const int maxSteps = 8192;
@@ -189,7 +193,8 @@ vec4 classifySegment(Ray ray, float front, float back, float segmentLength)
 // and each frame starts every ray at the same place.
 float pixelNoise()
 {
-    return fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    vec2 pixel = gl_FragCoord.xy + vec2(pictureOriginX, pictureOriginY);
+    return fract(52.9829189 * fract(dot(pixel, vec2(0.06711056, 0.00583715))));
 }
 
 vec3 towardsLight()
