@@ -81,14 +81,16 @@ void clearIlErrors()
 
 // DevIL does not report a failed write (a full disk leaves a cut file behind), so it writes to a
 // stream of ours whose every error is seen; a failed write removes its file, keeping the number
-// free. The name is created afresh, never replacing a file that appeared meanwhile.
+// free. The name is created afresh, never replacing a file that appeared meanwhile. ilSaveF's
+// result is no help either: DevIL 1.8 narrows the byte count to a boolean on the way, so a PNG
+// of 256 * n bytes reads as a failure; its error state and the bytes on the stream tell.
 bool savePngFile(const std::string& name)
 {
     std::FILE* file = std::fopen(name.c_str(), "wbx");
     if (file == nullptr)
         return false;
-    bool ok = ilSaveF(IL_PNG, file) != 0;
-    ok = !failed() && ok;
+    ilSaveF(IL_PNG, file);
+    bool ok = !failed() && std::ftell(file) > 0;
     ok = std::fflush(file) == 0 && !std::ferror(file) && ok;
     ok = std::fclose(file) == 0 && ok;
     if (!ok)
