@@ -63,8 +63,11 @@ void drawTwoDimensionalFallback()
     glDisable(GL_TEXTURE_2D);
 }
 
-void setProjection(bool slicing, float aspect, const ViewPart& part)
+}   // namespace
+
+void setViewProjection(float aspect, const ViewPart& part)
 {
+    const bool slicing = renderState.modi == 0;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (slicing) {
@@ -78,6 +81,8 @@ void setProjection(bool slicing, float aspect, const ViewPart& part)
     }
     glMatrixMode(GL_MODELVIEW);
 }
+
+namespace {
 
 void drawRenderView()
 {
@@ -166,9 +171,8 @@ void drawFrame()
 
 void drawView(float aspect, const ViewPart& part)
 {
-    const bool slicing = renderState.modi == 0;
-    setProjection(slicing, aspect, part);
-    if (slicing)
+    setViewProjection(aspect, part);
+    if (renderState.modi == 0)
         drawSlice();
     else
         drawScene();

@@ -12,6 +12,8 @@ void drawFrame();
 // viewport: the render view's picture without the status line and the transfer-function
 // window. aspect is the whole view's; part says which piece of it the viewport shows.
 void drawView(float aspect, const ViewPart& part);
+// The projection of the current mode alone (GL_MODELVIEW is current afterwards).
+void setViewProjection(float aspect, const ViewPart& part);
 void reshapeCallback(int width, int height);
 void keyboardCallback(unsigned char key, int x, int y);
 void specialKeyCallback(int key, int x, int y);
