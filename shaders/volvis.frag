@@ -78,10 +78,13 @@ uniform int skipEmptySpace = 1;
 // The step is this many times as long while the user drags a camera, light or transfer-function
 // control: cheaper frames that look alike (the opacity follows the length of each segment).
 uniform float stepFactor = 1.0;
-// Where this picture's lower-left pixel lies in the whole view: 0 in the window; a tile of a
-// larger picture drawn offscreen gives its offset, so that each pixel keeps its noise.
+// Where this picture's lower-left pixel lies in the whole view, and in the entry and exit
+// images: 0 in the window; a tile of a larger picture drawn offscreen gives its offsets, so that
+// each pixel keeps its noise and reads the exit point the whole picture has there.
 uniform float pictureOriginX = 0.0;
 uniform float pictureOriginY = 0.0;
+uniform float exitImageOriginX = 0.0;
+uniform float exitImageOriginY = 0.0;
 
 // Bounds the work of one ray whatever "dz" is: the step grows instead.
 const int maxSteps = 8192;
@@ -319,7 +322,7 @@ bool setUpRay(out Ray ray)
 {
     // The entry point is this fragment's own interpolated texture coordinate (full precision);
     // the exit point comes from the 8-bit exit image, alpha 0 where the box was not drawn.
-    vec4 exitPoint = texture2DRect(tex_exit, gl_FragCoord.xy);
+    vec4 exitPoint = texture2DRect(tex_exit, gl_FragCoord.xy + vec2(exitImageOriginX, exitImageOriginY));
     if (exitPoint.a < 0.5)
         return false;
     vec3 counts = voxelCounts();
