@@ -4,7 +4,6 @@
 // complete, so that a failure never leaves a partial PNG behind.
 #include "app/screenshot.h"
 #include "core/console.h"
-#include "gl/shader_program.h"
 #include "offscreen/headless_context.h"
 #include "offscreen/offscreen_scene.h"
 #include "offscreen/render_request.h"
@@ -126,34 +125,6 @@ PixelSize tileLimit(const HeadlessContext& context)
         largest.height = std::min(largest.height, edge);
     }
     return largest;
-}
-
-// The viewer reads "shaders/" from its working directory; here also from the build tree and
-// the installed share/kestrane, found from the program's own place.
-fs::path shaderHome()
-{
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error).parent_path();
-    for (const fs::path& home : {fs::current_path(error), program.parent_path(), program.parent_path() / "share/kestrane"})
-        if (fs::is_regular_file(home / "shaders/volvis.frag", error) && fs::is_regular_file(home / "shaders/volvis.vert", error))
-            return home;
-    return fs::path();
-}
-
-bool loadShaders(std::string& error)
-{
-    const fs::path home = shaderHome();
-    if (home.empty()) {
-        error = "no shaders/volvis.vert and shaders/volvis.frag in the working directory, nor in the "
-                "program's build or install tree";
-        return false;
-    }
-    const fs::path previous = fs::current_path();
-    fs::current_path(home);
-    shaderProgram = new ShaderProgram();
-    loadShaderProgram();
-    fs::current_path(previous);
-    return true;
 }
 
 bool initializeDevIL(std::string& error)

@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -169,7 +172,35 @@ void drawTile(const Tile& tile, const Band& band, float aspect, std::vector<unsi
     glReadPixels(renderAreaLeft(), 0, tile.width, tile.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 }
 
+// The viewer reads "shaders/" from its working directory; here also from the build tree and
+// the installed share/kestrane, found from the program's own place.
+fs::path shaderHome()
+{
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error).parent_path();
+    for (const fs::path& home : {fs::current_path(error), program.parent_path(), program.parent_path() / "share/kestrane"})
+        if (fs::is_regular_file(home / "shaders/volvis.frag", error) && fs::is_regular_file(home / "shaders/volvis.vert", error))
+            return home;
+    return fs::path();
+}
+
 }   // namespace
+
+bool loadShaders(std::string& error)
+{
+    const fs::path home = shaderHome();
+    if (home.empty()) {
+        error = "no shaders/volvis.vert and shaders/volvis.frag in the working directory, nor in the "
+                "program's build or install tree";
+        return false;
+    }
+    const fs::path previous = fs::current_path();
+    fs::current_path(home);
+    shaderProgram = new ShaderProgram();
+    loadShaderProgram();
+    fs::current_path(previous);
+    return true;
+}
 
 bool prepareScene(const RenderRequest& request, std::string& error)
 {

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// Builds the shader program from the shaders/ of the working directory, or of the program's
+// build or install tree; false with the reason in error.
+bool loadShaders(std::string& error);
+
 // Needs a current context and the shader program; false with the reason in error.
 bool prepareScene(const RenderRequest& request, std::string& error);
 

@@ -18,19 +18,14 @@ constexpr float smallestStep = 0.0001f;
 constexpr float largestStep = 1.0f;
 constexpr int mostTurntableFrames = 100000;
 
-template <class Number> bool parseWhole(const std::string& text, Number& value)
+// The whole text as one number (from_chars: no sign but '-', no blanks, no trailing text).
+template <class Number> bool parseNumber(const std::string& text, Number& value)
 {
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
-bool parseFloat(const std::string& text, float& value)
-{
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    return !text.empty() && result.ec == std::errc() && result.ptr == end;
-}
 
 bool endsWithPng(const std::string& name)
 {
@@ -84,49 +79,57 @@ bool readMethod(Reader& reader, RenderRequest& request, std::string& error)
     return true;
 }
 
-bool readIso(Reader& reader, RenderRequest& request, std::string& error)
+// The value after an option, taken by take; otherwise the error says what the option takes.
+template <class Take>
+bool readValue(Reader& reader, const std::string& option, const std::string& takes, Take take, std::string& error)
 {
     std::string text;
-    float iso = 0.0f;
-    if (!reader.value("--iso", text, error))
+    if (!reader.value(option, text, error))
         return false;
-    if (!parseFloat(text, iso) || !(iso >= 0.0f && iso <= 1.0f)) {
-        error = "--iso takes a number from 0 to 1, not '" + text + "'";
-        return false;
-    }
-    request.isoValue = iso;
-    return true;
+    if (take(text))
+        return true;
+    error = option + " takes " + takes + ", not '" + text + "'";
+    return false;
+}
+
+bool parseFloatIn(const std::string& text, float low, float high, float& value)
+{
+    return parseNumber(text, value) && value >= low && value <= high;
+}
+
+bool readIso(Reader& reader, RenderRequest& request, std::string& error)
+{
+    const auto take = [&request](const std::string& text) {
+        float iso = 0.0f;
+        if (!parseFloatIn(text, 0.0f, 1.0f, iso))
+            return false;
+        request.isoValue = iso;
+        return true;
+    };
+    return readValue(reader, "--iso", "a number from 0 to 1", take, error);
 }
 
 bool readStep(Reader& reader, RenderRequest& request, std::string& error)
 {
-    std::string text;
-    if (!reader.value("--step", text, error))
-        return false;
-    if (text == "adaptive") {
-        request.adaptiveStep = true;
+    const auto take = [&request](const std::string& text) {
+        float step = 0.0f;
+        request.adaptiveStep = text == "adaptive";
+        if (request.adaptiveStep)
+            return true;
+        if (!parseFloatIn(text, smallestStep, largestStep, step))
+            return false;
+        request.stepSize = step;
         return true;
-    }
-    float step = 0.0f;
-    if (!parseFloat(text, step) || !(step >= smallestStep && step <= largestStep)) {
-        error = "--step takes 'adaptive' or a number from 0.0001 to 1, not '" + text + "'";
-        return false;
-    }
-    request.adaptiveStep = false;
-    request.stepSize = step;
-    return true;
+    };
+    return readValue(reader, "--step", "'adaptive' or a number from 0.0001 to 1", take, error);
 }
 
 bool readSize(Reader& reader, RenderRequest& request, std::string& error)
 {
-    std::string text;
-    if (!reader.value("--size", text, error))
-        return false;
-    if (!parsePictureSize(text, request.width, request.height)) {
-        error = "--size takes WIDTHxHEIGHT with both at least 1, not '" + text + "'";
-        return false;
-    }
-    return true;
+    const auto take = [&request](const std::string& text) {
+        return parsePictureSize(text, request.width, request.height);
+    };
+    return readValue(reader, "--size", "WIDTHxHEIGHT with both at least 1", take, error);
 }
 
 bool readSlice(Reader& reader, RenderRequest& request, std::string& error)
@@ -137,7 +140,7 @@ bool readSlice(Reader& reader, RenderRequest& request, std::string& error)
         return false;
     SliceChoice slice;
     const auto found = directions.find(axis);
-    if (found == directions.end() || !parseWhole(number, slice.number) || slice.number < 1) {
+    if (found == directions.end() || !parseNumber(number, slice.number) || slice.number < 1) {
         error = "--slice takes x, y or z and a slice number from 1, not '" + axis + " " + number + "'";
         return false;
     }
@@ -148,15 +151,11 @@ bool readSlice(Reader& reader, RenderRequest& request, std::string& error)
 
 bool readTurntable(Reader& reader, RenderRequest& request, std::string& error)
 {
-    std::string text;
-    if (!reader.value("--turntable", text, error))
-        return false;
-    if (!parseWhole(text, request.turntableFrames) || request.turntableFrames < 1 ||
-        request.turntableFrames > mostTurntableFrames) {
-        error = "--turntable takes a number of frames from 1 to 100000, not '" + text + "'";
-        return false;
-    }
-    return true;
+    const auto take = [&request](const std::string& text) {
+        return parseNumber(text, request.turntableFrames) && request.turntableFrames >= 1 &&
+            request.turntableFrames <= mostTurntableFrames;
+    };
+    return readValue(reader, "--turntable", "a number of frames from 1 to 100000", take, error);
 }
 
 bool readOptionsFile(Reader& reader, RenderRequest& request, std::string& error)
@@ -218,7 +217,7 @@ bool parsePictureSize(const std::string& text, int& width, int& height)
     if (cross == std::string::npos)
         return false;
     int w = 0, h = 0;
-    if (!parseWhole(text.substr(0, cross), w) || !parseWhole(text.substr(cross + 1), h) || w < 1 || h < 1)
+    if (!parseNumber(text.substr(0, cross), w) || !parseNumber(text.substr(cross + 1), h) || w < 1 || h < 1)
         return false;
     width = w;
     height = h;
