@@ -36,6 +36,14 @@ protected:
         fs::remove(folder + ".render-log.err", ignored);
     }
 
+    // A picture of the telltale view in the given size and settings.
+    static std::vector<std::string> viewArguments(
+        const std::string& output, const std::string& size, const std::vector<std::string>& settings)
+    {
+        std::vector<std::string> arguments = {output, "--options", "view.xml", "--size", size};
+        arguments.insert(arguments.end(), settings.begin(), settings.end());
+        return arguments;
+    }
     RenderResult render(std::vector<std::string> arguments, const Environment& environment = {}, rlim_t addressSpace = 0)
     {
         arguments.insert(arguments.begin(), {"head.dat"});
@@ -85,13 +93,9 @@ TEST_F(RenderProgram, ATiledPictureEqualsTheUntiledOne)
         {"--step", "adaptive"}};
     for (const std::vector<std::string>& setting : settings) {
         SCOPED_TRACE(setting.back());
-        std::vector<std::string> whole = {"whole.png", "--options", "view.xml", "--size", "301x233"};
-        whole.insert(whole.end(), setting.begin(), setting.end());
-        std::vector<std::string> tiled = whole;
-        tiled[0] = "tiled.png";
-        const RenderResult untiled = render(whole);
+        const RenderResult untiled = render(viewArguments("whole.png", "301x233", setting));
         ASSERT_EQ(untiled.status, 0) << untiled.errors;
-        const RenderResult run = render(tiled, {{"KESTRANE_RENDER_TILE", "64"}});
+        const RenderResult run = render(viewArguments("tiled.png", "301x233", setting), {{"KESTRANE_RENDER_TILE", "64"}});
         ASSERT_EQ(run.status, 0) << run.errors;
         EXPECT_NE(run.output.find("- Tile 20 of 20 ..."), std::string::npos);
         EXPECT_LE(largestDifference(picture("whole.png"), picture("tiled.png")), 1);
@@ -105,13 +109,8 @@ TEST_F(RenderProgram, AFourTimesLargerPictureScaledDownIsCloseToTheSmallOne)
     const std::vector<std::vector<std::string>> settings = {{"--lighting"}, {"--method", "mip"}};
     for (const std::vector<std::string>& setting : settings) {
         SCOPED_TRACE(setting.back());
-        std::vector<std::string> small = {"small.png", "--options", "view.xml", "--size", "176x175"};
-        small.insert(small.end(), setting.begin(), setting.end());
-        std::vector<std::string> large = small;
-        large[0] = "large.png";
-        large[4] = "704x700";
-        ASSERT_EQ(render(small).status, 0);
-        ASSERT_EQ(render(large).status, 0);
+        ASSERT_EQ(render(viewArguments("small.png", "176x175", setting)).status, 0);
+        ASSERT_EQ(render(viewArguments("large.png", "704x700", setting)).status, 0);
         const double difference = rmse(scaledDown(picture("large.png"), 4), picture("small.png"));
         std::printf("RMSE of the 4x picture scaled down against the 1x one (%s): %.2f grey levels\n",
             setting.back().c_str(), difference);
