@@ -59,6 +59,17 @@ Frustum perspectiveFrustum(float aspect)
         e.left * scale, e.right * scale, e.bottom * scale, e.top * scale, perspectiveNear, perspectiveFar};
 }
 
+namespace {
+// low at 0 and high at 1 exactly, so that the window's projection stays what it was.
+double interpolate(double low, double high, double fraction) { return low * (1.0 - fraction) + high * fraction; }
+}   // namespace
+
+ProjectionBounds partOfView(double left, double right, double bottom, double top, const ViewPart& part)
+{
+    return {interpolate(left, right, part.left), interpolate(left, right, part.right),
+        interpolate(bottom, top, part.bottom), interpolate(bottom, top, part.top)};
+}
+
 bool mapToTransferFunction(int x, int y, int viewportX, int viewportWidth, int viewportHeight,
     int tfViewportHeight, float tfWorldWidth, float tfWorldHeight, TransferFunctionPoint& point)
 {

@@ -44,6 +44,21 @@ constexpr double perspectiveNear = 0.1;
 constexpr double perspectiveFar = 150.0;
 Frustum perspectiveFrustum(float aspect);
 
+// The part of the whole view that one picture shows, in fractions of the view's width and
+// height from its lower-left corner: all of it in the window; one tile of a picture larger
+// than the driver's largest render target when drawn offscreen.
+struct ViewPart {
+    double left = 0.0, bottom = 0.0, right = 1.0, top = 1.0;
+};
+
+struct ProjectionBounds {
+    double left = 0.0, right = 0.0, bottom = 0.0, top = 0.0;
+};
+
+// The bounds of a projection (glOrtho's or glFrustum's first four) cut down to the part; the
+// whole view gives them back unchanged to the last bit.
+ProjectionBounds partOfView(double left, double right, double bottom, double top, const ViewPart& part);
+
 // width / height in single precision; 1 for an empty area, whose frame still gets drawn.
 float aspectRatio(int width, int height);
 

@@ -81,14 +81,16 @@ void clearIlErrors()
 
 // DevIL does not report a failed write (a full disk leaves a cut file behind), so it writes to a
 // stream of ours whose every error is seen; a failed write removes its file, keeping the number
-// free. The name is created afresh, never replacing a file that appeared meanwhile.
+// free. The name is created afresh, never replacing a file that appeared meanwhile. ilSaveF's
+// result is no help either: DevIL 1.8 narrows the byte count to a boolean on the way, so a PNG
+// of 256 * n bytes reads as a failure; its error state and the bytes on the stream tell.
 bool savePngFile(const std::string& name)
 {
     std::FILE* file = std::fopen(name.c_str(), "wbx");
     if (file == nullptr)
         return false;
-    bool ok = ilSaveF(IL_PNG, file) != 0;
-    ok = !failed() && ok;
+    ilSaveF(IL_PNG, file);
+    bool ok = !failed() && std::ftell(file) > 0;
     ok = std::fflush(file) == 0 && !std::ferror(file) && ok;
     ok = std::fclose(file) == 0 && ok;
     if (!ok)
@@ -96,32 +98,15 @@ bool savePngFile(const std::string& name)
     return ok;
 }
 
-// Generates, fills and writes one DevIL image; image is set as soon as it exists.
-void writePng(const std::string& name, std::vector<unsigned char>& pixels, ILuint& image, bool& generated)
+// Fills and writes the bound DevIL image; the reason of a failure, or an empty text.
+std::string writeBoundImage(const std::string& name, int width, int height, std::vector<unsigned char>& pixels)
 {
-    const WindowState& w = windowState;
-    clearIlErrors();
-    ilGenImages(1, &image);
-    if (failed()) {
-        printError("Unable to create image");
-        return;
-    }
-    generated = true;
-    ilBindImage(image);
-    if (failed()) {
-        printError("Unable to bind image");
-        return;
-    }
-    ilTexImage(w.viewportWidth, w.viewportHeight, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, pixels.data());
-    if (failed()) {
-        printError("Unable to store image");
-        return;
-    }
-    if (!savePngFile(name)) {
-        printError("Unable to save image");
-        return;
-    }
-    printLine("- Screenshot saved.");
+    ilTexImage(width, height, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, pixels.data());
+    if (failed())
+        return "Unable to store image";
+    if (!savePngFile(name))
+        return "Unable to save image";
+    return "";
 }
 
 }   // namespace
@@ -148,14 +133,26 @@ void saveScreenshot()
     printLine("- Saving screenshot to '" + name + "' ...");
     const WindowState& w = windowState;
     std::vector<unsigned char> pixels(static_cast<size_t>(w.viewportWidth) * w.viewportHeight * 4, 0);
+    if (!readRenderArea(pixels))
+        return;
+    const std::string failure = writeNewPng(name, w.viewportWidth, w.viewportHeight, pixels);
+    if (failure.empty())
+        printLine("- Screenshot saved.");
+    else
+        printError(failure.c_str());
+}
+
+std::string writeNewPng(const std::string& name, int width, int height, std::vector<unsigned char>& pixels)
+{
+    makeOpaque(pixels);
+    clearIlErrors();
     ILuint image = 0;
-    bool generated = false;
-    if (readRenderArea(pixels)) {
-        makeOpaque(pixels);
-        writePng(name, pixels, image, generated);
-    }
-    if (generated) {
-        ilBindImage(0);
-        ilDeleteImages(1, &image);
-    }
+    ilGenImages(1, &image);
+    if (failed())
+        return "Unable to create image";
+    ilBindImage(image);
+    const std::string failure = failed() ? "Unable to bind image" : writeBoundImage(name, width, height, pixels);
+    ilBindImage(0);
+    ilDeleteImages(1, &image);
+    return failure;
 }

@@ -66,35 +66,37 @@ void drawTwoDimensionalFallback()
     glDisable(GL_TEXTURE_2D);
 }
 
-void setProjection(bool slicing, float aspect)
+}   // namespace
+
+void setViewProjection(float aspect, const ViewPart& part)
 {
+    const bool slicing = renderState.modi == 0;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (slicing) {
-        ProjectionExtent e = projectionExtent(aspect);
-        glOrtho(e.left, e.right, e.bottom, e.top, 0, 15);
+        const ProjectionExtent e = projectionExtent(aspect);
+        const ProjectionBounds b = partOfView(e.left, e.right, e.bottom, e.top, part);
+        glOrtho(b.left, b.right, b.bottom, b.top, 0, 15);
     } else {
-        Frustum f = perspectiveFrustum(aspect);
-        glFrustum(f.left, f.right, f.bottom, f.top, f.nearPlane, f.farPlane);
+        const Frustum f = perspectiveFrustum(aspect);
+        const ProjectionBounds b = partOfView(f.left, f.right, f.bottom, f.top, part);
+        glFrustum(b.left, b.right, b.bottom, b.top, f.nearPlane, f.farPlane);
     }
     glMatrixMode(GL_MODELVIEW);
 }
+
+namespace {
 
 void drawRenderView()
 {
     const WindowState& w = windowState;
     bool withTransferFunction = renderState.showTransferFunction == 1;
-    bool slicing = renderState.modi == 0;
     RenderViewLayout layout =
         renderViewLayout(w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight, withTransferFunction);
     glViewport(layout.view.x, layout.view.y, layout.view.width, layout.view.height);
     if (layout.statusShown)
         drawStatusText(layout.statusTop, layout.statusLine);
-    setProjection(slicing, layout.aspect);
-    if (slicing)
-        drawSlice(volumeGridOf(currentVolume));
-    else
-        drawScene();
+    drawView(layout.aspect, ViewPart());
     if (withTransferFunction)
         drawTransferFunctionWindow();
 }
@@ -169,6 +171,15 @@ void drawFrame()
     }
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+}
+
+void drawView(float aspect, const ViewPart& part)
+{
+    setViewProjection(aspect, part);
+    if (renderState.modi == 0)
+        drawSlice(volumeGridOf(currentVolume));
+    else
+        drawScene();
 }
 
 void reshapeCallback(int width, int height)

@@ -12,6 +12,7 @@
     X(lightDirWorldX) X(lightDirWorldY) X(lightDirWorldZ)                                      \
     X(voxelSpacingX) X(voxelSpacingY) X(voxelSpacingZ)                                         \
     X(largestGradient) X(skipEmptySpace) X(stepFactor) X(windowLow) X(windowHigh)              \
+    X(pictureOriginX) X(pictureOriginY) X(exitImageOriginX) X(exitImageOriginY)                \
     X(tex_intensity) X(tex_entry) X(tex_exit) X(tex_transfer) X(tex_gradients)                 \
     X(tex_postprocessing) X(tex_preintegrated) X(tex_bricks)
 // clang-format on

@@ -314,11 +314,13 @@ void reportOptionsFailure(const OptionsError& error)
     std::cerr << std::flush;
 }
 
-void loadChosenOptions(const std::string& name)
+}   // namespace
+
+bool loadChosenOptions(const std::string& name)
 {
     if (!renderState.dataLoaded) {
         renderState.statusText = noOptionsWithoutDataText;
-        return;
+        return false;
     }
     try {
         loadOptions(name);
@@ -326,11 +328,11 @@ void loadChosenOptions(const std::string& name)
         // A refused file changed nothing: the picture stays as it is.
         renderState.statusText = optionsFailureText("load", error.what());
         reportOptionsFailure(error);
-        return;
+        return false;
     } catch (const std::exception& error) {
         renderState.statusText = optionsFailureText("load", error.what());
         reportOptionsFailure(OptionsError(error.what()));
-        return;
+        return false;
     }
     close(panelControls.fileBrowserRollout);
     // The loaded cuts re-limit their partners, as if typed.
@@ -339,7 +341,10 @@ void loadChosenOptions(const std::string& name)
     if (currentTransferFunctionEditor)
         currentTransferFunctionEditor->rebuildLookupTexture();
     markEntryExitDirty();
+    return true;
 }
+
+namespace {
 
 void fileChosen()
 {

@@ -15,6 +15,10 @@ struct ShellActions {
 };
 extern ShellActions shellActions;
 
+// An options file chosen in the file browser: loaded into the scene, or refused with the
+// message on the error stream and in the status line (also without a volume). True when loaded.
+bool loadChosenOptions(const std::string& name);
+
 // ---- The panel's steps of a volume load (app/load_sequence.h runs them in order) ----
 
 // New slice captions, the caption shown, the slice re-checked, the clip spinners reset.

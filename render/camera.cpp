@@ -90,7 +90,10 @@ void drawLightDirection(const RayCaster& rayCaster)
     glPopMatrix();
 }
 
-void drawScene()
+namespace {
+
+// The scene's frame: the camera's view of the turned scene, as one frame draws in it.
+template <class Draw> void inSceneFrame(Draw draw)
 {
     if (renderContext->camera == nullptr || renderContext->rayCaster == nullptr)
         return;
@@ -98,10 +101,27 @@ void drawScene()
     glPushMatrix();
     glLoadIdentity();
     renderContext->camera->applyView();
-    if (renderContext->rayCaster->axisVisible) {
-        drawAxes();
-        drawLightDirection(*renderContext->rayCaster);
-    }
-    renderContext->rayCaster->render();
+    draw(*renderContext->rayCaster);
     glPopMatrix();
+}
+
+}   // namespace
+
+void drawScene()
+{
+    inSceneFrame([](RayCaster& rayCaster) {
+        if (rayCaster.axisVisible) {
+            drawAxes();
+            drawLightDirection(rayCaster);
+        }
+        rayCaster.render();
+    });
+}
+
+void renderSceneEntryExit()
+{
+    inSceneFrame([](RayCaster& rayCaster) {
+        rayCaster.renderEntryExit();
+        rayCaster.entryExitDirty = false;
+    });
 }

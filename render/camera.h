@@ -48,3 +48,6 @@ CameraLookAt cameraLookAt(float zoom, const float* translation);
 void drawAxes();
 void drawLightDirection(const RayCaster& rayCaster);
 void drawScene();
+// Only the ray caster's entry and exit images, in the frame drawScene sets, under the current
+// projection and viewport: a picture drawn in pieces makes them once for the whole view.
+void renderSceneEntryExit();

@@ -2,9 +2,10 @@
 # Installs the Debian packages the build, the viewer and the tests need (as root).
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev
-          freeglut3-dev libglew-dev libglu1-mesa-dev libdevil-dev libimgui-dev
+          freeglut3-dev libglew-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libdevil-dev libimgui-dev
           libnifti2-dev libteem-dev libgdcm-dev
-          xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick)
+          xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick
+          mricron-data)   # the MRI templates of scripts/gallery.sh
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -121,6 +121,13 @@ uniform float stepFactor = 1.0;
 // spread over black to white. The default window leaves every density as it is.
 uniform float windowLow = 0.0;
 uniform float windowHigh = 1.0;
+// Where this picture's lower-left pixel lies in the whole view, and in the entry and exit
+// images: 0 in the window; a tile of a larger picture drawn offscreen gives its offsets, so that
+// each pixel keeps its noise and reads the exit point the whole picture has there.
+uniform float pictureOriginX = 0.0;
+uniform float pictureOriginY = 0.0;
+uniform float exitImageOriginX = 0.0;
+uniform float exitImageOriginY = 0.0;
 
 //--------------------------------------------------------------------------------------------------
 // [SECTION] Constants
@@ -245,7 +252,8 @@ vec4 classifySegment(Ray ray, float front, float back, float segmentLength)
 // and each frame starts every ray at the same place.
 float pixelNoise()
 {
-    return fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    vec2 pixel = gl_FragCoord.xy + vec2(pictureOriginX, pictureOriginY);
+    return fract(52.9829189 * fract(dot(pixel, vec2(0.06711056, 0.00583715))));
 }
 
 vec3 towardsLight()
@@ -376,7 +384,7 @@ bool setUpRay(out Ray ray)
 {
     // The entry point is this fragment's own interpolated texture coordinate (full precision);
     // the exit point comes from the 8-bit exit image, alpha 0 where the box was not drawn.
-    vec4 exitPoint = texture2DRect(tex_exit, gl_FragCoord.xy);
+    vec4 exitPoint = texture2DRect(tex_exit, gl_FragCoord.xy + vec2(exitImageOriginX, exitImageOriginY));
     if (exitPoint.a < 0.5)
         return false;
     vec3 counts = voxelCounts();

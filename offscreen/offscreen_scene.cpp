@@ -1,0 +1,235 @@
+#include "offscreen/offscreen_scene.h"
+
+#include "app/load_sequence.h"
+#include "app/startup.h"
+#include "app/window_callbacks.h"
+#include "core/render_context.h"
+#include "core/render_state.h"
+#include "core/window_state.h"
+#include "gl/shader_files.h"
+#include "gl/shader_program.h"
+#include "gl/uniform_names.h"
+#include "panel/control_actions.h"
+#include "panel/control_ids.h"
+#include "panel/panel_rules.h"
+#include "panel/widgets.h"
+#include "render/camera.h"
+#include "render/ray_caster.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+
+
+namespace {
+
+const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// The panel's live matrices, which buildControlPanel would allocate.
+float lightRotation[16];
+float cameraRotation[16];
+float cameraTranslation[2] = {0.0f, 0.0f};
+// The rotation the options files left, which the turntable turns from.
+float startRotation[16];
+
+void allocateLiveMatrices()
+{
+    std::copy(identity, identity + 16, lightRotation);
+    std::copy(identity, identity + 16, cameraRotation);
+    renderState.lightRotation = lightRotation;
+    renderState.cameraRotation = cameraRotation;
+    renderState.cameraTranslation = cameraTranslation;
+}
+
+bool loadVolume(const std::string& path, std::string& error)
+{
+    LoadSteps steps = programLoadSteps();
+    std::string reason;
+    steps.reportFailure = [&reason](const std::string& why) { reason = why; };
+    if (loadDataSet(path, steps))
+        return true;
+    error = "cannot load '" + path + "': " + reason;
+    return false;
+}
+
+bool loadOptionsFiles(const std::vector<std::string>& files, std::string& error)
+{
+    for (const std::string& file : files)
+        if (!loadChosenOptions(file)) {
+            error = "the options file '" + file + "' was refused";
+            return false;
+        }
+    return true;
+}
+
+// The value set as the control would, then its action.
+template <class T> void setControl(T& live, T value, control::Id id)
+{
+    live = value;
+    controlCallback(id);
+}
+
+bool chooseSlice(const SliceChoice& slice, std::string& error)
+{
+    RenderState& s = renderState;
+    const int count = sliceCountFor(slice.direction, s.sliceCountX, s.sliceCountY, s.sliceCountZ);
+    if (slice.number > count) {
+        error = "slice " + std::to_string(slice.number) + " is beyond the volume's " + std::to_string(count) +
+            " in that direction";
+        return false;
+    }
+    setControl(s.sliceDirection, slice.direction, control::sliceDirection);
+    setControl(s.sliceNumber, slice.number, control::sliceNumber);
+    return true;
+}
+
+void chooseStep(const RenderRequest& request)
+{
+    RenderState& s = renderState;
+    if (request.stepSize)
+        setControl(s.stepSize, *request.stepSize, control::stepSize);
+    setControl(s.stepmode, request.adaptiveStep ? 0 : 1, control::stepMode);
+}
+
+bool applySettings(const RenderRequest& request, std::string& error)
+{
+    RenderState& s = renderState;
+    setControl(s.modi, request.slice ? 0 : 1, control::modi);
+    if (request.slice && !chooseSlice(*request.slice, error))
+        return false;
+    setControl(s.rendermode, request.rendermode, control::method);
+    setControl(s.lighting, request.lighting ? 1 : 0, control::lighting);
+    if (request.isoValue)
+        setControl(s.isoValue, *request.isoValue, control::isoValue);
+    chooseStep(request);
+    return true;
+}
+
+// Rotation by angle about world y, times m (column-major): the turn happens after the
+// scene's own rotation, about the axis that stays upright on screen.
+void turnAboutVertical(double radians, const float* m, float* out)
+{
+    const double c = std::cos(radians), s = std::sin(radians);
+    for (int column = 0; column < 4; ++column) {
+        const float* in = m + column * 4;
+        float* result = out + column * 4;
+        result[0] = static_cast<float>(c * in[0] + s * in[2]);
+        result[1] = in[1];
+        result[2] = static_cast<float>(-s * in[0] + c * in[2]);
+        result[3] = in[3];
+    }
+}
+
+// The viewer's render area starts right of its panel, and the ray caster's entry and exit
+// images and its ray-start noise are in window pixels: a picture is drawn at the same place
+// in its surface, so that it equals the viewer's screenshot to the bit.
+int renderAreaLeft() { return panelWindow.panelWidth(); }
+
+void useRenderArea(int width, int height)
+{
+    WindowState& w = windowState;
+    w.viewportX = renderAreaLeft();
+    w.viewportY = 0;
+    w.viewportWidth = width;
+    w.viewportHeight = height;
+    glViewport(w.viewportX, 0, width, height);
+}
+
+// The ray caster's entry and exit images of the whole band, with the band's projection.
+void makeExitImages(const Band& band, float aspect)
+{
+    useRenderArea(band.area.width, band.area.height);
+    if (renderState.modi == 0)
+        return;   // the slice view casts no rays
+    setViewProjection(aspect, band.area.part);
+    renderSceneEntryExit();
+}
+
+void sendTileOrigin(const Tile& tile, const Band& band)
+{
+    sendUniformFloat(uniform::pictureOriginX, static_cast<float>(tile.x));
+    sendUniformFloat(uniform::pictureOriginY, static_cast<float>(tile.y));
+    sendUniformFloat(uniform::exitImageOriginX, static_cast<float>(tile.x - band.area.x));
+    sendUniformFloat(uniform::exitImageOriginY, static_cast<float>(tile.y - band.area.y));
+}
+
+// One tile into the surface, read back. The render area stays the band's, so that the ray
+// caster keeps the band's entry and exit images.
+void drawTile(const Tile& tile, const Band& band, float aspect, std::vector<unsigned char>& pixels)
+{
+    sendTileOrigin(tile, band);
+    glViewport(renderAreaLeft(), 0, tile.width, tile.height);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    drawView(aspect, tile.part);
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+
+    pixels.resize(size_t(tile.width) * tile.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(renderAreaLeft(), 0, tile.width, tile.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+}
+
+}   // namespace
+
+bool loadShaders(std::string& error)
+{
+    // Found where the viewer finds them; asked first, so that a missing file is a refusal
+    // with the folders tried rather than the viewer's own exit.
+    const ShaderSources sources = readShaderSources(shaderFolders(shaderPlacesOfThisProcess()));
+    if (!sources.found) {
+        error = "no shaders/volvis.vert and shaders/volvis.frag in";
+        for (const std::string& folder : sources.foldersTried)
+            error += " '" + folder + "'";
+        return false;
+    }
+    shaderProgram = new ShaderProgram();
+    loadShaderProgram();
+    return true;
+}
+
+bool prepareScene(const RenderRequest& request, std::string& error)
+{
+    allocateLiveMatrices();
+    if (!loadVolume(request.volume, error))
+        return false;
+    setGlobalGlState();
+    sendFirstUniforms();
+    if (!loadOptionsFiles(request.optionsFiles, error) || !applySettings(request, error))
+        return false;
+    std::copy(cameraRotation, cameraRotation + 16, startRotation);
+    return true;
+}
+
+PixelSize surfaceForTile(PixelSize tile) { return {renderAreaLeft() + tile.width, tile.height}; }
+
+PixelSize tileForSurface(PixelSize surface) { return {surface.width - renderAreaLeft(), surface.height}; }
+
+void turnCamera(double degrees)
+{
+    // Turning the camera one way turns the scene the other.
+    const double radians = -degrees * M_PI / 180.0;
+    turnAboutVertical(radians, startRotation, cameraRotation);
+    controlCallback(control::cameraRotation);
+}
+
+std::vector<unsigned char> drawPicture(
+    int width, int height, const std::vector<Band>& bands, const std::function<void(size_t tile)>& progress)
+{
+    const float aspect = aspectRatio(width, height);
+    std::vector<unsigned char> picture(pictureBytes(width, height));
+    std::vector<unsigned char> tilePixels;
+    size_t index = 0;
+    for (const Band& band : bands) {
+        makeExitImages(band, aspect);
+        for (const Tile& tile : band.tiles) {
+            if (progress)
+                progress(index++);
+            drawTile(tile, band, aspect, tilePixels);
+            placeTile(tile, tilePixels, width, picture);
+        }
+    }
+    return picture;
+}

@@ -1,0 +1,33 @@
+// The viewer's scene without its window: the volume through the viewer's load sequence, each
+// options file as the file browser loads it, the settings through the panel's own actions,
+// and pictures drawn by the display code, tile by tile, into the current surface. Making the
+// context and writing the files are left to the caller.
+#pragma once
+
+#include "offscreen/render_request.h"
+#include "offscreen/tile_plan.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Builds the shader program from the shaders/ of the working directory, or of the program's
+// build or install tree; false with the reason in error.
+bool loadShaders(std::string& error);
+
+// Needs a current context and the shader program; false with the reason in error.
+bool prepareScene(const RenderRequest& request, std::string& error);
+
+// The surface a tile of this size is drawn into: the viewer's window around its render area.
+PixelSize surfaceForTile(PixelSize tile);
+// The largest tile a surface of this size holds.
+PixelSize tileForSurface(PixelSize surface);
+
+// Turns the camera about the vertical axis (the view's up, world y) by this many degrees from
+// where the options files left it, as the "Rotation" arcball would.
+void turnCamera(double degrees);
+
+// The picture of width x height drawn band by band and tile by tile, RGBA with rows bottom to
+// top; progress hears of each tile before it is drawn (its 0-based index in the whole plan).
+std::vector<unsigned char> drawPicture(
+    int width, int height, const std::vector<Band>& bands, const std::function<void(size_t tile)>& progress);

@@ -1,0 +1,49 @@
+// What kestrane-render is asked for, read from its command line: the volume, the picture file,
+// the options files and the settings that the viewer's panel would make. Plain C++, no GL; the
+// checks that need the volume (the slice number) are made once it is loaded.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The viewer's render area in its first window (1024 x 700 less the panel's 320 columns).
+constexpr int defaultPictureWidth = 704;
+constexpr int defaultPictureHeight = 700;
+
+struct SliceChoice {
+    int direction = 0;   // 0 x, 1 y, 2 z, as the panel's "X-Direction" ...
+    int number = 1;      // 1-based, as the panel's "Nr.:"
+};
+
+struct RenderRequest {
+    std::string volume;
+    std::string output;
+    std::vector<std::string> optionsFiles;   // loaded in turn, as chosen one after another
+    int rendermode = 0;                      // the panel's "Methods": 0 compositing ... 3 first hit
+    bool lighting = false;
+    std::optional<float> isoValue;   // else the panel's initial value
+    bool adaptiveStep = false;
+    std::optional<float> stepSize;   // else the panel's initial value
+    int width = defaultPictureWidth;
+    int height = defaultPictureHeight;
+    std::optional<SliceChoice> slice;   // the slicing view instead of ray casting
+    int turntableFrames = 0;            // 0: one picture
+    bool helpWanted = false;
+};
+
+struct ParsedRequest {
+    RenderRequest request;
+    std::string error;   // empty when the command line is fine
+};
+
+// arguments without the program name.
+ParsedRequest parseRenderRequest(const std::vector<std::string>& arguments);
+
+// "WxH" with two whole numbers of at least 1; false for anything else.
+bool parsePictureSize(const std::string& text, int& width, int& height);
+
+// The file of turntable frame `frame`: OUTPUT-0000.png for OUTPUT.png.
+std::string turntableFrameName(const std::string& output, int frame);
+
+extern const char* const renderUsage;
