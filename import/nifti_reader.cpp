@@ -11,7 +11,9 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -116,6 +118,53 @@ void checkClaim(const nifti_image& image, const std::string& path, uint64_t voxe
             offset + first, std::max(all, offset + first));
 }
 
+template <class Float> bool holdsFiniteValue(const unsigned char* bytes, size_t count, bool swapped)
+{
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char value[sizeof(Float)];
+        std::copy(bytes + i * sizeof(Float), bytes + (i + 1) * sizeof(Float), value);
+        if (swapped)
+            std::reverse(value, value + sizeof(Float));
+        Float number;
+        std::memcpy(&number, value, sizeof number);
+        if (std::isfinite(number))
+            return true;
+    }
+    return false;
+}
+
+// The library sets every NaN and infinity of a float scan to 0 while it reads, so a scan of
+// nothing but those would convert to a volume of zeros: look at the raw values first, up to
+// the first finite one (usually the first of all).
+void checkFiniteValues(const nifti_image& image, uint64_t voxels)
+{
+    if (image.datatype != NIFTI_TYPE_FLOAT32 && image.datatype != NIFTI_TYPE_FLOAT64)
+        return;
+    const size_t width = image.datatype == NIFTI_TYPE_FLOAT32 ? sizeof(float) : sizeof(double);
+    const bool swapped = image.byteorder != nifti_short_order();
+    znzFile file = znzopen(image.iname, "rb", isCompressedName(image.iname));
+    if (znz_isnull(file))
+        return;   // the library's own read reports it
+    constexpr size_t blockValues = 65536;
+    std::vector<unsigned char> block(width * blockValues);
+    uint64_t examined = 0;
+    bool finite = false;
+    if (znzseek(file, image.iname_offset, SEEK_SET) == 0) {
+        while (!finite && examined < voxels) {
+            const size_t wanted = size_t(std::min<uint64_t>(voxels - examined, blockValues));
+            const size_t read = znzread(block.data(), width, wanted, file);
+            if (read == 0)
+                break;
+            finite = width == sizeof(float) ? holdsFiniteValue<float>(block.data(), read, swapped)
+                                            : holdsFiniteValue<double>(block.data(), read, swapped);
+            examined += read;
+        }
+    }
+    znzclose(file);
+    if (!finite && examined == voxels)
+        throw ImportError("The scan holds no finite value.");
+}
+
 class NiftiReader : public ScanReader {
 public:
     const char* formatName() const override { return "NIfTI"; }
@@ -139,6 +188,7 @@ public:
             throw ImportError("The data file '" + std::string(image.iname) + "' of '" + path + "' is missing.");
         checkRegularFile(image.iname);
         checkClaim(image, path, scan.voxelCount());
+        checkFiniteValues(image, scan.voxelCount());
         scan.inputFiles = {path};
         if (image.iname != path)
             scan.inputFiles.push_back(image.iname);

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -367,6 +368,15 @@ const BadInput badInputs[] = {
             fs::resize_file(p, fs::file_size(p) - 100);
         },
         "The data of '{}' is cut short: it holds 764 of the 864 bytes its header claims."},
+    {"only_nan_and_infinity", "nan.nii",
+        [](const ImportRun&, const std::string& p) {
+            ScanFile scan = tinyScan({2, 2, 2, 1});
+            scan.type = SampleType::Float32;
+            scan.values.assign(8, std::numeric_limits<double>::quiet_NaN());
+            scan.values[3] = std::numeric_limits<double>::infinity();
+            writeNiftiFile(p, scan);
+        },
+        "The scan holds no finite value."},
     {"bad_nifti_header", "noise.nii",
         [](const ImportRun&, const std::string& p) { writeFile(p, std::string(400, 'x')); },
         "The NIfTI header of '{}' cannot be read: the file is damaged or not NIfTI."},
