@@ -574,6 +574,11 @@ void AppRun::key(const std::string& keysym)
     tool({"xdotool", "key", "--clearmodifiers", keysym});
 }
 
+void AppRun::holdKey(const std::string& keysym, bool down)
+{
+    tool({"xdotool", down ? "keydown" : "keyup", keysym});
+}
+
 void AppRun::type(const std::string& text)
 {
     placePointerForKeys();

@@ -84,6 +84,8 @@ public:
     void release(int button = 1);
     void drag(int fromX, int fromY, int toX, int toY, int button = 1, int steps = 10);
     void key(const std::string& keysym);   // e.g. "ctrl+g", "Return"
+    // Holds a key down (or lets it go) across other input, e.g. "ctrl" for a Ctrl+click.
+    void holdKey(const std::string& keysym, bool down);
     void type(const std::string& text);
     void resize(int width, int height);
     // Asks the program to close its main window, as a window manager's close button does

@@ -1,6 +1,8 @@
 // Scans chosen in the real program: an NRRD header whose field smashed the stack of Teem's error
 // report is refused with its reason while the earlier volume stays on screen and the program
-// runs on; a good scan then loads from the browser and from the command line alike.
+// runs on; a good scan then loads from the browser and from the command line alike. A DICOM
+// folder opens with a Ctrl+click (a plain click enters it), and after a scan the options and
+// the screenshot are saved as after a volume.
 #include "tests/system/panel_test_support.h"
 #include "tests/system/transfer_window_support.h"
 #include "tools/scan_files.h"
@@ -42,6 +44,42 @@ TEST(ScansInTheBrowser, AScanThatBrokeItsLibraryLeavesTheEarlierVolume)
     app.settle();
     EXPECT_TRUE(panel.statusShows("head.nrrd")) << panel.statusRight();
     EXPECT_FALSE(renderAreaBelowStatus(panel.capture(), panel.renderLeft()) == shown);
+    EXPECT_TRUE(app.running());
+}
+
+TEST(ScansInTheBrowser, ACtrlClickOpensADicomFolderAndItsOptionsAndScreenshotAreSaved)
+{
+    AppRun app{{"-datafile", "ball.dat"}, false};
+    PanelRun panel{app};
+    tf_test::writeSoftBall(app.path("ball.dat"));
+    writeDicomSeries(
+        app.path("series"), makeHeadScan(24, 28, 12, {1.0, 1.0, 2.0}), {3, 0, 11, 5, 1, 2, 4, 6, 7, 8, 9, 10});
+    app.start();
+    ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
+    app.settle();
+    panel.resize(1024, 1000);
+    panel.click("File Browser");
+    ASSERT_TRUE(panel.listed("series/"));
+    app.holdKey("ctrl", true);
+    app.clickControl("series/");
+    app.holdKey("ctrl", false);
+    ASSERT_TRUE(app.waitForOutput("- DICOM, ", 20.0)) << app.output();
+    ASSERT_TRUE(app.waitForOutput("- Loading file 'series/' ... ", 20.0)) << app.output();
+    auto loaded = [&] {
+        const std::string out = app.output();
+        return out.find("- Gradients computed.", out.find("- Loading file 'series/'")) != std::string::npos;
+    };
+    for (int attempt = 0; attempt < 100 && !loaded(); ++attempt)
+        app.settle();
+    ASSERT_TRUE(loaded()) << app.output();
+    EXPECT_TRUE(panel.statusShows("series/")) << panel.statusRight();
+
+    panel.click("Volume Rendering");
+    ASSERT_TRUE(tf_test::saveOptionsAs(app, panel, "options.xml"));
+    EXPECT_TRUE(tf_test::readOptions(app.path("options.xml")) != nullptr);
+    app.moveTo(1000, 500);   // keys reach the view only under the pointer
+    app.key("ctrl+g");
+    ASSERT_TRUE(app.waitForFile("Kestrane0000.png", 10.0));
     EXPECT_TRUE(app.running());
 }
 
