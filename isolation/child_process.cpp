@@ -1,5 +1,7 @@
 #include "isolation/child_process.h"
 
+#include "core/proc_file.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -298,16 +300,8 @@ void ChildChannel::send(char kind, const void* data, size_t size)
 
 size_t mappedBytesNow()
 {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr)
-        return 0;
-    char line[256];
-    unsigned long long kilobytes = 0;
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, status))
-        found = std::sscanf(line, "VmSize: %llu kB", &kilobytes) == 1;
-    std::fclose(status);
-    return found ? size_t(kilobytes) * 1024 : 0;
+    size_t bytes = 0;
+    return procKilobytesField("/proc/self/status", "VmSize", bytes) ? bytes : 0;
 }
 
 std::string runInChild(

@@ -1,5 +1,7 @@
 #include "volume/available_memory.h"
 
+#include "core/proc_file.h"
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -8,16 +10,9 @@
 // MemAvailable counts free memory and what the kernel can reclaim without swapping.
 size_t availableMemoryBytes()
 {
-    if (std::FILE* meminfo = std::fopen("/proc/meminfo", "r")) {
-        char line[256];
-        unsigned long long kilobytes = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, meminfo))
-            found = std::sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
-        std::fclose(meminfo);
-        if (found)
-            return kilobytes > SIZE_MAX / 1024 ? SIZE_MAX : size_t(kilobytes * 1024);
-    }
+    size_t bytes = 0;
+    if (procKilobytesField("/proc/meminfo", "MemAvailable", bytes))
+        return bytes;
     long pages = sysconf(_SC_AVPHYS_PAGES);
     long pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0)
