@@ -3,7 +3,9 @@
 #include "app/view_controls.h"
 #include "panel/control_actions.h"
 #include "render/render_objects.h"
+#include "core/render_state.h"
 #include "volume/data_set.h"
+#include "volume/texture_budget.h"
 #include "volume/volume.h"
 
 LoadSteps programLoadSteps()
@@ -36,6 +38,8 @@ bool loadDataSet(const std::string& path, const LoadSteps& steps)
     run(steps.createRenderObjects, volumeGridOf(currentVolume));
     uploadGradientTexture();
     run(steps.markLoaded, path);
+    if (shownLevel > 0)
+        renderState.statusText += ", shown at " + levelFraction(shownLevel) + " resolution";
     return true;
 }
 

@@ -42,6 +42,7 @@ template <class Set> void ShaderProgram::setEverywhere(Set set)
 
 void ShaderProgram::setUniformFloat(const char* name, float value)
 {
+    floatValues[name] = value;
     setEverywhere([&](GLhandleARB p) {
         glUseProgramObjectARB(p);
         glUniform1fARB(glGetUniformLocationARB(p, name), value);
@@ -51,6 +52,7 @@ void ShaderProgram::setUniformFloat(const char* name, float value)
 void ShaderProgram::setUniformInt(const char* name, int value)
 {
     updateProgramChoice(choice, name, value);
+    intValues[name] = value;
     setEverywhere([&](GLhandleARB p) {
         glUseProgramObjectARB(p);
         glUniform1iARB(glGetUniformLocationARB(p, name), value);
@@ -158,19 +160,39 @@ static GLhandleARB linkedProgram(GLhandleARB vertexShader, GLhandleARB fragmentS
 }
 
 // The fragment stage as the full program and as every specialised one, each with the
-// constants it shares with the host; reported as one stage: a log of any of them ends the
-// run, success is said once.
-static void compileFragmentStages(ShaderProgram& sp, const std::string& fileSource)
+// constants it shares with the host; a log of any of them ends the run.
+static void compileFragmentStages(ShaderProgram& sp)
 {
-    const std::string source = withShaderConstants(fileSource);
+    const std::string source = withShaderConstants(sp.fragmentSource, sp.slabLayout);
     compileSource(sp.fragmentShader, source);
     exitOnShaderLog(sp.fragmentShader);
     for (int v = 0; v < shaderVariantCount; ++v) {
-        sp.variantShaders[v] = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
+        if (sp.variantShaders[v] == 0)
+            sp.variantShaders[v] = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
         compileSource(sp.variantShaders[v], specialisedSource(source, static_cast<ShaderVariant>(v)));
         exitOnShaderLog(sp.variantShaders[v]);
     }
-    checkShaderLog(sp.fragmentShader);
+}
+
+void ShaderProgram::restoreUniformValues()
+{
+    for (const auto& [name, value] : intValues)
+        setUniformInt(name.c_str(), value);
+    for (const auto& [name, value] : floatValues)
+        setUniformFloat(name.c_str(), value);
+}
+
+void ShaderProgram::useSlabLayout(const SlabLayout& layout)
+{
+    if (layout == slabLayout || fragmentSource.empty())
+        return;
+    slabLayout = layout;
+    compileFragmentStages(*this);
+    glLinkProgramARB(program);
+    for (GLhandleARB variant : variantPrograms)
+        glLinkProgramARB(variant);
+    restoreUniformValues();
+    glUseProgramObjectARB(bound ? current() : 0);
 }
 
 void loadShaderProgram()
@@ -190,7 +212,7 @@ void loadShaderProgram()
         std::exit(0);
     }
     const std::string vertexSource = vertexText;
-    const std::string fragmentSource = fragmentText;
+    sp.fragmentSource = fragmentText;
     delete[] vertexText;
     delete[] fragmentText;
 
@@ -198,7 +220,8 @@ void loadShaderProgram()
     compileSource(sp.vertexShader, vertexSource);
     checkShaderLog(sp.vertexShader);
     printLine("Compiling fragment shader: ");
-    compileFragmentStages(sp, fragmentSource);
+    compileFragmentStages(sp);
+    checkShaderLog(sp.fragmentShader);
 
     sp.program = linkedProgram(sp.vertexShader, sp.fragmentShader);
     for (int v = 0; v < shaderVariantCount; ++v)
