@@ -89,7 +89,7 @@ void drawRenderView()
         drawStatusText(layout.statusTop, layout.statusLine);
     setProjection(slicing, layout.aspect);
     if (slicing)
-        drawSlice();
+        drawSlice(fullResolutionSlice(renderState.sliceDirection, renderState.slicePosition));
     else
         drawScene();
     if (withTransferFunction)

@@ -7,17 +7,20 @@
 
 #include <GL/glew.h>
 
-void drawSlice()
+void drawSlice(const FullResolutionSlice& fullResolution)
 {
     const RenderState& s = renderState;
-    const SliceQuad quad =
-        computeSliceQuad(s.sliceDirection, s.slicePosition, s.sliceCountX, s.sliceCountY, s.sliceCountZ);
+    const bool substituted = fullResolution.texture != 0;
+    const float position = substituted ? fullResolution.position : s.slicePosition;
+    const SliceQuad quad = computeSliceQuad(s.sliceDirection, position, s.sliceCountX, s.sliceCountY, s.sliceCountZ);
     const float w = quad.width * 0.5f;
     const float h = quad.height * 0.5f;
     const float corners[4][2] = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
 
     shaderProgram->bind();
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    if (substituted)
+        glBindTexture(GL_TEXTURE_3D, fullResolution.texture);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -30,4 +33,6 @@ void drawSlice()
     glEnd();
     shaderProgram->unbind();
     glPopMatrix();
+    if (substituted)
+        glBindTexture(GL_TEXTURE_3D, fullResolution.intensityTexture);
 }

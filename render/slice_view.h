@@ -2,4 +2,8 @@
 // unit square with the slice's own aspect ratio.
 #pragma once
 
-void drawSlice();
+#include "volume/data_set.h"
+
+// With a full-resolution slice given (a volume in slabs or shown at a coarser level), its
+// texture stands in for the intensity texture while the slice is drawn.
+void drawSlice(const FullResolutionSlice& fullResolution = FullResolutionSlice());

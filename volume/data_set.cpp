@@ -20,6 +20,8 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <limits>
 #include <cstdio>
 #include <memory>
@@ -236,8 +238,76 @@ static void uploadIntensity2D(const Volume& volume)
     reportedGlError("Could not upload texture: ");
 }
 
+// The two slices of the last fullResolutionSlice, made again only when another pair is asked for.
+namespace {
+struct SlicePair {
+    GLuint texture = 0;
+    int axis = -1;
+    int first = -1;
+};
+SlicePair slicePair;
+
+// The samples of slices first and first + 1 across axis as intensity texels, x fastest.
+std::vector<uint16_t> slicePairTexels(const Volume& volume, int axis, int first, int extent[3])
+{
+    int offset[3] = {0, 0, 0};
+    extent[0] = volume.sizeX;
+    extent[1] = volume.sizeY;
+    extent[2] = volume.sizeZ;
+    offset[axis] = first;
+    extent[axis] = 2;
+    std::vector<uint16_t> texels(size_t(extent[0]) * size_t(extent[1]) * size_t(extent[2]));
+    size_t i = 0;
+    for (int z = 0; z < extent[2]; ++z)
+        for (int y = 0; y < extent[1]; ++y) {
+            const float* row = volume.sampleAt(offset[0], offset[1] + y, offset[2] + z);
+            for (int x = 0; x < extent[0]; ++x)
+                texels[i++] = unorm16(row[x]);
+        }
+    return texels;
+}
+
+void uploadSlicePair(const Volume& volume, int axis, int first)
+{
+    int extent[3];
+    const std::vector<uint16_t> texels = slicePairTexels(volume, axis, first, extent);
+    if (slicePair.texture == 0)
+        glGenTextures(1, &slicePair.texture);
+    glBindTexture(GL_TEXTURE_3D, slicePair.texture);
+    PackedRows packed;
+    glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, extent[0], extent[1], extent[2], 0, GL_LUMINANCE,
+        GL_UNSIGNED_SHORT, texels.data());
+    clampTextureToEdge(GL_TEXTURE_3D);
+    slicePair.axis = axis;
+    slicePair.first = first;
+}
+}   // namespace
+
+FullResolutionSlice fullResolutionSlice(int direction, float position)
+{
+    FullResolutionSlice slice;
+    const Volume& volume = currentVolume;
+    if ((shownLevel == 0 && slabLayout.count <= 1) || !GLEW_EXT_texture3D || volume.samples.empty())
+        return slice;
+    const int axis = direction == 0 || direction == 1 ? direction : 2;
+    const int sizes[3] = {volume.sizeX, volume.sizeY, volume.sizeZ};
+    const float voxel = position * float(sizes[axis]);
+    const int first = std::clamp(int(std::floor(voxel - 0.5f)), 0, sizes[axis] - 2);
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    if (slicePair.axis != axis || slicePair.first != first)
+        uploadSlicePair(volume, axis, first);
+    glBindTexture(GL_TEXTURE_3D, slicePair.texture);
+    setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
+    glBindTexture(GL_TEXTURE_3D, intensityTexture);
+    slice.texture = slicePair.texture;
+    slice.position = (voxel - float(first)) / 2.0f;
+    slice.intensityTexture = intensityTexture;
+    return slice;
+}
+
 void uploadIntensityTexture(const IntensityTexels& texels)
 {
+    slicePair.axis = slicePair.first = -1;   // another volume: its slices are made anew
     deleteSlabTextures();
     if (intensityTexture != 0)
         glDeleteTextures(1, &intensityTexture);

@@ -30,6 +30,17 @@ extern int forcedSlabVoxels;
 // limits. The slice view and the histogram keep the full volume.
 extern int shownLevel;
 const Volume& rayCastVolume();
+// The slice view of a volume that is not in one full-resolution texture (in slabs, or shown at
+// a coarser level): the two full-resolution slices around the position as a 3D texture two
+// voxels deep, and the position in it along the slice axis, so that it shows what one texture
+// of the whole volume would. texture 0: the intensity texture serves as it is.
+struct FullResolutionSlice {
+    GLuint texture = 0;
+    float position = 0.0f;
+    GLuint intensityTexture = 0;   // to bind again after the slice
+};
+FullResolutionSlice fullResolutionSlice(int direction, float position);
+
 // The texture memory a volume may take, in bytes: "-gpumemory", else what the driver reports
 // free (GL_NVX_gpu_memory_info, GL_ATI_meminfo), else half the memory available now.
 size_t textureBudget();
