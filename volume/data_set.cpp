@@ -95,6 +95,14 @@ static void reportShownLevel(const Volume& full, const Volume& shown)
         " MB, more than the " + std::to_string(textureBudget() >> 20) + " MB for textures or the driver's.");
 }
 
+static void reportSlabs(const SlabLayout& layout)
+{
+    const std::string slabs = "In " + std::to_string(layout.count) + " slabs";
+    printLine("- " + slabs + " of their own textures across " + "xyz"[layout.axis] + ", " +
+        std::to_string(layout.voxels) + " voxels each: past one texture of this driver.");
+    reportLoadProgress(slabs);
+}
+
 // The level to ray-cast (the finest that fits the budget and the driver), its slabs, and
 // whether a gradient texture comes with it (never with slabs: the gradients are worked out from
 // the slabs' densities then). A coarser level gets its own brick grid.
@@ -112,6 +120,8 @@ static void planVolumeTextures(const Volume& volume)
     }
     const Volume& shown = rayCastVolume();
     slabLayout = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ);
+    if (slabLayout.count > 1)
+        reportSlabs(slabLayout);
     gradientsFromDensity = slabLayout.count > 1 || !keepsGradientTexture(shown);
 }
 
