@@ -21,6 +21,7 @@ enum class ShaderVariant {
     // volumes that keep no gradient texture.
     CompositingLitFromDensity,
     FirstHitFromDensity,
+    DragImage,   // a drag frame's smaller picture scaled up to the view
 };
 
 // The values of the choice uniforms that a variant stands for; anyChoice where it does not
@@ -46,6 +47,7 @@ inline constexpr VariantChoice variantChoices[] = {
     {ShaderVariant::Reference, 1, 0, 4, anyChoice, anyChoice},
     {ShaderVariant::CompositingLitFromDensity, 1, 0, 0, 1, 1},
     {ShaderVariant::FirstHitFromDensity, 1, 0, 3, anyChoice, 1},
+    {ShaderVariant::DragImage, 1, 4, anyChoice, anyChoice, anyChoice},
 };
 inline constexpr int shaderVariantCount = static_cast<int>(std::size(variantChoices));
 
@@ -54,7 +56,7 @@ constexpr bool variantChoicesInOrder()
     for (int v = 0; v < shaderVariantCount; ++v)
         if (static_cast<int>(variantChoices[v].variant) != v)
             return false;
-    return static_cast<int>(ShaderVariant::FirstHitFromDensity) == shaderVariantCount - 1;
+    return static_cast<int>(ShaderVariant::DragImage) == shaderVariantCount - 1;
 }
 static_assert(variantChoicesInOrder(), "variantChoices holds every ShaderVariant once, in order");
 

@@ -19,6 +19,7 @@ inline constexpr int bricks = 7;                // 3D: the brick grid's skip tex
 // 3D: the volume's slabs 1, 2, ... when it is cut into slabs (slab 0 is on the intensity unit).
 inline constexpr int firstSlab = 8;
 inline constexpr int slab(int k) { return k == 0 ? intensity : firstSlab + k - 1; }
+inline constexpr int dragImage = 15;   // rectangle: a drag frame's smaller picture, to scale up
 }   // namespace textureUnit
 
 // GL's name of a unit (or of a texture coordinate set), for glActiveTexture and glMultiTexCoord.
@@ -51,6 +52,7 @@ inline constexpr SamplerUnit samplerUnits[] = {
     {uniform::tex_slab5, textureUnit::slab(5), "UNIT_SLAB_5"},
     {uniform::tex_slab6, textureUnit::slab(6), "UNIT_SLAB_6"},
     {uniform::tex_slab7, textureUnit::slab(7), "UNIT_SLAB_7"},
+    {uniform::tex_dragimage, textureUnit::dragImage, "UNIT_DRAG_IMAGE"},
 };
 
 // The sampler that names a unit; null for none.

@@ -8,6 +8,7 @@
 //                  by "rendermode": 0 compositing, 1 X-ray, 2 MIP, 3 first hit
 //                  (4 is a plain sum of the same samples, the benchmark's reference).
 //   renderpass 3:  unsharp-mask edge enhancement of the pass-0 image.
+//   renderpass 4:  a drag frame's smaller pass-0 picture, scaled up over the view.
 // Version 1.30 for textureSize: the adaptive step and the box proportions follow the
 // intensity texture's own resolution, so the host passes nothing beyond the usual uniforms.
 // The numbers this file shares with the host (texture units UNIT_..., BRICK_SIZE,
@@ -59,6 +60,8 @@ layout(binding = UNIT_EXIT_IMAGE) uniform sampler2DRect tex_exit;
 layout(binding = UNIT_TRANSFER_FUNCTION) uniform sampler1D tex_transfer;
 layout(binding = UNIT_GRADIENTS) uniform sampler3D tex_gradients;
 layout(binding = UNIT_POSTPROCESSING_IMAGE) uniform sampler2DRect tex_postprocessing;
+// A drag frame's pass 0, drawn into a picture smaller than the view (renderpass 4).
+layout(binding = UNIT_DRAG_IMAGE) uniform sampler2DRect tex_dragimage;
 // Empty-space skipping, per brick of BRICK_SIZE^3 voxels: the largest density that filtering
 // can give inside the brick and inside the coarse cell of COARSE_FACTOR^3 bricks around it,
 // and 1 where the transfer function is transparent over all of the brick's, or the coarse
@@ -135,6 +138,13 @@ uniform int skipEmptySpace = 1;
 // The step is this many times as long while the user drags a camera, light or transfer-function
 // control: cheaper frames that look alike (the opacity follows the length of each segment).
 uniform float stepFactor = 1.0;
+// A drag frame is drawn (entry and exit images too) into a picture smaller than the view,
+// (pixelScaleX, pixelScaleY) window pixels to one of its own, and scaled up over the view,
+// whose lower left corner is window pixel (viewOriginX, viewOriginY).
+uniform float pixelScaleX = 1.0;
+uniform float pixelScaleY = 1.0;
+uniform float viewOriginX = 0.0;
+uniform float viewOriginY = 0.0;
 
 //--------------------------------------------------------------------------------------------------
 // [SECTION] Constants
@@ -730,6 +740,16 @@ vec4 premultiplied(vec2 pixel)
     return vec4(stored.rgb, sqrt(stored.a));
 }
 
+// The drag picture at this window pixel, filtered between its pixels, handed over for the
+// blending like pass 0's own colour.
+vec4 scaledDragImage()
+{
+    vec2 pixel = (gl_FragCoord.xy - vec2(viewOriginX, viewOriginY)) / vec2(pixelScaleX, pixelScaleY);
+    vec4 stored = texture2DRect(tex_dragimage, pixel);
+    float alpha = sqrt(stored.a);
+    return alpha > 0.0 ? vec4(stored.rgb / alpha, alpha) : vec4(0.0);
+}
+
 vec4 sharpened()
 {
     vec2 p = gl_TexCoord[5].xy;
@@ -767,6 +787,10 @@ void main()
     }
     if (RENDERPASS == 1) {
         gl_FragColor = vec4(gl_TexCoord[0].xyz, 1.0);
+        return;
+    }
+    if (RENDERPASS == 4) {
+        gl_FragColor = scaledDragImage();
         return;
     }
     if (RENDERPASS == 3) {

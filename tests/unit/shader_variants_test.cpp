@@ -14,6 +14,7 @@ TEST(ShaderVariants, TheChoiceUniformsSelectLikeTheShadersMain)
         {0, 1, 2, 1, 1, ShaderVariant::Slice},   // the slice view wins over every pass
         {1, 1, 0, 1, 0, ShaderVariant::EntryExit},
         {1, 3, 2, 0, 1, ShaderVariant::Postprocessing},
+        {1, 4, 0, 1, 1, ShaderVariant::DragImage},
         {1, 0, 0, 0, 0, ShaderVariant::Compositing},
         {1, 0, 0, 0, 1, ShaderVariant::Compositing},   // unlit, no gradient is read
         {1, 0, 0, 1, 0, ShaderVariant::CompositingLit},
