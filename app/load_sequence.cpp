@@ -5,7 +5,9 @@
 #include "panel/control_actions.h"
 #include "panel/panel_rules.h"
 #include "render/render_objects.h"
+#include "core/render_state.h"
 #include "volume/data_set.h"
+#include "volume/texture_budget.h"
 #include "volume/volume.h"
 
 #include <filesystem>
@@ -51,6 +53,8 @@ bool loadDataSet(const std::string& path, const LoadSteps& steps)
     run(steps.createRenderObjects, volumeGridOf(currentVolume));
     uploadGradientTexture();
     run(steps.markLoaded, path);
+    if (shownLevel > 0)
+        renderState.statusText += ", shown at " + levelFraction(shownLevel) + " resolution";
     return true;
 }
 

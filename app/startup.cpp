@@ -14,6 +14,7 @@
 #include "gl/uniform_names.h"
 #include "panel/control_actions.h"
 #include "panel/control_panel.h"
+#include "volume/texture_budget.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -83,12 +84,28 @@ static bool initializeDevIL()
 }
 
 static const char* const viewControlsOption = "viewcontrols";
+static const char* const textureBudgetKey = "gpumemory";
+
+// A budget that is not a number of megabytes is said and left out: the driver's (or the
+// share of memory) applies.
+static void applyTextureBudgetOption()
+{
+    if (!hasOption(textureBudgetKey))
+        return;
+    std::string error;
+    if (!parseTextureBudget(getOption(textureBudgetKey), textureBudgetOption, error)) {
+        textureBudgetOption = 0;
+        std::fprintf(stderr, "+ %s The default texture memory applies.\n", error.c_str());
+        std::fflush(stderr);
+    }
+}
 
 static void loadCommandLineDataSet(int argc, char** argv, const std::string& key)
 {
     CommandLineArguments parsed = parseCommandLine(argc, argv);
     commandLineArguments = parsed;
     viewControlsEnabled = hasOption(viewControlsOption) && viewControlsWanted(getOption(viewControlsOption));
+    applyTextureBudgetOption();
     if (!hasOption(key)) {
         std::printf("No %s specified: Nothing will be displayed!\n", key.c_str());
         std::fflush(stdout);

@@ -44,6 +44,8 @@ void printFrameRate()
     double t = frameStopwatch->elapsedSeconds();
     double fps = t > 0.0 ? 1.0 / t : 0.0;
     frameStopwatch->start();
+    if (interactiveFrames.dragging())
+        interactiveFrames.recordDragFrame(1000.0 * t);
     std::printf("- %06.2f frames/second \r", fps);
     std::fflush(stdout);
 }
@@ -177,7 +179,8 @@ void drawView(float aspect, const ViewPart& part)
 {
     setViewProjection(aspect, part);
     if (renderState.modi == 0)
-        drawSlice(volumeGridOf(currentVolume));
+        drawSlice(volumeGridOf(currentVolume),
+            fullResolutionSlice(renderState.sliceDirection, renderState.slicePosition));
     else
         drawScene();
 }

@@ -9,9 +9,12 @@
 //
 //   DISPLAY=:99 build/bench/render_frame_bench [--file PATH] [--volumes head256,head512,mri]
 //       [--methods compositing,compositing-lit,xray,mip,firsthit,reference] [--frames N]
-//       [--step S|adaptive] [--skip on|off] [--drag on|off] [--save DIR] [--compare DIR]
+//       [--step S|adaptive] [--skip on|off] [--drag on|off] [--gradients texture|density]
+//       [--save DIR] [--compare DIR]
 //
 // --drag on times the frames drawn while a camera drag is held (the interactive frames).
+// --gradients density lights with gradients worked out in the shader, texture with the
+// gradient texture (by default as the load chose).
 // --save writes the last frame of each method as DIR/<volume>-<step>-<method>.png; --compare
 // reads those of another run and prints the largest channel difference per method. The same
 // workload on a baseline commit, in the same run: bench/compare_render_frames.sh. Run it from
@@ -89,6 +92,7 @@ struct Options {
     int frames = 30;
     int skip = -1;   // -1: as the shader starts; 0 off; 1 on
     bool drag = false;
+    int gradientsFromDensity = -1;   // -1: as the load chose
     std::string saveDir, compareDir;
 };
 
@@ -368,6 +372,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.skip = std::strcmp(value, "off") == 0 ? 0 : 1;
         } else if (flag == "--drag") {
             options.drag = std::strcmp(value, "on") == 0;
+        } else if (flag == "--gradients") {
+            options.gradientsFromDensity = std::strcmp(value, "density") == 0 ? 1 : 0;
         } else if (flag == "--save") {
             options.saveDir = value;
         } else if (flag == "--compare") {
@@ -481,6 +487,8 @@ int main(int argc, char** argv)
             return 1;
         }
         uploadTransferFunction();
+        if (options.gradientsFromDensity >= 0)
+            setInt(uniform::gradientsFromDensity, options.gradientsFromDensity);
         runVolume(options, volume, rotation);
     }
     return 0;

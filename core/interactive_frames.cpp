@@ -13,3 +13,13 @@ void InteractiveFrames::setDragging(DragSource source, bool dragging)
 bool InteractiveFrames::dragging() const { return held[0] || held[1] || held[2]; }
 
 float InteractiveFrames::stepFactor() const { return enabled && dragging() ? interactiveStepFactor : 1.0f; }
+
+int InteractiveFrames::pixelReduction() const { return enabled && dragging() ? reduction : 1; }
+
+void InteractiveFrames::recordDragFrame(double milliseconds)
+{
+    if (milliseconds > slowDragFrameMs && reduction < largestPixelReduction)
+        ++reduction;
+    else if (milliseconds < quickDragFrameMs && reduction > interactivePixelReduction)
+        --reduction;
+}

@@ -1,5 +1,6 @@
 // Interactive frames: while the user drags a camera or light control (rotation, translation,
-// zoom) in the panel, the view itself, or a transfer-function point, the ray caster draws cheaper frames (a longer step);
+// zoom) in the panel, the view itself, or a transfer-function point, the ray caster draws cheaper
+// frames (a longer step, and a smaller picture scaled up);
 // when the last drag ends, one full-quality frame is drawn. Plain state, no GL.
 #pragma once
 
@@ -9,6 +10,14 @@ enum class DragSource { ViewControl, RenderView, TransferFunction };
 
 // How many times as long the ray step is during a drag.
 constexpr float interactiveStepFactor = 2.0f;
+// Window pixels per drag-frame pixel along each axis: the picture is ray-cast this much
+// smaller and scaled up. It grows, up to the largest, while drag frames come slower than
+// slowDragFrameMs apart (a large volume), and shrinks back while they come faster than
+// quickDragFrameMs.
+constexpr int interactivePixelReduction = 2;
+constexpr int largestPixelReduction = 4;
+constexpr double slowDragFrameMs = 66.0;
+constexpr double quickDragFrameMs = 20.0;
 
 class InteractiveFrames {
 public:
@@ -17,12 +26,17 @@ public:
     bool dragging() const;
     // The step factor for the next frame: interactiveStepFactor during a drag, else 1.
     float stepFactor() const;
+    // Window pixels per pixel of the next frame along each axis: 1 without a drag.
+    int pixelReduction() const;
+    // The time from the last drag frame to this one, in milliseconds.
+    void recordDragFrame(double milliseconds);
 
     bool enabled = true;
     std::function<void()> redraw;   // asks for the full-quality frame after a drag
 
 private:
     bool held[3] = {false, false, false};
+    int reduction = interactivePixelReduction;
 };
 
 extern InteractiveFrames interactiveFrames;

@@ -2,9 +2,11 @@
 
 #include "gl/texture_units.h"
 
-std::vector<ShaderConstant> shaderConstants()
+std::vector<ShaderConstant> shaderConstants(const SlabLayout& layout)
 {
-    std::vector<ShaderConstant> constants = {{"BRICK_SIZE", brickSize}, {"COARSE_FACTOR", coarseFactor}};
+    std::vector<ShaderConstant> constants = {{"BRICK_SIZE", brickSize}, {"COARSE_FACTOR", coarseFactor},
+        {"SLAB_TEXTURES", layout.count}, {"SLAB_AXIS", layout.axis}, {"SLAB_VOXELS", layout.voxels},
+        {"SLAB_OVERLAP", slabOverlap}, {"VOLUME_VOXELS_ALONG_SLAB_AXIS", layout.volumeVoxels}};
     for (const SamplerUnit& s : samplerUnits)
         constants.push_back({s.macro, s.unit});
     return constants;
@@ -23,10 +25,10 @@ std::string insertAfterVersionLine(const std::string& source, const std::string&
     return source.substr(0, lineEnd + 1) + lines + "#line 2\n" + source.substr(lineEnd + 1);
 }
 
-std::string withShaderConstants(const std::string& source)
+std::string withShaderConstants(const std::string& source, const SlabLayout& layout)
 {
     std::string defines;
-    for (const ShaderConstant& c : shaderConstants())
+    for (const ShaderConstant& c : shaderConstants(layout))
         defines += defineLine(c.macro, c.value);
     return insertAfterVersionLine(source, defines);
 }

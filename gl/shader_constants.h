@@ -14,13 +14,41 @@ inline constexpr int coarseFactor = 4;
 // texture; the skip and pre-integration tables are computed for this one.
 inline constexpr int lookupTexelCount = 4096;
 
+// A volume past what one texture of the driver holds is cut into bricks of their own textures:
+// slabs across one axis (a ray meets them in order along it), each holding its own voxels and
+// slabOverlap more on either side (where there are any), so that filtering at a slab's faces
+// reads what one texture would.
+inline constexpr int maxSlabTextures = 8;
+inline constexpr int slabOverlap = 1;
+
+struct SlabLayout {
+    int count = 1;           // slabs; 1: the whole volume in one texture
+    int axis = 2;            // 0 x, 1 y, 2 z
+    int voxels = 0;          // own voxels of every slab but the last, along the axis
+    int volumeVoxels = 0;    // the volume's voxels along the axis
+    bool operator==(const SlabLayout& o) const
+    {
+        return count == o.count && axis == o.axis && voxels == o.voxels && volumeVoxels == o.volumeVoxels;
+    }
+    bool operator!=(const SlabLayout& o) const { return !(*this == o); }
+    // The first voxel along the axis that slab k's texture holds, and how many.
+    int firstHeld(int k) const { return k == 0 ? 0 : k * voxels - slabOverlap; }
+    int heldCount(int k) const
+    {
+        const int end = k + 1 == count ? volumeVoxels : (k + 1) * voxels + slabOverlap;
+        return end - firstHeld(k);
+    }
+};
+
 struct ShaderConstant {
     const char* macro;
     int value;
 };
 
-// Every constant the host inserts: BRICK_SIZE, COARSE_FACTOR and the UNIT_... of samplerUnits.
-std::vector<ShaderConstant> shaderConstants();
+// Every constant the host inserts: BRICK_SIZE, COARSE_FACTOR, the UNIT_... of samplerUnits and
+// the SLAB_TEXTURES, SLAB_AXIS, SLAB_VOXELS, SLAB_OVERLAP and VOLUME_VOXELS_ALONG_SLAB_AXIS of
+// the layout (one texture unless given).
+std::vector<ShaderConstant> shaderConstants(const SlabLayout& layout = SlabLayout());
 
 // "#define macro value" and a line end.
 std::string defineLine(const char* macro, int value);
@@ -29,5 +57,5 @@ std::string defineLine(const char* macro, int value);
 // and a "#line 2" after them, so that compiler messages keep the file's own line numbers.
 std::string insertAfterVersionLine(const std::string& source, const std::string& lines);
 
-// source with a "#define" line for each of shaderConstants().
-std::string withShaderConstants(const std::string& source);
+// source with a "#define" line for each of shaderConstants(layout).
+std::string withShaderConstants(const std::string& source, const SlabLayout& layout = SlabLayout());

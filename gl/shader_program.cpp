@@ -41,6 +41,7 @@ template <class Set> void ShaderProgram::setEverywhere(Set set)
 
 void ShaderProgram::setUniformFloat(const char* name, float value)
 {
+    floatValues[name] = value;
     setEverywhere([&](GLhandleARB p) {
         glUseProgramObjectARB(p);
         glUniform1fARB(glGetUniformLocationARB(p, name), value);
@@ -50,6 +51,7 @@ void ShaderProgram::setUniformFloat(const char* name, float value)
 void ShaderProgram::setUniformInt(const char* name, int value)
 {
     updateProgramChoice(choice, name, value);
+    intValues[name] = value;
     setEverywhere([&](GLhandleARB p) {
         glUseProgramObjectARB(p);
         glUniform1iARB(glGetUniformLocationARB(p, name), value);
@@ -115,19 +117,39 @@ static GLhandleARB linkedProgram(GLhandleARB vertexShader, GLhandleARB fragmentS
 }
 
 // The fragment stage as the full program and as every specialised one, each with the
-// constants it shares with the host; reported as one stage: a log of any of them ends the
-// run, success is said once.
-static void compileFragmentStages(ShaderProgram& sp, const std::string& fileSource)
+// constants it shares with the host; a log of any of them ends the run.
+static void compileFragmentStages(ShaderProgram& sp)
 {
-    const std::string source = withShaderConstants(fileSource);
+    const std::string source = withShaderConstants(sp.fragmentSource, sp.slabLayout);
     compileSource(sp.fragmentShader, source);
     exitOnShaderLog(sp.fragmentShader);
     for (int v = 0; v < shaderVariantCount; ++v) {
-        sp.variantShaders[v] = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
+        if (sp.variantShaders[v] == 0)
+            sp.variantShaders[v] = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
         compileSource(sp.variantShaders[v], specialisedSource(source, static_cast<ShaderVariant>(v)));
         exitOnShaderLog(sp.variantShaders[v]);
     }
-    checkShaderLog(sp.fragmentShader);
+}
+
+void ShaderProgram::restoreUniformValues()
+{
+    for (const auto& [name, value] : intValues)
+        setUniformInt(name.c_str(), value);
+    for (const auto& [name, value] : floatValues)
+        setUniformFloat(name.c_str(), value);
+}
+
+void ShaderProgram::useSlabLayout(const SlabLayout& layout)
+{
+    if (layout == slabLayout || fragmentSource.empty())
+        return;
+    slabLayout = layout;
+    compileFragmentStages(*this);
+    glLinkProgramARB(program);
+    for (GLhandleARB variant : variantPrograms)
+        glLinkProgramARB(variant);
+    restoreUniformValues();
+    glUseProgramObjectARB(bound ? current() : 0);
 }
 
 void loadShaderProgram()
@@ -147,13 +169,14 @@ void loadShaderProgram()
         std::exit(EXIT_FAILURE);
     }
     const std::string& vertexSource = sources.vertex;
-    const std::string& fragmentSource = sources.fragment;
+    sp.fragmentSource = sources.fragment;
 
     printLine("Compiling vertex shader: ");
     compileSource(sp.vertexShader, vertexSource);
     checkShaderLog(sp.vertexShader);
     printLine("Compiling fragment shader: ");
-    compileFragmentStages(sp, fragmentSource);
+    compileFragmentStages(sp);
+    checkShaderLog(sp.fragmentShader);
 
     sp.program = linkedProgram(sp.vertexShader, sp.fragmentShader);
     for (int v = 0; v < shaderVariantCount; ++v)

@@ -7,9 +7,13 @@
 // uniform set reaches all programs, so whichever draws next sees the same values.
 #pragma once
 
+#include "gl/shader_constants.h"
 #include "gl/shader_variants.h"
 
 #include <GL/glew.h>
+
+#include <map>
+#include <string>
 
 struct ShaderProgram {
     GLhandleARB program;
@@ -32,7 +36,17 @@ struct ShaderProgram {
     // The program that bind makes current for the present choice.
     GLhandleARB current() const;
 
+    // Compiles every fragment stage again with the constants of this slab layout, when the
+    // programs have another; the uniforms keep the values last set. Ends the process like
+    // loadShaderProgram on a compiler log.
+    void useSlabLayout(const SlabLayout& layout);
+    SlabLayout slabLayout;
+    std::string fragmentSource;   // volvis.frag as read, before any define is inserted
+
 private:
+    void restoreUniformValues();
+    std::map<std::string, int> intValues;
+    std::map<std::string, float> floatValues;
     template <class Set> void setEverywhere(Set set);
 };
 

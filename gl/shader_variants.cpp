@@ -8,15 +8,17 @@
 namespace {
 
 // The values as the shader's main() reads them: slice view or not, then the pass (any number
-// other than 1 and 3 is the ray-casting pass), then the method (any number past first hit is
+// other than 1, 3 and 4 is the ray-casting pass), then the method (any number past first hit is
 // the reference sum), lit only for 1.
 ProgramChoice asTheShaderTellsApart(const ProgramChoice& choice)
 {
     ProgramChoice read;
     read.modi = choice.modi == 0 ? 0 : 1;
-    read.renderpass = choice.renderpass == 1 || choice.renderpass == 3 ? choice.renderpass : 0;
+    read.renderpass =
+        choice.renderpass == 1 || choice.renderpass == 3 || choice.renderpass == 4 ? choice.renderpass : 0;
     read.rendermode = choice.rendermode >= 0 && choice.rendermode <= 3 ? choice.rendermode : 4;
     read.lighting = choice.lighting == 1 ? 1 : 0;
+    read.gradientsFromDensity = choice.gradientsFromDensity == 1 ? 1 : 0;
     return read;
 }
 
@@ -25,7 +27,8 @@ bool matches(int variantValue, int value) { return variantValue == anyChoice || 
 bool matches(const VariantChoice& variant, const ProgramChoice& choice)
 {
     return matches(variant.modi, choice.modi) && matches(variant.renderpass, choice.renderpass) &&
-        matches(variant.rendermode, choice.rendermode) && matches(variant.lighting, choice.lighting);
+        matches(variant.rendermode, choice.rendermode) && matches(variant.lighting, choice.lighting) &&
+        matches(variant.gradientsFromDensity, choice.gradientsFromDensity);
 }
 
 void appendDefine(std::string& out, const char* name, int value)
@@ -47,6 +50,8 @@ bool updateProgramChoice(ProgramChoice& choice, const char* name, int value)
         field = &choice.rendermode;
     else if (std::strcmp(name, uniform::lighting) == 0)
         field = &choice.lighting;
+    else if (std::strcmp(name, uniform::gradientsFromDensity) == 0)
+        field = &choice.gradientsFromDensity;
     if (field != nullptr)
         *field = value;
     return field != nullptr;
@@ -70,5 +75,6 @@ std::string specialisedSource(const std::string& source, ShaderVariant variant)
     appendDefine(defines, "PROGRAM_RENDERPASS", c.renderpass);
     appendDefine(defines, "PROGRAM_RENDERMODE", c.rendermode);
     appendDefine(defines, "PROGRAM_LIGHTING", c.lighting);
+    appendDefine(defines, "PROGRAM_GRADIENTS_FROM_DENSITY", c.gradientsFromDensity);
     return insertAfterVersionLine(source, defines);
 }

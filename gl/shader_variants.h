@@ -1,6 +1,7 @@
 // The specialised programs: which pass and method each one draws, the "#define" lines that
 // make it from the one shader source, and which of them the choice uniforms ("modi",
-// "renderpass", "rendermode", "lighting") select. Plain text and integers, no GL.
+// "renderpass", "rendermode", "lighting", "gradientsFromDensity") select. Plain text and
+// integers, no GL.
 #pragma once
 
 #include <iterator>
@@ -16,6 +17,11 @@ enum class ShaderVariant {
     Mip,
     FirstHit,
     Reference,
+    // Lit compositing and first hit with the gradients worked out from the densities, for
+    // volumes that keep no gradient texture.
+    CompositingLitFromDensity,
+    FirstHitFromDensity,
+    DragImage,   // a drag frame's smaller picture scaled up to the view
 };
 
 // The values of the choice uniforms that a variant stands for; anyChoice where it does not
@@ -24,21 +30,24 @@ inline constexpr int anyChoice = -1;
 
 struct VariantChoice {
     ShaderVariant variant;
-    int modi, renderpass, rendermode, lighting;
+    int modi, renderpass, rendermode, lighting, gradientsFromDensity;
 };
 
 // One entry per variant, in ShaderVariant's order. The values are those the shader's main()
 // tells apart (variantFor says how other values read).
 inline constexpr VariantChoice variantChoices[] = {
-    {ShaderVariant::Slice, 0, anyChoice, anyChoice, anyChoice},
-    {ShaderVariant::EntryExit, 1, 1, anyChoice, anyChoice},
-    {ShaderVariant::Postprocessing, 1, 3, anyChoice, anyChoice},
-    {ShaderVariant::Compositing, 1, 0, 0, 0},
-    {ShaderVariant::CompositingLit, 1, 0, 0, 1},
-    {ShaderVariant::XRay, 1, 0, 1, anyChoice},
-    {ShaderVariant::Mip, 1, 0, 2, anyChoice},
-    {ShaderVariant::FirstHit, 1, 0, 3, anyChoice},
-    {ShaderVariant::Reference, 1, 0, 4, anyChoice},
+    {ShaderVariant::Slice, 0, anyChoice, anyChoice, anyChoice, anyChoice},
+    {ShaderVariant::EntryExit, 1, 1, anyChoice, anyChoice, anyChoice},
+    {ShaderVariant::Postprocessing, 1, 3, anyChoice, anyChoice, anyChoice},
+    {ShaderVariant::Compositing, 1, 0, 0, 0, anyChoice},
+    {ShaderVariant::CompositingLit, 1, 0, 0, 1, 0},
+    {ShaderVariant::XRay, 1, 0, 1, anyChoice, anyChoice},
+    {ShaderVariant::Mip, 1, 0, 2, anyChoice, anyChoice},
+    {ShaderVariant::FirstHit, 1, 0, 3, anyChoice, 0},
+    {ShaderVariant::Reference, 1, 0, 4, anyChoice, anyChoice},
+    {ShaderVariant::CompositingLitFromDensity, 1, 0, 0, 1, 1},
+    {ShaderVariant::FirstHitFromDensity, 1, 0, 3, anyChoice, 1},
+    {ShaderVariant::DragImage, 1, 4, anyChoice, anyChoice, anyChoice},
 };
 inline constexpr int shaderVariantCount = static_cast<int>(std::size(variantChoices));
 
@@ -47,7 +56,7 @@ constexpr bool variantChoicesInOrder()
     for (int v = 0; v < shaderVariantCount; ++v)
         if (static_cast<int>(variantChoices[v].variant) != v)
             return false;
-    return static_cast<int>(ShaderVariant::Reference) == shaderVariantCount - 1;
+    return static_cast<int>(ShaderVariant::DragImage) == shaderVariantCount - 1;
 }
 static_assert(variantChoicesInOrder(), "variantChoices holds every ShaderVariant once, in order");
 
@@ -57,6 +66,7 @@ struct ProgramChoice {
     int renderpass = 0;
     int rendermode = 0;
     int lighting = 0;
+    int gradientsFromDensity = 0;
 };
 
 // Records value when name is one of the choice uniforms; says whether it was.

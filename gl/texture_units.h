@@ -16,6 +16,10 @@ inline constexpr int gradients = 4;             // 3D: packed gradients, the den
 inline constexpr int postprocessingImage = 5;   // rectangle: the ray-casting pass, to sharpen
 inline constexpr int preintegrated = 6;         // 2D: the pre-integrated segment table
 inline constexpr int bricks = 7;                // 3D: the brick grid's skip texels
+// 3D: the volume's slabs 1, 2, ... when it is cut into slabs (slab 0 is on the intensity unit).
+inline constexpr int firstSlab = 8;
+inline constexpr int slab(int k) { return k == 0 ? intensity : firstSlab + k - 1; }
+inline constexpr int dragImage = 15;   // rectangle: a drag frame's smaller picture, to scale up
 }   // namespace textureUnit
 
 // GL's name of a unit (or of a texture coordinate set), for glActiveTexture and glMultiTexCoord.
@@ -41,4 +45,21 @@ inline constexpr SamplerUnit samplerUnits[] = {
     {uniform::tex_postprocessing, textureUnit::postprocessingImage, "UNIT_POSTPROCESSING_IMAGE"},
     {uniform::tex_preintegrated, textureUnit::preintegrated, "UNIT_PREINTEGRATED"},
     {uniform::tex_bricks, textureUnit::bricks, "UNIT_BRICKS"},
+    {uniform::tex_slab1, textureUnit::slab(1), "UNIT_SLAB_1"},
+    {uniform::tex_slab2, textureUnit::slab(2), "UNIT_SLAB_2"},
+    {uniform::tex_slab3, textureUnit::slab(3), "UNIT_SLAB_3"},
+    {uniform::tex_slab4, textureUnit::slab(4), "UNIT_SLAB_4"},
+    {uniform::tex_slab5, textureUnit::slab(5), "UNIT_SLAB_5"},
+    {uniform::tex_slab6, textureUnit::slab(6), "UNIT_SLAB_6"},
+    {uniform::tex_slab7, textureUnit::slab(7), "UNIT_SLAB_7"},
+    {uniform::tex_dragimage, textureUnit::dragImage, "UNIT_DRAG_IMAGE"},
 };
+
+// The sampler that names a unit; null for none.
+constexpr const char* samplerOnUnit(int unit)
+{
+    for (const SamplerUnit& s : samplerUnits)
+        if (s.unit == unit)
+            return s.sampler;
+    return nullptr;
+}

@@ -14,6 +14,7 @@
 #include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
+#include "gl/shader_constants.h"
 #include "gl/shader_program.h"
 #include "gl/texture_setup.h"
 #include "gl/texture_units.h"
@@ -261,6 +262,10 @@ void interpolationChanged()
     const GLint filter = filterOfInterpolation(renderState.interpolation);
     for (int unit : {textureUnit::intensity, textureUnit::gradients}) {
         glActiveTextureARB(glTextureUnit(unit));
+        setTextureFilters(GL_TEXTURE_3D, filter);
+    }
+    for (int k = 1; k < maxSlabTextures; ++k) {
+        glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
         setTextureFilters(GL_TEXTURE_3D, filter);
     }
 }

@@ -8,6 +8,8 @@
 #include "gl/uniform_names.h"
 #include "render/render_geometry.h"
 
+#include <algorithm>
+
 namespace {
 
 // Every target covers every window pixel of the render area, so that gl_FragCoord addresses
@@ -30,12 +32,10 @@ void defineTargetImage(GLuint texture, int width, int height)
 }
 
 // Makes the target of one pass current and cleared. The texture and its framebuffer are
-// made once and kept; the image is reallocated only when the render area changed size, so
-// a frame costs no allocation.
-void beginTargetPass(GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSize& size)
+// made once and kept; the image is reallocated only when its size changes, so a frame costs
+// no allocation.
+void beginImagePass(GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSize& size, int width, int height)
 {
-    int width = 0, height = 0;
-    targetSize(width, height);
     glActiveTextureARB(unit);
     if (texture == 0)
         glGenTextures(1, &texture);
@@ -55,6 +55,46 @@ void beginTargetPass(GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSi
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// A target that covers the whole render area.
+void beginTargetPass(GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSize& size)
+{
+    int width = 0, height = 0;
+    targetSize(width, height);
+    beginImagePass(unit, texture, framebuffer, size, width, height);
+}
+
+// draw() with identity model-view and projection matrices, the caller's put back after it.
+template <class Draw> void withIdentityMatrices(Draw draw)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    draw();
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+// One quad over the whole viewport, facing the eye, in no depth.
+void drawViewQuad()
+{
+    const GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST);
+    glDisable(GL_DEPTH_TEST);
+    withIdentityMatrices([] {
+        glBegin(GL_QUADS);
+        glVertex3f(-1.0f, -1.0f, 0.0f);
+        glVertex3f(1.0f, -1.0f, 0.0f);
+        glVertex3f(1.0f, 1.0f, 0.0f);
+        glVertex3f(-1.0f, 1.0f, 0.0f);
+        glEnd();
+    });
+    if (depthTest)
+        glEnable(GL_DEPTH_TEST);
 }
 
 // The product of the current projection and model-view matrices.
@@ -124,6 +164,7 @@ RayCaster::~RayCaster()
     deleteTarget(entryTexture, entryFramebuffer);
     deleteTarget(exitTexture, exitFramebuffer);
     deleteTarget(postprocessingTexture, postprocessingFramebuffer);
+    deleteTarget(dragTexture, dragFramebuffer);
 }
 
 VolumeBox RayCaster::volumeBox() const
@@ -152,15 +193,24 @@ void RayCaster::drawVolumeBox() const
 
 void RayCaster::renderEntryExit()
 {
+    int width = 0, height = 0;
+    targetSize(width, height);
+    renderEntryExit(TargetSize{width, height});
+}
+
+void RayCaster::renderEntryExit(const TargetSize& images)
+{
     // Front faces: where each pixel's ray enters the box.
-    beginTargetPass(glTextureUnit(textureUnit::entryImage), entryTexture, entryFramebuffer, entrySize);
+    beginImagePass(glTextureUnit(textureUnit::entryImage), entryTexture, entryFramebuffer, entrySize,
+        images.width, images.height);
     shaderProgram->bind();
     shaderProgram->setUniformInt(uniform::renderpass, 1);
     drawVolumeBox();
     shaderProgram->setUniformInt(uniform::tex_entry, textureUnit::entryImage);
 
     // Back faces: where it leaves.
-    beginTargetPass(glTextureUnit(textureUnit::exitImage), exitTexture, exitFramebuffer, exitSize);
+    beginImagePass(
+        glTextureUnit(textureUnit::exitImage), exitTexture, exitFramebuffer, exitSize, images.width, images.height);
     glCullFace(GL_FRONT);
     drawVolumeBox();
     shaderProgram->setUniformInt(uniform::tex_exit, textureUnit::exitImage);
@@ -170,52 +220,81 @@ void RayCaster::renderEntryExit()
     glCullFace(GL_BACK);
 }
 
-bool RayCaster::entryExitImagesFitWindow() const
+bool RayCaster::entryExitImagesFit(const TargetSize& images) const
 {
-    int width = 0, height = 0;
-    targetSize(width, height);
-    return entryTexture != 0 && entrySize.width == width && entrySize.height == height;
+    return entryTexture != 0 && entrySize.width == images.width && entrySize.height == images.height;
 }
 
 void RayCaster::drawPostprocessingQuad() const
 {
     const PostprocessingQuad quad = computePostprocessingQuad(transferFunctionShown, windowState.viewportX,
         windowState.viewportY, windowState.viewportWidth, windowState.viewportHeight);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslatef(0.0f, quad.shiftY, 0.0f);
-    glBegin(GL_QUADS);
-    for (int corner = 0; corner < 4; ++corner) {
-        glMultiTexCoord2f(
-            glTextureUnit(quadCoordinateSet), quad.texCoords[corner][0], quad.texCoords[corner][1]);
-        glVertex3f(quad.corners[corner][0], quad.corners[corner][1], quad.corners[corner][2]);
-    }
-    glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    withIdentityMatrices([&] {
+        glTranslatef(0.0f, quad.shiftY, 0.0f);
+        glBegin(GL_QUADS);
+        for (int corner = 0; corner < 4; ++corner) {
+            glMultiTexCoord2f(
+                glTextureUnit(quadCoordinateSet), quad.texCoords[corner][0], quad.texCoords[corner][1]);
+            glVertex3f(quad.corners[corner][0], quad.corners[corner][1], quad.corners[corner][2]);
+        }
+        glEnd();
+    });
+}
+
+// The picture of a drag frame, reduction times smaller than the view (rounded up).
+static TargetSize dragPictureSize(const GLint view[4], int reduction)
+{
+    return TargetSize{std::max(1, (view[2] + reduction - 1) / reduction), std::max(1, (view[3] + reduction - 1) / reduction)};
+}
+
+// A drag frame's picture (made like a full frame's, with the viewport on it) scaled up over
+// the view, where the frame goes (the window or the post-processing target).
+void RayCaster::scaleUpDragPicture(const GLint view[4], GLint destination)
+{
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, GLuint(destination));
+    glViewport(view[0], view[1], view[2], view[3]);
+    shaderProgram->setUniformFloat(uniform::pixelScaleX, float(view[2]) / float(dragSize.width));
+    shaderProgram->setUniformFloat(uniform::pixelScaleY, float(view[3]) / float(dragSize.height));
+    shaderProgram->setUniformFloat(uniform::viewOriginX, float(view[0]));
+    shaderProgram->setUniformFloat(uniform::viewOriginY, float(view[1]));
+    shaderProgram->setUniformInt(uniform::renderpass, 4);
+    shaderProgram->setUniformInt(uniform::tex_dragimage, textureUnit::dragImage);
+    drawViewQuad();
 }
 
 void RayCaster::render()
 {
+    // A drag frame is drawn smaller, entry and exit images too, with the viewport on its
+    // picture; full frames cover every window pixel.
+    const int reduction = interactiveFrames.pixelReduction();
+    GLint view[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, view);
+    int width = 0, height = 0;
+    targetSize(width, height);
+    const TargetSize images = reduction > 1 ? dragPictureSize(view, reduction) : TargetSize{width, height};
+    if (reduction > 1)
+        glViewport(0, 0, images.width, images.height);
     // A size change without a reshape notice would leave the images misaligned with the
     // window, so it counts as dirty too.
-    if (entryExitDirty || !entryExitImagesFitWindow()) {
-        renderEntryExit();
+    if (entryExitDirty || !entryExitImagesFit(images)) {
+        renderEntryExit(images);
         entryExitDirty = false;
     }
     if (postprocessingEnabled)
         beginTargetPass(glTextureUnit(textureUnit::postprocessingImage), postprocessingTexture,
             postprocessingFramebuffer, postprocessingSize);
+    GLint destination = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &destination);
+    if (reduction > 1)
+        beginImagePass(glTextureUnit(textureUnit::dragImage), dragTexture, dragFramebuffer, dragSize,
+            images.width, images.height);
 
     shaderProgram->bind();
     shaderProgram->setUniformInt(uniform::renderpass, 0);
     shaderProgram->setUniformFloat(uniform::stepFactor, interactiveFrames.stepFactor());
     drawVolumeBox();
+    if (reduction > 1)
+        scaleUpDragPicture(view, destination);
 
     if (postprocessingEnabled) {
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);

@@ -26,6 +26,8 @@ public:
 
     void drawVolumeBox() const;
     void renderEntryExit();
+    // Into images of this size (a drag frame's are smaller), with the viewport set for them.
+    void renderEntryExit(const TargetSize& images);
     void render();
 
     Light* light;
@@ -44,6 +46,9 @@ public:
     float* clipZPlus;
     GLuint postprocessingTexture = 0;
     GLuint postprocessingFramebuffer = 0;
+    // A drag frame's smaller picture (unit 15), scaled up over the view.
+    GLuint dragTexture = 0;
+    GLuint dragFramebuffer = 0;
     bool postprocessingEnabled;
     bool transferFunctionShown;
 
@@ -55,8 +60,10 @@ public:
     TargetSize entrySize;
     TargetSize exitSize;
     TargetSize postprocessingSize;
+    TargetSize dragSize;
 
 private:
-    bool entryExitImagesFitWindow() const;
+    bool entryExitImagesFit(const TargetSize& images) const;
     void drawPostprocessingQuad() const;
+    void scaleUpDragPicture(const GLint view[4], GLint destination);
 };

@@ -7,15 +7,20 @@
 
 #include <GL/glew.h>
 
-void drawSlice(const VolumeGrid& grid)
+void drawSlice(const VolumeGrid& grid, const FullResolutionSlice& fullResolution)
 {
-    const SliceQuad quad = computeSliceQuad(renderState.sliceDirection, renderState.slicePosition, grid);
+    const RenderState& s = renderState;
+    const bool substituted = fullResolution.texture != 0;
+    const float position = substituted ? fullResolution.position : s.slicePosition;
+    const SliceQuad quad = computeSliceQuad(s.sliceDirection, position, grid);
     const float w = quad.width * 0.5f;
     const float h = quad.height * 0.5f;
     const float corners[4][2] = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
 
     shaderProgram->bind();
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    if (substituted)
+        glBindTexture(GL_TEXTURE_3D, fullResolution.texture);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -28,4 +33,6 @@ void drawSlice(const VolumeGrid& grid)
     glEnd();
     shaderProgram->unbind();
     glPopMatrix();
+    if (substituted)
+        glBindTexture(GL_TEXTURE_3D, fullResolution.intensityTexture);
 }

@@ -3,5 +3,8 @@
 #pragma once
 
 #include "render/render_geometry.h"
+#include "volume/data_set.h"
 
-void drawSlice(const VolumeGrid& grid);
+// With a full-resolution slice given (a volume in slabs or shown at a coarser level), its
+// texture stands in for the intensity texture while the slice is drawn.
+void drawSlice(const VolumeGrid& grid, const FullResolutionSlice& fullResolution = FullResolutionSlice());

@@ -8,10 +8,11 @@
 //                  by "rendermode": 0 compositing, 1 X-ray, 2 MIP, 3 first hit
 //                  (4 is a plain sum of the same samples, the benchmark's reference).
 //   renderpass 3:  unsharp-mask edge enhancement of the pass-0 image.
+//   renderpass 4:  a drag frame's smaller pass-0 picture, scaled up over the view.
 // Version 1.30 for textureSize: the adaptive step and the box proportions follow the
 // intensity texture's own resolution, so the host passes nothing beyond the usual uniforms.
 // The numbers this file shares with the host (texture units UNIT_..., BRICK_SIZE,
-// COARSE_FACTOR) are not written here: the host inserts them as "#define" lines after the
+// COARSE_FACTOR, the slab layout SLAB_...) are not written here: the host inserts them as "#define" lines after the
 // version line, from its own tables (gl/texture_units.h, gl/shader_constants.h).
 //
 // Index of this file:
@@ -59,6 +60,8 @@ layout(binding = UNIT_EXIT_IMAGE) uniform sampler2DRect tex_exit;
 layout(binding = UNIT_TRANSFER_FUNCTION) uniform sampler1D tex_transfer;
 layout(binding = UNIT_GRADIENTS) uniform sampler3D tex_gradients;
 layout(binding = UNIT_POSTPROCESSING_IMAGE) uniform sampler2DRect tex_postprocessing;
+// A drag frame's pass 0, drawn into a picture smaller than the view (renderpass 4).
+layout(binding = UNIT_DRAG_IMAGE) uniform sampler2DRect tex_dragimage;
 // Empty-space skipping, per brick of BRICK_SIZE^3 voxels: the largest density that filtering
 // can give inside the brick and inside the coarse cell of COARSE_FACTOR^3 bricks around it,
 // and 1 where the transfer function is transparent over all of the brick's, or the coarse
@@ -68,10 +71,20 @@ layout(binding = UNIT_BRICKS) uniform sampler3D tex_bricks;
 // back) holds the mean extinction per box unit (alpha) and the mean of extinction x colour
 // (rgb) over the densities from front to back.
 layout(binding = UNIT_PREINTEGRATED) uniform sampler2D tex_preintegrated;
+// A volume past what one texture holds comes in SLAB_TEXTURES slabs across axis SLAB_AXIS:
+// tex_intensity holds the first, these the others (see density).
+layout(binding = UNIT_SLAB_1) uniform sampler3D tex_slab1;
+layout(binding = UNIT_SLAB_2) uniform sampler3D tex_slab2;
+layout(binding = UNIT_SLAB_3) uniform sampler3D tex_slab3;
+layout(binding = UNIT_SLAB_4) uniform sampler3D tex_slab4;
+layout(binding = UNIT_SLAB_5) uniform sampler3D tex_slab5;
+layout(binding = UNIT_SLAB_6) uniform sampler3D tex_slab6;
+layout(binding = UNIT_SLAB_7) uniform sampler3D tex_slab7;
 
-// The four choices between the passes and methods. The viewer builds one program per pass
+// The five choices between the passes and methods. The viewer builds one program per pass
 // and method from this file, with "#define PROGRAM_MODI ...", "#define PROGRAM_RENDERPASS ...",
-// "#define PROGRAM_RENDERMODE ..." and "#define PROGRAM_LIGHTING ..." after the version line:
+// "#define PROGRAM_RENDERMODE ...", "#define PROGRAM_LIGHTING ..." and
+// "#define PROGRAM_GRADIENTS_FROM_DENSITY ..." after the version line:
 // the choices are then constants and each program keeps only its own path. Without them the
 // program holds every path and chooses by the uniforms.
 #ifdef PROGRAM_MODI
@@ -97,6 +110,14 @@ uniform int rendermode;
 #else
 uniform int lighting;
 #define LIGHTING lighting
+#endif
+// 1 where the load keeps no gradient texture (a volume past the size where it pays): lighting
+// and first hit work the gradients out from the intensity texture, where a sample needs one.
+#ifdef PROGRAM_GRADIENTS_FROM_DENSITY
+#define GRADIENTS_FROM_DENSITY PROGRAM_GRADIENTS_FROM_DENSITY
+#else
+uniform int gradientsFromDensity = 0;
+#define GRADIENTS_FROM_DENSITY gradientsFromDensity
 #endif
 uniform int stepmode;
 uniform float dz;
@@ -128,6 +149,13 @@ uniform float pictureOriginX = 0.0;
 uniform float pictureOriginY = 0.0;
 uniform float exitImageOriginX = 0.0;
 uniform float exitImageOriginY = 0.0;
+// A drag frame is drawn (entry and exit images too) into a picture smaller than the view,
+// (pixelScaleX, pixelScaleY) window pixels to one of its own, and scaled up over the view,
+// whose lower left corner is window pixel (viewOriginX, viewOriginY).
+uniform float pixelScaleX = 1.0;
+uniform float pixelScaleY = 1.0;
+uniform float viewOriginX = 0.0;
+uniform float viewOriginY = 0.0;
 
 //--------------------------------------------------------------------------------------------------
 // [SECTION] Constants
@@ -185,7 +213,11 @@ struct Ray {
 //--------------------------------------------------------------------------------------------------
 vec3 voxelCounts()
 {
-    return vec3(textureSize(tex_intensity, 0));
+    vec3 counts = vec3(textureSize(tex_intensity, 0));
+#if SLAB_TEXTURES > 1
+    counts[SLAB_AXIS] = float(VOLUME_VOXELS_ALONG_SLAB_AXIS);
+#endif
+    return counts;
 }
 
 vec3 voxelSpacing()
@@ -201,30 +233,94 @@ vec3 gradientScale(vec3 extent)
     return max(extent.x, max(extent.y, extent.z)) / voxelSpacing();
 }
 
-// The surface normal (towards lower density) and the gradient's magnitude per box unit at p;
-// (0, 0, 0, 0) where the gradient is zero. The stored gradient is per voxel step; dividing by
-// a voxel step's length in box units (its spacing over the box's longest extent) makes the
-// same shape give the same gradient at every resolution and spacing.
-vec4 normalOfStored(vec3 texel, Ray ray)
+// Explicit level 0: the textures have no mipmaps, and inside the ray loops implicit
+// derivatives would only cost time.
+#if SLAB_TEXTURES == 1
+float density(vec3 p)
 {
-    vec3 stored = texel * 2.0 - 1.0;
-    vec3 g = stored * ray.gradientScale;
+    return textureLod(tex_intensity, p, 0.0).r;
+}
+#else
+// The density at p from slab k's texture, which holds the voxels from its first own one
+// (less the overlap) on along the slab axis.
+float slabDensity(sampler3D slab, int k, vec3 p)
+{
+    float firstHeld = k == 0 ? 0.0 : float(k * SLAB_VOXELS - SLAB_OVERLAP);
+    float along = p[SLAB_AXIS] * float(VOLUME_VOXELS_ALONG_SLAB_AXIS) - firstHeld;
+    p[SLAB_AXIS] = along / float(textureSize(slab, 0)[SLAB_AXIS]);
+    return textureLod(slab, p, 0.0).r;
+}
+
+// Read from the slab that owns the voxel p lies in: its texture also holds the neighbours that
+// filtering takes, so every point reads what one texture of the whole volume would give.
+#define SLAB_CASE(n, slab) \
+    if (SLAB_TEXTURES > n && k == n) \
+        value = slabDensity(slab, n, p);
+float density(vec3 p)
+{
+    int voxel = clamp(int(floor(p[SLAB_AXIS] * float(VOLUME_VOXELS_ALONG_SLAB_AXIS))), 0,
+                      VOLUME_VOXELS_ALONG_SLAB_AXIS - 1);
+    int k = min(voxel / SLAB_VOXELS, SLAB_TEXTURES - 1);
+    float value = slabDensity(tex_intensity, 0, p);
+    SLAB_CASE(1, tex_slab1)
+    SLAB_CASE(2, tex_slab2)
+    SLAB_CASE(3, tex_slab3)
+    SLAB_CASE(4, tex_slab4)
+    SLAB_CASE(5, tex_slab5)
+    SLAB_CASE(6, tex_slab6)
+    SLAB_CASE(7, tex_slab7)
+    return value;
+}
+#endif
+
+// The gradient per voxel step at p as the stored one holds it: the difference of the filtered
+// densities one voxel ahead and one behind on each axis, over their distance. Trilinear
+// filtering commutes with that shift, so inside the volume this is the voxels' central
+// differences interpolated, the stored gradient itself. Neither point goes past the outermost
+// voxel centres, so that at the faces the difference is one-sided over one voxel, as the
+// load's is there.
+vec3 gradientFromDensity(vec3 p)
+{
+    vec3 counts = voxelCounts();
+    vec3 voxel = 1.0 / counts;
+    vec3 ahead = min(p + voxel, 1.0 - 0.5 * voxel);
+    vec3 behind = max(p - voxel, 0.5 * voxel);
+    vec3 densityAhead = vec3(density(vec3(ahead.x, p.yz)), density(vec3(p.x, ahead.y, p.z)),
+                             density(vec3(p.xy, ahead.z)));
+    vec3 densityBehind = vec3(density(vec3(behind.x, p.yz)), density(vec3(p.x, behind.y, p.z)),
+                              density(vec3(p.xy, behind.z)));
+    return (densityAhead - densityBehind) / ((ahead - behind) * counts);
+}
+
+vec3 unpackedGradient(vec3 texel)
+{
+    return texel * 2.0 - 1.0;
+}
+
+// The gradient per voxel step at p, from whichever source the load left.
+vec3 gradientAt(vec3 p)
+{
+    if (GRADIENTS_FROM_DENSITY == 1)
+        return gradientFromDensity(p);
+    return unpackedGradient(textureLod(tex_gradients, p, 0.0).xyz);
+}
+
+// The surface normal (towards lower density) and the gradient's magnitude per box unit for a
+// gradient per voxel step; (0, 0, 0, 0) where it is zero. Dividing by a voxel step's length in
+// box units (its spacing over the box's longest extent) makes the same shape give the same
+// gradient at every resolution and spacing.
+vec4 normalOfGradient(vec3 perVoxel, Ray ray)
+{
+    vec3 g = perVoxel * ray.gradientScale;
     float squared = dot(g, g);
     float inverse = inversesqrt(squared);
-    return dot(stored, stored) < zeroGradient * zeroGradient ? vec4(0.0)
-                                                             : vec4(-g * inverse, squared * inverse);
+    return dot(perVoxel, perVoxel) < zeroGradient * zeroGradient ? vec4(0.0)
+                                                                 : vec4(-g * inverse, squared * inverse);
 }
 
 vec4 normalAt(vec3 p, Ray ray)
 {
-    return normalOfStored(textureLod(tex_gradients, p, 0.0).xyz, ray);
-}
-
-// Explicit level 0: the textures have no mipmaps, and inside the ray loops implicit
-// derivatives would only cost time.
-float density(vec3 p)
-{
-    return textureLod(tex_intensity, p, 0.0).r;
+    return normalOfGradient(gradientAt(p), ray);
 }
 
 // The grey a density shows with under the window; the default window returns it unchanged.
@@ -283,7 +379,7 @@ float sampleAt(Ray ray, int i)
 // samples that cannot change the result are passed over, so the pictures stay the same.
 void setUpSkipping(inout Ray ray)
 {
-    ivec3 expected = (ivec3(textureSize(tex_intensity, 0)) + BRICK_SIZE - 1) / BRICK_SIZE;
+    ivec3 expected = (ivec3(voxelCounts()) + BRICK_SIZE - 1) / BRICK_SIZE;
     ray.skipping = skipEmptySpace == 1 && all(equal(textureSize(tex_bricks, 0), expected));
     const float tiny = 1e-12;
     vec3 direction = mix(ray.direction, vec3(tiny), lessThan(abs(ray.direction), vec3(tiny)));
@@ -447,9 +543,9 @@ vec3 shade(vec3 color, vec3 normal, Ray ray)
 
 // Lit colour of a compositing sample: shaded as far as its gradient magnitude says. Where the
 // field is flat the gradient has no direction, so the sample keeps its unlit colour there.
-vec3 litSample(vec3 color, vec3 packedGradient, Ray ray)
+vec3 litSample(vec3 color, vec3 gradient, Ray ray)
 {
-    vec4 normal = normalOfStored(packedGradient, ray);
+    vec4 normal = normalOfGradient(gradient, ray);
     float weight = smoothstep(ray.litRange.x, ray.litRange.y, normal.w);
     return mix(color, shade(color, normal.xyz, ray), weight);
 }
@@ -457,18 +553,38 @@ vec3 litSample(vec3 color, vec3 packedGradient, Ray ray)
 //--------------------------------------------------------------------------------------------------
 // [SECTION] Compositing
 //--------------------------------------------------------------------------------------------------
-// The density at p, and for lit compositing the packed gradient there. Lit compositing reads
-// both in one fetch from the gradient texture, whose alpha the load fills with the intensity
-// texture's own texel; the unlit march reads the smaller intensity texture.
-float marchDensity(vec3 p, out vec3 packedGradient)
+// A compositing sample's gradient, once it is known.
+struct SampleGradient {
+    vec3 point;
+    vec3 value;   // per voxel step
+    bool known;
+};
+
+// The density at p, and for lit compositing with a gradient texture the gradient there: both
+// in one fetch, as the load fills its alpha with the intensity texture's own texel. Otherwise
+// the smaller intensity texture, and the gradient is left to be worked out when a segment that
+// contributes needs it.
+float marchDensity(vec3 p, out SampleGradient gradient)
 {
-    if (RENDERMODE == 0 && LIGHTING == 1) {
+    gradient.point = p;
+    gradient.value = vec3(0.0);
+    gradient.known = false;
+    if (RENDERMODE == 0 && LIGHTING == 1 && GRADIENTS_FROM_DENSITY == 0) {
         vec4 texel = textureLod(tex_gradients, p, 0.0);
-        packedGradient = texel.rgb;
+        gradient.value = unpackedGradient(texel.rgb);
+        gradient.known = true;
         return texel.a;
     }
-    packedGradient = vec3(0.5);
     return density(p);
+}
+
+vec3 knownGradient(inout SampleGradient gradient)
+{
+    if (GRADIENTS_FROM_DENSITY == 1 && !gradient.known) {
+        gradient.value = gradientFromDensity(gradient.point);
+        gradient.known = true;
+    }
+    return gradient.value;
 }
 
 // The ray ends where its opacity reaches opaqueEnough. The segment that gets there gives only
@@ -505,22 +621,24 @@ vec4 composite(Ray ray)
     vec3 color = vec3(0.0);
     float alpha = 0.0;
     int i = ray.firstSample;
-    vec3 frontGradient;
+    SampleGradient frontGradient;
     float front = marchDensity(pointAt(ray, i == 0 ? 0.0 : sampleAt(ray, i - 1)), frontGradient);
     float last = min(ray.length, ray.end + 1.5 * ray.step);
     for (; i < maxSteps; ++i) {
         float t = sampleAt(ray, i);
         if (t > last)
             break;
-        vec3 backGradient;
+        SampleGradient backGradient;
         float back = marchDensity(pointAt(ray, t), backGradient);
         vec4 segment = classifySegment(ray, front, back, i == 0 ? ray.first : ray.step);
         float a = (1.0 - alpha) * segment.a;
         bool ends = endsRay(a, alpha);
         a = cappedWeight(a, alpha);
-        vec3 segmentColor = LIGHTING == 1
-                                ? litSample(segment.rgb, 0.5 * (frontGradient + backGradient), ray)
-                                : segment.rgb;
+        // A segment that adds nothing needs no gradient.
+        vec3 segmentColor = segment.rgb;
+        if (LIGHTING == 1 && a > 0.0)
+            segmentColor = litSample(
+                segment.rgb, 0.5 * (knownGradient(frontGradient) + knownGradient(backGradient)), ray);
         color += a * segmentColor;
         alpha += a;
         if (ends)
@@ -640,6 +758,16 @@ vec4 premultiplied(vec2 pixel)
     return vec4(stored.rgb, sqrt(stored.a));
 }
 
+// The drag picture at this window pixel, filtered between its pixels, handed over for the
+// blending like pass 0's own colour.
+vec4 scaledDragImage()
+{
+    vec2 pixel = (gl_FragCoord.xy - vec2(viewOriginX, viewOriginY)) / vec2(pixelScaleX, pixelScaleY);
+    vec4 stored = texture2DRect(tex_dragimage, pixel);
+    float alpha = sqrt(stored.a);
+    return alpha > 0.0 ? vec4(stored.rgb / alpha, alpha) : vec4(0.0);
+}
+
 vec4 sharpened()
 {
     vec2 p = gl_TexCoord[5].xy;
@@ -658,9 +786,11 @@ vec4 sharpened()
 //--------------------------------------------------------------------------------------------------
 // [SECTION] Slice view
 //--------------------------------------------------------------------------------------------------
+// From the intensity texture itself, also for a volume in slabs or shown at a coarser level:
+// the host binds its two full-resolution slices around the one shown there meanwhile.
 vec4 sliceColor()
 {
-    float value = windowed(density(gl_TexCoord[0].xyz));
+    float value = windowed(textureLod(tex_intensity, gl_TexCoord[0].xyz, 0.0).r);
     return applytransfer == 1 ? texture1D(tex_transfer, value) : vec4(vec3(value), 1.0);
 }
 
@@ -675,6 +805,10 @@ void main()
     }
     if (RENDERPASS == 1) {
         gl_FragColor = vec4(gl_TexCoord[0].xyz, 1.0);
+        return;
+    }
+    if (RENDERPASS == 4) {
+        gl_FragColor = scaledDragImage();
         return;
     }
     if (RENDERPASS == 3) {

@@ -1,19 +1,25 @@
 // Writes a synthetic ".dat" volume.
 //
 //   make_demo_volume OUTPUT.dat [SHAPE [SIZEX SIZEY SIZEZ]]
+//   make_demo_volume --size SIZEX SIZEY SIZEZ OUTPUT.dat
 //
 // SHAPE is demo (default, 128 x 128 x 96: a head with skin, skull, brain, ventricles and
 // inner blobs), ball, ramp, halfbox or constant (see tools/volume_shapes.h); the sizes are
 // 1 to 65535 each. The output is the same on every run. The build writes build/demo/demo.dat.
+// --size writes a large test volume: the head as an anisotropic scan with scanner noise and its
+// ".ini" spacing (tools/noisy_head.h), made slice by slice on all cores.
+#include "tools/noisy_head.h"
 #include "tools/output_argument.h"
 #include "tools/volume_shapes.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 static const char usage[] =
-    "usage: make_demo_volume OUTPUT.dat [demo|ball|ramp|halfbox|constant [SIZEX SIZEY SIZEZ]]\n";
+    "usage: make_demo_volume OUTPUT.dat [demo|ball|ramp|halfbox|constant [SIZEX SIZEY SIZEZ]]\n"
+    "       make_demo_volume --size SIZEX SIZEY SIZEZ OUTPUT.dat   (a noisy anisotropic head)\n";
 
 static void printUsage()
 {
@@ -30,8 +36,39 @@ static bool parseSize(const char* text, int& size)
     return true;
 }
 
+static bool parseSizes(char** texts, int size[3])
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!parseSize(texts[axis], size[axis])) {
+            std::fprintf(stderr, "make_demo_volume: bad size '%s'\n", texts[axis]);
+            printUsage();
+            return false;
+        }
+    }
+    return true;
+}
+
+static int writeLargeHead(int argc, char** argv)
+{
+    int size[3] = {0, 0, 0};
+    if (argc != 6 || looksLikeOption(argv[5])) {
+        printUsage();
+        return 2;
+    }
+    if (!parseSizes(argv + 2, size))
+        return 2;
+    std::string error;
+    if (!writeNoisyHead(argv[5], size[0], size[1], size[2], &error)) {
+        std::fprintf(stderr, "make_demo_volume: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--size") == 0)
+        return writeLargeHead(argc, argv);
     if (argc != 2 && argc != 3 && argc != 6) {
         printUsage();
         return 2;
@@ -45,15 +82,8 @@ int main(int argc, char** argv)
         return 2;
     }
     int size[3] = {128, 128, 96};
-    if (argc == 6) {
-        for (int axis = 0; axis < 3; ++axis) {
-            if (!parseSize(argv[3 + axis], size[axis])) {
-                std::fprintf(stderr, "make_demo_volume: bad size '%s'\n", argv[3 + axis]);
-                printUsage();
-                return 2;
-            }
-        }
-    }
+    if (argc == 6 && !parseSizes(argv + 3, size))
+        return 2;
     std::string error;
     if (!writeShapeFile(argv[1], shape, size[0], size[1], size[2], &error)) {
         std::fprintf(stderr, "make_demo_volume: %s\n", error.c_str());

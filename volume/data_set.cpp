@@ -1,5 +1,6 @@
 #include "volume/data_set.h"
 
+#include "core/console.h"
 #include "core/size_text.h"
 #include "core/render_state.h"
 #include "gl/shader_program.h"
@@ -9,6 +10,9 @@
 #include "volume/brick_grid.h"
 #include "volume/gradients.h"
 #include "volume/load_progress.h"
+#include "volume/slab_plan.h"
+#include "volume/texture_budget.h"
+#include "volume/volume_level.h"
 #include "volume/slice_worker.h"
 #include "volume/texels.h"
 #include "volume/volume.h"
@@ -16,6 +20,8 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <limits>
 #include <cstdio>
 #include <memory>
@@ -24,6 +30,14 @@
 
 GLuint intensityTexture = 0;
 GLuint gradientTexture = 0;
+bool gradientsFromDensity = false;
+SlabLayout slabLayout;
+GLuint slabTextures[maxSlabTextures] = {};
+int forcedSlabVoxels = 0;
+int shownLevel = 0;
+static Volume reducedVolume;   // the shown level's samples when it is not 0
+
+const Volume& rayCastVolume() { return shownLevel > 0 ? reducedVolume : currentVolume; }
 
 int nextPowerOfTwo(int n)
 {
@@ -49,6 +63,67 @@ static bool reportedGlError(const char* message)
 }
 
 static int storageSize(int size) { return GLEW_ARB_texture_non_power_of_two ? size : nextPowerOfTwo(size); }
+
+static SlabLayout slabsFor(int sizeX, int sizeY, int sizeZ);
+static bool keepsGradientTexture(const Volume& volume);
+
+// What the driver reports free for textures, in bytes; 0 where it reports nothing.
+static size_t driverTextureMemory()
+{
+    GLint kilobytes[4] = {0, 0, 0, 0};
+    if (GLEW_NVX_gpu_memory_info)
+        glGetIntegerv(GL_GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX, kilobytes);
+    else if (GLEW_ATI_meminfo)
+        glGetIntegerv(GL_TEXTURE_FREE_MEMORY_ATI, kilobytes);
+    return kilobytes[0] > 0 ? size_t(kilobytes[0]) << 10 : 0;
+}
+
+size_t textureBudget()
+{
+    if (textureBudgetOption != 0)
+        return textureBudgetOption;
+    if (const size_t driver = driverTextureMemory())
+        return driver;
+    return availableMemoryBytes() / hostTextureShareDivisor;
+}
+
+static void reportShownLevel(const Volume& full, const Volume& shown)
+{
+    const std::string level = levelFraction(shownLevel);
+    printLine("- Ray casting at " + level + " resolution (" + sizeText(shown.sizeX, shown.sizeY, shown.sizeZ) +
+        "): the volume's texture would take " + std::to_string((full.voxelCount() * sizeof(uint16_t)) >> 20) +
+        " MB, more than the " + std::to_string(textureBudget() >> 20) + " MB for textures or the driver's.");
+}
+
+static void reportSlabs(const SlabLayout& layout)
+{
+    const std::string slabs = "In " + std::to_string(layout.count) + " slabs";
+    printLine("- " + slabs + " of their own textures across " + "xyz"[layout.axis] + ", " +
+        std::to_string(layout.voxels) + " voxels each: past one texture of this driver.");
+    reportLoadProgress(slabs);
+}
+
+// The level to ray-cast (the finest that fits the budget and the driver), its slabs, and
+// whether a gradient texture comes with it (never with slabs: the gradients are worked out from
+// the slabs' densities then). A coarser level gets its own brick grid.
+static void planVolumeTextures(const Volume& volume)
+{
+    const VolumeLevel level = finestLevelThatFits(volume.sizeX, volume.sizeY, volume.sizeZ, textureBudget(),
+        [](int x, int y, int z) { return slabsFor(x, y, z).count > 0; });
+    shownLevel = level.level;
+    reducedVolume = Volume();
+    if (shownLevel > 0) {
+        reportLoadProgress("Building the " + levelFraction(shownLevel) + " resolution level");
+        reducedVolume = volumeAtLevel(volume, shownLevel);
+        computeBrickGrid(reducedVolume, brickGrid);
+        reportShownLevel(volume, reducedVolume);
+    }
+    const Volume& shown = rayCastVolume();
+    slabLayout = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ);
+    if (slabLayout.count > 1)
+        reportSlabs(slabLayout);
+    gradientsFromDensity = slabLayout.count > 1 || !keepsGradientTexture(shown);
+}
 
 // The shader shapes rays and normals by the voxel spacing, as the box is shaped by it, and
 // measures the gradients for lighting against the volume's strongest.
@@ -78,21 +153,79 @@ private:
     GLint saved = 4;
 };
 
+// A slab's texels are a box inside the volume's: the rows and slices are read at the volume's
+// own lengths.
+class VolumeRows {
+public:
+    explicit VolumeRows(const Volume& volume)
+    {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, volume.sizeX);
+        glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, volume.sizeY);
+    }
+    ~VolumeRows()
+    {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+    }
+};
+
+// Slab k of the layout into the texture bound to GL_TEXTURE_3D: its own voxels and the overlap.
+static void uploadSlab(const Volume& volume, const uint16_t* texels, const SlabLayout& layout, int k)
+{
+    int first[3] = {0, 0, 0};
+    int extent[3] = {volume.sizeX, volume.sizeY, volume.sizeZ};
+    first[layout.axis] = layout.firstHeld(k);
+    extent[layout.axis] = layout.heldCount(k);
+    glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, storageSize(extent[0]), storageSize(extent[1]),
+        storageSize(extent[2]), 0, GL_LUMINANCE, GL_UNSIGNED_SHORT, nullptr);
+    PackedRows packed;
+    VolumeRows rows(volume);
+    const size_t start =
+        size_t(first[0]) + size_t(volume.sizeX) * (size_t(first[1]) + size_t(volume.sizeY) * size_t(first[2]));
+    glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, extent[0], extent[1], extent[2], GL_LUMINANCE, GL_UNSIGNED_SHORT,
+        texels + start);
+}
+
+static void setVolumeTextureParameters()
+{
+    setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
+    clampTextureToEdge(GL_TEXTURE_3D);
+}
+
+static void deleteSlabTextures()
+{
+    for (GLuint& name : slabTextures) {
+        if (name != 0)
+            glDeleteTextures(1, &name);
+        name = 0;
+    }
+}
+
+// Slabs 1 and on, each on its own unit; slab 0 is already uploaded on the intensity unit.
+static void uploadOtherSlabs(const Volume& volume, const uint16_t* texels)
+{
+    for (int k = 1; k < slabLayout.count; ++k) {
+        glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
+        glGenTextures(1, &slabTextures[k]);
+        glBindTexture(GL_TEXTURE_3D, slabTextures[k]);
+        uploadSlab(volume, texels, slabLayout, k);
+        setVolumeTextureParameters();
+        sendUniformInt(samplerOnUnit(textureUnit::slab(k)), textureUnit::slab(k));
+    }
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+}
+
 static void uploadIntensity3D(const Volume& volume, const uint16_t* texels)
 {
     glBindTexture(GL_TEXTURE_3D, intensityTexture);
     if (reportedGlError("Could not bind texture: "))
         return;
-    glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, storageSize(volume.sizeX),
-        storageSize(volume.sizeY), storageSize(volume.sizeZ), 0, GL_LUMINANCE, GL_UNSIGNED_SHORT, nullptr);
-    {
-        PackedRows packed;
-        glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, volume.sizeX, volume.sizeY, volume.sizeZ, GL_LUMINANCE,
-            GL_UNSIGNED_SHORT, texels);
-    }
-    setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
-    clampTextureToEdge(GL_TEXTURE_3D);
+    if (shaderProgram != nullptr)
+        shaderProgram->useSlabLayout(slabLayout);
+    uploadSlab(volume, texels, slabLayout.count > 1 ? slabLayout : SlabLayout{1, 2, volume.sizeZ, volume.sizeZ}, 0);
+    setVolumeTextureParameters();
     sendUniformInt(uniform::tex_intensity, textureUnit::intensity);
+    uploadOtherSlabs(volume, texels);
     sendVoxelSpacing(volume);
     reportedGlError("Could not upload texture: ");
 }
@@ -115,20 +248,91 @@ static void uploadIntensity2D(const Volume& volume)
     reportedGlError("Could not upload texture: ");
 }
 
+// The two slices of the last fullResolutionSlice, made again only when another pair is asked for.
+namespace {
+struct SlicePair {
+    GLuint texture = 0;
+    int axis = -1;
+    int first = -1;
+};
+SlicePair slicePair;
+
+// The samples of slices first and first + 1 across axis as intensity texels, x fastest.
+std::vector<uint16_t> slicePairTexels(const Volume& volume, int axis, int first, int extent[3])
+{
+    int offset[3] = {0, 0, 0};
+    extent[0] = volume.sizeX;
+    extent[1] = volume.sizeY;
+    extent[2] = volume.sizeZ;
+    offset[axis] = first;
+    extent[axis] = 2;
+    std::vector<uint16_t> texels(size_t(extent[0]) * size_t(extent[1]) * size_t(extent[2]));
+    size_t i = 0;
+    for (int z = 0; z < extent[2]; ++z)
+        for (int y = 0; y < extent[1]; ++y) {
+            const float* row = volume.sampleAt(offset[0], offset[1] + y, offset[2] + z);
+            for (int x = 0; x < extent[0]; ++x)
+                texels[i++] = unorm16(row[x]);
+        }
+    return texels;
+}
+
+void uploadSlicePair(const Volume& volume, int axis, int first)
+{
+    int extent[3];
+    const std::vector<uint16_t> texels = slicePairTexels(volume, axis, first, extent);
+    if (slicePair.texture == 0)
+        glGenTextures(1, &slicePair.texture);
+    glBindTexture(GL_TEXTURE_3D, slicePair.texture);
+    PackedRows packed;
+    glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, extent[0], extent[1], extent[2], 0, GL_LUMINANCE,
+        GL_UNSIGNED_SHORT, texels.data());
+    clampTextureToEdge(GL_TEXTURE_3D);
+    slicePair.axis = axis;
+    slicePair.first = first;
+}
+}   // namespace
+
+FullResolutionSlice fullResolutionSlice(int direction, float position)
+{
+    FullResolutionSlice slice;
+    const Volume& volume = currentVolume;
+    if ((shownLevel == 0 && slabLayout.count <= 1) || !GLEW_EXT_texture3D || volume.samples.empty())
+        return slice;
+    const int axis = direction == 0 || direction == 1 ? direction : 2;
+    const int sizes[3] = {volume.sizeX, volume.sizeY, volume.sizeZ};
+    const float voxel = position * float(sizes[axis]);
+    const int first = std::clamp(int(std::floor(voxel - 0.5f)), 0, sizes[axis] - 2);
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    if (slicePair.axis != axis || slicePair.first != first)
+        uploadSlicePair(volume, axis, first);
+    glBindTexture(GL_TEXTURE_3D, slicePair.texture);
+    setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
+    glBindTexture(GL_TEXTURE_3D, intensityTexture);
+    slice.texture = slicePair.texture;
+    slice.position = (voxel - float(first)) / 2.0f;
+    slice.intensityTexture = intensityTexture;
+    return slice;
+}
+
 void uploadIntensityTexture(const IntensityTexels& texels)
 {
+    slicePair.axis = slicePair.first = -1;   // another volume: its slices are made anew
+    deleteSlabTextures();
     if (intensityTexture != 0)
         glDeleteTextures(1, &intensityTexture);
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     glGenTextures(1, &intensityTexture);
     if (reportedGlError("Error generating texture: ") || intensityTexture == 0)
         return;
+    planVolumeTextures(currentVolume);
+    const Volume& shown = rayCastVolume();
     if (!GLEW_EXT_texture3D)
         uploadIntensity2D(currentVolume);
-    else if (texels.data != nullptr && texels.count == currentVolume.voxelCount())
-        uploadIntensity3D(currentVolume, texels.data.get());
+    else if (shownLevel == 0 && texels.data != nullptr && texels.count == shown.voxelCount())
+        uploadIntensity3D(shown, texels.data.get());
     else
-        uploadIntensity3D(currentVolume, intensityTexelsOf(currentVolume).data.get());
+        uploadIntensity3D(shown, intensityTexelsOf(shown).data.get());
 }
 
 void uploadIntensityTexture() { uploadIntensityTexture(IntensityTexels()); }
@@ -226,9 +430,25 @@ struct GradientBands {
 
 }   // namespace
 
+// Past the size where a gradient texture can be kept, the old one goes and the shader works
+// the gradients out from the intensity texture.
+static void leaveGradientsToTheShader()
+{
+    if (gradientTexture != 0)
+        glDeleteTextures(1, &gradientTexture);
+    gradientTexture = 0;
+    printLine("- Gradients from the intensity texture (the volume is past the size of a gradient texture).");
+    reportLoadProgress("Gradients from the intensity texture");
+}
+
 void uploadGradientTexture()
 {
-    const Volume& volume = currentVolume;
+    const Volume& volume = rayCastVolume();
+    sendUniformInt(uniform::gradientsFromDensity, gradientsFromDensity ? 1 : 0);
+    if (gradientsFromDensity) {
+        leaveGradientsToTheShader();
+        return;
+    }
     GradientTarget target = prepareGradientTexture();
     std::unique_ptr<GradientBands> bands;
     try {
@@ -266,10 +486,11 @@ void uploadGradientTexture()
     finishGradientTexture(target);
 }
 
-// A load at its peak holds the float samples and both textures as the driver keeps them: the
-// intensity texels and the four-channel gradient texels (the read's own 16-bit buffer is freed
-// before the gradient texture takes its memory).
-constexpr size_t loadBytesPerVoxel =
+// A load at its peak holds the float samples, the read's 16-bit buffer and the intensity texels
+// as the driver keeps them; with a gradient texture, its four-channel texels too (the read's
+// buffer is freed before the gradient texture takes its memory).
+constexpr size_t intensityLoadBytesPerVoxel = sizeof(float) + 2 * sizeof(uint16_t);
+constexpr size_t gradientLoadBytesPerVoxel =
     sizeof(float) + sizeof(uint16_t) + gradientTexelChannels * sizeof(uint16_t);
 
 // Whether the driver can make a 3D texture of this storage size and format, asked through the
@@ -282,26 +503,60 @@ static bool driverHolds3D(GLint internalFormat, GLenum format, int x, int y, int
     return width != 0;
 }
 
+static GLint largestTextureSize(bool threeD)
+{
+    GLint limit = 0;
+    glGetIntegerv(threeD ? GL_MAX_3D_TEXTURE_SIZE : GL_MAX_TEXTURE_SIZE, &limit);
+    return limit;
+}
+
+static bool driverHoldsIntensity(int x, int y, int z)
+{
+    const GLint limit = largestTextureSize(true);
+    return x <= limit && y <= limit && z <= limit && driverHolds3D(intensityInternalFormat, GL_LUMINANCE, x, y, z);
+}
+
+// One texture where the driver holds the volume in one, else slabs (with non-power-of-two
+// textures, which the slabs' sizes need).
+static SlabLayout slabsFor(int sizeX, int sizeY, int sizeZ)
+{
+    if (!GLEW_EXT_texture3D || largestTextureSize(true) <= 0)
+        return SlabLayout();   // no 3D textures, or no driver to ask: the upload reports
+    const int x = storageSize(sizeX), y = storageSize(sizeY), z = storageSize(sizeZ);
+    if (!GLEW_ARB_texture_non_power_of_two)
+        return driverHoldsIntensity(x, y, z) ? SlabLayout() : SlabLayout{0};
+    return planSlabs(x, y, z, driverHoldsIntensity, forcedSlabVoxels);
+}
+
 // The driver's limits for the textures a volume of these sizes needs, checked before anything
 // is replaced: an upload beyond them would fail after the old volume is gone.
 static std::string textureRefusal(int sizeX, int sizeY, int sizeZ)
 {
-    const int x = storageSize(sizeX), y = storageSize(sizeY), z = storageSize(sizeZ);
+    const int x = storageSize(sizeX), y = storageSize(sizeY);
     const bool threeD = GLEW_EXT_texture3D && glTexImage3D != nullptr;
-    GLint limit = 0;
-    glGetIntegerv(threeD ? GL_MAX_3D_TEXTURE_SIZE : GL_MAX_TEXTURE_SIZE, &limit);
+    const GLint limit = largestTextureSize(threeD);
     if (limit <= 0)
         return std::string();   // no driver to ask (no GL context): the upload reports
-    const bool fits = x <= limit && y <= limit && (!threeD || z <= limit);
     const std::string refused = "The volume size " + sizeText(sizeX, sizeY, sizeZ) + " is not supported: ";
-    if (!fits)
-        return refused + "the largest " + (threeD ? "3D" : "2D") + " texture of this driver has " +
-            std::to_string(limit) + " texels along each axis.";
-    if (threeD &&
-        (!driverHolds3D(intensityInternalFormat, GL_LUMINANCE, x, y, z) ||
-            !driverHolds3D(gradientInternalFormat, GL_RGB, x, y, z)))
-        return refused + "this driver cannot hold its 3D textures.";
-    return std::string();
+    if (!threeD && (x > limit || y > limit))
+        return refused + "the largest 2D texture of this driver has " + std::to_string(limit) +
+            " texels along each axis.";
+    return std::string();   // in 3D a coarser level fits where the full one does not
+}
+
+// A gradient texture makes lit frames cheaper where it fits: in the memory available now beside
+// the samples, and in one texture of the driver's.
+static bool keepsGradientTexture(const Volume& volume)
+{
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(volume.voxelCount(), gradientLoadBytesPerVoxel, &bytes) || !fitsInMemory(bytes))
+        return false;
+    const size_t textureBytes = volume.voxelCount() * (sizeof(uint16_t) + gradientTexelChannels * sizeof(uint16_t));
+    if (textureBytes > textureBudget())
+        return false;
+    return !GLEW_EXT_texture3D ||
+        driverHolds3D(gradientInternalFormat, GL_RGBA, storageSize(volume.sizeX), storageSize(volume.sizeY),
+            storageSize(volume.sizeZ));
 }
 
 // What a volume of these sizes may not be: more than the memory available now once its
@@ -311,10 +566,10 @@ static std::string loadRefusal(int sizeX, int sizeY, int sizeZ)
 {
     const size_t voxels = size_t(sizeX) * size_t(sizeY) * size_t(sizeZ);   // the reader checked it fits
     size_t bytes = 0;
-    if (__builtin_mul_overflow(voxels, loadBytesPerVoxel, &bytes))
+    if (__builtin_mul_overflow(voxels, intensityLoadBytesPerVoxel, &bytes))
         return "The volume size does not fit the address space.";
     if (!fitsInMemory(bytes))
-        return "The volume and its gradients need " + memoryRefusal(bytes) + ".";
+        return "The volume and its texture need " + memoryRefusal(bytes) + ".";
     return textureRefusal(sizeX, sizeY, sizeZ);
 }
 

@@ -3,14 +3,48 @@
 // (unit 0); later, compute and upload the gradients (unit 4). Owns the two texture names.
 #pragma once
 
+#include "gl/shader_constants.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
 
+#include <cstddef>
 #include <string>
+
+struct Volume;
 
 extern GLuint intensityTexture;
 extern GLuint gradientTexture;
+// Whether the current volume keeps no gradient texture: it is past the size where one fits, and
+// the shader works the gradients out from the intensity texture (slower lit frames).
+extern bool gradientsFromDensity;
+// The slabs the current volume is cut into (one texture: count 1), and the textures of slabs
+// 1 and on (slab 0 is intensityTexture); 0 where there is none.
+extern SlabLayout slabLayout;
+extern GLuint slabTextures[maxSlabTextures];
+// Cuts every volume into slabs of this many voxels across its longest axis, as a volume past
+// the driver's textures is (tests show with it that the pictures are the same); 0: only where
+// one texture cannot hold the volume.
+extern int forcedSlabVoxels;
+// The level the current volume is ray-cast at (0: full resolution; 1: each axis halved, ...),
+// and its samples: the finest level whose textures fit the texture budget and the driver's
+// limits. The slice view and the histogram keep the full volume.
+extern int shownLevel;
+const Volume& rayCastVolume();
+// The slice view of a volume that is not in one full-resolution texture (in slabs, or shown at
+// a coarser level): the two full-resolution slices around the position as a 3D texture two
+// voxels deep, and the position in it along the slice axis, so that it shows what one texture
+// of the whole volume would. texture 0: the intensity texture serves as it is.
+struct FullResolutionSlice {
+    GLuint texture = 0;
+    float position = 0.0f;
+    GLuint intensityTexture = 0;   // to bind again after the slice
+};
+FullResolutionSlice fullResolutionSlice(int direction, float position);
+
+// The texture memory a volume may take, in bytes: "-gpumemory", else what the driver reports
+// free (GL_NVX_gpu_memory_info, GL_ATI_meminfo), else half the memory available now.
+size_t textureBudget();
 
 int nextPowerOfTwo(int n);
 

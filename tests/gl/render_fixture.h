@@ -471,7 +471,7 @@ protected:
         glOrtho(-0.7, 0.7, -0.7, 0.7, 0, 15);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        drawSlice(rayCaster->grid);
+        drawSlice(rayCaster->grid, fullResolutionSlice(renderState.sliceDirection, renderState.slicePosition));
         return readView();
     }
 

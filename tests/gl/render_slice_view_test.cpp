@@ -1,6 +1,7 @@
 #include "tests/gl/render_fixture.h"
 
 #include "render/slice_view.h"
+#include "volume/texture_budget.h"
 
 using namespace render_test;
 
@@ -119,4 +120,46 @@ TEST_F(RenderSliceView, TransferFunctionColoursTheSliceWhenApplied)
     setTransferFunction([](float) { return Rgba{255, 255, 255, 0}; });
     EXPECT_EQ(drawSliceFrame().grey(middle, middle), 0);   // fully transparent
     setUniformInt("applytransfer", 0);
+}
+
+// A volume ray-cast at a coarser level, or cut into slabs, still shows its full-resolution
+// slices: every direction, at slices and between them, the same as in one texture.
+TEST_F(RenderSliceView, AVolumeShownCoarserOrInSlabsKeepsItsFullResolutionSlices)
+{
+    uploadVolume(40, 33, 27, [](float u, float v, float w) {
+        return 0.5f + 0.5f * std::sin(40.0f * u) * std::cos(31.0f * v + 7.0f * w);   // detail per voxel
+    });
+    struct View {
+        int direction;
+        float position;
+    } views[] = {{0, 0.0f}, {0, 0.31f}, {1, 0.5f}, {1, 1.0f}, {2, 0.137f}, {2, 0.9f}};
+    auto slices = [&] {
+        std::vector<Image> images;
+        for (const View& v : views) {
+            showSlice(v.direction, v.position);
+            images.push_back(drawSliceFrame());
+        }
+        return images;
+    };
+    uploadIntensityTexture();
+    ASSERT_EQ(shownLevel, 0);
+    const std::vector<Image> full = slices();
+    struct Case {
+        const char* name;
+        size_t budget;
+        int slabVoxels;
+    } cases[] = {{"at 1/2", 20000, 0}, {"at 1/4", 4000, 0}, {"in slabs", 0, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        textureBudgetOption = c.budget;
+        forcedSlabVoxels = c.slabVoxels;
+        uploadIntensityTexture();
+        textureBudgetOption = 0;
+        forcedSlabVoxels = 0;
+        EXPECT_TRUE(shownLevel > 0 || slabLayout.count > 1);
+        const std::vector<Image> shown = slices();
+        for (size_t i = 0; i < full.size(); ++i)
+            EXPECT_EQ(full[i].rgba, shown[i].rgba) << views[i].direction << " " << views[i].position;
+    }
+    uploadIntensityTexture();   // one texture again, and the programs for it
 }

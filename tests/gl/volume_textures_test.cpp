@@ -1,12 +1,15 @@
 #include "app/load_sequence.h"
 #include "core/render_state.h"
+#include "gl/shader_constants.h"
 #include "gl/shader_program.h"
+#include "gl/texture_units.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_folder.h"
 #include "tools/volume_shapes.h"
 #include "volume/brick_grid.h"
 #include "volume/data_set.h"
 #include "volume/gradients.h"
+#include "volume/texture_budget.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
@@ -212,44 +215,91 @@ TEST_F(VolumeTexturesTest, BadFileAfterAGoodOneChangesNothing)
 
 // A volume beyond the driver's largest 3D texture is refused before anything is replaced: the
 // earlier volume, its textures and the panel stay, and the reason names the limit.
-TEST_F(VolumeTexturesTest, VolumeBeyondTheTextureLimitKeepsTheEarlierOne)
+// Past the largest texture the volume opens in slabs of their own textures, each as wide as the
+// driver takes, without a gradient texture; past what maxSlabTextures slabs hold it is refused,
+// the earlier volume kept.
+TEST_F(VolumeTexturesTest, VolumeBeyondTheTextureLimitOpensInSlabs)
 {
     GLint limit = 0;
     glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &limit);
     ASSERT_GT(limit, 0);
     ASSERT_LT(limit, 4100) << "the driver takes a 4100-wide 3D texture";
-    std::string good = shapeFile("good.dat", VolumeShape::HalfBox, 16, 8, 4);
-    ASSERT_TRUE(load(good));
-    const GLuint intensity = intensityTexture, gradient = gradientTexture;
-    const std::vector<float> samples = currentVolume.samples;
-
-    const std::string wide = shapeFile("wide.dat", VolumeShape::Ball, 4100, 2, 2);
-    std::string out, err;
-    EXPECT_FALSE(load(wide, &out, &err));
-    const std::string reason =
-        "The volume size 4100 x 2 x 2 is not supported: the largest 3D texture of this "
-        "driver has " +
-        std::to_string(limit) + " texels along each axis.";
-    EXPECT_EQ(err, "+ Error loading file.\n+ " + reason + "\n\n");
-    EXPECT_EQ(out.find("- File loaded."), std::string::npos) << "refused before the samples are read";
-    EXPECT_EQ(calls, std::vector<std::string>{"failed " + reason});
+    ASSERT_TRUE(load(shapeFile("wide.dat", VolumeShape::Ball, 4100, 2, 2)));
+    EXPECT_EQ(slabLayout.axis, 0);
+    EXPECT_EQ(slabLayout.count, (4100 + limit - 3) / (limit - 2));
+    EXPECT_EQ(gradientTexture, 0u);
+    EXPECT_TRUE(gradientsFromDensity);
+    for (int k = 0; k < slabLayout.count; ++k)
+        expectTexture(boundTexture3D(glTextureUnit(textureUnit::slab(k))),
+            k == 0 ? intensityTexture : slabTextures[k], slabLayout.heldCount(k), 2, 2, GL_LINEAR);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    EXPECT_EQ(intensityTexture, intensity);
-    EXPECT_EQ(gradientTexture, gradient);
-    expectTexture(boundTexture3D(GL_TEXTURE0_ARB), intensity, 16, 8, 4, GL_LINEAR);
-    EXPECT_EQ(currentVolume.samples, samples);
-    EXPECT_EQ(renderState.sliceCountX, 16);
 }
 
-// A header whose samples fit the memory available now but not together with their gradients
-// (14 bytes per voxel with both textures) is refused before any sample is read, with the earlier volume kept; the
-// memory is named before the driver's limits.
-TEST_F(VolumeTexturesTest, VolumeWhoseGradientsWouldNotFitIsRefusedBeforeReading)
+// Past what maxSlabTextures slabs hold, the volume is ray-cast at the finest level that fits,
+// and says so; the histogram and the slice counts keep the full volume.
+TEST_F(VolumeTexturesTest, VolumeBeyondEverySlabIsRayCastAtACoarserLevel)
+{
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &limit);
+    ASSERT_GT(limit, 0);
+    const int width = maxSlabTextures * limit + 100;
+    ASSERT_LT(width, 65536);
+    std::string out;
+    ASSERT_TRUE(load(shapeFile("wide.dat", VolumeShape::Ramp, width, 2, 2), &out));
+    EXPECT_EQ(shownLevel, 1);
+    EXPECT_EQ(rayCastVolume().sizeX, (width + 1) / 2);
+    EXPECT_EQ(rayCastVolume().sizeY, 2);
+    EXPECT_EQ(currentVolume.sizeX, width);
+    EXPECT_EQ(renderState.sliceCountX, width);
+    EXPECT_GT(slabLayout.count, 1);
+    EXPECT_NE(out.find("- Ray casting at 1/2 resolution (" + std::to_string((width + 1) / 2) + " x 2 x 2)"),
+        std::string::npos)
+        << out;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A budget below the gradient texture leaves the gradients to the shader; below the intensity
+// texture too, the volume is ray-cast at half resolution; without one, the console says
+// nothing of either.
+TEST_F(VolumeTexturesTest, TheTextureBudgetChoosesTheGradientsAndTheLevel)
+{
+    struct Case {
+        size_t budget;
+        int level;
+        bool gradientTexture;
+    } cases[] = {
+        {0, 0, true},
+        {1 << 20, 0, false},         // 64^3: 0.5 MB of intensities, 2.5 MB with gradients
+        {300 << 10, 1, false},       // 32^3 with gradients: 320 KB
+        {400 << 10, 1, true},
+    };
+    const std::string path = shapeFile("budget.dat", VolumeShape::Ball, 64, 64, 64);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget);
+        textureBudgetOption = c.budget;
+        std::string out;
+        ASSERT_TRUE(load(path, &out));
+        textureBudgetOption = 0;
+        EXPECT_EQ(shownLevel, c.level);
+        EXPECT_EQ(gradientTexture != 0, c.gradientTexture);
+        EXPECT_EQ(gradientsFromDensity, !c.gradientTexture);
+        const int side = c.level == 0 ? 64 : 32;
+        expectTexture(boundTexture3D(GL_TEXTURE0_ARB), intensityTexture, side, side, side, GL_LINEAR);
+        EXPECT_EQ(out.find("Ray casting at") != std::string::npos, c.level > 0) << out;
+        EXPECT_EQ(out.find("- Gradients computed.") != std::string::npos, c.gradientTexture) << out;
+    }
+}
+
+// A header whose samples fit the memory available now but not together with their texture
+// (8 bytes per voxel: the floats, the read's buffer and the intensity texels; a gradient texture
+// is only made where it fits) is refused before any sample is read, with the earlier volume
+// kept; the memory is named before the driver's limits.
+TEST_F(VolumeTexturesTest, VolumeWhoseTextureWouldNotFitIsRefusedBeforeReading)
 {
     const double available = double(availableMemoryBytes());
     ASSERT_GT(available, 0.0);
-    // 1.5 times the memory with gradients; then the samples alone need 0.64 times it.
-    const int side = int(std::ceil(std::cbrt(1.5 * available / 14.0)));
+    // 1.15 times the memory with the texture; then the samples alone need 0.86 times it.
+    const int side = int(std::ceil(std::cbrt(1.15 * available / 8.0)));
     ASSERT_TRUE(load(shapeFile("good.dat", VolumeShape::HalfBox, 16, 8, 4)));
     const std::vector<float> samples = currentVolume.samples;
 
@@ -258,8 +308,8 @@ TEST_F(VolumeTexturesTest, VolumeWhoseGradientsWouldNotFitIsRefusedBeforeReading
     std::ofstream(path, std::ios::binary) << std::string{low, high, low, high, low, high};
     std::string out, err;
     EXPECT_FALSE(load(path, &out, &err));
-    const size_t bytes = size_t(side) * size_t(side) * size_t(side) * 14;
-    const std::string reason = "The volume and its gradients need " + std::to_string(bytes >> 20) +
+    const size_t bytes = size_t(side) * size_t(side) * size_t(side) * 8;
+    const std::string reason = "The volume and its texture need " + std::to_string(bytes >> 20) +
         " MB, more than the memory available now.";
     EXPECT_EQ(err, "+ Error loading file.\n+ " + reason + "\n\n") << "no warning of missing samples";
     EXPECT_EQ(out.find("- File loaded."), std::string::npos);

@@ -87,11 +87,6 @@ void cubeHeader(const std::string& path)
     writeBytes(path, {low, high, low, high, low, high});
 }
 
-// '#' stands for the driver's largest 3D texture, read from what the program printed.
-const char* const beyondTexturesReason =
-    "The volume size 4100 x 2 x 2 is not supported: the largest 3D texture of this driver has # "
-    "texels along each axis.";
-
 const BadFile badFiles[] = {
     {"missing.dat", "Cannot open 'missing.dat': No such file or directory", nullptr, false},
     {"folder.dat", "'folder.dat' is not a regular file (a directory)",
@@ -111,11 +106,6 @@ const BadFile badFiles[] = {
             writeBytes(p, {255, 255, 255, 255, 255, 255});
         }},
     {"cube.dat", beyondMemoryReason.c_str(), cubeHeader, true, true},
-    {"wide.dat", beyondTexturesReason,
-        [](const std::string& p) {
-            writeBytes(p, {0x04, 0x10, 2, 0, 2, 0});
-        },
-        true, true},
     {"fifo.dat", "'fifo.dat' is not a regular file (a FIFO)",
         [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, true, true},
     {"nifti.dat", niftiReason.c_str(), niftiHeader},

@@ -42,12 +42,33 @@ TEST(InteractiveFrames, TheStepFollowsTheDragsAndTheLastEndRedraws)
     }
 }
 
+// Drag frames are half the view's width and height; slow ones (a large volume) make the next
+// smaller still, down to a quarter, and quick ones bring it back to a half. Full frames are 1.
+TEST(InteractiveFrames, DragFramesShrinkWhileTheyComeSlowly)
+{
+    InteractiveFrames frames;
+    EXPECT_EQ(frames.pixelReduction(), 1);
+    frames.setDragging(DragSource::RenderView, true);
+    struct Frame {
+        double milliseconds;
+        int reductionAfter;
+    } drag[] = {{30.0, 2}, {80.0, 3}, {70.0, 4}, {200.0, 4}, {40.0, 4}, {10.0, 3}, {15.0, 2}, {5.0, 2}};
+    EXPECT_EQ(frames.pixelReduction(), interactivePixelReduction);
+    for (const Frame& f : drag) {
+        frames.recordDragFrame(f.milliseconds);
+        EXPECT_EQ(frames.pixelReduction(), f.reductionAfter) << f.milliseconds;
+    }
+    frames.setDragging(DragSource::RenderView, false);
+    EXPECT_EQ(frames.pixelReduction(), 1);
+}
+
 TEST(InteractiveFrames, SwitchedOffEveryFrameIsFullQuality)
 {
     InteractiveFrames frames;
     frames.enabled = false;
     frames.setDragging(DragSource::TransferFunction, true);
     EXPECT_EQ(frames.stepFactor(), 1.0f);
+    EXPECT_EQ(frames.pixelReduction(), 1);
     frames.setDragging(DragSource::TransferFunction, false);   // no redraw hook: nothing called
     EXPECT_FALSE(frames.dragging());
 }

@@ -7,23 +7,28 @@ namespace {
 TEST(ShaderVariants, TheChoiceUniformsSelectLikeTheShadersMain)
 {
     struct Case {
-        int modi, renderpass, rendermode, lighting;
+        int modi, renderpass, rendermode, lighting, gradientsFromDensity;
         ShaderVariant expected;
     } cases[] = {
-        {0, 0, 0, 0, ShaderVariant::Slice},
-        {0, 1, 2, 1, ShaderVariant::Slice},   // the slice view wins over every pass
-        {1, 1, 0, 1, ShaderVariant::EntryExit},
-        {1, 3, 2, 0, ShaderVariant::Postprocessing},
-        {1, 0, 0, 0, ShaderVariant::Compositing},
-        {1, 0, 0, 1, ShaderVariant::CompositingLit},
-        {1, 0, 0, 2, ShaderVariant::Compositing},   // only 1 means lit
-        {1, 0, 1, 1, ShaderVariant::XRay},
-        {1, 0, 2, 0, ShaderVariant::Mip},
-        {1, 0, 3, 1, ShaderVariant::FirstHit},
-        {1, 0, 4, 0, ShaderVariant::Reference},
-        {1, 0, -1, 0, ShaderVariant::Reference},
-        {1, 2, 2, 0, ShaderVariant::Mip},   // any other pass number is the ray-casting pass
-        {7, 0, 1, 0, ShaderVariant::XRay},
+        {0, 0, 0, 0, 0, ShaderVariant::Slice},
+        {0, 1, 2, 1, 1, ShaderVariant::Slice},   // the slice view wins over every pass
+        {1, 1, 0, 1, 0, ShaderVariant::EntryExit},
+        {1, 3, 2, 0, 1, ShaderVariant::Postprocessing},
+        {1, 4, 0, 1, 1, ShaderVariant::DragImage},
+        {1, 0, 0, 0, 0, ShaderVariant::Compositing},
+        {1, 0, 0, 0, 1, ShaderVariant::Compositing},   // unlit, no gradient is read
+        {1, 0, 0, 1, 0, ShaderVariant::CompositingLit},
+        {1, 0, 0, 1, 1, ShaderVariant::CompositingLitFromDensity},
+        {1, 0, 0, 1, 2, ShaderVariant::CompositingLit},   // only 1 means from the densities
+        {1, 0, 0, 2, 0, ShaderVariant::Compositing},   // only 1 means lit
+        {1, 0, 1, 1, 1, ShaderVariant::XRay},
+        {1, 0, 2, 0, 1, ShaderVariant::Mip},
+        {1, 0, 3, 1, 0, ShaderVariant::FirstHit},
+        {1, 0, 3, 0, 1, ShaderVariant::FirstHitFromDensity},
+        {1, 0, 4, 0, 0, ShaderVariant::Reference},
+        {1, 0, -1, 0, 1, ShaderVariant::Reference},
+        {1, 2, 2, 0, 0, ShaderVariant::Mip},   // any other pass number is the ray-casting pass
+        {7, 0, 1, 0, 0, ShaderVariant::XRay},
     };
     for (const Case& c : cases) {
         ProgramChoice choice;
@@ -31,8 +36,9 @@ TEST(ShaderVariants, TheChoiceUniformsSelectLikeTheShadersMain)
         EXPECT_TRUE(updateProgramChoice(choice, "renderpass", c.renderpass));
         EXPECT_TRUE(updateProgramChoice(choice, "rendermode", c.rendermode));
         EXPECT_TRUE(updateProgramChoice(choice, "lighting", c.lighting));
-        EXPECT_EQ(variantFor(choice), c.expected)
-            << c.modi << " " << c.renderpass << " " << c.rendermode << " " << c.lighting;
+        EXPECT_TRUE(updateProgramChoice(choice, "gradientsFromDensity", c.gradientsFromDensity));
+        EXPECT_EQ(variantFor(choice), c.expected) << c.modi << " " << c.renderpass << " " << c.rendermode
+                                                  << " " << c.lighting << " " << c.gradientsFromDensity;
     }
     ProgramChoice choice;
     EXPECT_FALSE(updateProgramChoice(choice, "stepmode", 1));
@@ -45,7 +51,8 @@ TEST(ShaderVariants, DefinesFollowTheVersionLineAndKeepTheLineNumbers)
     const std::string source = "#version 130\n#extension GL_X : enable\nvoid main() {}\n";
     EXPECT_EQ(specialisedSource(source, ShaderVariant::CompositingLit),
         "#version 130\n#define PROGRAM_MODI 1\n#define PROGRAM_RENDERPASS 0\n#define PROGRAM_RENDERMODE 0\n"
-        "#define PROGRAM_LIGHTING 1\n#line 2\n#extension GL_X : enable\nvoid main() {}\n");
+        "#define PROGRAM_LIGHTING 1\n#define PROGRAM_GRADIENTS_FROM_DENSITY 0\n#line 2\n#extension GL_X : "
+        "enable\nvoid main() {}\n");
     EXPECT_EQ(specialisedSource(source, ShaderVariant::Slice),
         "#version 130\n#define PROGRAM_MODI 0\n#line 2\n#extension GL_X : enable\nvoid main() {}\n");
     EXPECT_EQ(specialisedSource(source, ShaderVariant::EntryExit).substr(13),

@@ -1,0 +1,101 @@
+#include "volume/slab_plan.h"
+#include "volume/texture_budget.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TextureBudget, MegabytesAreAWholeNumberAboveZero)
+{
+    struct Case {
+        const char* text;
+        bool valid;
+        size_t bytes;
+    } cases[] = {
+        {"64", true, size_t(64) << 20},
+        {"1", true, size_t(1) << 20},
+        {"0", false, 0},
+        {"", false, 0},
+        {"abc", false, 0},
+        {"12MB", false, 0},
+        {"-5", false, 0},
+        {"1.5", false, 0},
+        {"99999999999999999999", false, 0},
+    };
+    for (const Case& c : cases) {
+        size_t bytes = 7;
+        std::string error;
+        EXPECT_EQ(parseTextureBudget(c.text, bytes, error), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(bytes, c.bytes) << c.text;
+        } else {
+            EXPECT_EQ(bytes, 7u) << c.text;
+            EXPECT_NE(error.find(std::string("'") + c.text + "' is not one."), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(TextureBudget, TheFinestLevelThatFitsHalvesEveryAxisRoundedUp)
+{
+    const auto anything = [](int, int, int) { return true; };
+    struct Case {
+        int size[3];
+        size_t budget;
+        int level;
+        int shown[3];
+    } cases[] = {
+        {{512, 512, 512}, 0, 0, {512, 512, 512}},
+        {{512, 512, 512}, size_t(256) << 20, 0, {512, 512, 512}},   // exactly 256 MB
+        {{512, 512, 512}, size_t(64) << 20, 1, {256, 256, 256}},
+        {{512, 512, 512}, size_t(1) << 20, 3, {64, 64, 64}},
+        {{301, 370, 3}, 120000, 1, {151, 185, 2}},   // an axis stops at 2
+        {{5, 5, 5}, 1, 2, {2, 2, 2}},                // the coarsest level whatever the budget
+    };
+    for (const Case& c : cases) {
+        const VolumeLevel level = finestLevelThatFits(c.size[0], c.size[1], c.size[2], c.budget, anything);
+        EXPECT_EQ(level.level, c.level) << c.size[0] << " " << c.budget;
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(level.size[axis], c.shown[axis]) << c.size[0] << " " << c.budget;
+    }
+    // The driver's limits too: here no axis of more than 100 voxels.
+    const VolumeLevel level =
+        finestLevelThatFits(400, 90, 90, 0, [](int x, int y, int z) { return std::max({x, y, z}) <= 100; });
+    EXPECT_EQ(level.level, 2);
+    EXPECT_EQ(levelFraction(level.level), "1/4");
+}
+
+TEST(SlabPlan, SlabsAcrossTheLongestAxisAsFewAsTheDriverHolds)
+{
+    // A driver that holds up to a million texels, none wider than 600 along any axis.
+    const TextureHolds holds = [](int x, int y, int z) {
+        return x <= 600 && y <= 600 && z <= 600 && size_t(x) * y * z <= 1000000;
+    };
+    struct Case {
+        int size[3];
+        int count, axis, voxels;
+    } cases[] = {
+        {{100, 100, 100}, 1, 2, 0},     // one texture
+        {{100, 100, 200}, 3, 2, 67},    // 2 slabs of 101 + 1 would be 1.01 million
+        {{1000, 30, 30}, 2, 0, 500},    // wider than 600: across x
+        {{100, 1000, 100}, 0, 2, 0},    // 8 slabs of 126 + 2 hold 1.28 million: none fits
+    };
+    for (const Case& c : cases) {
+        const SlabLayout layout = planSlabs(c.size[0], c.size[1], c.size[2], holds);
+        EXPECT_EQ(layout.count, c.count) << c.size[0] << " " << c.size[1] << " " << c.size[2];
+        if (c.count > 1) {
+            EXPECT_EQ(layout.axis, c.axis);
+            EXPECT_EQ(layout.voxels, c.voxels);
+            EXPECT_EQ(layout.firstHeld(1), c.voxels - slabOverlap);
+            EXPECT_EQ(layout.heldCount(c.count - 1), c.size[c.axis] - (c.count - 1) * c.voxels + slabOverlap);
+        }
+    }
+    // Forced slabs (the tests' way to slab a volume that fits), across the longest axis.
+    const SlabLayout forced = planSlabs(40, 60, 50, holds, 25);
+    EXPECT_EQ(forced.count, 3);
+    EXPECT_EQ(forced.axis, 1);
+    EXPECT_EQ(forced.heldCount(0), 26);
+    EXPECT_EQ(forced.heldCount(1), 27);
+    EXPECT_EQ(forced.heldCount(2), 11);
+}
+
+}   // namespace

@@ -1,0 +1,93 @@
+#include "tools/noisy_head.h"
+
+#include "tools/volume_shapes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The benchmark's head: 301 x 370 x 316 voxels of 0.9 x 0.75 x 0.85.
+constexpr int referenceSize[3] = {301, 370, 316};
+constexpr double referenceSpacing[3] = {0.9, 0.75, 0.85};
+
+// Up to 48 (of 4095) per voxel, as a scanner leaves in the air around a head; a hash of the
+// voxel's index, so that slices made on any thread in any order give the same file.
+uint16_t noiseAt(uint64_t index)
+{
+    uint64_t h = index * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return uint16_t(h % 49u);
+}
+
+// Slice z as little-endian bytes: the head over [-1, 1]^3 with the edges a voxel wide, plus noise.
+void makeSlice(int sizeX, int sizeY, int sizeZ, int z, std::vector<unsigned char>& bytes)
+{
+    bytes.resize(size_t(2) * sizeX * sizeY);
+    const double voxel = 2.0 / std::max({sizeX, sizeY, sizeZ});
+    const double pz = (z + 0.5) / sizeZ * 2.0 - 1.0;
+    size_t i = 0;
+    for (int y = 0; y < sizeY; ++y) {
+        const double py = (y + 0.5) / sizeY * 2.0 - 1.0;
+        for (int x = 0; x < sizeX; ++x, i += 2) {
+            const double px = (x + 0.5) / sizeX * 2.0 - 1.0;
+            const uint64_t index = uint64_t(x) + uint64_t(sizeX) * (uint64_t(y) + uint64_t(sizeY) * uint64_t(z));
+            const double head = demoHeadDensity(px, py, pz, voxel);
+            const uint16_t sample = uint16_t(std::min(4095.0, head + 0.5) + noiseAt(index));
+            const uint16_t clamped = std::min<uint16_t>(sample, 4095);
+            bytes[i] = uint8_t(clamped & 0xff);
+            bytes[i + 1] = uint8_t(clamped >> 8);
+        }
+    }
+}
+
+bool writeSpacing(const std::string& path, const int size[3])
+{
+    std::ofstream ini(std::filesystem::path(path).replace_extension(".ini"));
+    ini << "[DatFile]\n";
+    const char axis[3] = {'X', 'Y', 'Z'};
+    for (int a = 0; a < 3; ++a)
+        ini << "oldDat Spacing " << axis[a] << "=" << referenceSpacing[a] * referenceSize[a] / size[a] << "\n";
+    return bool(ini);
+}
+
+}   // namespace
+
+bool writeNoisyHead(const std::string& path, int sizeX, int sizeY, int sizeZ, std::string* error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    bool written = file != nullptr;
+    const unsigned char header[6] = {uint8_t(sizeX), uint8_t(sizeX >> 8), uint8_t(sizeY), uint8_t(sizeY >> 8),
+        uint8_t(sizeZ), uint8_t(sizeZ >> 8)};
+    written = written && std::fwrite(header, 1, 6, file) == 6;
+    // A batch of slices is made on all cores, then written in order.
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::vector<unsigned char>> batch(threads);
+    for (int first = 0; written && first < sizeZ; first += threads) {
+        const int count = std::min(threads, sizeZ - first);
+        std::vector<std::thread> workers;
+        for (int t = 0; t < count; ++t)
+            workers.emplace_back([&, t] { makeSlice(sizeX, sizeY, sizeZ, first + t, batch[t]); });
+        for (std::thread& w : workers)
+            w.join();
+        for (int t = 0; t < count && written; ++t)
+            written = std::fwrite(batch[t].data(), 1, batch[t].size(), file) == batch[t].size();
+    }
+    if (file != nullptr && std::fclose(file) != 0)
+        written = false;
+    const int size[3] = {sizeX, sizeY, sizeZ};
+    written = written && writeSpacing(path, size);
+    if (!written && error != nullptr)
+        *error = "cannot write '" + path + "': " + std::strerror(errno);
+    return written;
+}
