@@ -404,6 +404,14 @@ const BadInput badInputs[] = {
             fs::resize_file(p + "/slice-01.dcm", fs::file_size(p + "/slice-01.dcm") - 4000);
         },
         "The DICOM file '{}/slice-01.dcm' claims 4096 bytes for element (7fe0,0010), but only 96 remain."},
+    // Made GDCM's image-position sorter assert before the geometry checks (found by fuzzing).
+    {"a_dicom_file_the_fuzzer_found", "series",
+        [](const ImportRun&, const std::string& p) {
+            fs::create_directory(p);
+            fs::copy_file(fs::path(KESTRANE_SOURCE_DIR) / "fuzz/corpus/dicom/found_position_of_two_numbers.dcm",
+                p + "/found.dcm");
+        },
+        "The DICOM file '{}/found.dcm' has element (4c53,4349) out of place."},
     {"window_upside_down", "scan.nii",
         [](const ImportRun&, const std::string& p) {
             writeNiftiFile(p, tinyScan({2, 2, 2, 1}));
