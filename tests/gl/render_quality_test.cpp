@@ -245,3 +245,71 @@ TEST_F(RenderQuality, LightingLeavesTheNoiseAroundTheHeadUnlit)
     std::printf("haze lit against unlit: %.2f levels of red on average\n", change);
     EXPECT_LE(change, 3.0);
 }
+
+namespace {
+
+// Pixels the picture covers, as the radius of a disc of that area.
+double silhouetteRadius(const Image& image)
+{
+    int covered = 0;
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        covered += image.rgba[i] != 0;
+    return std::sqrt(covered / M_PI);
+}
+
+// Mean and largest grey difference over the pixels both pictures cover.
+struct ShadingDifference {
+    double mean = 0.0;
+    int largest = 0;
+};
+
+ShadingDifference shadingDifference(const Image& a, const Image& b)
+{
+    ShadingDifference d;
+    int compared = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (a.at(x, y)[3] == 0 || b.at(x, y)[3] == 0)
+                continue;
+            const int difference = std::abs(a.grey(x, y) - b.grey(x, y));
+            d.mean += difference;
+            d.largest = std::max(d.largest, difference);
+            ++compared;
+        }
+    d.mean /= std::max(compared, 1);
+    return d;
+}
+
+}   // namespace
+
+// A sphere of radius 16 voxels (the iso surface 0.5 of a cone ball): at coarse steps the first
+// hit lies on the same surface as at a fine one. Taken at the first sample past the iso value
+// it would lie up to a step (here up to 3 voxels) behind, on shells of equal ray length, and the
+// shading would show them as rings; a silhouette that a coarse step misses would shrink.
+TEST_F(RenderQuality, FirstHitFindsTheSurfaceAtCoarseSteps)
+{
+    constexpr int size = 64;
+    constexpr double radiusVoxels = 16.0;
+    uploadVolume(size, size, size, coneBall(0.5f));
+    setMethod(3);
+    setUniformFloat("isoValue", 0.5f);
+    setLightTravel(-0.3f, -0.5f, -1.0f);
+    setUniformFloat("dz", 0.001f);
+    const Image fine = renderFrame();
+    const double pixelsPerVoxel = silhouetteRadius(fine) / radiusVoxels;
+    ASSERT_GT(pixelsPerVoxel, 1.0);
+    for (float step : {0.01f, 0.02f, 0.05f}) {
+        SCOPED_TRACE(step);
+        setUniformFloat("dz", step);
+        const Image coarse = renderFrame();
+        const double radiusError = std::abs(silhouetteRadius(coarse) - silhouetteRadius(fine)) / pixelsPerVoxel;
+        const ShadingDifference shading = shadingDifference(coarse, fine);
+        std::printf("first hit, step %.2f against 0.001: silhouette radius %.3f voxels apart, shading %.2f grey "
+                    "levels apart on average, %d at most\n",
+            step, radiusError, shading.mean, shading.largest);
+        EXPECT_LE(radiusError, 0.1);
+        EXPECT_LE(shading.mean, 0.5);
+        EXPECT_LE(shading.largest, 3);
+    }
+    setUniformFloat("dz", 0.005f);
+}
