@@ -313,3 +313,85 @@ TEST_F(RenderQuality, FirstHitFindsTheSurfaceAtCoarseSteps)
     }
     setUniformFloat("dz", 0.005f);
 }
+
+// Still frames of an unchanged view: each ray starts at another fraction of a step, and the
+// average comes closer to the fine-step picture than one frame does. The band shows every
+// coarse step's sampling; X-ray sums the same samples without a transfer function. At this
+// step one frame is already within half a grey level of the fine picture on average, so what
+// averaging takes away is the noise of the per-pixel starts, down to the 8-bit rounding.
+TEST_F(RenderQuality, StillFramesConvergeTowardsTheFineStep)
+{
+    const struct {
+        const char* name;
+        int rendermode, lighting;
+        double largestShareOfOneFrame;   // converged RMSE over one frame's
+    } cases[] = {
+        {"compositing", 0, 0, 0.7},
+        {"compositing lit", 0, 1, 0.7},
+        {"x-ray", 1, 0, 0.8},
+    };
+    uploadVolume(64, 64, 64, coneBall(0.5f));
+    setTransferFunction(sharpBand);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMethod(c.rendermode);
+        setUniformInt("lighting", c.lighting);
+        setUniformFloat("dz", 0.0005f);
+        const Image fine = renderFrame();
+        setUniformFloat("dz", 0.01f);
+        const Image one = renderFrame();
+        int frames = 0;
+        const Image converged = renderConverged(&frames);
+        const double rmseOne = rmsePercent(one, fine), rmseConverged = rmsePercent(converged, fine);
+        std::printf("%s, step 0.01 against 0.0005: RMSE one frame %.3f %%, converged %.3f %% after %d frames\n",
+            c.name, rmseOne, rmseConverged, frames);
+        EXPECT_LE(rmseConverged, c.largestShareOfOneFrame * rmseOne);
+        EXPECT_LE(frames, stillFrameCap);
+        if (c.rendermode == 0 && c.lighting == 0) {
+            saveImage(one, "/tmp/render_test_band_one_frame.png");
+            saveImage(converged, "/tmp/render_test_band_converged.png");
+        }
+    }
+    setUniformInt("lighting", 0);
+    setUniformFloat("dz", 0.005f);
+}
+
+// Every kind of change starts the average again from one frame; a frame of an unchanged view
+// adds to it, and a converged one adds nothing and shows the same picture.
+TEST_F(RenderQuality, AnyChangeStartsTheStillFramesAgain)
+{
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"view", [&] { turnFaceToEye(); }},
+        {"transfer function", [&] { setTransferFunction(demoTransfer); }},
+        {"light colour", [&] { light->setDiffuse(0.5f, 0.8f, 1.0f); }},
+        {"light direction", [&] {
+             const float turn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+             light->setOrientation(turn);
+             light->uploadLightDirection();
+         }},
+        {"setting", [&] { setUniformFloat("dz", 0.004f); }},
+        {"volume", [&] { uploadVolume(48, 48, 48, coneBall(0.45f)); }},
+    };
+    setMethod(0);
+    setUniformInt("lighting", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uploadVolume(64, 64, 64, coneBall(0.5f));
+        setTransferFunction(sharpBand);
+        setUniformFloat("dz", 0.01f);
+        const Image converged = renderConverged();
+        ASSERT_TRUE(stillFrames.converged());
+        ASSERT_GE(stillFrames.frames(), 2);
+        EXPECT_EQ(largestDifference(renderNextFrame().rgba, converged.rgba), 0);
+        c.change();
+        renderNextFrame();
+        EXPECT_EQ(stillFrames.frames(), 1);
+        renderNextFrame();
+        EXPECT_EQ(stillFrames.frames(), 2);
+    }
+    setUniformInt("lighting", 0);
+    setUniformFloat("dz", 0.005f);
+}
