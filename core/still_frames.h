@@ -5,7 +5,7 @@
 #pragma once
 
 // At most this many frames go into one average.
-inline constexpr int stillFrameCap = 12;
+inline constexpr int stillFrameCap = 10;
 // The average is done once one more frame moves no pixel by more than this (grey levels of 255).
 inline constexpr float settledChange = 1.0f;
 

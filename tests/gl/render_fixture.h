@@ -482,17 +482,19 @@ protected:
     RayCaster* rayCaster = nullptr;
     Camera* camera = nullptr;
 
+    // The intensity texture the volumes go to (what the load keeps in intensityTexture).
+    static GLuint& volumeTexture()
+    {
+        static GLuint name = 0;
+        return name;
+    }
+
 private:
     // The last table setTransferFunction uploaded: a new volume classifies its bricks with it.
     static std::vector<uint8_t>& lookupTable()
     {
         static std::vector<uint8_t> table(lookupTexelCount * 4, 0);
         return table;
-    }
-    static GLuint& volumeTexture()
-    {
-        static GLuint name = 0;
-        return name;
     }
     static GLuint& gradientsTexture()
     {

@@ -2,9 +2,13 @@
 // depend on the resolution, and views from close up and from inside the volume.
 #include "tests/gl/render_fixture.h"
 
+#include "app/screenshot.h"
 #include "tools/volume_shapes.h"
 #include "transfer/transfer_function.h"
 #include "transfer/transfer_function_editor.h"
+#include "volume/data_set.h"
+
+#include <filesystem>
 
 using namespace render_test;
 
@@ -394,4 +398,72 @@ TEST_F(RenderQuality, AnyChangeStartsTheStillFramesAgain)
     }
     setUniformInt("lighting", 0);
     setUniformFloat("dz", 0.005f);
+}
+
+namespace {
+
+// The render area of a screenshot file, rows bottom first like readView.
+Image readScreenshot(const std::string& name)
+{
+    Image image;
+    ILuint id = 0;
+    ilGenImages(1, &id);
+    ilBindImage(id);
+    if (ilLoadImage(name.c_str())) {
+        image.width = ilGetInteger(IL_IMAGE_WIDTH);
+        image.height = ilGetInteger(IL_IMAGE_HEIGHT);
+        image.rgba.resize(size_t(image.width) * image.height * 4);
+        ilCopyPixels(0, 0, 0, image.width, image.height, 1, IL_RGBA, IL_UNSIGNED_BYTE, image.rgba.data());
+    }
+    ilDeleteImages(1, &id);
+    return image;
+}
+
+// The screenshot shows colour only, and the status line over the top of the view: both are
+// left out of the comparison.
+void keepBelowStatusLine(Image& image)
+{
+    constexpr int statusRows = 30;
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        image.rgba[i] = 255;
+    const size_t kept = size_t(std::max(image.height - statusRows, 0)) * image.width * 4;
+    std::fill(image.rgba.begin() + std::min(kept, image.rgba.size()), image.rgba.end(), 0);
+}
+
+}   // namespace
+
+// Ctrl+G right after a change saves the picture that the display shows once left alone: the
+// still frames still to come are drawn first. Without them the file would hold one frame.
+TEST_F(RenderQuality, ScreenshotAfterAChangeHoldsTheConvergedPicture)
+{
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    std::string folder = (fs::temp_directory_path() / "kestrane-still-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    fs::current_path(folder);
+    const GLuint savedTexture = intensityTexture;
+    uploadVolume(64, 64, 64, coneBall(0.5f));
+    setTransferFunction(sharpBand);
+    setMethod(0);
+    setUniformFloat("dz", 0.02f);
+    intensityTexture = volumeTexture();
+    renderState.dataLoaded = true;
+
+    Image converged = renderConverged();
+    Image oneFrame = renderFrame();
+    setUniformFloat("dz", 0.004f);
+    setUniformFloat("dz", 0.02f);   // a change that comes back to the same view
+    saveScreenshot();
+    Image saved = readScreenshot("Kestrane0000.png");
+
+    intensityTexture = savedTexture;
+    fs::current_path(previous);
+    fs::remove_all(folder);
+    setUniformFloat("dz", 0.005f);
+    ASSERT_EQ(saved.rgba.size(), converged.rgba.size());
+    saveImage(saved, "/tmp/render_test_screenshot_saved.png");
+    for (Image* image : {&saved, &converged, &oneFrame})
+        keepBelowStatusLine(*image);
+    EXPECT_GT(largestDifference(oneFrame.rgba, converged.rgba), 4) << "averaging should show in this picture";
+    EXPECT_LE(largestDifference(saved.rgba, converged.rgba), 1);
 }
