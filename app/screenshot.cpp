@@ -2,6 +2,7 @@
 
 #include "app/window_callbacks.h"
 #include "core/console.h"
+#include "core/still_frames.h"
 #include "core/window_state.h"
 
 #include <GL/glew.h>
@@ -42,12 +43,25 @@ void reportPendingGlErrors()
     for (int i = 0; i < 16 && printGlError(); ++i) { }
 }
 
+// The still frames of the view still to come are drawn first, so that the file holds the
+// converged picture; a view that averages nothing (the slice view) adds no frame and ends it.
+void finishStillFrames()
+{
+    for (int drawn = 0; drawn <= stillFrameCap && !stillFrames.converged(); ++drawn) {
+        const int before = stillFrames.frames();
+        drawFrame();
+        if (stillFrames.frames() == before)
+            return;
+    }
+}
+
 // The front buffer of a double-buffered window reads back black on Mesa's software
 // rasteriser under X, and the back buffer's content after a swap is undefined in general:
 // draw the frame on screen once more into the back buffer and read that.
 bool readRenderArea(std::vector<unsigned char>& pixels)
 {
     const WindowState& w = windowState;
+    finishStillFrames();
     drawFrame();
     reportPendingGlErrors();
     glPushAttrib(GL_PIXEL_MODE_BIT);

@@ -8,6 +8,7 @@
 #include "core/interactive_frames.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
+#include "core/still_frames.h"
 #include "core/window_state.h"
 #include "panel/widgets.h"
 #include "render/camera.h"
@@ -154,6 +155,10 @@ void displayCallback()
     if (redrawAfterReshape) {
         redrawAfterReshape = false;
         requestRedisplay();
+    } else if (stillFrames.accumulating()) {
+        // The next frame of the same view: posted here, not through requestRedisplay, which
+        // stands for a change and would start the average again.
+        glutPostRedisplay();
     }
 }
 
@@ -249,8 +254,11 @@ void entryCallback(int state)
     }
 }
 
+// Everything that changes what the window shows asks for a redisplay through here or the
+// panel's requestMainRedisplay: the still frames start again.
 void requestRedisplay()
 {
+    stillFrames.restart();
     glutSetWindow(windowState.mainWindow);
     glutPostRedisplay();
 }

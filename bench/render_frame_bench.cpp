@@ -7,12 +7,17 @@
 //
 //   RESULT method=<name> ms=<median> frames=<N> size=<WxH> volume=<name> step=<step>
 //
+// Then, the view left alone, the still frames of each method until their average converges:
+//
+//   CONVERGED method=<name> frames=<N> ms=<total> full_frames=<ms / median ms> volume=<name> step=<step>
+//
 //   DISPLAY=:99 build/bench/render_frame_bench [--file PATH] [--volumes head256,head512,mri]
 //       [--methods compositing,compositing-lit,xray,mip,firsthit,reference] [--frames N]
 //       [--step S|adaptive] [--skip on|off] [--drag on|off] [--gradients texture|density]
-//       [--save DIR] [--compare DIR]
+//       [--still on|off] [--save DIR] [--compare DIR]
 //
 // --drag on times the frames drawn while a camera drag is held (the interactive frames).
+// --still off draws every frame straight to the window, without the still frames' average.
 // --gradients density lights with gradients worked out in the shader, texture with the
 // gradient texture (by default as the load chose).
 // --save writes the last frame of each method as DIR/<volume>-<step>-<method>.png; --compare
@@ -37,6 +42,7 @@
 #include "volume/gradients.h"
 #include "volume/volume.h"
 #include "core/interactive_frames.h"
+#include "core/still_frames.h"
 #include "transfer/preintegration.h"
 #include "transfer/skip_table.h"
 #include "volume/brick_grid.h"
@@ -93,6 +99,7 @@ struct Options {
     int skip = -1;   // -1: as the shader starts; 0 off; 1 on
     bool drag = false;
     int gradientsFromDensity = -1;   // -1: as the load chose
+    bool still = true;
     std::string saveDir, compareDir;
 };
 
@@ -374,6 +381,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.drag = std::strcmp(value, "on") == 0;
         } else if (flag == "--gradients") {
             options.gradientsFromDensity = std::strcmp(value, "density") == 0 ? 1 : 0;
+        } else if (flag == "--still") {
+            options.still = std::strcmp(value, "off") != 0;
         } else if (flag == "--save") {
             options.saveDir = value;
         } else if (flag == "--compare") {
@@ -409,6 +418,37 @@ void reportPictures(
     }
 }
 
+// The still frames of one method's view from a change on: how many, and their time together.
+struct Convergence {
+    int frames = 0;
+    double ms = 0.0;
+};
+
+Convergence convergeStillFrames(const Method& method)
+{
+    selectMethod(method);
+    stillFrames.restart();   // the method is set here past the settings' way to the program
+    Convergence c;
+    do {
+        c.ms += frameMilliseconds();
+        glutSwapBuffers();
+    } while (stillFrames.accumulating());
+    c.frames = stillFrames.frames();
+    return c;
+}
+
+void reportConvergence(const Options& options, const std::string& volume, const Step& step,
+    const std::vector<double>& ms)
+{
+    if (!stillFrames.enabled || interactiveFrames.dragging())
+        return;
+    for (size_t m = 0; m < options.methods.size(); ++m) {
+        const Convergence c = convergeStillFrames(options.methods[m]);
+        std::printf("CONVERGED method=%s frames=%d ms=%.1f full_frames=%.1f volume=%s step=%s\n",
+            options.methods[m].name, c.frames, c.ms, c.ms / ms[m], volume.c_str(), step.name().c_str());
+    }
+}
+
 void runVolume(const Options& options, const std::string& volume, float* rotation)
 {
     for (const Step& step : options.steps) {
@@ -429,6 +469,7 @@ void runVolume(const Options& options, const std::string& volume, float* rotatio
         for (const std::string& line : lines)
             std::printf("%s\n", line.c_str());
         reportPictures(options, volume + "-" + step.name(), last);
+        reportConvergence(options, volume, step, ms);
         std::fflush(stdout);
     }
 }
@@ -478,6 +519,7 @@ int main(int argc, char** argv)
     if (options.drag) {
         interactiveFrames.setDragging(DragSource::ViewControl, true);
     }
+    stillFrames.enabled = options.still;
 
     std::printf("%-8s %-9s %-16s %10s %8s\n", "volume", "step", "method", "median ms", "ratio");
     for (const std::string& volume : options.volumes) {

@@ -1,6 +1,7 @@
 #include "gl/shader_program.h"
 
 #include "core/console.h"
+#include "core/still_frames.h"
 #include "gl/shader_constants.h"
 #include "gl/shader_files.h"
 
@@ -58,6 +59,8 @@ void ShaderProgram::setUniformInt(const char* name, int value)
     });
 }
 
+// The settings' way to the program (the passes set their own uniforms directly): each changes
+// the picture, so the still frames start again.
 template <class Value>
 static void sendUniform(const char* name, Value value, void (ShaderProgram::*set)(const char*, Value))
 {
@@ -66,6 +69,7 @@ static void sendUniform(const char* name, Value value, void (ShaderProgram::*set
     shaderProgram->bind();
     (shaderProgram->*set)(name, value);
     shaderProgram->unbind();
+    stillFrames.restart();
 }
 
 void sendUniformInt(const char* name, int value)

@@ -8,14 +8,14 @@
 namespace {
 
 // The values as the shader's main() reads them: slice view or not, then the pass (any number
-// other than 1, 3 and 4 is the ray-casting pass), then the method (any number past first hit is
+// other than 1, 3, 4 and 5 is the ray-casting pass), then the method (any number past first hit is
 // the reference sum), lit only for 1.
 ProgramChoice asTheShaderTellsApart(const ProgramChoice& choice)
 {
     ProgramChoice read;
     read.modi = choice.modi == 0 ? 0 : 1;
-    read.renderpass =
-        choice.renderpass == 1 || choice.renderpass == 3 || choice.renderpass == 4 ? choice.renderpass : 0;
+    const int pass = choice.renderpass;
+    read.renderpass = pass == 1 || pass == 3 || pass == 4 || pass == 5 ? pass : 0;
     read.rendermode = choice.rendermode >= 0 && choice.rendermode <= 3 ? choice.rendermode : 4;
     read.lighting = choice.lighting == 1 ? 1 : 0;
     read.gradientsFromDensity = choice.gradientsFromDensity == 1 ? 1 : 0;

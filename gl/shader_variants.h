@@ -22,6 +22,8 @@ enum class ShaderVariant {
     CompositingLitFromDensity,
     FirstHitFromDensity,
     DragImage,   // a drag frame's smaller picture scaled up to the view
+    // The still frames' average, drawn where the ray-casting pass would draw.
+    StillFrameAverage,
 };
 
 // The values of the choice uniforms that a variant stands for; anyChoice where it does not
@@ -48,6 +50,7 @@ inline constexpr VariantChoice variantChoices[] = {
     {ShaderVariant::CompositingLitFromDensity, 1, 0, 0, 1, 1},
     {ShaderVariant::FirstHitFromDensity, 1, 0, 3, anyChoice, 1},
     {ShaderVariant::DragImage, 1, 4, anyChoice, anyChoice, anyChoice},
+    {ShaderVariant::StillFrameAverage, 1, 5, anyChoice, anyChoice, anyChoice},
 };
 inline constexpr int shaderVariantCount = static_cast<int>(std::size(variantChoices));
 
@@ -56,7 +59,7 @@ constexpr bool variantChoicesInOrder()
     for (int v = 0; v < shaderVariantCount; ++v)
         if (static_cast<int>(variantChoices[v].variant) != v)
             return false;
-    return static_cast<int>(ShaderVariant::DragImage) == shaderVariantCount - 1;
+    return static_cast<int>(ShaderVariant::StillFrameAverage) == shaderVariantCount - 1;
 }
 static_assert(variantChoicesInOrder(), "variantChoices holds every ShaderVariant once, in order");
 

@@ -20,6 +20,8 @@ inline constexpr int bricks = 7;                // 3D: the brick grid's skip tex
 inline constexpr int firstSlab = 8;
 inline constexpr int slab(int k) { return k == 0 ? intensity : firstSlab + k - 1; }
 inline constexpr int dragImage = 15;   // rectangle: a drag frame's smaller picture, to scale up
+// rectangle, float: the running average of the still frames, past the drag image's unit.
+inline constexpr int accumulatedImage = dragImage + 1;
 }   // namespace textureUnit
 
 // GL's name of a unit (or of a texture coordinate set), for glActiveTexture and glMultiTexCoord.
@@ -53,6 +55,7 @@ inline constexpr SamplerUnit samplerUnits[] = {
     {uniform::tex_slab6, textureUnit::slab(6), "UNIT_SLAB_6"},
     {uniform::tex_slab7, textureUnit::slab(7), "UNIT_SLAB_7"},
     {uniform::tex_dragimage, textureUnit::dragImage, "UNIT_DRAG_IMAGE"},
+    {uniform::tex_accumulated, textureUnit::accumulatedImage, "UNIT_ACCUMULATED_IMAGE"},
 };
 
 // The sampler that names a unit; null for none.

@@ -5,6 +5,7 @@
 #include "app/window_callbacks.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
+#include "core/still_frames.h"
 #include "core/window_state.h"
 #include "gl/shader_files.h"
 #include "gl/shader_program.h"
@@ -154,18 +155,27 @@ void sendTileOrigin(const Tile& tile, const Band& band)
     sendUniformFloat(uniform::exitImageOriginY, static_cast<float>(tile.y - band.area.y));
 }
 
-// One tile into the surface, read back. The render area stays the band's, so that the ray
-// caster keeps the band's entry and exit images.
-void drawTile(const Tile& tile, const Band& band, float aspect, std::vector<unsigned char>& pixels)
+void drawTileFrame(const Tile& tile, float aspect)
 {
-    sendTileOrigin(tile, band);
-    glViewport(renderAreaLeft(), 0, tile.width, tile.height);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     drawView(aspect, tile.part);
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+}
+
+// One tile into the surface, read back. The render area stays the band's, so that the ray
+// caster keeps the band's entry and exit images.
+void drawTile(const Tile& tile, const Band& band, float aspect, std::vector<unsigned char>& pixels)
+{
+    sendTileOrigin(tile, band);   // a new uniform value: the tile starts its own average
+    glViewport(renderAreaLeft(), 0, tile.width, tile.height);
+    drawTileFrame(tile, aspect);
+    // The still frames the viewer would go on to draw, so that the picture is the converged one
+    // its screenshot saves.
+    for (int drawn = 0; drawn < stillFrameCap && stillFrames.accumulating(); ++drawn)
+        drawTileFrame(tile, aspect);
 
     pixels.resize(size_t(tile.width) * tile.height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

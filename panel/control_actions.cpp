@@ -13,6 +13,7 @@
 
 #include "core/render_context.h"
 #include "core/render_state.h"
+#include "core/still_frames.h"
 #include "core/window_state.h"
 #include "gl/shader_constants.h"
 #include "gl/shader_program.h"
@@ -75,6 +76,7 @@ void markEntryExitDirty()
 // The main window's redisplay; the panel does not link the application shell.
 void requestMainRedisplay()
 {
+    stillFrames.restart();
     if (windowState.mainWindow == 0)
         return;
     glutSetWindow(windowState.mainWindow);

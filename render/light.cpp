@@ -1,5 +1,6 @@
 #include "render/light.h"
 
+#include "core/still_frames.h"
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
 
@@ -15,6 +16,7 @@ void sendLightColor(GLenum parameter, float r, float g, float b, float a)
 {
     const GLfloat value[4] = {r, g, b, a};
     glLightfv(GL_LIGHT0, parameter, value);
+    stillFrames.restart();
 }
 
 void sendLightColor(GLenum parameter, const Color& color)
@@ -27,6 +29,7 @@ void sendShininess(float exponent)
 {
     const GLfloat shininess = exponent >= 0.0f ? std::min(exponent, maxSpecularExponent) : 0.0f;
     glMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+    stillFrames.restart();
 }
 
 void setColorBytes(Color& color, float r, float g, float b)
@@ -113,4 +116,5 @@ void Light::uploadLightDirection() const
     shaderProgram->setUniformFloat(uniform::lightDirWorldY, lightDirWorld[1]);
     shaderProgram->setUniformFloat(uniform::lightDirWorldZ, lightDirWorld[2]);
     shaderProgram->unbind();
+    stillFrames.restart();
 }

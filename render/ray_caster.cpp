@@ -2,6 +2,7 @@
 
 #include "core/interactive_frames.h"
 #include "core/render_state.h"
+#include "core/still_frames.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
 #include "gl/texture_units.h"
@@ -9,6 +10,7 @@
 #include "render/render_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -20,7 +22,7 @@ void targetSize(int& width, int& height)
     height = windowState.viewportY + windowState.viewportHeight;
 }
 
-void defineTargetImage(GLuint texture, int width, int height)
+void defineTargetImage(GLuint texture, int width, int height, GLint internalFormat)
 {
     glBindTexture(GL_TEXTURE_RECTANGLE_ARB, texture);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -28,19 +30,20 @@ void defineTargetImage(GLuint texture, int width, int height)
     glTexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, internalFormat, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 }
 
 // Makes the target of one pass current and cleared. The texture and its framebuffer are
 // made once and kept; the image is reallocated only when its size changes, so a frame costs
 // no allocation.
-void beginImagePass(GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSize& size, int width, int height)
+void beginImagePass(GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSize& size, int width, int height,
+    GLint internalFormat = GL_RGBA8)
 {
     glActiveTextureARB(unit);
     if (texture == 0)
         glGenTextures(1, &texture);
     if (size.width != width || size.height != height) {
-        defineTargetImage(texture, width, height);
+        defineTargetImage(texture, width, height, internalFormat);
         size.width = width;
         size.height = height;
     } else {
@@ -58,11 +61,12 @@ void beginImagePass(GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSiz
 }
 
 // A target that covers the whole render area.
-void beginTargetPass(GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSize& size)
+void beginTargetPass(
+    GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSize& size, GLint internalFormat = GL_RGBA8)
 {
     int width = 0, height = 0;
     targetSize(width, height);
-    beginImagePass(unit, texture, framebuffer, size, width, height);
+    beginImagePass(unit, texture, framebuffer, size, width, height, internalFormat);
 }
 
 // draw() with identity model-view and projection matrices, the caller's put back after it.
@@ -131,6 +135,40 @@ void drawNearPlaneCap(const VolumeBox& box)
     glEnd();
 }
 
+// Folds what is drawn into the still frames' average: the shader scales the alpha it writes by
+// the frame's weight w, and what the image held keeps 1 - w of its colour and alpha.
+void blendIntoAverage(float weight)
+{
+    glBlendColor(0.0f, 0.0f, 0.0f, weight);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA, GL_ONE, GL_ONE_MINUS_CONSTANT_ALPHA);
+}
+
+void blendOverWindow() { glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); }
+
+// The largest colour difference of two RGBA images of the same size; all of the range for any
+// other. The window's alpha is not shown (and blending leaves it squared).
+int largestColorDifference(const std::vector<GLubyte>& a, const std::vector<GLubyte>& b)
+{
+    if (a.size() != b.size())
+        return 255;
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (i % 4 != 3)
+            largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
+
+// First hit finds the same surface from every start along the ray (it refines the crossing):
+// averaging only blurs the edges of thin parts, and at the default step it was measured no
+// closer to the fine step than one frame.
+bool methodAverages(const ShaderProgram& program)
+{
+    ProgramChoice rayCasting = program.choice;   // the pass last drawn may have been another
+    rayCasting.renderpass = 0;
+    const ShaderVariant variant = variantFor(rayCasting);
+    return variant != ShaderVariant::FirstHit && variant != ShaderVariant::FirstHitFromDensity;
+}
+
 void deleteTarget(GLuint& texture, GLuint& framebuffer)
 {
     if (framebuffer != 0)
@@ -156,6 +194,7 @@ RayCaster::RayCaster(Light* light, ShaderProgram* shaderProgram)
     , postprocessingEnabled(renderState.postprocessing == 1)
     , transferFunctionShown(renderState.showTransferFunction == 1)
 {
+    stillFrames.restart();
 }
 
 // Each load makes a new caster; its window-sized images would otherwise pile up.
@@ -164,6 +203,8 @@ RayCaster::~RayCaster()
     deleteTarget(entryTexture, entryFramebuffer);
     deleteTarget(exitTexture, exitFramebuffer);
     deleteTarget(postprocessingTexture, postprocessingFramebuffer);
+    deleteTarget(accumulationTexture, accumulationFramebuffer);
+    deleteTarget(shownAverageTexture, shownAverageFramebuffer);
     deleteTarget(dragTexture, dragFramebuffer);
 }
 
@@ -262,7 +303,7 @@ void RayCaster::scaleUpDragPicture(const GLint view[4], GLint destination)
     drawViewQuad();
 }
 
-void RayCaster::render()
+void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weight)
 {
     // A drag frame is drawn smaller, entry and exit images too, with the viewport on its
     // picture; full frames cover every window pixel.
@@ -283,6 +324,8 @@ void RayCaster::render()
     if (postprocessingEnabled)
         beginTargetPass(glTextureUnit(textureUnit::postprocessingImage), postprocessingTexture,
             postprocessingFramebuffer, postprocessingSize);
+    else
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
     GLint destination = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &destination);
     if (reduction > 1)
@@ -292,15 +335,105 @@ void RayCaster::render()
     shaderProgram->bind();
     shaderProgram->setUniformInt(uniform::renderpass, 0);
     shaderProgram->setUniformFloat(uniform::stepFactor, interactiveFrames.stepFactor());
+    shaderProgram->setUniformFloat(uniform::stillFrameOffset, stillFrames.nextOffset());
+    shaderProgram->setUniformFloat(uniform::stillFrameWeight, postprocessingEnabled ? 1.0f : weight);
+    if (intoAverage && !postprocessingEnabled)
+        blendIntoAverage(weight);
     drawVolumeBox();
     if (reduction > 1)
         scaleUpDragPicture(view, destination);
 
     if (postprocessingEnabled) {
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
         shaderProgram->setUniformInt(uniform::renderpass, 3);
         shaderProgram->setUniformInt(uniform::tex_postprocessing, textureUnit::postprocessingImage);
+        shaderProgram->setUniformFloat(uniform::stillFrameWeight, weight);
+        if (intoAverage)
+            blendIntoAverage(weight);
         drawPostprocessingQuad();
     }
+    blendOverWindow();
     shaderProgram->unbind();
+}
+
+// The camera, the render area and the pass sequence are the caster's to see; the settings and
+// the data say themselves when they change (StillFrames::restart).
+void RayCaster::restartOnNewView()
+{
+    ViewFrame view;
+    currentModelViewProjection(view.modelViewProjection.data());
+    glGetIntegerv(GL_VIEWPORT, view.viewport.data());
+    view.postprocessing = postprocessingEnabled;
+    if (!(view == lastView))
+        stillFrames.restart();
+    lastView = view;
+}
+
+// The largest change, in grey levels, that the last frame made to the average in the view, as
+// the window's 8 bits show it over black. The average is drawn into an 8-bit image for that:
+// reading it back is a copy, where the float image would be converted pixel by pixel.
+float RayCaster::largestChangeOfAverage()
+{
+    beginTargetPass(glTextureUnit(textureUnit::accumulatedImage), shownAverageTexture, shownAverageFramebuffer,
+        shownAverageSize);
+    showStillFrames();
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    averageNow.resize(size_t(viewport[2]) * size_t(viewport[3]) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(
+        viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, averageNow.data());
+    const int change = largestColorDifference(averageNow, averageBefore);
+    averageNow.swap(averageBefore);
+    return float(change);
+}
+
+void RayCaster::addStillFrame()
+{
+    // A new average starts from an empty image: pixels that no ray reaches stay clear.
+    const bool first = stillFrames.frames() == 0;
+    if (first)
+        beginTargetPass(glTextureUnit(textureUnit::accumulatedImage), accumulationTexture,
+            accumulationFramebuffer, accumulationSize, GL_RGBA32F_ARB);
+    drawRayCasting(accumulationFramebuffer, true, stillFrames.nextWeight());
+    // The first frame of a view (the one after every change) is not read back: its average
+    // cannot be settled yet, and the frames of a view that keeps changing stay as cheap as
+    // without averaging.
+    if (first)
+        averageBefore.clear();
+    stillFrames.frameAdded(first ? float(255) : largestChangeOfAverage());
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+// Drawn like the last pass of a frame, so that it meets the window's depth and blending alike.
+void RayCaster::showStillFrames()
+{
+    glActiveTextureARB(glTextureUnit(textureUnit::accumulatedImage));
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, accumulationTexture);
+    shaderProgram->bind();
+    shaderProgram->setUniformInt(uniform::renderpass, 5);
+    shaderProgram->setUniformInt(uniform::tex_accumulated, textureUnit::accumulatedImage);
+    if (postprocessingEnabled)
+        drawPostprocessingQuad();
+    else
+        drawVolumeBox();
+    shaderProgram->unbind();
+}
+
+void RayCaster::render()
+{
+    if (entryExitDirty)
+        stillFrames.restart();
+    // A drag's frames stay as cheap as they are, straight to the window; the average starts
+    // again after the drag.
+    if (!stillFrames.enabled || interactiveFrames.dragging() || !methodAverages(*shaderProgram)) {
+        stillFrames.restart();
+        drawRayCasting(0, false, 1.0f);
+        return;
+    }
+    restartOnNewView();
+    if (!stillFrames.converged())
+        addStillFrame();
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    showStillFrames();
 }

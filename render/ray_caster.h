@@ -1,12 +1,16 @@
 // GPU ray casting in the entry/exit-image style: the clipped volume box rasterised into entry
 // and exit images (units 1, 2), the ray-casting pass, and the optional post-processing pass
-// through a third image (unit 5). The box geometry itself is render_geometry.h; what the
-// shader computes in each pass is shaders/volvis.frag.
+// through a third image (unit 5). Still frames of an unchanged view are averaged in a float
+// image and that average is shown (core/still_frames.h keeps count). The box geometry itself
+// is render_geometry.h; what the shader computes in each pass is shaders/volvis.frag.
 #pragma once
 
 #include <GL/glew.h>
 
 #include "render/render_geometry.h"
+
+#include <array>
+#include <vector>
 
 class Light;
 struct ShaderProgram;
@@ -15,6 +19,19 @@ struct ShaderProgram;
 struct TargetSize {
     int width = 0;
     int height = 0;
+};
+
+// What a view's picture is drawn with besides the settings: when it differs from the last
+// frame's, the still frames start again.
+struct ViewFrame {
+    std::array<double, 16> modelViewProjection{};
+    std::array<int, 4> viewport{};
+    bool postprocessing = false;
+    bool operator==(const ViewFrame& o) const
+    {
+        return modelViewProjection == o.modelViewProjection && viewport == o.viewport &&
+            postprocessing == o.postprocessing;
+    }
 };
 
 class RayCaster {
@@ -61,9 +78,29 @@ public:
     TargetSize exitSize;
     TargetSize postprocessingSize;
     TargetSize dragSize;
+    // The still frames' running average (premultiplied, float) and its framebuffer.
+    GLuint accumulationTexture = 0;
+    GLuint accumulationFramebuffer = 0;
+    TargetSize accumulationSize;
+    // The average as the window would show it over black, 8 bits, to compare frame by frame.
+    GLuint shownAverageTexture = 0;
+    GLuint shownAverageFramebuffer = 0;
+    TargetSize shownAverageSize;
 
 private:
     bool entryExitImagesFit(const TargetSize& images) const;
     void drawPostprocessingQuad() const;
     void scaleUpDragPicture(const GLint view[4], GLint destination);
+    // One frame's passes; the last of them draws into framebuffer, blended into the still
+    // frames' average with this weight when intoAverage.
+    void drawRayCasting(GLuint framebuffer, bool intoAverage, float weight);
+    void restartOnNewView();
+    void addStillFrame();
+    void showStillFrames();
+    float largestChangeOfAverage();
+
+    ViewFrame lastView;
+    // The average as read back after the last frame and the one before, to compare.
+    std::vector<GLubyte> averageNow;
+    std::vector<GLubyte> averageBefore;
 };

@@ -9,6 +9,7 @@
 //                  (4 is a plain sum of the same samples, the benchmark's reference).
 //   renderpass 3:  unsharp-mask edge enhancement of the pass-0 image.
 //   renderpass 4:  a drag frame's smaller pass-0 picture, scaled up over the view.
+//   renderpass 5:  the still frames' average (see Still frames), where pass 0 or 3 would draw.
 // Version 1.30 for textureSize: the adaptive step and the box proportions follow the
 // intensity texture's own resolution, so the host passes nothing beyond the usual uniforms.
 // The numbers this file shares with the host (texture units UNIT_..., BRICK_SIZE,
@@ -28,6 +29,7 @@
 //  [SECTION] X-ray, MIP and the reference sum
 //  [SECTION] First hit
 //  [SECTION] Post-processing
+//  [SECTION] Still frames
 //  [SECTION] Slice view
 //  [SECTION] main
 
@@ -80,6 +82,8 @@ layout(binding = UNIT_SLAB_4) uniform sampler3D tex_slab4;
 layout(binding = UNIT_SLAB_5) uniform sampler3D tex_slab5;
 layout(binding = UNIT_SLAB_6) uniform sampler3D tex_slab6;
 layout(binding = UNIT_SLAB_7) uniform sampler3D tex_slab7;
+// The running average of the still frames, premultiplied (see Still frames).
+layout(binding = UNIT_ACCUMULATED_IMAGE) uniform sampler2DRect tex_accumulated;
 
 // The five choices between the passes and methods. The viewer builds one program per pass
 // and method from this file, with "#define PROGRAM_MODI ...", "#define PROGRAM_RENDERPASS ...",
@@ -156,6 +160,10 @@ uniform float pixelScaleX = 1.0;
 uniform float pixelScaleY = 1.0;
 uniform float viewOriginX = 0.0;
 uniform float viewOriginY = 0.0;
+// Still frames of one view: this frame's ray start, a fraction of a step added to each pixel's
+// own, and its share of their average, which scales the alpha written (see Still frames).
+uniform float stillFrameOffset = 0.0;
+uniform float stillFrameWeight = 1.0;
 
 //--------------------------------------------------------------------------------------------------
 // [SECTION] Constants
@@ -343,13 +351,15 @@ vec4 classifySegment(Ray ray, float front, float back, float segmentLength)
     return vec4(entry.rgb / entry.a, 1.0 - exp(-entry.a * segmentLength));
 }
 
-// A fixed pseudo-random fraction per pixel (interleaved gradient noise): neighbouring rays
-// start at different depths, so the sampling layers do not line up into wood-grain rings,
-// and each frame starts every ray at the same place.
+// A pseudo-random fraction per pixel (interleaved gradient noise): neighbouring rays start at
+// different depths, so the sampling layers do not line up into wood-grain rings. Each still
+// frame of a view moves every start by the same further fraction, so that a pixel's starts over
+// the frames spread across the whole step and their average approaches the fine-step integral.
 float pixelNoise()
 {
     vec2 pixel = gl_FragCoord.xy + vec2(pictureOriginX, pictureOriginY);
-    return fract(52.9829189 * fract(dot(pixel, vec2(0.06711056, 0.00583715))));
+    float own = fract(52.9829189 * fract(dot(pixel, vec2(0.06711056, 0.00583715))));
+    return fract(own + stillFrameOffset);
 }
 
 vec3 towardsLight()
@@ -784,6 +794,23 @@ vec4 sharpened()
 }
 
 //--------------------------------------------------------------------------------------------------
+// [SECTION] Still frames
+//--------------------------------------------------------------------------------------------------
+// The host blends each still frame of a view into a float image: with the written alpha scaled
+// by the frame's weight w and the destination by 1 - w, the image holds the premultiplied mean
+// of the frames. Handed over un-premultiplied, it blends over the window like one frame would.
+vec4 weighted(vec4 color)
+{
+    return vec4(color.rgb, color.a * stillFrameWeight);
+}
+
+vec4 stillFrameAverage()
+{
+    vec4 average = texture2DRect(tex_accumulated, gl_FragCoord.xy);
+    return unpremultiplied(average.rgb, average.a);
+}
+
+//--------------------------------------------------------------------------------------------------
 // [SECTION] Slice view
 //--------------------------------------------------------------------------------------------------
 // From the intensity texture itself, also for a volume in slabs or shown at a coarser level:
@@ -812,20 +839,26 @@ void main()
         return;
     }
     if (RENDERPASS == 3) {
-        gl_FragColor = sharpened();
+        gl_FragColor = weighted(sharpened());
+        return;
+    }
+    if (RENDERPASS == 5) {
+        gl_FragColor = stillFrameAverage();
         return;
     }
     Ray ray;
     if (!setUpRay(ray))
         discard;
+    vec4 color;
     if (RENDERMODE == 0)
-        gl_FragColor = composite(ray);
+        color = composite(ray);
     else if (RENDERMODE == 1)
-        gl_FragColor = xray(ray);
+        color = xray(ray);
     else if (RENDERMODE == 2)
-        gl_FragColor = maximumIntensity(ray);
+        color = maximumIntensity(ray);
     else if (RENDERMODE == 3)
-        gl_FragColor = firstHit(ray);
+        color = firstHit(ray);
     else
-        gl_FragColor = referenceSum(ray);
+        color = referenceSum(ray);
+    gl_FragColor = weighted(color);
 }

@@ -1,5 +1,6 @@
 #include "transfer/preintegration.h"
 
+#include "core/still_frames.h"
 #include "gl/shader_constants.h"
 #include "gl/texture_setup.h"
 #include "gl/texture_units.h"
@@ -112,8 +113,10 @@ void computePreintegrationTable(const uint8_t* lookupTable, int texelCount, int 
     }
 }
 
+// Rebuilt with every change of the transfer function, which the still frames start again for.
 void uploadPreintegrationTexture(const uint8_t* lookupTable, std::vector<float>& table, GLuint& texture)
 {
+    stillFrames.restart();
     computePreintegrationTable(lookupTable, lookupTexelCount, preintegrationTableSize, table);
     glActiveTextureARB(glTextureUnit(textureUnit::preintegrated));
     if (texture == 0)

@@ -1,5 +1,6 @@
 #include "transfer/skip_table.h"
 
+#include "core/still_frames.h"
 #include "gl/texture_setup.h"
 #include "gl/texture_units.h"
 #include "volume/brick_grid.h"
@@ -53,8 +54,10 @@ std::vector<uint8_t> computeSkipTexels(const BrickGrid& grid, const uint8_t* rgb
     return texels;
 }
 
+// Rebuilt for every new volume and transfer function, which the still frames start again for.
 void uploadSkipTable(const BrickGrid& grid, const uint8_t* rgbaTable, int texelCount)
 {
+    stillFrames.restart();
     static GLuint texture = 0;
     const std::vector<uint8_t> texels = computeSkipTexels(grid, rgbaTable, texelCount);
     glActiveTextureARB(glTextureUnit(textureUnit::bricks));

@@ -19,6 +19,7 @@
 #include "app/layout.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
+#include "core/still_frames.h"
 #include "core/window_state.h"
 #include "gl/shader_constants.h"
 #include "gl/shader_program.h"
@@ -420,8 +421,17 @@ protected:
         return renderFrame();
     }
 
-    // One frame of the volume-rendering view as the display callback draws it.
+    // One frame of the volume-rendering view as the display callback draws it, the first of
+    // its still frames: the picture without averaging.
     Image renderFrame()
+    {
+        stillFrames.restart();
+        return renderNextFrame();
+    }
+
+    // The view's next frame as the display callback draws it: one more still frame of the
+    // average, unless something changed since the last one.
+    Image renderNextFrame()
     {
         const WindowState& w = windowState;
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
@@ -433,6 +443,18 @@ protected:
         glLoadIdentity();
         drawScene();
         return readView();
+    }
+
+    // The view's still frames until their average converges, as the display draws them when
+    // left alone; frames counts them.
+    Image renderConverged(int* frames = nullptr)
+    {
+        Image image = renderFrame();
+        while (stillFrames.accumulating())
+            image = renderNextFrame();
+        if (frames)
+            *frames = stillFrames.frames();
+        return image;
     }
 
     void setPerspective() const
@@ -510,6 +532,12 @@ protected:
     Camera* camera = nullptr;
 
     // [SECTION] RenderFixture: textures and state kept across tests -----------------------
+    // The intensity texture the volumes go to (what the load keeps in intensityTexture).
+    static GLuint& volumeTexture()
+    {
+        static GLuint name = 0;
+        return name;
+    }
 
 private:
     // The last table setTransferFunction uploaded: a new volume classifies its bricks with it.
@@ -517,11 +545,6 @@ private:
     {
         static std::vector<uint8_t> table(lookupTexelCount * 4, 0);
         return table;
-    }
-    static GLuint& volumeTexture()
-    {
-        static GLuint name = 0;
-        return name;
     }
     static GLuint& gradientsTexture()
     {

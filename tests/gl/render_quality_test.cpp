@@ -2,9 +2,13 @@
 // depend on the resolution, and views from close up and from inside the volume.
 #include "tests/gl/render_fixture.h"
 
+#include "app/screenshot.h"
 #include "tools/volume_shapes.h"
 #include "transfer/transfer_function.h"
 #include "transfer/transfer_function_editor.h"
+#include "volume/data_set.h"
+
+#include <filesystem>
 
 using namespace render_test;
 
@@ -244,4 +248,222 @@ TEST_F(RenderQuality, LightingLeavesTheNoiseAroundTheHeadUnlit)
     const double change = hazeChange(unlit, lit);
     std::printf("haze lit against unlit: %.2f levels of red on average\n", change);
     EXPECT_LE(change, 3.0);
+}
+
+namespace {
+
+// Pixels the picture covers, as the radius of a disc of that area.
+double silhouetteRadius(const Image& image)
+{
+    int covered = 0;
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        covered += image.rgba[i] != 0;
+    return std::sqrt(covered / M_PI);
+}
+
+// Mean and largest grey difference over the pixels both pictures cover.
+struct ShadingDifference {
+    double mean = 0.0;
+    int largest = 0;
+};
+
+ShadingDifference shadingDifference(const Image& a, const Image& b)
+{
+    ShadingDifference d;
+    int compared = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (a.at(x, y)[3] == 0 || b.at(x, y)[3] == 0)
+                continue;
+            const int difference = std::abs(a.grey(x, y) - b.grey(x, y));
+            d.mean += difference;
+            d.largest = std::max(d.largest, difference);
+            ++compared;
+        }
+    d.mean /= std::max(compared, 1);
+    return d;
+}
+
+}   // namespace
+
+// A sphere of radius 16 voxels (the iso surface 0.5 of a cone ball): at coarse steps the first
+// hit lies on the same surface as at a fine one. Taken at the first sample past the iso value
+// it would lie up to a step (here up to 3 voxels) behind, on shells of equal ray length, and the
+// shading would show them as rings; a silhouette that a coarse step misses would shrink.
+TEST_F(RenderQuality, FirstHitFindsTheSurfaceAtCoarseSteps)
+{
+    constexpr int size = 64;
+    constexpr double radiusVoxels = 16.0;
+    uploadVolume(size, size, size, coneBall(0.5f));
+    setMethod(3);
+    setUniformFloat("isoValue", 0.5f);
+    setLightTravel(-0.3f, -0.5f, -1.0f);
+    setUniformFloat("dz", 0.001f);
+    const Image fine = renderFrame();
+    const double pixelsPerVoxel = silhouetteRadius(fine) / radiusVoxels;
+    ASSERT_GT(pixelsPerVoxel, 1.0);
+    for (float step : {0.01f, 0.02f, 0.05f}) {
+        SCOPED_TRACE(step);
+        setUniformFloat("dz", step);
+        const Image coarse = renderFrame();
+        const double radiusError = std::abs(silhouetteRadius(coarse) - silhouetteRadius(fine)) / pixelsPerVoxel;
+        const ShadingDifference shading = shadingDifference(coarse, fine);
+        std::printf("first hit, step %.2f against 0.001: silhouette radius %.3f voxels apart, shading %.2f grey "
+                    "levels apart on average, %d at most\n",
+            step, radiusError, shading.mean, shading.largest);
+        EXPECT_LE(radiusError, 0.1);
+        EXPECT_LE(shading.mean, 0.5);
+        EXPECT_LE(shading.largest, 3);
+    }
+    setUniformFloat("dz", 0.005f);
+}
+
+// Still frames of an unchanged view: each ray starts at another fraction of a step, and the
+// average comes closer to the fine-step picture than one frame does. The band shows every
+// coarse step's sampling; X-ray sums the same samples without a transfer function. At this
+// step one frame is already within half a grey level of the fine picture on average, so what
+// averaging takes away is the noise of the per-pixel starts, down to the 8-bit rounding.
+TEST_F(RenderQuality, StillFramesConvergeTowardsTheFineStep)
+{
+    const struct {
+        const char* name;
+        int rendermode, lighting;
+        double largestShareOfOneFrame;   // converged RMSE over one frame's
+    } cases[] = {
+        {"compositing", 0, 0, 0.7},
+        {"compositing lit", 0, 1, 0.7},
+        {"x-ray", 1, 0, 0.8},
+    };
+    uploadVolume(64, 64, 64, coneBall(0.5f));
+    setTransferFunction(sharpBand);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMethod(c.rendermode);
+        setUniformInt("lighting", c.lighting);
+        setUniformFloat("dz", 0.0005f);
+        const Image fine = renderFrame();
+        setUniformFloat("dz", 0.01f);
+        const Image one = renderFrame();
+        int frames = 0;
+        const Image converged = renderConverged(&frames);
+        const double rmseOne = rmsePercent(one, fine), rmseConverged = rmsePercent(converged, fine);
+        std::printf("%s, step 0.01 against 0.0005: RMSE one frame %.3f %%, converged %.3f %% after %d frames\n",
+            c.name, rmseOne, rmseConverged, frames);
+        EXPECT_LE(rmseConverged, c.largestShareOfOneFrame * rmseOne);
+        EXPECT_LE(frames, stillFrameCap);
+        if (c.rendermode == 0 && c.lighting == 0) {
+            saveImage(one, "/tmp/render_test_band_one_frame.png");
+            saveImage(converged, "/tmp/render_test_band_converged.png");
+        }
+    }
+    setUniformInt("lighting", 0);
+    setUniformFloat("dz", 0.005f);
+}
+
+// Every kind of change starts the average again from one frame; a frame of an unchanged view
+// adds to it, and a converged one adds nothing and shows the same picture.
+TEST_F(RenderQuality, AnyChangeStartsTheStillFramesAgain)
+{
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"view", [&] { turnFaceToEye(); }},
+        {"transfer function", [&] { setTransferFunction(demoTransfer); }},
+        {"light colour", [&] { light->setDiffuse(0.5f, 0.8f, 1.0f); }},
+        {"light direction", [&] {
+             const float turn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+             light->setOrientation(turn);
+             light->uploadLightDirection();
+         }},
+        {"setting", [&] { setUniformFloat("dz", 0.004f); }},
+        {"volume", [&] { uploadVolume(48, 48, 48, coneBall(0.45f)); }},
+    };
+    setMethod(0);
+    setUniformInt("lighting", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uploadVolume(64, 64, 64, coneBall(0.5f));
+        setTransferFunction(sharpBand);
+        setUniformFloat("dz", 0.01f);
+        const Image converged = renderConverged();
+        ASSERT_TRUE(stillFrames.converged());
+        ASSERT_GE(stillFrames.frames(), 2);
+        EXPECT_EQ(largestDifference(renderNextFrame().rgba, converged.rgba), 0);
+        c.change();
+        renderNextFrame();
+        EXPECT_EQ(stillFrames.frames(), 1);
+        renderNextFrame();
+        EXPECT_EQ(stillFrames.frames(), 2);
+    }
+    setUniformInt("lighting", 0);
+    setUniformFloat("dz", 0.005f);
+}
+
+namespace {
+
+// The render area of a screenshot file, rows bottom first like readView.
+Image readScreenshot(const std::string& name)
+{
+    Image image;
+    ILuint id = 0;
+    ilGenImages(1, &id);
+    ilBindImage(id);
+    if (ilLoadImage(name.c_str())) {
+        image.width = ilGetInteger(IL_IMAGE_WIDTH);
+        image.height = ilGetInteger(IL_IMAGE_HEIGHT);
+        image.rgba.resize(size_t(image.width) * image.height * 4);
+        ilCopyPixels(0, 0, 0, image.width, image.height, 1, IL_RGBA, IL_UNSIGNED_BYTE, image.rgba.data());
+    }
+    ilDeleteImages(1, &id);
+    return image;
+}
+
+// The screenshot shows colour only, and the status line over the top of the view: both are
+// left out of the comparison.
+void keepBelowStatusLine(Image& image)
+{
+    constexpr int statusRows = 30;
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        image.rgba[i] = 255;
+    const size_t kept = size_t(std::max(image.height - statusRows, 0)) * image.width * 4;
+    std::fill(image.rgba.begin() + std::min(kept, image.rgba.size()), image.rgba.end(), 0);
+}
+
+}   // namespace
+
+// Ctrl+G right after a change saves the picture that the display shows once left alone: the
+// still frames still to come are drawn first. Without them the file would hold one frame.
+TEST_F(RenderQuality, ScreenshotAfterAChangeHoldsTheConvergedPicture)
+{
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    std::string folder = (fs::temp_directory_path() / "kestrane-still-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    fs::current_path(folder);
+    const GLuint savedTexture = intensityTexture;
+    uploadVolume(64, 64, 64, coneBall(0.5f));
+    setTransferFunction(sharpBand);
+    setMethod(0);
+    setUniformFloat("dz", 0.02f);
+    intensityTexture = volumeTexture();
+    renderState.dataLoaded = true;
+
+    Image converged = renderConverged();
+    Image oneFrame = renderFrame();
+    setUniformFloat("dz", 0.004f);
+    setUniformFloat("dz", 0.02f);   // a change that comes back to the same view
+    saveScreenshot();
+    Image saved = readScreenshot("Kestrane0000.png");
+
+    intensityTexture = savedTexture;
+    fs::current_path(previous);
+    fs::remove_all(folder);
+    setUniformFloat("dz", 0.005f);
+    ASSERT_EQ(saved.rgba.size(), converged.rgba.size());
+    saveImage(saved, "/tmp/render_test_screenshot_saved.png");
+    for (Image* image : {&saved, &converged, &oneFrame})
+        keepBelowStatusLine(*image);
+    EXPECT_GT(largestDifference(oneFrame.rgba, converged.rgba), 4) << "averaging should show in this picture";
+    EXPECT_LE(largestDifference(saved.rgba, converged.rgba), 1);
 }

@@ -26,6 +26,7 @@ TEST(ShaderVariants, TheChoiceUniformsSelectLikeTheShadersMain)
         {1, 0, 3, 1, 0, ShaderVariant::FirstHit},
         {1, 0, 3, 0, 1, ShaderVariant::FirstHitFromDensity},
         {1, 0, 4, 0, 0, ShaderVariant::Reference},
+        {1, 5, 0, 1, 0, ShaderVariant::StillFrameAverage},   // whatever the method
         {1, 0, -1, 0, 1, ShaderVariant::Reference},
         {1, 2, 2, 0, 0, ShaderVariant::Mip},   // any other pass number is the ray-casting pass
         {7, 0, 1, 0, 0, ShaderVariant::XRay},
