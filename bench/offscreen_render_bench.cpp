@@ -1,9 +1,11 @@
 // kestrane-render's frame time: a generated head (256^3) drawn offscreen with compositing at
 // the fixed step 0.005 at 800 x 700, 1920 x 1080 and 7680 x 4320 (that one more than the
 // surface holds, so in tiles), each the median of --frames pictures with the camera turned 3
-// degrees between them, read back included; beside them the viewer's own frame at 800 x 700
-// (bench/render_frame_bench on the same file, in its window) in the same run. Each size gives
-// its ratio to the viewer's frame and that ratio per pixel count (goal: at most 1.2):
+// degrees between them, read back included; beside them the viewer's own picture at 800 x 700
+// (bench/render_frame_bench on the same file, in its window) in the same run. Both are still
+// pictures: the first frame and the still frames that converge its average, as the viewer's
+// screenshot saves it. Each size gives its ratio to the viewer's picture and that ratio per
+// pixel count (goal: at most 1.2):
 //
 //   RESULT size=<WxH> tiles=<n> ms=<median> ratio=<to the viewer> per_pixel=<ratio / pixel ratio>
 //
@@ -33,12 +35,13 @@ double medianOf(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// The viewer's median frame from render_frame_bench's RESULT line, 0 when it gave none.
-double viewerFrameMs(const std::string& volume, int frames)
+// The viewer's converged still picture from render_frame_bench's CONVERGED line (its frames
+// from a change on, together), 0 when it gave none.
+double viewerPictureMs(const std::string& volume, int frames)
 {
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "render_frame_bench";
     const std::string command = program.string() + " --file '" + volume + "' --methods compositing --step 0.005" +
-        " --frames " + std::to_string(frames) + " 2>/dev/null | grep '^RESULT method=compositing '";
+        " --frames " + std::to_string(frames) + " 2>/dev/null | grep '^CONVERGED method=compositing '";
     std::FILE* pipe = popen(command.c_str(), "r");
     double ms = 0.0;
     if (pipe) {
@@ -83,7 +86,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "offscreen_render_bench: cannot write %s\n", volume.c_str());
         return 1;
     }
-    const double viewerMs = viewerFrameMs(volume.string(), frames);
+    const double viewerMs = viewerPictureMs(volume.string(), frames);
     HeadlessContext context;
     RenderRequest request;
     request.volume = volume.string();
@@ -94,7 +97,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "offscreen_render_bench: %s\n", error.c_str());
         return 1;
     }
-    std::printf("viewer frame at 800 x 700: %.2f ms\n", viewerMs);
+    std::printf("viewer still picture at 800 x 700: %.2f ms\n", viewerMs);
     for (PixelSize size : {viewerSize, PixelSize{1920, 1080}, PixelSize{7680, 4320}}) {
         size_t tiles = 0;
         const double ms = offscreenFrameMs(context, size, frames, tiles);
