@@ -49,6 +49,24 @@ void ShaderProgram::setUniformFloat(const char* name, float value)
     });
 }
 
+void ShaderProgram::setUniformMatrix3(const char* name, const float* matrix16)
+{
+    std::array<float, 9> m;
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            m[size_t(column * 3 + row)] = matrix16[column * 4 + row];
+    setMatrix3(name, m);
+}
+
+void ShaderProgram::setMatrix3(const char* name, const std::array<float, 9>& m)
+{
+    matrixValues[name] = m;
+    setEverywhere([&](GLhandleARB p) {
+        glUseProgramObjectARB(p);
+        glUniformMatrix3fvARB(glGetUniformLocationARB(p, name), 1, GL_FALSE, m.data());
+    });
+}
+
 void ShaderProgram::setUniformInt(const char* name, int value)
 {
     updateProgramChoice(choice, name, value);
@@ -141,6 +159,8 @@ void ShaderProgram::restoreUniformValues()
         setUniformInt(name.c_str(), value);
     for (const auto& [name, value] : floatValues)
         setUniformFloat(name.c_str(), value);
+    for (const auto& [name, m] : matrixValues)
+        setMatrix3(name.c_str(), m);
 }
 
 void ShaderProgram::useSlabLayout(const SlabLayout& layout)

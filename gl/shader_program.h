@@ -12,6 +12,7 @@
 
 #include <GL/glew.h>
 
+#include <array>
 #include <map>
 #include <string>
 
@@ -24,6 +25,8 @@ struct ShaderProgram {
     void unbind();
     void setUniformFloat(const char* name, float value);
     void setUniformInt(const char* name, int value);
+    // A mat3 from the upper-left 3 x 3 of a column-major 4 x 4 matrix.
+    void setUniformMatrix3(const char* name, const float* matrix16);
 
     // The specialised programs, by ShaderVariant; 0 until loadShaderProgram made them.
     GLhandleARB variantPrograms[shaderVariantCount] = {};
@@ -47,7 +50,9 @@ private:
     void restoreUniformValues();
     std::map<std::string, int> intValues;
     std::map<std::string, float> floatValues;
+    std::map<std::string, std::array<float, 9>> matrixValues;
     template <class Set> void setEverywhere(Set set);
+    void setMatrix3(const char* name, const std::array<float, 9>& m);
 };
 
 // Allocated by the start-up sequence, filled by loadShaderProgram, never freed.

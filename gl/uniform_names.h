@@ -9,7 +9,7 @@
 #define KESTRANE_SHADER_UNIFORMS(X)                                                            \
     X(modi) X(renderpass) X(rendermode) X(lighting)                                            \
     X(stepmode) X(dz) X(isoValue) X(applytransfer)                                             \
-    X(lightDirWorldX) X(lightDirWorldY) X(lightDirWorldZ)                                      \
+    X(lightDirWorldX) X(lightDirWorldY) X(lightDirWorldZ) X(viewTurn)                          \
     X(voxelSpacingX) X(voxelSpacingY) X(voxelSpacingZ)                                         \
     X(largestGradient) X(skipEmptySpace) X(stepFactor) X(gradientsFromDensity)                 \
     X(windowLow) X(windowHigh)                                                                 \

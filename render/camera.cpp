@@ -1,6 +1,8 @@
 #include "render/camera.h"
 
 #include "core/render_context.h"
+#include "gl/shader_program.h"
+#include "gl/uniform_names.h"
 #include "render/light.h"
 #include "render/ray_caster.h"
 
@@ -79,9 +81,39 @@ void drawAxes()
     glPopMatrix();
 }
 
+namespace {
+
+const float unturned[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+const float* turnOf(const Camera* camera)
+{
+    return camera != nullptr && camera->rotation != nullptr ? camera->rotation : unturned;
+}
+
+// The shader lights the scene from where the light would be in the unturned scene, turned
+// with the camera ("viewTurn" in volvis.frag): seen from the eye, the light keeps its place.
+void sendViewTurn(const Camera* camera, ShaderProgram& program)
+{
+    program.bind();
+    program.setUniformMatrix3(uniform::viewTurn, turnOf(camera));
+    program.unbind();
+}
+
+// Undoes the camera's turn (a rotation: its inverse is its transpose), so that what is drawn
+// next keeps its place seen from the eye, as the light does.
+void undoCameraTurn(const Camera* camera)
+{
+    const float* r = turnOf(camera);
+    const float undone[16] = {r[0], r[4], r[8], 0, r[1], r[5], r[9], 0, r[2], r[6], r[10], 0, 0, 0, 0, 1};
+    glMultMatrixf(undone);
+}
+
+}   // namespace
+
 void drawLightDirection(const RayCaster& rayCaster)
 {
     glPushMatrix();
+    undoCameraTurn(renderContext->camera);
     if (rayCaster.light != nullptr)
         glMultMatrixf(rayCaster.light->getOrientation());
     glColor4f(1, 1, 0, 1);
@@ -114,6 +146,7 @@ void drawScene()
             drawAxes();
             drawLightDirection(rayCaster);
         }
+        sendViewTurn(renderContext->camera, *rayCaster.shaderProgram);
         rayCaster.render();
     });
 }

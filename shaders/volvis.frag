@@ -39,8 +39,7 @@
 // texture space  0..1 on each axis of the volume, as the intensity, gradient and brick
 //                textures are addressed. The box's corners carry it (gl_TexCoord[0]), the
 //                entry and exit images store it, and rays start, step and sample in it.
-// box space      the scene frame the box is drawn in, in which "lightDirWorld" is given: axes
-//                along the volume's, the box shaped by voxel count times spacing per axis, its
+// box space      the scene frame the box is drawn in: axes along the volume's, the box shaped by voxel count times spacing per axis, its
 //                longest axis from -1 to 1 about the origin (a clipped box sits at its own
 //                centre). Lengths along a ray are box units, the longest axis being one, so
 //                that "dz" and the opacity mean the same on every axis; shading works with
@@ -130,6 +129,10 @@ uniform int applytransfer;
 uniform float lightDirWorldX;
 uniform float lightDirWorldY;
 uniform float lightDirWorldZ;
+// The camera's turn of the scene (the upper 3 x 3 of its "Rotation"). "lightDirWorld" is given
+// in the unturned scene and turns with the camera, so that the light keeps its place seen from
+// the eye: a view from any side is lit as the first view is.
+uniform mat3 viewTurn = mat3(1.0);
 // Voxel spacing of the volume (its ".ini" side file); 0 until the host sets it counts as 1.
 uniform float voxelSpacingX;
 uniform float voxelSpacingY;
@@ -173,10 +176,12 @@ const int maxSteps = 8192;
 const float opaqueEnough = 0.99;   // early ray termination
 const float xrayDensity = 4.0;     // optical depth of one box unit of density 1
 const float sharpenAmount = 1.0;   // unsharp-mask strength
-// Material weights of the lit surfaces; the colours are GL light 0's. They add up to less
-// than 1, so that a white surface in white light never saturates and keeps its relief.
-const float ambientWeight = 0.15;
-const float diffuseWeight = 0.6;
+// Material weights of the lit surfaces; the colours are GL light 0's. A surface facing the
+// light keeps its unlit colour (ambient and diffuse add up to 1), and the ambient share keeps
+// surfaces turned away from it readable. The highlight is screened over that colour rather
+// than added, so that no channel passes 1 and a white surface keeps its relief.
+const float ambientWeight = 0.3;
+const float diffuseWeight = 0.7;
 const float specularWeight = 0.2;
 // A stored gradient shorter than this (per voxel step) is zero: the 16-bit gradient texture
 // resolves 3e-5 per component.
@@ -364,7 +369,8 @@ float pixelNoise()
 
 vec3 towardsLight()
 {
-    vec3 d = vec3(lightDirWorldX, lightDirWorldY, lightDirWorldZ);
+    // Back from the turned scene into the box: the turn's inverse is its transpose.
+    vec3 d = vec3(lightDirWorldX, lightDirWorldY, lightDirWorldZ) * viewTurn;
     float l = length(d);
     return l > 0.0 ? -d / l : vec3(0.0);
 }
@@ -548,7 +554,8 @@ vec3 shade(vec3 color, vec3 normal, Ray ray)
     // is 1) leave no hard edge where the surface turns away from the light.
     float specular = diffuse
                      * pow(max(dot(normal, ray.halfway), 1e-6), gl_FrontMaterial.shininess);
-    return color * (ray.ambientLight + diffuse * ray.diffuseLight) + specular * ray.specularLight;
+    vec3 lit = color * (ray.ambientLight + diffuse * ray.diffuseLight);
+    return lit + specular * ray.specularLight * (1.0 - lit);
 }
 
 // Lit colour of a compositing sample: shaded as far as its gradient magnitude says. Where the

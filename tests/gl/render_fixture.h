@@ -235,13 +235,15 @@ protected:
     static void setUniformFloat(const char* name, float value) { sendUniformFloat(name, value); }
     static void setMethod(int rendermode) { setUniformInt(uniform::rendermode, rendermode); }
 
-    // The direction the light travels, in the scene frame (what "lightDirWorld" holds).
-    static void setLightTravel(float x, float y, float z)
+    // The direction the light travels, in the box's frame whatever the camera's turn: the
+    // "lightDirWorld" that the turn takes there (the light turns with the camera).
+    void setLightTravel(float x, float y, float z)
     {
+        lightTravel[0] = x, lightTravel[1] = y, lightTravel[2] = z;
         shaderProgram->bind();
-        shaderProgram->setUniformFloat(uniform::lightDirWorldX, x);
-        shaderProgram->setUniformFloat(uniform::lightDirWorldY, y);
-        shaderProgram->setUniformFloat(uniform::lightDirWorldZ, z);
+        shaderProgram->setUniformFloat(uniform::lightDirWorldX, rotation[0] * x + rotation[4] * y + rotation[8] * z);
+        shaderProgram->setUniformFloat(uniform::lightDirWorldY, rotation[1] * x + rotation[5] * y + rotation[9] * z);
+        shaderProgram->setUniformFloat(uniform::lightDirWorldZ, rotation[2] * x + rotation[6] * y + rotation[10] * z);
         shaderProgram->unbind();
     }
 
@@ -299,6 +301,7 @@ protected:
             -0.4082f, 0, 0, 0, 0, 1};
         std::copy(turn, turn + 16, rotation);
         rayCaster->entryExitDirty = true;
+        setLightTravel(lightTravel[0], lightTravel[1], lightTravel[2]);   // where it was on the box
     }
 
     // The small demo head with the demo transfer function, face to the eye, lit from the side.
@@ -526,6 +529,7 @@ protected:
     }
 
     float rotation[16];
+    float lightTravel[3] = {-1, -1, -1};
     float translation[2];
     Light* light = nullptr;
     RayCaster* rayCaster = nullptr;

@@ -161,6 +161,43 @@ TEST_F(RenderRayCaster, LitSphereIsBrightOnTheSideFacingTheLight)
     }
 }
 
+// The light is given for the unturned scene and turns with the camera: seen from the eye it
+// keeps its place, so a sphere turned to any side is lit from the same side of the screen. And
+// a surface facing the light keeps its unlit colour: the first light (from the eye) makes the
+// sphere's middle as bright lit as unlit.
+TEST_F(RenderRayCaster, TheLightKeepsItsPlaceSeenFromTheEye)
+{
+    uploadVolume(64, 64, 64, coneBall(0.4f));
+    setTransferFunction([](float v) {
+        float alpha = std::min(1.0f, std::max(0.0f, (v - 0.45f) * 10.0f));
+        return Rgba{255, 100, 100, uint8_t(alpha * 255)};
+    });
+    setMethod(0);
+    Image unlit = renderFrame();
+    setUniformInt("lighting", 1);
+    Image facing = renderFrame();   // the fixture's light travels along (-1, -1, -1): from the eye
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_GE(facing.at(centre, centre)[channel], unlit.at(centre, centre)[channel] - 2) << channel;
+
+    // From the screen's right, (1, 0, -1) in the unturned scene seen from (20, 20, 20).
+    setUniformFloat(uniform::lightDirWorldX, -0.7071f);
+    setUniformFloat(uniform::lightDirWorldY, 0.0f);
+    setUniformFloat(uniform::lightDirWorldZ, 0.7071f);
+    const float c = 0.7071f;
+    const float turns[][16] = {
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+        {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1},    // 90 degrees about y
+        {1, 0, 0, 0, 0, c, c, 0, 0, -c, c, 0, 0, 0, 0, 1},    // 45 degrees about x
+    };
+    for (const float* turn : turns) {
+        std::copy(turn, turn + 16, rotation);
+        rayCaster->entryExitDirty = true;
+        Image image = renderFrame();
+        SCOPED_TRACE(turn[0]);
+        EXPECT_GT(image.grey(centre + 18, centre), image.grey(centre - 18, centre) + 60);
+    }
+}
+
 // Largest second difference of the grey values along the row and the column through the
 // centre, within radius pixels: smooth shading changes gently from pixel to pixel, terraces
 // and quantised normals jump.
