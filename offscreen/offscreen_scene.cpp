@@ -104,6 +104,7 @@ bool applySettings(const RenderRequest& request, std::string& error)
     if (request.isoValue)
         setControl(s.isoValue, *request.isoValue, control::isoValue);
     chooseStep(request);
+    stillFrames.enabled = !request.singleFrame;
     return true;
 }
 

@@ -9,7 +9,7 @@
 const char* const renderUsage =
     "Usage: kestrane-render VOLUME OUTPUT.png [--options FILE.xml]... [--method compositing|xray|mip|firsthit]\n"
     "                       [--lighting] [--iso V] [--step S|adaptive] [--size WxH] [--slice x|y|z N]\n"
-    "                       [--turntable FRAMES]\n";
+    "                       [--turntable FRAMES] [--single-frame]\n";
 
 namespace {
 
@@ -167,16 +167,20 @@ bool readOptionsFile(Reader& reader, RenderRequest& request, std::string& error)
     return true;
 }
 
+// An option without a value that sets one switch of the request.
+template <bool RenderRequest::*Switch> bool setSwitch(Reader&, RenderRequest& request, std::string&)
+{
+    request.*Switch = true;
+    return true;
+}
+
 const std::map<std::string, OptionReader>& optionReaders()
 {
     static const std::map<std::string, OptionReader> readers = {
         {"--options", readOptionsFile},
         {"--method", readMethod},
-        {"--lighting",
-            [](Reader&, RenderRequest& request, std::string&) {
-                request.lighting = true;
-                return true;
-            }},
+        {"--lighting", setSwitch<&RenderRequest::lighting>},
+        {"--single-frame", setSwitch<&RenderRequest::singleFrame>},
         {"--iso", readIso},
         {"--step", readStep},
         {"--size", readSize},

@@ -29,6 +29,7 @@ struct RenderRequest {
     int height = defaultPictureHeight;
     std::optional<SliceChoice> slice;   // the slicing view instead of ray casting
     int turntableFrames = 0;            // 0: one picture
+    bool singleFrame = false;   // one frame, not the converged average of the still frames
     bool helpWanted = false;
 };
 

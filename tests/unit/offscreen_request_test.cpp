@@ -32,12 +32,13 @@ TEST(RenderRequest, DefaultsAreTheViewersFirstWindowAndCompositing)
     EXPECT_FALSE(r.lighting);
     EXPECT_FALSE(r.isoValue || r.stepSize || r.slice || r.adaptiveStep);
     EXPECT_EQ(r.turntableFrames, 0);
+    EXPECT_FALSE(r.singleFrame);
 }
 
 TEST(RenderRequest, EveryOptionSetsItsSetting)
 {
     const ParsedRequest parsed = parse("--options a.xml head.dat --method firsthit --lighting --iso 0.25 "
-                                       "--step 0.002 --size 1920x1080 --slice y 12 --turntable 36 "
+                                       "--step 0.002 --size 1920x1080 --slice y 12 --turntable 36 --single-frame "
                                        "--options presets/ct_bone.xml out.PNG");
     ASSERT_EQ(parsed.error, "");
     const RenderRequest& r = parsed.request;
@@ -52,6 +53,7 @@ TEST(RenderRequest, EveryOptionSetsItsSetting)
     EXPECT_EQ(r.slice->direction, 1);
     EXPECT_EQ(r.slice->number, 12);
     EXPECT_EQ(r.turntableFrames, 36);
+    EXPECT_TRUE(r.singleFrame);
     EXPECT_EQ(r.output, "out.PNG");
 }
 
