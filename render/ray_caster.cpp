@@ -158,17 +158,6 @@ int largestColorDifference(const std::vector<GLubyte>& a, const std::vector<GLub
     return largest;
 }
 
-// First hit finds the same surface from every start along the ray (it refines the crossing):
-// averaging only blurs the edges of thin parts, and at the default step it was measured no
-// closer to the fine step than one frame.
-bool methodAverages(const ShaderProgram& program)
-{
-    ProgramChoice rayCasting = program.choice;   // the pass last drawn may have been another
-    rayCasting.renderpass = 0;
-    const ShaderVariant variant = variantFor(rayCasting);
-    return variant != ShaderVariant::FirstHit && variant != ShaderVariant::FirstHitFromDensity;
-}
-
 void deleteTarget(GLuint& texture, GLuint& framebuffer)
 {
     if (framebuffer != 0)
@@ -334,7 +323,8 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
 
     shaderProgram->bind();
     shaderProgram->setUniformInt(uniform::renderpass, 0);
-    shaderProgram->setUniformFloat(uniform::stepFactor, interactiveFrames.stepFactor());
+    shaderProgram->setUniformFloat(
+        uniform::stepFactor, interactiveFrames.stepFactor() * (intoAverage ? stillFrames.nextStepFactor() : 1.0f));
     shaderProgram->setUniformFloat(uniform::stillFrameOffset, stillFrames.nextOffset());
     shaderProgram->setUniformFloat(uniform::stillFrameWeight, postprocessingEnabled ? 1.0f : weight);
     if (intoAverage && !postprocessingEnabled)
@@ -426,7 +416,7 @@ void RayCaster::render()
         stillFrames.restart();
     // A drag's frames stay as cheap as they are, straight to the window; the average starts
     // again after the drag.
-    if (!stillFrames.enabled || interactiveFrames.dragging() || !methodAverages(*shaderProgram)) {
+    if (!stillFrames.enabled || interactiveFrames.dragging()) {
         stillFrames.restart();
         drawRayCasting(0, false, 1.0f);
         return;

@@ -318,11 +318,12 @@ TEST_F(RenderQuality, FirstHitFindsTheSurfaceAtCoarseSteps)
     setUniformFloat("dz", 0.005f);
 }
 
-// Still frames of an unchanged view: each ray starts at another fraction of a step, and the
-// average comes closer to the fine-step picture than one frame does. The band shows every
-// coarse step's sampling; X-ray sums the same samples without a transfer function. At this
-// step one frame is already within half a grey level of the fine picture on average, so what
-// averaging takes away is the noise of the per-pixel starts, down to the 8-bit rounding.
+// Still frames of an unchanged view: the frames after the first march at a finer step, each
+// ray starting at another fraction of it, and their average comes much closer to the fine-step
+// picture than one frame does (averaging at the step itself only takes away the noise of the
+// per-pixel starts). The band shows every coarse step's sampling; X-ray sums the same samples
+// without a transfer function; MIP and first hit find the ball's brightest point and its
+// surface, whose edges the average smooths as the fine step's.
 TEST_F(RenderQuality, StillFramesConvergeTowardsTheFineStep)
 {
     const struct {
@@ -330,9 +331,11 @@ TEST_F(RenderQuality, StillFramesConvergeTowardsTheFineStep)
         int rendermode, lighting;
         double largestShareOfOneFrame;   // converged RMSE over one frame's
     } cases[] = {
-        {"compositing", 0, 0, 0.7},
-        {"compositing lit", 0, 1, 0.7},
-        {"x-ray", 1, 0, 0.8},
+        {"compositing", 0, 0, 0.5},
+        {"compositing lit", 0, 1, 0.5},
+        {"x-ray", 1, 0, 0.4},
+        {"mip", 2, 0, 0.7},
+        {"first hit", 3, 0, 0.75},
     };
     uploadVolume(64, 64, 64, coneBall(0.5f));
     setTransferFunction(sharpBand);
@@ -340,6 +343,7 @@ TEST_F(RenderQuality, StillFramesConvergeTowardsTheFineStep)
         SCOPED_TRACE(c.name);
         setMethod(c.rendermode);
         setUniformInt("lighting", c.lighting);
+        setUniformFloat("isoValue", 0.45f);
         setUniformFloat("dz", 0.0005f);
         const Image fine = renderFrame();
         setUniformFloat("dz", 0.01f);

@@ -35,16 +35,20 @@ TEST(StillFrames, AnAverageSettlesOnASmallChangeOrAtTheCap)
     }
 }
 
-// The first frame is the picture without averaging; the next ones weigh in equally and start
-// their rays at offsets spread over the whole step, no two alike.
-TEST(StillFrames, OffsetsSpreadOverTheStepAndWeightsAverageEqually)
+// The first frame is the picture without averaging, at the step as set; the finer ones after it
+// replace it, weigh in equally and start their rays at offsets spread over their whole step, no
+// two alike.
+TEST(StillFrames, FinerFramesReplaceTheFirstAndAverageEquallyFromOffsetsSpreadOverTheStep)
 {
     StillFrames frames;
     EXPECT_EQ(frames.nextOffset(), 0.0f);
     EXPECT_EQ(frames.nextWeight(), 1.0f);
+    EXPECT_EQ(frames.nextStepFactor(), 1.0f);
+    frames.frameAdded(255.0f);
     std::vector<float> offsets;
-    for (int n = 0; n < stillFrameCap; ++n) {
-        EXPECT_FLOAT_EQ(frames.nextWeight(), 1.0f / float(n + 1));
+    for (int n = 1; n < stillFrameCap; ++n) {
+        EXPECT_FLOAT_EQ(frames.nextWeight(), 1.0f / float(n)) << "finer frame " << n;
+        EXPECT_FLOAT_EQ(frames.nextStepFactor(), stillStepFactor);
         offsets.push_back(frames.nextOffset());
         frames.frameAdded(100.0f);
     }
