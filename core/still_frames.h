@@ -6,7 +6,7 @@
 #pragma once
 
 // At most this many frames make one still picture: the first and the finer ones after it.
-inline constexpr int stillFrameCap = 6;
+inline constexpr int stillFrameCap = 5;
 // The frames after the first march at this fraction of the step. Averaging frames at the step
 // itself takes out the rings of its sampling but not what a step of that length misses (its
 // error shrinks with the step, not with the frames); a third of the step costs less than twice
