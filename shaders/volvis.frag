@@ -39,9 +39,9 @@
 // texture space  0..1 on each axis of the volume, as the intensity, gradient and brick
 //                textures are addressed. The box's corners carry it (gl_TexCoord[0]), the
 //                entry and exit images store it, and rays start, step and sample in it.
-// box space      the scene frame the box is drawn in: axes along the volume's, the box shaped by voxel count times spacing per axis, its
-//                longest axis from -1 to 1 about the origin (a clipped box sits at its own
-//                centre). Lengths along a ray are box units, the longest axis being one, so
+// box space      the scene frame the box is drawn in: axes along the volume's, the box
+//                shaped by voxel count times spacing per axis, its longest axis from -1 to 1
+//                about the origin (a clipped box sits at its own centre). Lengths along a ray are box units, the longest axis being one, so
 //                that "dz" and the opacity mean the same on every axis; shading works with
 //                directions along the box axes.
 // eye / window   the camera's view of the scene; a ray runs away from the eye, so the way to
