@@ -6,7 +6,20 @@ using namespace render_test;
 
 namespace {
 
-using RenderRayCaster = RenderFixture;
+class RenderRayCaster : public RenderFixture {
+protected:
+    // A ball whose density falls off from its centre, seen as an opaque shell of this colour
+    // where the density passes 0.45 and as the iso surface at 0.5.
+    void showShellBall(uint8_t red, uint8_t green, uint8_t blue)
+    {
+        uploadVolume(64, 64, 64, coneBall(0.4f));
+        setTransferFunction([=](float v) {
+            float alpha = std::min(1.0f, std::max(0.0f, (v - 0.45f) * 10.0f));
+            return Rgba{red, green, blue, uint8_t(alpha * 255)};
+        });
+        setUniformFloat("isoValue", 0.5f);
+    }
+};
 
 constexpr int centre = RenderFixture::viewSize / 2;
 
@@ -128,12 +141,7 @@ TEST_F(RenderRayCaster, MipOfABallIsBrightestAtItsCentreAndBlackOutsideTheBox)
 // the half towards the light is the bright one, and it follows the light.
 TEST_F(RenderRayCaster, LitSphereIsBrightOnTheSideFacingTheLight)
 {
-    uploadVolume(64, 64, 64, coneBall(0.4f));
-    setTransferFunction([](float v) {
-        float alpha = std::min(1.0f, std::max(0.0f, (v - 0.45f) * 10.0f));
-        return Rgba{255, 255, 255, uint8_t(alpha * 255)};
-    });
-    setUniformFloat("isoValue", 0.5f);
+    showShellBall(255, 255, 255);
     // The screen's right is (1, 0, -1) in the unturned scene seen from (20, 20, 20).
     const float right[3] = {0.7071f, 0.0f, -0.7071f};
     struct Case {
@@ -167,11 +175,7 @@ TEST_F(RenderRayCaster, LitSphereIsBrightOnTheSideFacingTheLight)
 // sphere's middle as bright lit as unlit.
 TEST_F(RenderRayCaster, TheLightKeepsItsPlaceSeenFromTheEye)
 {
-    uploadVolume(64, 64, 64, coneBall(0.4f));
-    setTransferFunction([](float v) {
-        float alpha = std::min(1.0f, std::max(0.0f, (v - 0.45f) * 10.0f));
-        return Rgba{255, 100, 100, uint8_t(alpha * 255)};
-    });
+    showShellBall(255, 100, 100);
     setMethod(0);
     Image unlit = renderFrame();
     setUniformInt("lighting", 1);
@@ -218,12 +222,7 @@ static int roughnessNearCentre(const Image& image, int radius)
 // visible rings: its lit sphere must shade smoothly.
 TEST_F(RenderRayCaster, GentleSlopesShadeWithoutTerraces)
 {
-    uploadVolume(64, 64, 64, coneBall(0.4f));
-    setTransferFunction([](float v) {
-        float alpha = std::min(1.0f, std::max(0.0f, (v - 0.45f) * 10.0f));
-        return Rgba{255, 255, 255, uint8_t(alpha * 255)};
-    });
-    setUniformFloat("isoValue", 0.5f);
+    showShellBall(255, 255, 255);
     // Dim light from the front right: the shading runs through the grey values, unclipped.
     light->setDiffuse(0.6f, 0.6f, 0.6f);
     light->setSpecular(0.3f, 0.3f, 0.3f);
