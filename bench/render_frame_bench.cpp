@@ -43,8 +43,7 @@
 #include "volume/volume.h"
 #include "core/interactive_frames.h"
 #include "core/still_frames.h"
-#include "transfer/preintegration.h"
-#include "transfer/skip_table.h"
+#include "transfer/lookup_texture.h"
 #include "volume/brick_grid.h"
 
 #include <GL/glew.h>
@@ -231,17 +230,9 @@ void uploadTransferFunction()
         t[3] = uint8_t(255 * std::max(skin, bone * 0.8f));
     }
     static GLuint name = 0;
-    glActiveTextureARB(glTextureUnit(textureUnit::transferFunction));
-    if (name == 0)
-        glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_1D, name);
-    setTextureFilters(GL_TEXTURE_1D, GL_LINEAR);
-    clampTextureToEdge(GL_TEXTURE_1D);
-    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, lookupTexelCount, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
-    uploadSkipTable(brickGrid, table.data(), lookupTexelCount);
     static GLuint segments = 0;
     std::vector<float> scratch;
-    uploadPreintegrationTexture(table.data(), scratch, segments);
+    uploadTransferTextures(table.data(), brickGrid, name, scratch, segments);
 }
 
 // Rotation about the scene's z axis by the given angle, column-major.

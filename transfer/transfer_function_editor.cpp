@@ -9,7 +9,7 @@
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
 #include "transfer/color_chooser.h"
-#include "transfer/preintegration.h"
+#include "transfer/lookup_texture.h"
 #include "volume/volume.h"
 
 #include <GL/freeglut.h>
@@ -209,17 +209,8 @@ void TransferFunctionEditor::rebuildLookupTexture()
         glBindTexture(GL_TEXTURE_1D, lookupTexture);
     }
     evaluateLookupTable(transferFunction, width, lookupTable.data());
-    uploadPreintegrationTexture(lookupTable.data(), preintegrationTable, preintegrationTexture);
-
-    glActiveTextureARB(glTextureUnit(textureUnit::transferFunction));
-    glBindTexture(GL_TEXTURE_1D, lookupTexture);
-    glTexImage1D(
-        GL_TEXTURE_1D, 0, GL_RGBA8, lookupTexelCount, 0, GL_RGBA, GL_UNSIGNED_BYTE, lookupTable.data());
-    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    setTextureFilters(GL_TEXTURE_1D, GL_LINEAR);
-    clampTextureToEdge(GL_TEXTURE_1D);
-    uploadSkipTable(brickGrid, lookupTable.data(), lookupTexelCount);
-    glActiveTextureARB(glTextureUnit(textureUnit::transferFunction));
+    uploadTransferTextures(
+        lookupTable.data(), brickGrid, lookupTexture, preintegrationTable, preintegrationTexture);
 
     if (shaderProgram != nullptr) {
         shaderProgram->bind();

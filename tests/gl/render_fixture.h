@@ -33,7 +33,7 @@
 #include "render/slice_view.h"
 #include "tests/support/gl_context.h"
 #include "tools/volume_shapes.h"
-#include "transfer/preintegration.h"
+#include "transfer/lookup_texture.h"
 #include "transfer/skip_table.h"
 #include "volume/brick_grid.h"
 #include "volume/data_set.h"
@@ -394,18 +394,9 @@ protected:
             Rgba c = colorOf(i / float(lookupTexelCount - 1));
             std::copy(c.begin(), c.end(), table.begin() + i * 4);
         }
-        glActiveTextureARB(glTextureUnit(textureUnit::transferFunction));
-        if (texture == 0)
-            glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_1D, texture);
-        setTextureFilters(GL_TEXTURE_1D, GL_LINEAR);
-        clampTextureToEdge(GL_TEXTURE_1D);
-        glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA8, lookupTexelCount, 0, GL_RGBA, GL_UNSIGNED_BYTE, table.data());
-        uploadSkipTable(brickGrid, table.data(), lookupTexelCount);
         static GLuint segments = 0;
         std::vector<float> scratch;
-        uploadPreintegrationTexture(table.data(), scratch, segments);
-        glActiveTextureARB(glTextureUnit(textureUnit::transferFunction));
+        uploadTransferTextures(table.data(), brickGrid, texture, scratch, segments);
         shaderProgram->bind();
         shaderProgram->setUniformInt(uniform::tex_transfer, textureUnit::transferFunction);
         shaderProgram->setUniformInt(uniform::tex_preintegrated, textureUnit::preintegrated);
