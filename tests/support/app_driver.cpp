@@ -623,6 +623,15 @@ int AppRun::panelFrame()
     return -1;
 }
 
+bool AppRun::startLoaded()
+{
+    start();
+    if (!waitForOutput("- Gradients computed."))
+        return false;
+    settle();
+    return true;
+}
+
 void AppRun::settle()
 {
     // Input sent by xdotool reaches the program within a few milliseconds; the panel then

@@ -40,6 +40,9 @@ public:
 
     // Returns once the main window exists and has been drawn, or the program has exited.
     void start();
+    // start, then waits for the volume given on the command line ("- Gradients computed.") and
+    // settles; false when the load never finished.
+    bool startLoaded();
     const std::string& workDir() const { return directory; }
     std::string path(const std::string& name) const { return directory + "/" + name; }
     // Replaces the shaders link with a real folder holding copies of the source tree's

@@ -79,9 +79,7 @@ protected:
         const std::string command = "'" KESTRANE_IMPORT_EXECUTABLE "' '" + app.path("scan.nii") + "' '" +
             app.path("head.dat") + "' --window 0 4000 >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
-        app.start();
-        ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
-        app.settle();
+        ASSERT_TRUE(app.startLoaded());
     }
 
     // 255 / 4000 of a stored step: the grey difference that step makes on the screen.

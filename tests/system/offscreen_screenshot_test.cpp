@@ -128,9 +128,7 @@ TEST(OffscreenPicture, EqualsTheViewersScreenshotOfTheSameSettings)
     ASSERT_TRUE(writeShapeFile(app.path("head.dat"), VolumeShape::Demo, 48, 48, 36));
     std::ofstream(app.path("view.xml")) << render_test::telltaleView();
     fs::copy(fs::path(KESTRANE_SOURCE_DIR) / "presets", app.path("presets"));
-    app.start();
-    ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
-    app.settle();
+    ASSERT_TRUE(app.startLoaded());
     PanelRun panel{app};
 
     for (const Shot& shot : shots()) {

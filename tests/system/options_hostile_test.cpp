@@ -56,9 +56,7 @@ protected:
         std::ofstream(app.path("hostile/case.xml")) << "";   // each case is written here in turn
         ASSERT_EQ(mkfifo(app.path("hostile/fifo.xml").c_str(), 0644), 0);
         std::ofstream(app.path("hostile/notes.txt")) << "not a file of this program\n";
-        app.start();
-        ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
-        app.settle();
+        ASSERT_TRUE(app.startLoaded());
         panel.click("Volume Rendering");
         panel.click("Show TF + ColorChooser");
         panel.click("Enable Lighting (only Compositing)");

@@ -135,9 +135,7 @@ protected:
     void SetUp() override
     {
         tf_test::writeSoftBall(app.path("ball.dat"));
-        app.start();
-        ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
-        app.settle();
+        ASSERT_TRUE(app.startLoaded());
         panel.click("Volume Rendering");
         panel.click("Show TF + ColorChooser");
         // Lighting is not saved; with it on, the light's colours and direction show.

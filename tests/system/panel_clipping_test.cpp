@@ -27,9 +27,7 @@ protected:
     void SetUp() override
     {
         panel_test::writeVolume(app.path("cube.dat"), 16, 16, 16, [](int x, int, int) { return x / 15.0; });
-        app.start();
-        ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
-        app.settle();
+        ASSERT_TRUE(app.startLoaded());
         panel.click("Volume Rendering");
     }
 

@@ -37,9 +37,7 @@ protected:
     void SetUp() override
     {
         tf_test::writeSoftBall(app.path("ball.dat"));
-        app.start();
-        ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
-        app.settle();
+        ASSERT_TRUE(app.startLoaded());
         // Tall enough for the open "Light Source" rollout with all three colour panels.
         panel.resize(1024, 1000);
         panel.click("Volume Rendering");

@@ -37,9 +37,7 @@ TEST(PanelPicture, RenderingControlsChangeWhatIsShown)
 {
     AppRun app({"-datafile", "ball.dat"}, false);
     writeSoftBall(app.path("ball.dat"), 24, 0.0);
-    app.start();
-    ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
-    app.settle();
+    ASSERT_TRUE(app.startLoaded());
     PanelRun panel{app};
 
     panel.click("Volume Rendering");
@@ -93,9 +91,7 @@ TEST(PanelPicture, AHeldDragShowsCheaperFramesAndTheReleaseTheFullPicture)
 {
     AppRun app({"-datafile", "ball.dat"}, false);
     writeSoftBall(app.path("ball.dat"), 48, 0.3);
-    app.start();
-    ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
-    app.settle();
+    ASSERT_TRUE(app.startLoaded());
     PanelRun panel{app};
     auto settledRenderArea = [&]() {
         app.settle();

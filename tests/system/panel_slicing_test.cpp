@@ -19,9 +19,7 @@ protected:
     {
         panel_test::writeVolume(app.path("slab.dat"), 256, 4, 128,
             [](int x, int, int z) { return (x / 255.0 + z / 127.0) / 2.0; });
-        app.start();
-        ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
-        app.settle();
+        ASSERT_TRUE(app.startLoaded());
     }
     // The grey the centre shows for a slice at texture position p (the other term is 0.5).
     static double greyFor(double p) { return (p + 0.5) / 2.0 * 255.0; }
@@ -106,9 +104,7 @@ TEST(SliceLoad, NumberBeyondTheNewVolumeIsClampedWithItsPicture)
     // Density 0.25 at the first z slice to 0.75 at the last.
     panel_test::writeVolume(
         app.path("short.dat"), 8, 8, 128, [](int, int, int z) { return 0.25 + 0.5 * z / 127.0; });
-    app.start();
-    ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
-    app.settle();
+    ASSERT_TRUE(app.startLoaded());
     PanelRun panel{app};
     panel.click("Z-Direction");
     panel.typeInto("Nr.:", "160");

@@ -70,9 +70,7 @@ TEST(Presets, EachChangesThePictureAndNothingButTheTransferFunction)
     AppRun app({"-datafile", "head.dat"}, false);
     ASSERT_TRUE(writeShapeFile(app.path("head.dat"), VolumeShape::Demo, 40, 40, 30));
     fs::copy(fs::path(KESTRANE_SOURCE_DIR) / "presets", app.path("presets"));
-    app.start();
-    ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
-    app.settle();
+    ASSERT_TRUE(app.startLoaded());
     PanelRun panel{app};
     const int left = panel.renderLeft();
     panel.click("Volume Rendering");

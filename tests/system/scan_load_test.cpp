@@ -23,9 +23,7 @@ TEST(ScansInTheBrowser, AScanThatBrokeItsLibraryLeavesTheEarlierVolume)
     tf_test::writeSoftBall(app.path("ball.dat"));
     std::ofstream(app.path("smash.nrrd")) << "NRRD0004\ntype: " << std::string(1100, '0') << "\n\n";
     writeNrrdFile(app.path("head.nrrd"), makeHeadScan(32, 40, 24, {1.0, 1.0, 2.0}), true);
-    app.start();
-    ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
-    app.settle();
+    ASSERT_TRUE(app.startLoaded());
     panel.resize(1024, 1000);   // room for the open browser below the other rollouts
     panel.click("File Browser");
     const std::vector<unsigned char> shown = renderAreaBelowStatus(panel.capture(), panel.renderLeft());
@@ -54,9 +52,7 @@ TEST(ScansInTheBrowser, ACtrlClickOpensADicomFolderAndItsOptionsAndScreenshotAre
     tf_test::writeSoftBall(app.path("ball.dat"));
     writeDicomSeries(
         app.path("series"), makeHeadScan(24, 28, 12, {1.0, 1.0, 2.0}), {3, 0, 11, 5, 1, 2, 4, 6, 7, 8, 9, 10});
-    app.start();
-    ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
-    app.settle();
+    ASSERT_TRUE(app.startLoaded());
     panel.resize(1024, 1000);
     panel.click("File Browser");
     ASSERT_TRUE(panel.listed("series/"));

@@ -55,9 +55,7 @@ protected:
     {
         // Density 2048 / 4095 everywhere: the picture is the transfer function's colour at 0.5.
         ASSERT_TRUE(writeShapeFile(app.path("cube.dat"), VolumeShape::Constant, 16, 16, 16));
-        app.start();
-        ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
-        app.settle();
+        ASSERT_TRUE(app.startLoaded());
         panel.click("Volume Rendering");
         panel.click("Show TF + ColorChooser");
         panel.resize(tf_test::exactWindowWidth, tf_test::exactWindowHeight);

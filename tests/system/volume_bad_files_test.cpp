@@ -209,9 +209,7 @@ TEST(BadVolumeInTheBrowser, LeavesTheEarlierVolumeAndPanelAsTheyWere)
     for (const BadFile& bad : badFiles)
         if (bad.chosenInBrowser)
             bad.make(app.path(std::string(bad.inSubfolder ? "more/" : "") + bad.name));
-    app.start();
-    ASSERT_TRUE(app.waitForOutput("- Gradients computed."));
-    app.settle();
+    ASSERT_TRUE(app.startLoaded());
     PanelRun panel{app};
     panel.resize(1024, 1000);   // room for the open browser below the slice controls
     const int left = panel.renderLeft();
