@@ -378,21 +378,25 @@ float RayCaster::largestChangeOfAverage()
     return float(change);
 }
 
-void RayCaster::addStillFrame()
+bool RayCaster::addStillFrame()
 {
+    // The first frame of a view (the one after every change) is the frame without averaging,
+    // straight to the window: the first finer frame takes its place in the average, so the
+    // frames of a view that keeps changing cost what they do without averaging.
+    if (stillFrames.frames() == 0) {
+        drawRayCasting(0, false, 1.0f);
+        averageBefore.clear();
+        stillFrames.frameAdded(float(255));
+        return false;
+    }
     // A new average starts from an empty image: pixels that no ray reaches stay clear.
-    const bool first = stillFrames.frames() == 0;
-    if (first)
+    if (stillFrames.frames() == 1)
         beginTargetPass(glTextureUnit(textureUnit::accumulatedImage), accumulationTexture,
             accumulationFramebuffer, accumulationSize, GL_RGBA32F_ARB);
     drawRayCasting(accumulationFramebuffer, true, stillFrames.nextWeight());
-    // The first frame of a view (the one after every change) is not read back: its average
-    // cannot be settled yet, and the frames of a view that keeps changing stay as cheap as
-    // without averaging.
-    if (first)
-        averageBefore.clear();
-    stillFrames.frameAdded(first ? float(255) : largestChangeOfAverage());
+    stillFrames.frameAdded(largestChangeOfAverage());
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    return true;
 }
 
 // Drawn like the last pass of a frame, so that it meets the window's depth and blending alike.
@@ -422,8 +426,8 @@ void RayCaster::render()
         return;
     }
     restartOnNewView();
-    if (!stillFrames.converged())
-        addStillFrame();
+    if (!stillFrames.converged() && !addStillFrame())
+        return;   // drawn without the average
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     showStillFrames();
 }

@@ -95,7 +95,8 @@ private:
     // frames' average with this weight when intoAverage.
     void drawRayCasting(GLuint framebuffer, bool intoAverage, float weight);
     void restartOnNewView();
-    void addStillFrame();
+    // The next frame of the view; false when it went straight to the window, not into the average.
+    bool addStillFrame();
     void showStillFrames();
     float largestChangeOfAverage();
 
