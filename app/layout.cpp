@@ -1,5 +1,7 @@
 #include "app/layout.h"
 
+#include "core/render_state.h"
+#include "core/window_state.h"
 #include "transfer/transfer_window.h"
 
 #include <cmath>
@@ -79,4 +81,11 @@ bool mapToTransferFunction(int x, int y, int viewportX, int viewportWidth, int v
     point.v = std::fabs(static_cast<float>(y - viewportHeight)) / static_cast<float>(tfViewportHeight) *
         tfWorldHeight;
     return true;
+}
+
+RenderViewLayout currentRenderViewLayout()
+{
+    const WindowState& w = windowState;
+    return renderViewLayout(
+        w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight, renderState.showTransferFunction == 1);
 }

@@ -21,6 +21,8 @@ struct RenderViewLayout {
 // The render area is (x, y, width, height); with the transfer-function window the view
 // keeps the upper h80 = int(height * 0.8) rows.
 RenderViewLayout renderViewLayout(int x, int y, int width, int height, bool withTransferFunction);
+// The same for the window's render area and transfer-function switch as they are now.
+RenderViewLayout currentRenderViewLayout();
 
 // The lower part of the render area that the transfer-function window draws into.
 ViewportRect transferFunctionViewport(int x, int y, int width, int height);

@@ -94,7 +94,7 @@ void viewArcballRotation(const float pressRotation[16], const ArcballVector& fro
     // The model-view is V * R (V the look-at's rotation): the drag D acts in the eye's frame,
     // D * V * R = V * (V^T * D * V * R).
     float view[16], viewInverse[16], drag[16], a[16], b[16];
-    lookAtRotation(look, view);
+    eyeRotation(right, up, back, view);
     transposed(view, viewInverse);
     arcballDragMatrix(from, to, drag);
     multiplyMatrices(view, pressRotation, a);
@@ -229,18 +229,7 @@ void setWindow(const DensityWindow& window)
     sendUniformFloat(uniform::windowHigh, window.high);
 }
 
-bool cameraReady()
-{
-    return viewControlsEnabled && renderState.dataLoaded && renderState.modi == 1 && renderContext->camera &&
-        renderState.cameraRotation && renderState.cameraTranslation;
-}
-
-RenderViewLayout currentLayout()
-{
-    const WindowState& w = windowState;
-    return renderViewLayout(
-        w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight, renderState.showTransferFunction == 1);
-}
+bool cameraReady() { return viewReady() && renderState.modi == 1 && renderContext->camera; }
 
 // The render view's top row in window pixels from the top (it may lie above the window).
 int viewTop(const ViewportRect& view)
@@ -251,7 +240,7 @@ int viewTop(const ViewportRect& view)
 
 bool insideView(int x, int y)
 {
-    const ViewportRect view = currentLayout().view;
+    const ViewportRect view = currentRenderViewLayout().view;
     const int top = viewTop(view);
     return x >= view.x && x < view.x + view.width && y >= std::max(top, 0) && y < top + view.height;
 }
@@ -259,7 +248,7 @@ bool insideView(int x, int y)
 // The arcball fills the largest square centred in the render view.
 ArcballVector ballPoint(int x, int y)
 {
-    const ViewportRect view = currentLayout().view;
+    const ViewportRect view = currentRenderViewLayout().view;
     const int side = std::min(view.width, view.height);
     const float left = view.x + (view.width - side) * 0.5f;
     const float top = viewTop(view) + (view.height - side) * 0.5f;
@@ -312,7 +301,7 @@ void continueDrag(int x, int y)
         setZoom(draggedZoom(drag.press.zoom, dy));
         break;
     case GLUT_MIDDLE_BUTTON: {
-        const RenderViewLayout layout = currentLayout();
+        const RenderViewLayout layout = currentRenderViewLayout();
         const double perPixel = unitsPerPixel(drag.look, layout.aspect, layout.view.height);
         pannedTranslation(drag.press.translation, dx, dy, perPixel, drag.look, renderState.cameraTranslation);
         controlCallback(control::translation);
@@ -389,7 +378,11 @@ bool viewControlsPassiveMotion(int x, int y)
     return viewReady() && renderState.modi == 0;
 }
 
-void viewControlsPointerLeft() { pointer.known = false; }
+bool viewControlsPointerLeft()
+{
+    pointer.known = false;
+    return viewReady() && renderState.modi == 0;   // only the slice view shows the pointer's voxel
+}
 
 bool viewControlsDragging() { return drag.button >= 0; }
 
@@ -397,9 +390,8 @@ bool viewControlsKey(unsigned char key)
 {
     if (!viewControlsEnabled)
         return false;
-    const bool cameraKnown = renderState.dataLoaded && renderState.cameraRotation && renderState.cameraTranslation;
     if (key == 'r' || key == 'R') {
-        if (cameraKnown)
+        if (viewReady())
             apply(loadedCamera);
         return true;
     }
@@ -410,7 +402,7 @@ bool viewControlsKey(unsigned char key)
     const char* viewKey = key != '\0' ? std::strchr(standardViewKeys, key) : nullptr;
     if (viewKey == nullptr)
         return false;
-    if (cameraKnown && renderContext->camera)
+    if (viewReady() && renderContext->camera)
         showStandardView(static_cast<StandardView>(viewKey - standardViewKeys));
     return true;
 }
@@ -419,11 +411,12 @@ bool viewControlsVoxelUnderPointer(int voxel[3])
 {
     if (!viewReady() || renderState.modi != 0 || !pointer.known || !insideView(pointer.x, pointer.y))
         return false;
-    const ViewportRect view = currentLayout().view;
+    const RenderViewLayout layout = currentRenderViewLayout();
+    const ViewportRect& view = layout.view;
     const VolumeGrid grid = volumeGridOf(currentVolume);
     const SliceQuad quad = computeSliceQuad(renderState.sliceDirection, renderState.slicePosition, grid);
     return voxelUnderPointer(pointer.x - view.x, pointer.y - viewTop(view), view.width, view.height,
-        currentLayout().aspect, quad, grid, voxel);
+        layout.aspect, quad, grid, voxel);
 }
 
 bool viewControlsWindowDragging() { return drag.button >= 0 && drag.windowing; }

@@ -71,7 +71,8 @@ bool viewControlsKey(unsigned char key);
 // The pointer moved without a button (true: the view shows something that follows it) or
 // left the main window.
 bool viewControlsPassiveMotion(int x, int y);
-void viewControlsPointerLeft();
+// The pointer left the window; says whether the view showed something of it.
+bool viewControlsPointerLeft();
 // Whether a drag of the view is in progress (from its press to its release).
 bool viewControlsDragging();
 

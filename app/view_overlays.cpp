@@ -172,9 +172,7 @@ void drawViewOverlays()
 {
     if (!overlaysShown())
         return;
-    const WindowState& w = windowState;
-    const RenderViewLayout layout = renderViewLayout(
-        w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight, renderState.showTransferFunction == 1);
+    const RenderViewLayout layout = currentRenderViewLayout();
     if (layout.view.width <= 0 || layout.view.height <= 0)
         return;
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_VIEWPORT_BIT);

@@ -248,10 +248,8 @@ void passiveMotionCallback(int x, int y)
 
 void entryCallback(int state)
 {
-    if (state == GLUT_LEFT) {
-        viewControlsPointerLeft();
+    if (state == GLUT_LEFT && viewControlsPointerLeft())
         requestRedisplay();
-    }
 }
 
 // Everything that changes what the window shows asks for a redisplay through here or the

@@ -58,9 +58,7 @@ double offscreenFrameMs(HeadlessContext& context, PixelSize size, int frames, si
 {
     const std::vector<Band> bands =
         planBands(size.width, size.height, tileForSurface(context.largestImage()), tileForSurface(context.largestSurface()));
-    tiles = 0;
-    for (const Band& band : bands)
-        tiles += band.tiles.size();
+    tiles = tileCount(bands);
     std::string error;
     if (!context.useSurface(surfaceForTile(largestTileOf(bands)), error))
         return 0.0;

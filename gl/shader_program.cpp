@@ -55,7 +55,10 @@ void ShaderProgram::setUniformMatrix3(const char* name, const float* matrix16)
     for (int column = 0; column < 3; ++column)
         for (int row = 0; row < 3; ++row)
             m[size_t(column * 3 + row)] = matrix16[column * 4 + row];
-    setMatrix3(name, m);
+    // Sent with every frame: the programs are only touched when it changes.
+    const auto last = matrixValues.find(name);
+    if (last == matrixValues.end() || last->second != m)
+        setMatrix3(name, m);
 }
 
 void ShaderProgram::setMatrix3(const char* name, const std::array<float, 9>& m)

@@ -57,12 +57,3 @@ inline constexpr SamplerUnit samplerUnits[] = {
     {uniform::tex_dragimage, textureUnit::dragImage, "UNIT_DRAG_IMAGE"},
     {uniform::tex_accumulated, textureUnit::accumulatedImage, "UNIT_ACCUMULATED_IMAGE"},
 };
-
-// The sampler that names a unit; null for none.
-constexpr const char* samplerOnUnit(int unit)
-{
-    for (const SamplerUnit& s : samplerUnits)
-        if (s.unit == unit)
-            return s.sampler;
-    return nullptr;
-}

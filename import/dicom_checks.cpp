@@ -429,8 +429,6 @@ DicomSlice checkDicomBytes(const std::string& path, const std::string& bytes)
     slice.path = path;
     slice.rows = uint16_t(facts.rows);
     slice.columns = uint16_t(facts.columns);
-    slice.bitsAllocated = uint16_t(facts.bitsAllocated);
-    slice.samplesPerPixel = uint16_t(facts.samplesPerPixel == -1 ? 1 : facts.samplesPerPixel);
     return slice;
 }
 

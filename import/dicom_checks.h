@@ -13,8 +13,6 @@ struct DicomSlice {
     std::string path;
     uint16_t rows = 0;
     uint16_t columns = 0;
-    uint16_t bitsAllocated = 0;
-    uint16_t samplesPerPixel = 1;
 };
 
 // The files of a series folder, sorted by name: every entry must be a regular file (a link
@@ -27,5 +25,5 @@ bool hasDicomSignature(const std::string& path);
 // Walks a signed file's elements and checks its image; throws ImportError naming the file.
 DicomSlice checkDicomFile(const std::string& path);
 
-// The same on bytes in memory (the fuzzer's way in).
+// The same on the file's bytes, read already.
 DicomSlice checkDicomBytes(const std::string& path, const std::string& bytes);

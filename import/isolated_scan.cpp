@@ -48,7 +48,6 @@ void sendFiles(ChildChannel& channel, const std::vector<std::string>& names)
 
 void readInChild(ChildChannel& channel, const std::string& path, const ConversionRequest& request)
 {
-    checkInputKind(path);   // before anything opens it: a FIFO would block
     const ScanReader& reader = scanReaderFor(scanFormatOf(path));
     Scan scan = reader.read(path);
     printLine(std::string("- ") + reader.formatName() + ", " + sampleTypeName(scan.type) + ", " +

@@ -75,10 +75,15 @@ void orient(const nifti_image& image, Scan& scan)
 // exists to look at it, which blocks on a FIFO and reads a device: every one must be a regular
 // file. The pair's names are fixed by the input's own name (not chosen by the header), so
 // they are not held to the input's folder.
+bool isCompressedName(const std::string& name)
+{
+    return name.size() > 3 && (name.compare(name.size() - 3, 3, ".gz") == 0 || name.compare(name.size() - 3, 3, ".GZ") == 0);
+}
+
 void checkPairNames(const std::string& path)
 {
     std::string base = path;
-    if (base.size() > 3 && (base.compare(base.size() - 3, 3, ".gz") == 0 || base.compare(base.size() - 3, 3, ".GZ") == 0))
+    if (isCompressedName(base))
         base.resize(base.size() - 3);
     const size_t dot = base.find_last_of('.');
     if (dot == std::string::npos || base.find('/', dot) != std::string::npos)
@@ -91,11 +96,6 @@ void checkPairNames(const std::string& path)
             if (std::filesystem::symlink_status(name, error).type() != std::filesystem::file_type::not_found)
                 checkRegularFile(name);
         }
-}
-
-bool isCompressedName(const std::string& name)
-{
-    return name.size() > 3 && (name.compare(name.size() - 3, 3, ".gz") == 0 || name.compare(name.size() - 3, 3, ".GZ") == 0);
 }
 
 // The first volume's bytes against the data file and the memory check, before the library

@@ -108,8 +108,10 @@ uint64_t claimedBytes(const Nrrd& nrrd)
 
 uint64_t rawDataBytes(const std::string& path, const NrrdHeaderText& text)
 {
-    if (text.dataFiles.empty())
-        return fileBytes(path) - std::min(fileBytes(path), text.dataOffset);
+    if (text.dataFiles.empty()) {
+        const uint64_t bytes = fileBytes(path);
+        return bytes - std::min(bytes, text.dataOffset);
+    }
     uint64_t bytes = 0;
     for (const std::string& file : text.dataFiles)
         bytes += fileBytes(file);

@@ -88,16 +88,6 @@ InflateCount countInflated(int fd, uint64_t offset, uint64_t limit)
 
 }   // namespace
 
-void checkInputKind(const std::string& path)
-{
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (!fs::exists(status))
-        throw ImportError(inQuotes(path) + " does not exist.");
-    if (!fs::is_directory(status))
-        checkRegularFile(path);
-}
-
 void checkRegularFile(const std::string& path)
 {
     std::string reason;

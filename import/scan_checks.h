@@ -9,9 +9,6 @@
 #include <filesystem>
 #include <string>
 
-// INPUT itself: a folder or a regular file (a link to one is fine), nothing that could block.
-void checkInputKind(const std::string& path);
-
 // A regular file (a link to one is fine), refused when it is a folder, a FIFO or a device.
 void checkRegularFile(const std::string& path);
 

@@ -1,5 +1,7 @@
 #include "import/scan_reader.h"
 
+#include "import/scan_checks.h"
+
 #include "volume/foreign_format.h"
 
 #include <algorithm>
@@ -42,6 +44,7 @@ ScanFormat scanFormatOf(const std::string& path)
         throw ImportError("'" + path + "' does not exist.");
     if (fs::is_directory(status))
         return ScanFormat::Dicom;
+    checkRegularFile(path);   // before anything opens it: a FIFO would block
     if (isNamedAs(path, niftiNames))
         return ScanFormat::Nifti;
     if (isNamedAs(path, nrrdNames))

@@ -26,11 +26,10 @@ public:
     // One message: a kind byte, a 64-bit length and the bytes.
     void send(char kind, const void* data, size_t size);
     void send(char kind, const std::string& text) { send(kind, text.data(), text.size()); }
+private:
     // A message whose body follows in parts of exactly size bytes together.
     void begin(char kind, size_t size);
     void append(const void* data, size_t size);
-
-private:
     int fd;
 };
 

@@ -4,10 +4,12 @@
 // complete, so that a failure never leaves a partial PNG behind.
 #include "app/screenshot.h"
 #include "core/console.h"
+#include "isolation/child_process.h"
 #include "offscreen/headless_context.h"
 #include "offscreen/offscreen_scene.h"
 #include "offscreen/render_request.h"
 #include "offscreen/tile_plan.h"
+#include "volume/available_memory.h"
 
 #include <IL/il.h>
 
@@ -55,17 +57,6 @@ void removePartialFileOnSignals()
         std::signal(signal, removePartialFileAndExit);
 }
 
-// The process's address space in use (VmSize), which counts against RLIMIT_AS.
-std::uint64_t mappedBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmSize:", 0) == 0)
-            return std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
-    return 0;
-}
-
 // The first number of a file ("max" and missing files give nothing).
 bool readNumber(const char* path, std::uint64_t& number)
 {
@@ -73,22 +64,18 @@ bool readNumber(const char* path, std::uint64_t& number)
     return static_cast<bool>(in >> number);
 }
 
-// What the process may still take: the system's available memory, and less where a control
-// group or an address-space limit leaves less.
-std::uint64_t availableMemoryBytes()
+// What the process may still take: the system's available memory (no limit where it does not
+// say), and less where a control group or an address-space limit leaves less.
+std::uint64_t roomForPicture()
 {
-    std::uint64_t available = UINT64_MAX;
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key, unit;
-    for (std::uint64_t kilobytes = 0; meminfo >> key >> kilobytes >> unit;)
-        if (key == "MemAvailable:")
-            available = kilobytes * 1024;
+    const size_t system = availableMemoryBytes();
+    std::uint64_t available = system != 0 ? system : UINT64_MAX;
     std::uint64_t limit = 0, used = 0;
     if (readNumber("/sys/fs/cgroup/memory.max", limit) && readNumber("/sys/fs/cgroup/memory.current", used))
         available = std::min(available, limit > used ? limit - used : 0);
     rlimit addressSpace{};
     if (getrlimit(RLIMIT_AS, &addressSpace) == 0 && addressSpace.rlim_cur != RLIM_INFINITY)
-        available = std::min<std::uint64_t>(available, addressSpace.rlim_cur - std::min<std::uint64_t>(addressSpace.rlim_cur, mappedBytes()));
+        available = std::min<std::uint64_t>(available, addressSpace.rlim_cur - std::min<std::uint64_t>(addressSpace.rlim_cur, mappedBytesNow()));
     return available;
 }
 
@@ -105,7 +92,7 @@ bool fitsInMemory(const RenderRequest& r, const std::vector<Band>& bands, std::s
     const PixelSize band = {bands.front().area.width, bands.front().area.height};   // the first is the largest
     const std::uint64_t needed =
         pictureMemoryBytes(r.width, r.height, surfaceForTile(largestTileOf(bands)), surfaceForTile(band));
-    const std::uint64_t available = availableMemoryBytes();
+    const std::uint64_t available = roomForPicture();
     if (needed > available) {
         error = "a " + sizeText(r.width, r.height) + " picture needs " + megabytes(needed) + " of memory, only " +
             megabytes(available) + " are available";
@@ -171,14 +158,6 @@ void reportTile(size_t tile, size_t count)
         return;
     std::printf("\r- Tile %zu of %zu ...", tile + 1, count);
     std::fflush(stdout);
-}
-
-size_t tileCount(const std::vector<Band>& bands)
-{
-    size_t count = 0;
-    for (const Band& band : bands)
-        count += band.tiles.size();
-    return count;
 }
 
 bool renderFrame(const RenderRequest& r, const std::vector<Band>& bands, const std::string& name, std::string& error)

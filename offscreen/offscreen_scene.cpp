@@ -3,7 +3,6 @@
 #include "app/load_sequence.h"
 #include "app/startup.h"
 #include "app/window_callbacks.h"
-#include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/still_frames.h"
 #include "core/window_state.h"
@@ -15,7 +14,6 @@
 #include "panel/panel_rules.h"
 #include "panel/widgets.h"
 #include "render/camera.h"
-#include "render/ray_caster.h"
 
 #include <GL/glew.h>
 

@@ -84,3 +84,11 @@ void placeTile(const Tile& tile, const std::vector<unsigned char>& tilePixels, i
         std::memcpy(&picturePixels[to], &tilePixels[from], rowBytes);
     }
 }
+
+size_t tileCount(const std::vector<Band>& bands)
+{
+    size_t count = 0;
+    for (const Band& band : bands)
+        count += band.tiles.size();
+    return count;
+}

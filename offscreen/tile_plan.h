@@ -11,6 +11,7 @@
 
 #include "app/layout.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct Band {
 std::vector<Band> planBands(int width, int height, PixelSize largestImage, PixelSize largestTile);
 // The largest tile of a plan, which the surface is made for.
 PixelSize largestTileOf(const std::vector<Band>& bands);
+// How many tiles the bands hold together.
+size_t tileCount(const std::vector<Band>& bands);
 
 // What a picture of this size holds while it is drawn and written: the assembled image and the
 // PNG writer's copy of it, the surface (colour and depth) and a band's entry and exit images.

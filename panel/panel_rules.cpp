@@ -38,14 +38,16 @@ float clipUpperLimit(float otherFraction)
 
 FileKind fileKindOf(const std::string& name)
 {
+    if (!name.empty() && name.back() == '/')
+        return FileKind::Scan;   // a folder chosen as a series
     if (name.size() < 4)
-        return !name.empty() && name.back() == '/' ? FileKind::Scan : FileKind::Other;
+        return FileKind::Other;
     const std::string extension = name.substr(name.size() - 4);
     if (extension == ".dat" || extension == ".DAT")
         return FileKind::Volume;
     if (extension == ".xml" || extension == ".XML")
         return FileKind::Options;
-    if (isScanName(name) || name.back() == '/')
+    if (isScanName(name))
         return FileKind::Scan;
     return FileKind::Other;
 }

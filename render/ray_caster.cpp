@@ -288,7 +288,6 @@ void RayCaster::scaleUpDragPicture(const GLint view[4], GLint destination)
     shaderProgram->setUniformFloat(uniform::viewOriginX, float(view[0]));
     shaderProgram->setUniformFloat(uniform::viewOriginY, float(view[1]));
     shaderProgram->setUniformInt(uniform::renderpass, 4);
-    shaderProgram->setUniformInt(uniform::tex_dragimage, textureUnit::dragImage);
     drawViewQuad();
 }
 
@@ -406,7 +405,6 @@ void RayCaster::showStillFrames()
     glBindTexture(GL_TEXTURE_RECTANGLE_ARB, accumulationTexture);
     shaderProgram->bind();
     shaderProgram->setUniformInt(uniform::renderpass, 5);
-    shaderProgram->setUniformInt(uniform::tex_accumulated, textureUnit::accumulatedImage);
     if (postprocessingEnabled)
         drawPostprocessingQuad();
     else

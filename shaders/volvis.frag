@@ -274,7 +274,8 @@ float density(vec3 p)
     int voxel = clamp(int(floor(p[SLAB_AXIS] * float(VOLUME_VOXELS_ALONG_SLAB_AXIS))), 0,
                       VOLUME_VOXELS_ALONG_SLAB_AXIS - 1);
     int k = min(voxel / SLAB_VOXELS, SLAB_TEXTURES - 1);
-    float value = slabDensity(tex_intensity, 0, p);
+    float value = 0.0;
+    SLAB_CASE(0, tex_intensity)
     SLAB_CASE(1, tex_slab1)
     SLAB_CASE(2, tex_slab2)
     SLAB_CASE(3, tex_slab3)
@@ -781,8 +782,7 @@ vec4 scaledDragImage()
 {
     vec2 pixel = (gl_FragCoord.xy - vec2(viewOriginX, viewOriginY)) / vec2(pixelScaleX, pixelScaleY);
     vec4 stored = texture2DRect(tex_dragimage, pixel);
-    float alpha = sqrt(stored.a);
-    return alpha > 0.0 ? vec4(stored.rgb / alpha, alpha) : vec4(0.0);
+    return unpremultiplied(stored.rgb, sqrt(stored.a));
 }
 
 vec4 sharpened()

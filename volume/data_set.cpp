@@ -209,8 +209,7 @@ static void uploadOtherSlabs(const Volume& volume, const uint16_t* texels)
         glGenTextures(1, &slabTextures[k]);
         glBindTexture(GL_TEXTURE_3D, slabTextures[k]);
         uploadSlab(volume, texels, slabLayout, k);
-        setVolumeTextureParameters();
-        sendUniformInt(samplerOnUnit(textureUnit::slab(k)), textureUnit::slab(k));
+        setVolumeTextureParameters();   // the sampler names its unit in the shader's layout
     }
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
 }
@@ -381,9 +380,8 @@ void finishGradientTexture(const GradientTarget& target)
         reportGlError("Could not bind gradients-texture: ", target.bindError);
         return;
     }
-    setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
+    setVolumeTextureParameters();
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    clampTextureToEdge(GL_TEXTURE_3D);
     sendUniformInt(uniform::tex_gradients, textureUnit::gradients);
     reportedGlError("Could not upload gradients-texture: ");
 }

@@ -1,12 +1,11 @@
 #include "volume/volume_level.h"
 
 #include "volume/slice_worker.h"
+#include "volume/texture_budget.h"
 
 #include <algorithm>
 
 namespace {
-
-int halved(int n) { return n > 2 ? (n + 1) / 2 : n; }
 
 // The two source coordinates a coarse voxel covers (one where the axis stays or runs out).
 struct Pair {
@@ -23,9 +22,9 @@ struct Pair {
 Volume halvedVolume(const Volume& volume)
 {
     Volume coarse;
-    coarse.sizeX = halved(volume.sizeX);
-    coarse.sizeY = halved(volume.sizeY);
-    coarse.sizeZ = halved(volume.sizeZ);
+    coarse.sizeX = levelSize(volume.sizeX, 1);
+    coarse.sizeY = levelSize(volume.sizeY, 1);
+    coarse.sizeZ = levelSize(volume.sizeZ, 1);
     coarse.spacingX = volume.spacingX;
     coarse.spacingY = volume.spacingY;
     coarse.spacingZ = volume.spacingZ;

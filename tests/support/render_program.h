@@ -5,6 +5,7 @@
 
 #include "tests/support/app_driver.h"
 #include "tests/support/options_documents.h"
+#include "tests/support/test_files.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,14 +28,6 @@ struct RenderResult {
     std::string output;
     std::string errors;
 };
-
-inline std::string readText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
@@ -73,8 +66,8 @@ inline RenderResult runRender(const std::vector<std::string>& arguments, const s
     int status = 0;
     if (child > 0 && waitpid(child, &status, 0) == child)
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.output = readText(log + ".out");
-    result.errors = readText(log + ".err");
+    result.output = readFile(log + ".out");
+    result.errors = readFile(log + ".err");
     return result;
 }
 
