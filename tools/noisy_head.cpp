@@ -1,9 +1,9 @@
 #include "tools/noisy_head.h"
 
 #include "tools/volume_shapes.h"
+#include "volume/slice_worker.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -70,18 +70,17 @@ bool writeNoisyHead(const std::string& path, int sizeX, int sizeY, int sizeZ, st
     const unsigned char header[6] = {uint8_t(sizeX), uint8_t(sizeX >> 8), uint8_t(sizeY), uint8_t(sizeY >> 8),
         uint8_t(sizeZ), uint8_t(sizeZ >> 8)};
     written = written && std::fwrite(header, 1, 6, file) == 6;
-    // A batch of slices is made on all cores, then written in order.
-    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::vector<unsigned char>> batch(threads);
-    for (int first = 0; written && first < sizeZ; first += threads) {
-        const int count = std::min(threads, sizeZ - first);
-        std::vector<std::thread> workers;
-        for (int t = 0; t < count; ++t)
-            workers.emplace_back([&, t] { makeSlice(sizeX, sizeY, sizeZ, first + t, batch[t]); });
-        for (std::thread& w : workers)
-            w.join();
-        for (int t = 0; t < count && written; ++t)
-            written = std::fwrite(batch[t].data(), 1, batch[t].size(), file) == batch[t].size();
+    // Slices are made on all cores and written in order, a window of them in memory at once.
+    if (written) {
+        const int window = std::min(sizeZ, int(2 * std::max(1u, std::thread::hardware_concurrency())));
+        std::vector<std::vector<unsigned char>> slots(static_cast<size_t>(window));
+        SlicePipeline slices(
+            sizeZ, size_t(sizeX) * size_t(sizeY) * size_t(sizeZ),
+            [&](int z) { makeSlice(sizeX, sizeY, sizeZ, z, slots[size_t(z % window)]); }, window);
+        slices.drain([&](int z) {
+            const std::vector<unsigned char>& slice = slots[size_t(z % window)];
+            written = written && std::fwrite(slice.data(), 1, slice.size(), file) == slice.size();
+        });
     }
     if (file != nullptr && std::fclose(file) != 0)
         written = false;

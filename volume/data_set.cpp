@@ -310,7 +310,6 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
     glBindTexture(GL_TEXTURE_3D, intensityTexture);
     slice.texture = slicePair.texture;
     slice.position = (voxel - float(first)) / 2.0f;
-    slice.intensityTexture = intensityTexture;
     return slice;
 }
 

@@ -38,7 +38,6 @@ const Volume& rayCastVolume();
 struct FullResolutionSlice {
     GLuint texture = 0;
     float position = 0.0f;
-    GLuint intensityTexture = 0;   // to bind again after the slice
 };
 FullResolutionSlice fullResolutionSlice(int direction, float position);
 
