@@ -14,9 +14,10 @@
 //   DISPLAY=:99 build/bench/render_frame_bench [--file PATH] [--volumes head256,head512,mri]
 //       [--methods compositing,compositing-lit,xray,mip,firsthit,reference] [--frames N]
 //       [--step S|adaptive] [--skip on|off] [--drag on|off] [--gradients texture|density]
-//       [--still on|off] [--save DIR] [--compare DIR]
+//       [--still on|off] [--slab-voxels N] [--save DIR] [--compare DIR]
 //
 // --drag on times the frames drawn while a camera drag is held (the interactive frames).
+// --slab-voxels N cuts a volume file into slabs of N voxels, as one past the driver's textures.
 // --still off draws every frame straight to the window, without the still frames' average.
 // --gradients density lights with gradients worked out in the shader, texture with the
 // gradient texture (by default as the load chose).
@@ -372,6 +373,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.drag = std::strcmp(value, "on") == 0;
         } else if (flag == "--gradients") {
             options.gradientsFromDensity = std::strcmp(value, "density") == 0 ? 1 : 0;
+        } else if (flag == "--slab-voxels") {
+            forcedSlabVoxels = std::max(0, std::atoi(value));
         } else if (flag == "--still") {
             options.still = std::strcmp(value, "off") != 0;
         } else if (flag == "--save") {

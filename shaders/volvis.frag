@@ -571,38 +571,22 @@ vec3 litSample(vec3 color, vec3 gradient, Ray ray)
 //--------------------------------------------------------------------------------------------------
 // [SECTION] Compositing
 //--------------------------------------------------------------------------------------------------
-// A compositing sample's gradient, once it is known.
-struct SampleGradient {
-    vec3 point;
-    vec3 value;   // per voxel step
-    bool known;
-};
-
-// The density at p, and for lit compositing with a gradient texture the gradient there: both
-// in one fetch, as the load fills its alpha with the intensity texture's own texel. Otherwise
-// the smaller intensity texture, and the gradient is left to be worked out when a segment that
-// contributes needs it.
-float marchDensity(vec3 p, out SampleGradient gradient)
+// The density at p, and for lit compositing the gradient there: with a gradient texture both
+// in one fetch, as the load fills its alpha with the intensity texture's own texel; else from
+// the intensity texture for every sample. Working a gradient out only where a segment
+// contributes would not save it: this driver runs both sides of a branch for its whole group
+// of pixels, so a gradient put off is computed anyway, and the front one a second time.
+float marchDensity(vec3 p, out vec3 gradient)
 {
-    gradient.point = p;
-    gradient.value = vec3(0.0);
-    gradient.known = false;
+    gradient = vec3(0.0);
     if (RENDERMODE == 0 && LIGHTING == 1 && GRADIENTS_FROM_DENSITY == 0) {
         vec4 texel = textureLod(tex_gradients, p, 0.0);
-        gradient.value = unpackedGradient(texel.rgb);
-        gradient.known = true;
+        gradient = unpackedGradient(texel.rgb);
         return texel.a;
     }
+    if (RENDERMODE == 0 && LIGHTING == 1)
+        gradient = gradientFromDensity(p);
     return density(p);
-}
-
-vec3 knownGradient(inout SampleGradient gradient)
-{
-    if (GRADIENTS_FROM_DENSITY == 1 && !gradient.known) {
-        gradient.value = gradientFromDensity(gradient.point);
-        gradient.known = true;
-    }
-    return gradient.value;
 }
 
 // The ray ends where its opacity reaches opaqueEnough. The segment that gets there gives only
@@ -639,14 +623,14 @@ vec4 composite(Ray ray)
     vec3 color = vec3(0.0);
     float alpha = 0.0;
     int i = ray.firstSample;
-    SampleGradient frontGradient;
+    vec3 frontGradient;
     float front = marchDensity(pointAt(ray, i == 0 ? 0.0 : sampleAt(ray, i - 1)), frontGradient);
     float last = min(ray.length, ray.end + 1.5 * ray.step);
     for (; i < maxSteps; ++i) {
         float t = sampleAt(ray, i);
         if (t > last)
             break;
-        SampleGradient backGradient;
+        vec3 backGradient;
         float back = marchDensity(pointAt(ray, t), backGradient);
         vec4 segment = classifySegment(ray, front, back, i == 0 ? ray.first : ray.step);
         float a = (1.0 - alpha) * segment.a;
@@ -656,7 +640,7 @@ vec4 composite(Ray ray)
         vec3 segmentColor = segment.rgb;
         if (LIGHTING == 1 && a > 0.0)
             segmentColor = litSample(
-                segment.rgb, 0.5 * (knownGradient(frontGradient) + knownGradient(backGradient)), ray);
+                segment.rgb, 0.5 * (frontGradient + backGradient), ray);
         color += a * segmentColor;
         alpha += a;
         if (ends)
