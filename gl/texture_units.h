@@ -50,10 +50,6 @@ inline constexpr SamplerUnit samplerUnits[] = {
     {uniform::tex_slab1, textureUnit::slab(1), "UNIT_SLAB_1"},
     {uniform::tex_slab2, textureUnit::slab(2), "UNIT_SLAB_2"},
     {uniform::tex_slab3, textureUnit::slab(3), "UNIT_SLAB_3"},
-    {uniform::tex_slab4, textureUnit::slab(4), "UNIT_SLAB_4"},
-    {uniform::tex_slab5, textureUnit::slab(5), "UNIT_SLAB_5"},
-    {uniform::tex_slab6, textureUnit::slab(6), "UNIT_SLAB_6"},
-    {uniform::tex_slab7, textureUnit::slab(7), "UNIT_SLAB_7"},
     {uniform::tex_dragimage, textureUnit::dragImage, "UNIT_DRAG_IMAGE"},
     {uniform::tex_accumulated, textureUnit::accumulatedImage, "UNIT_ACCUMULATED_IMAGE"},
 };

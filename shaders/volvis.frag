@@ -77,10 +77,6 @@ layout(binding = UNIT_PREINTEGRATED) uniform sampler2D tex_preintegrated;
 layout(binding = UNIT_SLAB_1) uniform sampler3D tex_slab1;
 layout(binding = UNIT_SLAB_2) uniform sampler3D tex_slab2;
 layout(binding = UNIT_SLAB_3) uniform sampler3D tex_slab3;
-layout(binding = UNIT_SLAB_4) uniform sampler3D tex_slab4;
-layout(binding = UNIT_SLAB_5) uniform sampler3D tex_slab5;
-layout(binding = UNIT_SLAB_6) uniform sampler3D tex_slab6;
-layout(binding = UNIT_SLAB_7) uniform sampler3D tex_slab7;
 // The running average of the still frames, premultiplied (see Still frames).
 layout(binding = UNIT_ACCUMULATED_IMAGE) uniform sampler2DRect tex_accumulated;
 
@@ -249,43 +245,54 @@ vec3 gradientScale(vec3 extent)
 // Explicit level 0: the textures have no mipmaps, and inside the ray loops implicit
 // derivatives would only cost time.
 #if SLAB_TEXTURES == 1
-float density(vec3 p)
+float densityIn(sampler3D slab, int n, vec3 p)
 {
-    return textureLod(tex_intensity, p, 0.0).r;
+    return textureLod(slab, p, 0.0).r;
+}
+
+int slabOf(vec3 p)
+{
+    return 0;
 }
 #else
-// The density at p from slab k's texture, which holds the voxels from its first own one
+// The density at p from slab n's texture, which holds the voxels from its first own one
 // (less the overlap) on along the slab axis.
-float slabDensity(sampler3D slab, int k, vec3 p)
+float densityIn(sampler3D slab, int n, vec3 p)
 {
-    float firstHeld = k == 0 ? 0.0 : float(k * SLAB_VOXELS - SLAB_OVERLAP);
+    float firstHeld = n == 0 ? 0.0 : float(n * SLAB_VOXELS - SLAB_OVERLAP);
     float along = p[SLAB_AXIS] * float(VOLUME_VOXELS_ALONG_SLAB_AXIS) - firstHeld;
     p[SLAB_AXIS] = along / float(textureSize(slab, 0)[SLAB_AXIS]);
     return textureLod(slab, p, 0.0).r;
 }
 
-// Read from the slab that owns the voxel p lies in: its texture also holds the neighbours that
-// filtering takes, so every point reads what one texture of the whole volume would give.
-#define SLAB_CASE(n, slab) \
-    if (SLAB_TEXTURES > n && k == n) \
-        value = slabDensity(slab, n, p);
-float density(vec3 p)
+// The slab that owns the voxel p lies in: its texture also holds the neighbours that
+// filtering and a gradient there take, so every point reads what one texture of the whole
+// volume would give.
+int slabOf(vec3 p)
 {
     int voxel = clamp(int(floor(p[SLAB_AXIS] * float(VOLUME_VOXELS_ALONG_SLAB_AXIS))), 0,
                       VOLUME_VOXELS_ALONG_SLAB_AXIS - 1);
-    int k = min(voxel / SLAB_VOXELS, SLAB_TEXTURES - 1);
-    float value = 0.0;
-    SLAB_CASE(0, tex_intensity)
-    SLAB_CASE(1, tex_slab1)
-    SLAB_CASE(2, tex_slab2)
-    SLAB_CASE(3, tex_slab3)
-    SLAB_CASE(4, tex_slab4)
-    SLAB_CASE(5, tex_slab5)
-    SLAB_CASE(6, tex_slab6)
-    SLAB_CASE(7, tex_slab7)
-    return value;
+    return min(voxel / SLAB_VOXELS, SLAB_TEXTURES - 1);
 }
 #endif
+
+// STATEMENT(sampler, n) for slab k's texture alone. This driver runs both sides of a branch
+// for its whole group of pixels, so every slab costs its reads here: the ray loops read from
+// one slab at a time instead (see MARCH), this is for the few reads of a ray outside them.
+#define IN_SLAB(k, STATEMENT) \
+    if (k == 0) STATEMENT(tex_intensity, 0) \
+    if (SLAB_TEXTURES > 1 && k == 1) STATEMENT(tex_slab1, 1) \
+    if (SLAB_TEXTURES > 2 && k == 2) STATEMENT(tex_slab2, 2) \
+    if (SLAB_TEXTURES > 3 && k == 3) STATEMENT(tex_slab3, 3)
+
+#define DENSITY_IN(slab, n) value = densityIn(slab, n, p);
+float density(vec3 p)
+{
+    int k = slabOf(p);
+    float value = 0.0;
+    IN_SLAB(k, DENSITY_IN)
+    return value;
+}
 
 // The gradient per voxel step at p as the stored one holds it: the difference of the filtered
 // densities one voxel ahead and one behind on each axis, over their distance. Trilinear
@@ -293,17 +300,26 @@ float density(vec3 p)
 // differences interpolated, the stored gradient itself. Neither point goes past the outermost
 // voxel centres, so that at the faces the difference is one-sided over one voxel, as the
 // load's is there.
-vec3 gradientFromDensity(vec3 p)
+vec3 gradientIn(sampler3D slab, int n, vec3 p)
 {
     vec3 counts = voxelCounts();
     vec3 voxel = 1.0 / counts;
     vec3 ahead = min(p + voxel, 1.0 - 0.5 * voxel);
     vec3 behind = max(p - voxel, 0.5 * voxel);
-    vec3 densityAhead = vec3(density(vec3(ahead.x, p.yz)), density(vec3(p.x, ahead.y, p.z)),
-                             density(vec3(p.xy, ahead.z)));
-    vec3 densityBehind = vec3(density(vec3(behind.x, p.yz)), density(vec3(p.x, behind.y, p.z)),
-                              density(vec3(p.xy, behind.z)));
+    vec3 densityAhead = vec3(densityIn(slab, n, vec3(ahead.x, p.yz)), densityIn(slab, n, vec3(p.x, ahead.y, p.z)),
+                             densityIn(slab, n, vec3(p.xy, ahead.z)));
+    vec3 densityBehind = vec3(densityIn(slab, n, vec3(behind.x, p.yz)), densityIn(slab, n, vec3(p.x, behind.y, p.z)),
+                              densityIn(slab, n, vec3(p.xy, behind.z)));
     return (densityAhead - densityBehind) / ((ahead - behind) * counts);
+}
+
+#define GRADIENT_IN(slab, n) value = gradientIn(slab, n, p);
+vec3 gradientFromDensity(vec3 p)
+{
+    int k = slabOf(p);
+    vec3 value = vec3(0.0);
+    IN_SLAB(k, GRADIENT_IN)
+    return value;
 }
 
 vec3 unpackedGradient(vec3 texel)
@@ -491,6 +507,56 @@ void trimEmptyEnds(inout Ray ray)
 }
 
 //--------------------------------------------------------------------------------------------------
+// [SECTION] Slabs along the ray
+//--------------------------------------------------------------------------------------------------
+// A ray loop reads its samples slab by slab: MARCH(SPAN, samples) runs SPAN(sampler, n, span)
+// for each slab in the order the ray meets them, span being the samples of [samples.x,
+// samples.y) that lie in slab n. Each loop then reads from one texture, where choosing the
+// slab per sample would cost every slab's read for every sample on this driver. One pass goes
+// up the slab axis, one down; a ray's spans in the pass against its direction are empty.
+#if SLAB_TEXTURES == 1
+#define MARCH(SPAN, samples) SPAN(tex_intensity, 0, samples)
+#else
+// The first sample of [samples.x, samples.y) past the face between slabs m - 1 and m, in the
+// ray's direction (samples.x or samples.y at the volume's ends).
+int slabCrossing(Ray ray, int m, ivec2 samples, bool up)
+{
+    if (m <= 0)
+        return up ? samples.x : samples.y;
+    if (m >= SLAB_TEXTURES)
+        return up ? samples.y : samples.x;
+    float face = float(m * SLAB_VOXELS) / float(VOLUME_VOXELS_ALONG_SLAB_AXIS);
+    float t = (face - ray.start[SLAB_AXIS]) * ray.inverseDirection[SLAB_AXIS];
+    return int(clamp(ceil((t - ray.first) / ray.step), float(samples.x), float(samples.y)));
+}
+
+ivec2 slabSpan(Ray ray, int n, bool upPass, ivec2 samples)
+{
+    bool up = ray.inverseDirection[SLAB_AXIS] > 0.0;
+    if (up != upPass)
+        return ivec2(samples.x);
+    return up ? ivec2(slabCrossing(ray, n, samples, up), slabCrossing(ray, n + 1, samples, up))
+              : ivec2(slabCrossing(ray, n + 1, samples, up), slabCrossing(ray, n, samples, up));
+}
+
+#define MARCH(SPAN, samples) \
+    SPAN(tex_intensity, 0, slabSpan(ray, 0, true, samples)) \
+    if (SLAB_TEXTURES > 1) SPAN(tex_slab1, 1, slabSpan(ray, 1, true, samples)) \
+    if (SLAB_TEXTURES > 2) SPAN(tex_slab2, 2, slabSpan(ray, 2, true, samples)) \
+    if (SLAB_TEXTURES > 3) SPAN(tex_slab3, 3, slabSpan(ray, 3, true, samples)) \
+    if (SLAB_TEXTURES > 3) SPAN(tex_slab3, 3, slabSpan(ray, 3, false, samples)) \
+    if (SLAB_TEXTURES > 2) SPAN(tex_slab2, 2, slabSpan(ray, 2, false, samples)) \
+    if (SLAB_TEXTURES > 1) SPAN(tex_slab1, 1, slabSpan(ray, 1, false, samples)) \
+    SPAN(tex_intensity, 0, slabSpan(ray, 0, false, samples))
+#endif
+
+// Every sample from the first past the empty space at the start on; each loop ends itself.
+ivec2 raySamples(Ray ray)
+{
+    return ivec2(ray.firstSample, maxSteps);
+}
+
+//--------------------------------------------------------------------------------------------------
 // [SECTION] Ray set-up
 //--------------------------------------------------------------------------------------------------
 bool setUpRay(out Ray ray)
@@ -573,10 +639,10 @@ vec3 litSample(vec3 color, vec3 gradient, Ray ray)
 //--------------------------------------------------------------------------------------------------
 // The density at p, and for lit compositing the gradient there: with a gradient texture both
 // in one fetch, as the load fills its alpha with the intensity texture's own texel; else from
-// the intensity texture for every sample. Working a gradient out only where a segment
-// contributes would not save it: this driver runs both sides of a branch for its whole group
-// of pixels, so a gradient put off is computed anyway, and the front one a second time.
-float marchDensity(vec3 p, out vec3 gradient)
+// the intensity texture (slab n's) for every sample. Working a gradient out only where a
+// segment contributes would not save it: this driver runs both sides of a branch for its whole
+// group of pixels, so a gradient put off is computed anyway, and the front one a second time.
+float marchDensity(sampler3D slab, int n, vec3 p, out vec3 gradient)
 {
     gradient = vec3(0.0);
     if (RENDERMODE == 0 && LIGHTING == 1 && GRADIENTS_FROM_DENSITY == 0) {
@@ -585,8 +651,8 @@ float marchDensity(vec3 p, out vec3 gradient)
         return texel.a;
     }
     if (RENDERMODE == 0 && LIGHTING == 1)
-        gradient = gradientFromDensity(p);
-    return density(p);
+        gradient = gradientIn(slab, n, p);
+    return densityIn(slab, n, p);
 }
 
 // The ray ends where its opacity reaches opaqueEnough. The segment that gets there gives only
@@ -618,37 +684,57 @@ vec4 unpremultiplied(vec3 color, float alpha)
 // wherever that end happens to fall (bands).
 // Every sample is read: passing over transparent samples inside the ray (probing, or looking
 // at the brick grid) was measured to cost this driver as much as it saves.
-vec4 composite(Ray ray)
-{
-    vec3 color = vec3(0.0);
-    float alpha = 0.0;
-    int i = ray.firstSample;
+struct Compositing {
+    vec3 color;
+    float alpha;
+    float front;          // the density at the segment's front end, and the gradient there
     vec3 frontGradient;
-    float front = marchDensity(pointAt(ray, i == 0 ? 0.0 : sampleAt(ray, i - 1)), frontGradient);
-    float last = min(ray.length, ray.end + 1.5 * ray.step);
-    for (; i < maxSteps; ++i) {
+    float last;           // box units: the last segment ends before
+    bool done;
+};
+
+void compositeSpan(sampler3D slab, int n, Ray ray, ivec2 span, inout Compositing c)
+{
+    for (int i = span.x; i < span.y && !c.done; ++i) {
         float t = sampleAt(ray, i);
-        if (t > last)
+        if (t > c.last) {
+            c.done = true;
             break;
+        }
         vec3 backGradient;
-        float back = marchDensity(pointAt(ray, t), backGradient);
-        vec4 segment = classifySegment(ray, front, back, i == 0 ? ray.first : ray.step);
-        float a = (1.0 - alpha) * segment.a;
-        bool ends = endsRay(a, alpha);
-        a = cappedWeight(a, alpha);
-        // A segment that adds nothing needs no gradient.
+        float back = marchDensity(slab, n, pointAt(ray, t), backGradient);
+        vec4 segment = classifySegment(ray, c.front, back, i == 0 ? ray.first : ray.step);
+        float a = (1.0 - c.alpha) * segment.a;
+        c.done = endsRay(a, c.alpha);
+        a = cappedWeight(a, c.alpha);
+        // A segment that adds nothing needs no shading.
         vec3 segmentColor = segment.rgb;
         if (LIGHTING == 1 && a > 0.0)
-            segmentColor = litSample(
-                segment.rgb, 0.5 * (frontGradient + backGradient), ray);
-        color += a * segmentColor;
-        alpha += a;
-        if (ends)
+            segmentColor = litSample(segment.rgb, 0.5 * (c.frontGradient + backGradient), ray);
+        c.color += a * segmentColor;
+        c.alpha += a;
+        if (c.done)
             break;
-        front = back;
-        frontGradient = backGradient;
+        c.front = back;
+        c.frontGradient = backGradient;
     }
-    return unpremultiplied(color, alpha);
+}
+
+#define FRONT_IN(slab, n) c.front = marchDensity(slab, n, p, c.frontGradient);
+#define COMPOSITE_SPAN(slab, n, span) compositeSpan(slab, n, ray, span, c);
+vec4 composite(Ray ray)
+{
+    Compositing c;
+    c.color = vec3(0.0);
+    c.alpha = 0.0;
+    c.last = min(ray.length, ray.end + 1.5 * ray.step);
+    c.done = false;
+    int i = ray.firstSample;
+    vec3 p = pointAt(ray, i == 0 ? 0.0 : sampleAt(ray, i - 1));
+    int k = slabOf(p);
+    IN_SLAB(k, FRONT_IN)
+    MARCH(COMPOSITE_SPAN, raySamples(ray))
+    return unpremultiplied(c.color, c.alpha);
 }
 
 //--------------------------------------------------------------------------------------------------
@@ -656,11 +742,17 @@ vec4 composite(Ray ray)
 //--------------------------------------------------------------------------------------------------
 // MIP and X-ray write white with the intensity as alpha: over the black view that is the
 // grey value itself, and the axes behind the volume still show through its dark parts.
+void xraySpan(sampler3D slab, int n, Ray ray, ivec2 span, inout float sum)
+{
+    for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i)
+        sum += windowed(densityIn(slab, n, pointAt(ray, sampleAt(ray, i))));
+}
+
+#define XRAY_SPAN(slab, n, span) xraySpan(slab, n, ray, span, sum);
 vec4 xray(Ray ray)
 {
     float sum = 0.0;
-    for (int i = ray.firstSample; i < maxSteps && sampleAt(ray, i) <= ray.end; ++i)
-        sum += windowed(density(pointAt(ray, sampleAt(ray, i))));
+    MARCH(XRAY_SPAN, raySamples(ray))
     // Attenuation of a ray through the density integral: grows with the material crossed.
     float attenuation = 1.0 - exp(-xrayDensity * sum * ray.step);
     return vec4(1.0, 1.0, 1.0, attenuation);
@@ -670,11 +762,17 @@ vec4 xray(Ray ray)
 // (see sampledMaximum): leaping inside the ray over the bricks no brighter than what it has
 // found was measured slower on llvmpipe, which runs both sides of a branch for its whole
 // group of pixels.
+void maximumSpan(sampler3D slab, int n, Ray ray, ivec2 span, inout float maximum)
+{
+    for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i)
+        maximum = max(maximum, densityIn(slab, n, pointAt(ray, sampleAt(ray, i))));
+}
+
+#define MAXIMUM_SPAN(slab, n, span) maximumSpan(slab, n, ray, span, maximum);
 vec4 maximumIntensity(Ray ray)
 {
     float maximum = ray.knownMaximum;
-    for (int i = ray.firstSample; i < maxSteps && sampleAt(ray, i) <= ray.end; ++i)
-        maximum = max(maximum, density(pointAt(ray, sampleAt(ray, i))));
+    MARCH(MAXIMUM_SPAN, raySamples(ray))
     return vec4(1.0, 1.0, 1.0, windowed(maximum));
 }
 
@@ -723,6 +821,19 @@ vec3 isoSurfaceNormal(vec3 p, vec3 fallback, Ray ray)
     return normal.w > 0.0 ? normal.xyz : fallback;
 }
 
+// The first sample at or above the iso value: t its distance, hit whether there is one.
+void firstHitSpan(sampler3D slab, int n, Ray ray, ivec2 span, inout float t, inout bool hit)
+{
+    for (int i = span.x; i < span.y && !hit && sampleAt(ray, i) <= ray.end; ++i) {
+        t = sampleAt(ray, i);
+        if (densityIn(slab, n, pointAt(ray, t)) >= isoValue) {
+            hit = true;
+            break;
+        }
+    }
+}
+
+#define FIRST_HIT_SPAN(slab, n, span) firstHitSpan(slab, n, ray, span, t, hit);
 vec4 firstHit(Ray ray)
 {
     vec3 facingEye = -ray.boxDirection;
@@ -733,13 +844,7 @@ vec4 firstHit(Ray ray)
     // run once, after it.
     float t = 0.0;
     bool hit = false;
-    for (int i = ray.firstSample; i < maxSteps && sampleAt(ray, i) <= ray.end; ++i) {
-        t = sampleAt(ray, i);
-        if (density(pointAt(ray, t)) >= isoValue) {
-            hit = true;
-            break;
-        }
-    }
+    MARCH(FIRST_HIT_SPAN, raySamples(ray))
     if (!hit)
         return vec4(0.0);
     float surface = refineCrossing(ray, max(t - ray.step, 0.0), t);

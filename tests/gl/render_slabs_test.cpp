@@ -102,14 +102,14 @@ protected:
 TEST_F(RenderSlabs, TheDemoHeadInSlabsAcrossYLooksAsInOneTexture)
 {
     showDemoHead();
-    expectSameInSlabs(13, 1);
+    expectSameInSlabs(24, 1);   // its 96 voxels in the four slabs the viewer takes at most
 }
 
 TEST_F(RenderSlabs, ABallInSlabsAcrossXAndAcrossYLooksAsInOneTexture)
 {
     setTransferFunction(demoTransfer);
     uploadVolume(60, 40, 36, solidBall(0.3f, 0.7f, 60));
-    expectSameInSlabs(9, 0);
+    expectSameInSlabs(15, 0);
     uploadVolume(30, 50, 36, coneBall(0.45f));
-    expectSameInSlabs(7, 1);
+    expectSameInSlabs(13, 1);
 }

@@ -148,7 +148,7 @@ TEST_F(RenderSliceView, AVolumeShownCoarserOrInSlabsKeepsItsFullResolutionSlices
         const char* name;
         size_t budget;
         int slabVoxels;
-    } cases[] = {{"at 1/2", 20000, 0}, {"at 1/4", 4000, 0}, {"in slabs", 0, 9}};
+    } cases[] = {{"at 1/2", 20000, 0}, {"at 1/4", 4000, 0}, {"in slabs", 0, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         textureBudgetOption = c.budget;

@@ -226,7 +226,7 @@ TEST_F(VolumeTexturesTest, VolumeBeyondTheTextureLimitOpensInSlabs)
     ASSERT_LT(limit, 4100) << "the driver takes a 4100-wide 3D texture";
     ASSERT_TRUE(load(shapeFile("wide.dat", VolumeShape::Ball, 4100, 2, 2)));
     EXPECT_EQ(slabLayout.axis, 0);
-    EXPECT_EQ(slabLayout.count, (4100 + limit - 3) / (limit - 2));
+    EXPECT_EQ(slabLayout.count, (4100 + limit - 2 * slabOverlap - 1) / (limit - 2 * slabOverlap));
     EXPECT_EQ(gradientTexture, 0u);
     EXPECT_TRUE(gradientsFromDensity);
     for (int k = 0; k < slabLayout.count; ++k)

@@ -75,9 +75,9 @@ TEST(SlabPlan, SlabsAcrossTheLongestAxisAsFewAsTheDriverHolds)
         int count, axis, voxels;
     } cases[] = {
         {{100, 100, 100}, 1, 2, 0},     // one texture
-        {{100, 100, 200}, 3, 2, 67},    // 2 slabs of 101 + 1 would be 1.01 million
+        {{100, 100, 200}, 3, 2, 67},    // 2 slabs of 100 + 2 would be 1.02 million
         {{1000, 30, 30}, 2, 0, 500},    // wider than 600: across x
-        {{100, 1000, 100}, 0, 2, 0},    // 8 slabs of 126 + 2 hold 1.28 million: none fits
+        {{100, 1000, 100}, 0, 2, 0},    // 4 slabs of 250 + 4 hold 2.54 million: none fits
     };
     for (const Case& c : cases) {
         const SlabLayout layout = planSlabs(c.size[0], c.size[1], c.size[2], holds);
@@ -93,9 +93,9 @@ TEST(SlabPlan, SlabsAcrossTheLongestAxisAsFewAsTheDriverHolds)
     const SlabLayout forced = planSlabs(40, 60, 50, holds, 25);
     EXPECT_EQ(forced.count, 3);
     EXPECT_EQ(forced.axis, 1);
-    EXPECT_EQ(forced.heldCount(0), 26);
-    EXPECT_EQ(forced.heldCount(1), 27);
-    EXPECT_EQ(forced.heldCount(2), 11);
+    EXPECT_EQ(forced.heldCount(0), 25 + slabOverlap);
+    EXPECT_EQ(forced.heldCount(1), 25 + 2 * slabOverlap);
+    EXPECT_EQ(forced.heldCount(2), 10 + slabOverlap);
 }
 
 }   // namespace
