@@ -16,7 +16,9 @@
 //       [--step S|adaptive] [--skip on|off] [--drag on|off] [--gradients texture|density]
 //       [--still on|off] [--slab-voxels N] [--save DIR] [--compare DIR]
 //
-// --drag on times the frames drawn while a camera drag is held (the interactive frames).
+// --drag on times the frames drawn while a camera drag is held (the interactive frames), each
+// method's picture size chosen from its own frame times as in the viewer; its RESULT lines end
+// in reduction=<window pixels per drag-frame pixel along each axis> at the last frame.
 // --slab-voxels N cuts a volume file into slabs of N voxels, as one past the driver's textures.
 // --still off draws every frame straight to the window, without the still frames' average.
 // --gradients density lights with gradients worked out in the shader, texture with the
@@ -315,6 +317,9 @@ void savePicture(std::vector<uint8_t> pixels, const std::string& path)
     ilDeleteImages(1, &name);
 }
 
+// The drag-frame sizes of the methods, while they take turns.
+std::vector<InteractiveFrames> dragControllers;
+
 void selectMethod(const Method& method)
 {
     setInt(uniform::rendermode, method.rendermode);
@@ -329,12 +334,18 @@ std::vector<double> medianFrames(
     const size_t count = options.methods.size();
     std::vector<std::vector<double>> times(count);
     last.assign(count, {});
+    // Each method's drag frames choose their own size from their own times, as the viewer's do.
+    dragControllers.assign(count, interactiveFrames);
     for (int frame = 0; frame < options.frames; ++frame) {
         for (size_t m = 0; m < count; ++m) {
             selectMethod(options.methods[m]);
             turnAboutZ(rotation, 20.0f + 3.0f * frame);
             renderContext->rayCaster->entryExitDirty = true;   // what the "Rotation" control does
+            interactiveFrames = dragControllers[m];
             times[m].push_back(frameMilliseconds());
+            if (options.drag)
+                interactiveFrames.recordDragFrame(times[m].back());
+            dragControllers[m] = interactiveFrames;
             if (frame + 1 == options.frames && !(options.saveDir.empty() && options.compareDir.empty()))
                 last[m] = readFrame();
             glutSwapBuffers();
@@ -459,6 +470,8 @@ void runVolume(const Options& options, const std::string& volume, float* rotatio
                 "RESULT method=%s ms=%.2f frames=%d size=%dx%d volume=%s step=%s", options.methods[m].name,
                 ms[m], options.frames, viewWidth, viewHeight, volume.c_str(), step.name().c_str());
             lines.push_back(line);
+            if (options.drag)
+                lines.back() += " reduction=" + std::to_string(dragControllers[m].pixelReduction());
         }
         for (const std::string& line : lines)
             std::printf("%s\n", line.c_str());

@@ -18,8 +18,11 @@ int InteractiveFrames::pixelReduction() const { return enabled && dragging() ? r
 
 void InteractiveFrames::recordDragFrame(double milliseconds)
 {
-    if (milliseconds > slowDragFrameMs && reduction < largestPixelReduction)
+    if (milliseconds > slowDragFrameMs && reduction < largestPixelReduction) {
         ++reduction;
-    else if (milliseconds < quickDragFrameMs && reduction > interactivePixelReduction)
-        --reduction;
+    } else if (reduction > interactivePixelReduction) {
+        const double morePixels = double(reduction * reduction) / double((reduction - 1) * (reduction - 1));
+        if (milliseconds * morePixels < shrinkShare * slowDragFrameMs)
+            --reduction;
+    }
 }

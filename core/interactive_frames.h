@@ -12,12 +12,14 @@ enum class DragSource { ViewControl, RenderView, TransferFunction };
 constexpr float interactiveStepFactor = 2.0f;
 // Window pixels per drag-frame pixel along each axis: the picture is ray-cast this much
 // smaller and scaled up. It grows, up to the largest, while drag frames come slower than
-// slowDragFrameMs apart (a large volume), and shrinks back while they come faster than
-// quickDragFrameMs.
+// slowDragFrameMs apart (30 a second: a large volume, few cores, an expensive method), and
+// shrinks back a step when the frame, its time scaled by the pixels that step adds, would still
+// come in under shrinkShare of that. A frame's fixed costs do not grow with its pixels, so the
+// scaled time is more than the frame would take: the size does not swing to and fro.
 constexpr int interactivePixelReduction = 2;
 constexpr int largestPixelReduction = 4;
-constexpr double slowDragFrameMs = 66.0;
-constexpr double quickDragFrameMs = 20.0;
+constexpr double slowDragFrameMs = 1000.0 / 30.0;
+constexpr double shrinkShare = 0.8;
 
 class InteractiveFrames {
 public:

@@ -42,8 +42,9 @@ TEST(InteractiveFrames, TheStepFollowsTheDragsAndTheLastEndRedraws)
     }
 }
 
-// Drag frames are half the view's width and height; slow ones (a large volume) make the next
-// smaller still, down to a quarter, and quick ones bring it back to a half. Full frames are 1.
+// Drag frames are half the view's width and height; slower ones than 30 a second (a large
+// volume) make the next smaller still, down to a quarter, and ones quick enough to take more
+// pixels bring it back to a half. Full frames are 1.
 TEST(InteractiveFrames, DragFramesShrinkWhileTheyComeSlowly)
 {
     InteractiveFrames frames;
@@ -52,7 +53,7 @@ TEST(InteractiveFrames, DragFramesShrinkWhileTheyComeSlowly)
     struct Frame {
         double milliseconds;
         int reductionAfter;
-    } drag[] = {{30.0, 2}, {80.0, 3}, {70.0, 4}, {200.0, 4}, {40.0, 4}, {10.0, 3}, {15.0, 2}, {5.0, 2}};
+    } drag[] = {{30.0, 2}, {40.0, 3}, {35.0, 4}, {200.0, 4}, {20.0, 4}, {10.0, 3}, {15.0, 3}, {5.0, 2}, {5.0, 2}};
     EXPECT_EQ(frames.pixelReduction(), interactivePixelReduction);
     for (const Frame& f : drag) {
         frames.recordDragFrame(f.milliseconds);
