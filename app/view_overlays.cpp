@@ -103,7 +103,7 @@ void drawSliceReadout()
     int voxel[3];
     if (!viewControlsVoxelUnderPointer(voxel))
         return;
-    const float density = *currentVolume.sampleAt(voxel[0], voxel[1], voxel[2]);
+    const float density = currentVolume.density(voxel[0], voxel[1], voxel[2]);
     drawLine(0, voxelReadout(voxel, density, currentVolume.scan));
 }
 

@@ -43,6 +43,7 @@
 #include "tools/volume_shapes.h"
 #include "volume/data_set.h"
 #include "volume/gradients.h"
+#include "volume/texels.h"
 #include "volume/volume.h"
 #include "core/interactive_frames.h"
 #include "core/still_frames.h"
@@ -180,9 +181,9 @@ bool uploadGeneratedVolume(const std::string& name)
     std::vector<uint16_t> raw = makeVolumeShape(VolumeShape::Demo, size[0], size[1], size[2]);
     if (name == "mri")
         addScannerNoise(raw);
-    currentVolume.samples.assign(raw.size(), 0.0f);
+    currentVolume.samples.resize(raw.size());
     for (size_t i = 0; i < raw.size(); ++i)
-        currentVolume.samples[i] = raw[i] / 4095.0f;
+        currentVolume.samples[i] = unorm16(densityOfSample(raw[i]));
     std::vector<uint16_t>().swap(raw);
     currentVolume.sizeX = size[0];
     currentVolume.sizeY = size[1];

@@ -6,6 +6,7 @@
 #include "transfer/color_chooser.h"
 #include "transfer/preintegration.h"
 #include "transfer/transfer_function_editor.h"
+#include "volume/texels.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
@@ -53,7 +54,7 @@ void openContext(int argc, char** argv)
 int main(int argc, char** argv)
 {
     openContext(argc, argv);
-    currentVolume.samples.assign(64 * 64 * 64, 0.5f);
+    currentVolume.samples.assign(64 * 64 * 64, unorm16(0.5f));
     currentVolume.sizeX = currentVolume.sizeY = currentVolume.sizeZ = 64;
     currentColorChooser = new ColorChooser(0.5f, 1.2f, 0.7f);
     TransferFunctionEditor editor(2.5f, 0.2f, 4.0f, 1.0f);

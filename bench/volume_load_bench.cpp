@@ -3,7 +3,7 @@
 // texture uploads and the whole loadDataSet (without the panel's and renderer's steps), each
 // as a ratio to a plain baseline over the same file (one bulk read and one pass writing the floats), with
 // the peak resident memory each step adds per voxel (the whole load's includes the volume's own
-// floats; the textures count too, since the software driver keeps them in this process). Then
+// samples; the textures count too, since the software driver keeps them in this process). Then
 // the real program is started on the same file with -datafile: the time from its start to its
 // first frame, and to its first ray-cast frame (switched to at once), the median of --runs
 // starts (3); --baseline-program EXECUTABLE SOURCE_DIR starts another build in turn with it
@@ -402,7 +402,7 @@ void benchmark(int edge, const fs::path& dir, const std::vector<Program>& progra
     const Measured gradientTime = measure(repeats, voxels, nothing, [&] { computeGradientsOnly(volume); });
     currentVolume = std::move(volume);
     const Measured intensityUpload = measure(repeats, voxels, dropTextures, [&] {
-        uploadIntensityTexture(made.texels);
+        uploadIntensityTexture();
         glFinish();
     });
     made = SamplePassOutputs();

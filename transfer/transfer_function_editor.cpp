@@ -10,6 +10,7 @@
 #include "gl/uniform_names.h"
 #include "transfer/color_chooser.h"
 #include "transfer/lookup_texture.h"
+#include "volume/texels.h"
 #include "volume/volume.h"
 
 #include <GL/freeglut.h>
@@ -99,7 +100,11 @@ void computeLogHistogram(
     // A pass over every sample: counted on the cores, each chunk into bins of its own, then
     // summed (whole counts, so the order does not matter).
     constexpr size_t chunkSamples = size_t(1) << 20;
-    const float* samples = volume.samples.data();
+    // The bin of each texel the samples can hold, worked out once.
+    std::vector<int> binOfTexel(texelDensities.size());
+    for (size_t t = 0; t < binOfTexel.size(); ++t)
+        binOfTexel[t] = binOf(texelDensities[t]);
+    const uint16_t* samples = volume.samples.data();
     const size_t count = volume.samples.size();
     const size_t chunks = (count + chunkSamples - 1) / chunkSamples;
     std::vector<int> chunkCounts(chunks * size_t(binCount), 0);
@@ -110,7 +115,7 @@ void computeLogHistogram(
             const size_t begin = size_t(chunk) * chunkSamples;
             const size_t end = std::min(count, begin + chunkSamples);
             for (size_t i = begin; i < end; ++i)
-                ++bins[binOf(samples[i])];
+                ++bins[binOfTexel[samples[i]]];
         },
         [](int) {});
     for (size_t chunk = 0; chunk < chunks; ++chunk)

@@ -1,6 +1,7 @@
 #include "volume/brick_grid.h"
 
 #include "volume/slice_worker.h"
+#include "volume/texels.h"
 #include "volume/volume.h"
 
 #include <algorithm>
@@ -69,10 +70,10 @@ void computeBrick(const Volume& volume, BrickGrid& grid, int bx, int by, int bz)
     float lo = 1.0f, hi = 0.0f;
     for (int z = sz.first; z <= sz.last; ++z)
         for (int y = sy.first; y <= sy.last; ++y) {
-            const float* row = volume.sampleAt(0, y, z);
+            const uint16_t* row = volume.texelAt(0, y, z);
             for (int x = sx.first; x <= sx.last; ++x) {
-                lo = std::min(lo, row[x]);
-                hi = std::max(hi, row[x]);
+                lo = std::min(lo, densityOfTexel(row[x]));
+                hi = std::max(hi, densityOfTexel(row[x]));
             }
         }
     storeRange(grid, bx, by, bz, lo, hi);
@@ -132,7 +133,7 @@ BrickGridBuilder::BrickGridBuilder(const Volume& volume)
 {
 }
 
-void BrickGridBuilder::addRow(int y, int z, const float* row)
+void BrickGridBuilder::addRow(int y, int z, const uint16_t* row)
 {
     // The brick rows whose grown span holds y: its own, and a neighbour when y is on a face.
     int first = y / brickSize, last = first;
@@ -145,8 +146,8 @@ void BrickGridBuilder::addRow(int y, int z, const float* row)
         // Started and combined as computeBrick does, so that the result is the same to the bit.
         float lo = 1.0f, hi = 0.0f;
         for (int x = sx.first; x <= sx.last; ++x) {
-            lo = std::min(lo, row[x]);
-            hi = std::max(hi, row[x]);
+            lo = std::min(lo, densityOfTexel(row[x]));
+            hi = std::max(hi, densityOfTexel(row[x]));
         }
         for (int by = first; by <= last; ++by) {
             const size_t at = column(z, by, bx);

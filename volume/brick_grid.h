@@ -60,7 +60,7 @@ public:
     // Sized from the volume's sizes; its samples are not read.
     explicit BrickGridBuilder(const Volume& volume);
     // The sizeX samples of row (y, z). The rows of one slice come from one thread at a time.
-    void addRow(int y, int z, const float* row);
+    void addRow(int y, int z, const uint16_t* row);
     // Exactly the grid that computeBrickGrid makes from the samples added.
     void build(BrickGrid& grid) const;
 

@@ -240,8 +240,9 @@ static void uploadIntensity2D(const Volume& volume)
     glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, storageSize(volume.sizeX), storageSize(volume.sizeY), 0,
         GL_LUMINANCE, GL_FLOAT, nullptr);
     const int middle = static_cast<int>(volume.sizeZ * 0.5);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, volume.sizeX, volume.sizeY, GL_LUMINANCE, GL_FLOAT,
-        volume.sampleAt(0, 0, middle));
+    PackedRows packed;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, volume.sizeX, volume.sizeY, GL_LUMINANCE, GL_UNSIGNED_SHORT,
+        volume.texelAt(0, 0, middle));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     reportedGlError("Could not upload texture: ");
@@ -269,9 +270,9 @@ std::vector<uint16_t> slicePairTexels(const Volume& volume, int axis, int first,
     size_t i = 0;
     for (int z = 0; z < extent[2]; ++z)
         for (int y = 0; y < extent[1]; ++y) {
-            const float* row = volume.sampleAt(offset[0], offset[1] + y, offset[2] + z);
+            const uint16_t* row = volume.texelAt(offset[0], offset[1] + y, offset[2] + z);
             for (int x = 0; x < extent[0]; ++x)
-                texels[i++] = unorm16(row[x]);
+                texels[i++] = row[x];
         }
     return texels;
 }
@@ -313,7 +314,7 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
     return slice;
 }
 
-void uploadIntensityTexture(const IntensityTexels& texels)
+void uploadIntensityTexture()
 {
     slicePair.axis = slicePair.first = -1;   // another volume: its slices are made anew
     deleteSlabTextures();
@@ -327,13 +328,9 @@ void uploadIntensityTexture(const IntensityTexels& texels)
     const Volume& shown = rayCastVolume();
     if (!GLEW_EXT_texture3D)
         uploadIntensity2D(currentVolume);
-    else if (shownLevel == 0 && texels.data != nullptr && texels.count == shown.voxelCount())
-        uploadIntensity3D(shown, texels.data.get());
     else
-        uploadIntensity3D(shown, intensityTexelsOf(shown).data.get());
+        uploadIntensity3D(shown, shown.samples.data());
 }
-
-void uploadIntensityTexture() { uploadIntensityTexture(IntensityTexels()); }
 
 namespace {
 
@@ -483,12 +480,8 @@ void uploadGradientTexture()
     finishGradientTexture(target);
 }
 
-// A load at its peak holds the float samples, the read's 16-bit buffer and the intensity texels
-// as the driver keeps them; with a gradient texture, its four-channel texels too (the read's
-// buffer is freed before the gradient texture takes its memory).
-constexpr size_t intensityLoadBytesPerVoxel = sizeof(float) + 2 * sizeof(uint16_t);
-constexpr size_t gradientLoadBytesPerVoxel =
-    sizeof(float) + sizeof(uint16_t) + gradientTexelChannels * sizeof(uint16_t);
+// With a gradient texture, a load at its peak holds its four-channel texels too.
+constexpr size_t gradientLoadBytesPerVoxel = 2 * sizeof(uint16_t) + gradientTexelChannels * sizeof(uint16_t);
 
 // Whether the driver can make a 3D texture of this storage size and format, asked through the
 // proxy target, which allocates nothing.
@@ -589,6 +582,6 @@ bool readAndUploadVolume(const std::string& path, std::string& error, const Volu
     renderState.sliceCountY = currentVolume.sizeY;
     renderState.sliceCountZ = currentVolume.sizeZ;
     reportLoadProgress("Uploading textures");
-    uploadIntensityTexture(made.texels);
+    uploadIntensityTexture();
     return true;
 }

@@ -68,7 +68,10 @@ bool readAndUploadVolume(const std::string& path, std::string& error, const Volu
 // (on unit 4), printing the progress lines.
 void uploadGradientTexture();
 
+// A load at its peak holds the samples (the texels the file was read into) and the intensity
+// texels as the driver keeps them (a driver such as llvmpipe keeps them in this process).
+constexpr size_t intensityLoadBytesPerVoxel = 2 * sizeof(uint16_t);
+
 // The intensity texture of currentVolume on unit 0 (the steps that replace the old name), from
-// the texels that the read made, or made here from the samples when none are given.
-void uploadIntensityTexture(const IntensityTexels& texels);
+// its samples, which are the texels (or from the coarser level it is ray-cast at).
 void uploadIntensityTexture();

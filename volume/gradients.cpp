@@ -33,7 +33,7 @@ struct AxisRule {
             scale = 0.5f;
         }
     }
-    float at(const float* v) const { return (v[ahead] - v[behind]) * scale; }
+    float at(const uint16_t* v) const { return (densityOfTexel(v[ahead]) - densityOfTexel(v[behind])) * scale; }
 };
 
 inline float packed(float g) { return (g + 1.0f) * 0.5f; }
@@ -45,19 +45,20 @@ template <typename Store> void forEachGradientOfRow(const Volume& volume, int y,
     const ptrdiff_t slice = ptrdiff_t(sizeX) * volume.sizeY;
     const AxisRule ruleY(y, volume.sizeY, sizeX);
     const AxisRule ruleZ(z, volume.sizeZ, slice);
-    const float* row = volume.sampleAt(0, y, z);
+    const uint16_t* row = volume.texelAt(0, y, z);
     auto emit = [&](int x, float gx) {
-        const float* v = row + x;
+        const uint16_t* v = row + x;
         store(x, packed(gx), packed(ruleY.at(v)), packed(ruleZ.at(v)));
     };
+    auto density = [row](int x) { return densityOfTexel(row[x]); };
     if (sizeX < 2) {
         emit(0, 0.0f);
         return;
     }
-    emit(0, row[1] - row[0]);
+    emit(0, density(1) - density(0));
     for (int x = 1; x < sizeX - 1; ++x)
-        emit(x, (row[x + 1] - row[x - 1]) * 0.5f);
-    emit(sizeX - 1, row[sizeX - 1] - row[sizeX - 2]);
+        emit(x, (density(x + 1) - density(x - 1)) * 0.5f);
+    emit(sizeX - 1, density(sizeX - 1) - density(sizeX - 2));
 }
 
 }   // namespace
@@ -108,13 +109,13 @@ void computeGradientTexels(const Volume& volume, int z, int firstRow, int endRow
     constexpr int n = gradientTexelChannels;
     for (int y = firstRow; y < endRow; ++y) {
         uint16_t* row = out + n * size_t(volume.sizeX) * size_t(y - firstRow);
-        const float* samples = volume.sampleAt(0, y, z);
+        const uint16_t* samples = volume.texelAt(0, y, z);
         forEachGradientOfRow(volume, y, z, [row, samples](int x, float gx, float gy, float gz) {
             uint16_t* texel = row + n * x;
             texel[0] = unorm16(gx);
             texel[1] = unorm16(gy);
             texel[2] = unorm16(gz);
-            texel[3] = unorm16(samples[x]);
+            texel[3] = samples[x];
         });
     }
 }
@@ -136,7 +137,7 @@ float largestGradient(const Volume& volume)
             const AxisRule ruleY(y, volume.sizeY, volume.sizeX);
             for (int x = 0; x < volume.sizeX; x += 2) {
                 const AxisRule ruleX(x, volume.sizeX, 1);
-                const float* v = volume.sampleAt(x, y, z);
+                const uint16_t* v = volume.texelAt(x, y, z);
                 const float g[3] = {
                     ruleX.at(v) / spacing[0], ruleY.at(v) / spacing[1], ruleZ.at(v) / spacing[2]};
                 largest = std::max(largest, g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);

@@ -2,6 +2,7 @@
 // driver stores them as they are: the same values the driver makes from float data.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #if defined(__SSE__)
@@ -29,3 +30,16 @@ inline uint16_t unorm16(float x)
 // so that lit compositing reads density and gradient in one fetch. The driver keeps a
 // three-channel 16-bit texture in four channels anyway: the alpha costs no memory.
 constexpr int gradientTexelChannels = 4;
+
+// The density a texel stands for: for the texel of a 12-bit sample s exactly the quotient
+// s / 4095 that the load computes (the texels of those quotients are all different), for any
+// other texel texel / 65535. The host keeps the samples as these texels, 2 bytes a voxel.
+extern const std::array<float, 65536> texelDensities;
+inline float densityOfTexel(uint16_t texel) { return texelDensities[texel]; }
+
+// The density of a 12-bit sample (or a larger one: saturated at 1), s / 4095 in double, as float.
+inline float densityOfSample(unsigned s)
+{
+    const double value = s / 4095.0;
+    return static_cast<float>(value > 1.0 ? 1.0 : value);
+}

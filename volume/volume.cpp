@@ -23,14 +23,19 @@
 
 Volume currentVolume;
 
-float* Volume::sampleAt(int x, int y, int z)
-{
-    return samples.data() + (size_t(x) + size_t(sizeX) * (size_t(y) + size_t(sizeY) * size_t(z)));
-}
+float Volume::density(int x, int y, int z) const { return densityOfTexel(samples[indexOf(x, y, z)]); }
 
-const float* Volume::sampleAt(int x, int y, int z) const
+void Volume::setDensity(int x, int y, int z, float value) { samples[indexOf(x, y, z)] = unorm16(value); }
+
+Volume volumeOfDensities(int sizeX, int sizeY, int sizeZ, const std::vector<float>& densities)
 {
-    return samples.data() + (size_t(x) + size_t(sizeX) * (size_t(y) + size_t(sizeY) * size_t(z)));
+    Volume volume;
+    volume.sizeX = sizeX;
+    volume.sizeY = sizeY;
+    volume.sizeZ = sizeZ;
+    volume.samples.resize(densities.size());
+    std::transform(densities.begin(), densities.end(), volume.samples.begin(), unorm16);
+    return volume;
 }
 
 static bool multipliesWithoutOverflow(size_t a, size_t b, size_t& product)
@@ -92,11 +97,10 @@ size_t voxelCountOf(const Volume& volume)
 {
     size_t slice = 0;
     size_t count = 0;
-    // Bytes per voxel while reading: the 16-bit temporary and the float samples.
     size_t bytes = 0;
     if (!multipliesWithoutOverflow(size_t(volume.sizeX), size_t(volume.sizeY), slice) ||
         !multipliesWithoutOverflow(slice, size_t(volume.sizeZ), count) ||
-        !multipliesWithoutOverflow(count, sizeof(uint16_t) + sizeof(float), bytes))
+        !multipliesWithoutOverflow(count, readBytesPerVoxel, bytes))
         throw ReadFailure("The volume size does not fit the address space.");
     if (!fitsInMemory(bytes))
         throw ReadFailure("The volume needs " + memoryRefusal(bytes) + ".");
@@ -164,60 +168,50 @@ size_t readChunksInParallel(int fd, uint16_t* raw, size_t count, int& failure)
     return samples;
 }
 
-// The whole sample block in one read; a file that ends early leaves zeros behind.
-std::unique_ptr<uint16_t[]> readRawSamples(std::FILE* file, const std::string& path, size_t count)
+// The whole sample block in one read, into the volume's samples; a file that ends early
+// leaves zeros behind.
+void readRawSamples(std::FILE* file, const std::string& path, size_t count, SampleTexels& raw)
 {
-    std::unique_ptr<uint16_t[]> raw(new uint16_t[count]);
+    raw.resize(count);
     // The file is a regular one (openVolumeFile): its chunks can be read at their offsets.
     int failure = 0;
-    const size_t got = readChunksInParallel(fileno(file), raw.get(), count, failure);
+    const size_t got = readChunksInParallel(fileno(file), raw.data(), count, failure);
     errno = failure;
     if (failure != 0)
         throw ReadFailure(systemReason("Cannot read", path));
-    std::fill(raw.get() + got, raw.get() + count, uint16_t(0));
+    std::fill(raw.data() + got, raw.data() + count, uint16_t(0));
     warnOfMissingSamples(path, got, count);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     for (size_t i = 0; i < got; ++i)
         raw[i] = uint16_t((raw[i] >> 8) | (raw[i] << 8));
 #endif
-    return raw;
 }
 
-// s / 4095 in double, saturated at 1, as float: the same for every s above 4095, so a table
-// of 4096 entries gives exactly the quotient's result; beside it the texel of each value.
+// The texel of each 12-bit sample: the same for every sample above 4095.
 struct Normalisation {
-    float table[4096];
     uint16_t texel[4096];
     Normalisation()
     {
-        for (int s = 0; s < 4096; ++s) {
-            double value = s / 4095.0;
-            table[s] = static_cast<float>(value > 1.0 ? 1.0 : value);
-            texel[s] = unorm16(table[s]);
-        }
+        for (unsigned s = 0; s < 4096; ++s)
+            texel[s] = unorm16(densityOfSample(s));
     }
     static unsigned indexOf(uint16_t s) { return s < 4095 ? s : 4095; }
 };
 
-// One pass over the samples writes the floats and, when asked, turns the raw values into the
-// intensity texels in place and folds each row into the brick grid.
-void normaliseSamples(uint16_t* raw, Volume& volume, BrickGridBuilder* bricks)
+// One pass over the samples turns the raw values into the intensity texels in place and, when
+// asked, folds each row into the brick grid.
+void normaliseSamples(Volume& volume, BrickGridBuilder* bricks)
 {
     static const Normalisation normalise;
     const size_t rowLength = size_t(volume.sizeX);
-    float* samples = volume.samples.data();
-    const bool makeTexels = bricks != nullptr;
+    uint16_t* samples = volume.samples.data();
     forEachSlice(
         volume.sizeZ, volume.samples.size(),
         [&](int z) {
             for (int y = 0; y < volume.sizeY; ++y) {
                 const size_t begin = rowLength * (size_t(y) + size_t(volume.sizeY) * size_t(z));
-                for (size_t i = begin; i < begin + rowLength; ++i) {
-                    const unsigned index = Normalisation::indexOf(raw[i]);
-                    samples[i] = normalise.table[index];
-                    if (makeTexels)
-                        raw[i] = normalise.texel[index];
-                }
+                for (size_t i = begin; i < begin + rowLength; ++i)
+                    samples[i] = normalise.texel[Normalisation::indexOf(samples[i])];
                 if (bricks != nullptr)
                     bricks->addRow(y, z, samples + begin);
             }
@@ -235,70 +229,23 @@ void normaliseSamples(uint16_t* raw, Volume& volume, BrickGridBuilder* bricks)
 
 }   // namespace
 
-IntensityTexels intensityTexelsOf(const Volume& volume)
-{
-    IntensityTexels texels;
-    texels.count = volume.samples.size();
-    texels.data.reset(new uint16_t[texels.count]);
-    const size_t slice = size_t(volume.sizeX) * size_t(volume.sizeY);
-    const float* samples = volume.samples.data();
-    uint16_t* out = texels.data.get();
-    forEachSlice(
-        volume.sizeZ, texels.count,
-        [&](int z) {
-            const size_t begin = slice * size_t(z);
-            for (size_t i = begin; i < std::min(begin + slice, texels.count); ++i)
-                out[i] = unorm16(samples[i]);
-        },
-        [](int) {});
-    return texels;
-}
-
 namespace {
 
-// Sizes the samples for count floats. The zeros that resize writes would first touch every page
-// of a fresh buffer on this one thread, which costs more than the whole normalisation; the
-// cores touch the pages first (one write each), so resize only overwrites them.
-void resizeSamples(std::vector<float>& samples, size_t count)
+// The samples read (12 significant bits, already in the volume) become the texels, and the
+// brick grid when outputs are wanted: "- File loaded." and the "Preparing data" lines.
+void prepareInto(Volume& volume, SamplePassOutputs* outputs)
 {
-    samples.reserve(count);
-    float* storage = samples.data();
-    const size_t floatsPerPage = size_t(std::max(1L, sysconf(_SC_PAGESIZE))) / sizeof(float);
-    constexpr size_t chunkFloats = size_t(1) << 22;
-    const size_t chunks = (count + chunkFloats - 1) / chunkFloats;
-    forEachSlice(
-        int(chunks), count,
-        [&](int chunk) {
-            const size_t end = std::min(count, (size_t(chunk) + 1) * chunkFloats);
-            for (size_t i = size_t(chunk) * chunkFloats; i < end; i += floatsPerPage)
-                storage[i] = 0.0f;
-        },
-        [](int) {});
-    samples.resize(count);
-}
-
-// The samples read (12 significant bits) become the floats, and the texels and the brick grid
-// when outputs are wanted: "- File loaded." and the "Preparing data" lines.
-void prepareInto(std::unique_ptr<uint16_t[]> raw, Volume& volume, SamplePassOutputs* outputs)
-{
-    const size_t count = size_t(volume.sizeX) * size_t(volume.sizeY) * size_t(volume.sizeZ);
     std::unique_ptr<BrickGridBuilder> bricks;
     try {
-        resizeSamples(volume.samples, count);
         if (outputs != nullptr)
             bricks.reset(new BrickGridBuilder(volume));
     } catch (const std::bad_alloc&) {
-        throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
-    } catch (const std::length_error&) {
-        throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
+        throw ReadFailure("Not enough memory for " + std::to_string(volume.samples.size()) + " samples.");
     }
     printLine("- File loaded.");
-    normaliseSamples(raw.get(), volume, bricks.get());
-    if (outputs == nullptr)
-        return;
-    bricks->build(outputs->brickGrid);
-    outputs->texels.data = std::move(raw);
-    outputs->texels.count = count;
+    normaliseSamples(volume, bricks.get());
+    if (outputs != nullptr)
+        bricks->build(outputs->brickGrid);
 }
 
 void readInto(
@@ -315,14 +262,15 @@ void readInto(
     readSizes(file.get(), path, volume);
     size_t count = voxelCountOf(volume);
     checkSizes(sizeCheck, volume);
-    std::unique_ptr<uint16_t[]> raw;
     try {
-        raw = readRawSamples(file.get(), path, count);
+        readRawSamples(file.get(), path, count, volume.samples);
     } catch (const std::bad_alloc&) {
+        throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
+    } catch (const std::length_error&) {
         throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
     }
     file.reset();
-    prepareInto(std::move(raw), volume, outputs);
+    prepareInto(volume, outputs);
 }
 
 }   // namespace
@@ -380,6 +328,13 @@ bool prepareVolume(const std::string& path, PreparedSamples read, Volume& volume
         loaded.spacingY = read.spacingY;
         loaded.spacingZ = read.spacingZ;
         loaded.scan = read.scan;
-        prepareInto(std::move(read.samples), loaded, made);
+        const size_t count = size_t(read.sizeX) * size_t(read.sizeY) * size_t(read.sizeZ);
+        try {
+            loaded.samples.assign(read.samples.get(), read.samples.get() + count);
+        } catch (const std::bad_alloc&) {
+            throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
+        }
+        read.samples.reset();
+        prepareInto(loaded, made);
     });
 }

@@ -1,4 +1,4 @@
-// The one scalar volume: float samples in [0, 1], x fastest, then y, then z, and the reader of
+// The one scalar volume: samples in [0, 1], x fastest, then y, then z, and the reader of
 // ".dat" files (three little-endian 16-bit sizes, then 16-bit samples with 12 significant bits).
 // Textures, gradients and the load sequence live in gradients.h and data_set.h.
 #pragma once
@@ -11,11 +11,35 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+// A vector that leaves new elements uninitialised: the cores touch a fresh buffer's pages first,
+// where resize would zero all of them on one thread.
+template <class T> struct UninitialisedAllocator : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The samples as the intensity texture's texels (texels.h): what the graphics card gets, 2 bytes
+// a voxel; densityOfTexel gives the value in [0, 1] that each stands for.
+using SampleTexels = std::vector<uint16_t, UninitialisedAllocator<uint16_t>>;
+
+// The memory a voxel takes while a ".dat" file is read: its sample, read and made a texel in place.
+constexpr size_t readBytesPerVoxel = sizeof(uint16_t);
+
 struct Volume {
-    std::vector<float> samples;
+    SampleTexels samples;
     int32_t sizeX = 1;
     int32_t sizeY = 1;
     int32_t sizeZ = 1;
@@ -27,14 +51,23 @@ struct Volume {
     ScanFacts scan;
 
     Volume()
-        : samples(1, 0.0f)
+        : samples(1, 0)
     {
     }
-    float* sampleAt(int x, int y, int z);
-    const float* sampleAt(int x, int y, int z) const;
-    float* firstSample() { return samples.data(); }
+    size_t indexOf(int x, int y, int z) const
+    {
+        return size_t(x) + size_t(sizeX) * (size_t(y) + size_t(sizeY) * size_t(z));
+    }
+    const uint16_t* texelAt(int x, int y, int z) const { return samples.data() + indexOf(x, y, z); }
+    float density(int x, int y, int z) const;
+    // The texel of value (in [0, 1]) at (x, y, z).
+    void setDensity(int x, int y, int z, float value);
     size_t voxelCount() const { return samples.size(); }
 };
+
+// A volume of the given sizes whose samples are the texels of densities (x fastest), which
+// holds as many.
+Volume volumeOfDensities(int sizeX, int sizeY, int sizeZ, const std::vector<float>& densities);
 
 extern Volume currentVolume;
 
@@ -42,19 +75,8 @@ extern Volume currentVolume;
 // volume cannot be used (for example the largest texture the driver takes).
 using VolumeSizeCheck = std::function<std::string(int sizeX, int sizeY, int sizeZ)>;
 
-// The samples once more as the texels of the intensity texture (see texels.h), made in the same
-// pass as the floats, in the buffer the file was read into.
-struct IntensityTexels {
-    std::unique_ptr<uint16_t[]> data;
-    size_t count = 0;
-};
-
-// The same texels made from the float samples of a volume.
-IntensityTexels intensityTexelsOf(const Volume& volume);
-
-// What the load needs besides the floats, made by the read in its one pass over the samples.
+// What the load needs besides the samples, made by the read in its one pass over them.
 struct SamplePassOutputs {
-    IntensityTexels texels;
     BrickGrid brickGrid;   // as computeBrickGrid makes it
 };
 
@@ -79,7 +101,7 @@ struct PreparedSamples {
 };
 
 // The rest of a ".dat" load for those samples: its console lines from "- Loading file" on, the
-// floats, and the texels and brick grid when outputs are given. Failures as readVolumeFile's.
+// texels, and the brick grid when outputs are given. Failures as readVolumeFile's.
 bool prepareVolume(const std::string& path, PreparedSamples read, Volume& volume,
     std::string* error = nullptr, SamplePassOutputs* outputs = nullptr);
 

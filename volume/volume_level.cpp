@@ -1,6 +1,7 @@
 #include "volume/volume_level.h"
 
 #include "volume/slice_worker.h"
+#include "volume/texels.h"
 #include "volume/texture_budget.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ Volume halvedVolume(const Volume& volume)
     coarse.spacingX = volume.spacingX;
     coarse.spacingY = volume.spacingY;
     coarse.spacingZ = volume.spacingZ;
-    coarse.samples.assign(size_t(coarse.sizeX) * size_t(coarse.sizeY) * size_t(coarse.sizeZ), 0.0f);
+    coarse.samples.resize(size_t(coarse.sizeX) * size_t(coarse.sizeY) * size_t(coarse.sizeZ));
     const bool halvesX = coarse.sizeX != volume.sizeX, halvesY = coarse.sizeY != volume.sizeY,
                halvesZ = coarse.sizeZ != volume.sizeZ;
     forEachSlice(
@@ -37,14 +38,14 @@ Volume halvedVolume(const Volume& volume)
             const Pair zs(z, volume.sizeZ, halvesZ);
             for (int y = 0; y < coarse.sizeY; ++y) {
                 const Pair ys(y, volume.sizeY, halvesY);
-                float* out = coarse.sampleAt(0, y, z);
+                uint16_t* out = coarse.samples.data() + coarse.indexOf(0, y, z);
                 for (int x = 0; x < coarse.sizeX; ++x) {
                     const Pair xs(x, volume.sizeX, halvesX);
                     float sum = 0.0f;
                     for (int sz : {zs.first, zs.second})
                         for (int sy : {ys.first, ys.second})
-                            sum += *volume.sampleAt(xs.first, sy, sz) + *volume.sampleAt(xs.second, sy, sz);
-                    out[x] = sum * 0.125f;
+                            sum += volume.density(xs.first, sy, sz) + volume.density(xs.second, sy, sz);
+                    out[x] = unorm16(sum * 0.125f);
                 }
             }
         },

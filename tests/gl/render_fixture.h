@@ -266,14 +266,14 @@ protected:
         currentVolume.sizeY = sizeY;
         currentVolume.sizeZ = sizeZ;
         currentVolume.spacingX = currentVolume.spacingY = currentVolume.spacingZ = 1.0f;
-        currentVolume.samples = std::move(samples);
+        currentVolume.samples = volumeOfDensities(sizeX, sizeY, sizeZ, samples).samples;
         renderState.sliceCountX = sizeX;
         renderState.sliceCountY = sizeY;
         renderState.sliceCountZ = sizeZ;
         rayCaster->grid = volumeGridOf(currentVolume);
-        upload3D(textureUnit::intensity, volumeTexture(), intensityInternalFormat, GL_LUMINANCE,
-            currentVolume.samples.data());
-        std::vector<float> packed = packedGradients();
+        // The floats themselves: the driver makes the same texels of them.
+        upload3D(textureUnit::intensity, volumeTexture(), intensityInternalFormat, GL_LUMINANCE, samples.data());
+        std::vector<float> packed = packedGradients(samples);
         upload3D(textureUnit::gradients, gradientsTexture(), gradientInternalFormat, GL_RGBA, packed.data());
         computeBrickGrid(currentVolume, brickGrid);
         uploadSkipTable(brickGrid, lookupTable().data(), lookupTexelCount);
@@ -560,10 +560,10 @@ private:
         clampTextureToEdge(GL_TEXTURE_3D);
     }
 
-    static std::vector<float> packedGradients()
+    static std::vector<float> packedGradients(const std::vector<float>& samples)
     {
         const Volume& v = currentVolume;
-        std::vector<float> out(v.samples.size() * 4);
+        std::vector<float> out(samples.size() * 4);
         const int size[3] = {v.sizeX, v.sizeY, v.sizeZ};
         const size_t stride[3] = {1, size_t(v.sizeX), size_t(v.sizeX) * v.sizeY};
         for (int z = 0; z < v.sizeZ; ++z)
@@ -575,10 +575,10 @@ private:
                         size_t up = at[axis] + 1 < size[axis] ? i + stride[axis] : i;
                         size_t down = at[axis] > 0 ? i - stride[axis] : i;
                         float span = float((up != i) + (down != i));
-                        float g = span > 0 ? (v.samples[up] - v.samples[down]) / span : 0.0f;
+                        float g = span > 0 ? (samples[up] - samples[down]) / span : 0.0f;
                         out[i * 4 + axis] = (g + 1.0f) * 0.5f;
                     }
-                    out[i * 4 + 3] = v.samples[i];
+                    out[i * 4 + 3] = samples[i];
                 }
         return out;
     }

@@ -71,7 +71,7 @@ TEST_F(RenderReading, TheWindowMapsTheSlicesDensitiesAndItsResetRestoresThePictu
             int voxel[3];
             if (!voxelAt(x, viewSize / 2, voxel))
                 continue;
-            const float density = *currentVolume.sampleAt(voxel[0], voxel[1], voxel[2]);
+            const float density = currentVolume.density(voxel[0], voxel[1], voxel[2]);
             EXPECT_NEAR(image.grey(x, viewSize / 2), windowedGrey(density, w), 1.0f) << x;
             ++checked;
         }
@@ -134,7 +134,7 @@ TEST_F(RenderReading, ThePointersVoxelIsTheOneDrawnUnderIt)
                     int voxel[3];
                     if (!voxelAt(x, row, voxel))
                         continue;
-                    const float density = *currentVolume.sampleAt(voxel[0], voxel[1], voxel[2]);
+                    const float density = currentVolume.density(voxel[0], voxel[1], voxel[2]);
                     EXPECT_NEAR(image.grey(x, row), density * 255.0f, 1.0f) << x << ", " << row;
                     ++checked;
                 }

@@ -6,6 +6,7 @@
 #include "transfer/color_chooser.h"
 #include "transfer/transfer_function_editor.h"
 #include "transfer/transfer_window.h"
+#include "volume/texels.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
@@ -22,11 +23,11 @@ namespace {
 // Background, a full block of bins 148 .. 152 and a thin ramp elsewhere.
 void fillVolume()
 {
-    currentVolume.samples.assign(20000, 0.0f);
+    currentVolume.samples.assign(20000, 0);
     for (int bin = 148; bin <= 152; ++bin)
-        currentVolume.samples.insert(currentVolume.samples.end(), 400, (bin + 0.5f) / 320.0f);
+        currentVolume.samples.insert(currentVolume.samples.end(), 400, unorm16((bin + 0.5f) / 320.0f));
     for (int bin = 200; bin < 300; ++bin)
-        currentVolume.samples.insert(currentVolume.samples.end(), bin - 199, (bin + 0.5f) / 320.0f);
+        currentVolume.samples.insert(currentVolume.samples.end(), bin - 199, unorm16((bin + 0.5f) / 320.0f));
     currentVolume.sizeX = static_cast<int>(currentVolume.samples.size());
     currentVolume.sizeY = currentVolume.sizeZ = 1;
 }

@@ -10,11 +10,13 @@
 #include "volume/brick_grid.h"
 #include "volume/data_set.h"
 #include "volume/gradients.h"
+#include "volume/texels.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -163,9 +165,11 @@ TEST_F(VolumeLoadOutputTest, ConsoleAndTexturesAreTheOnesTheFloatUploadGives)
         const std::vector<uint16_t> gradientTexels =
             readBack(GL_TEXTURE4_ARB, gradientTexture, GL_RGBA, 4 * voxels);
 
+        std::vector<float> densities(voxels);
+        std::transform(volume.samples.begin(), volume.samples.end(), densities.begin(), densityOfTexel);
         EXPECT_EQ(mismatches(intensity,
-                      driverTexels(GL_TEXTURE0_ARB, intensityInternalFormat, GL_LUMINANCE,
-                          volume.samples.data(), volume, GL_LUMINANCE, voxels)),
+                      driverTexels(GL_TEXTURE0_ARB, intensityInternalFormat, GL_LUMINANCE, densities.data(),
+                          volume, GL_LUMINANCE, voxels)),
             0u);
         BrickGrid bricks;
         computeBrickGrid(volume, bricks);

@@ -181,11 +181,11 @@ TEST_F(VolumeTexturesTest, LoadCreatesBothTexturesOfTheVolumeSizeAndReplacesThem
     glActiveTextureARB(GL_TEXTURE0_ARB);
     glGetTexImage(GL_TEXTURE_3D, 0, GL_LUMINANCE, GL_FLOAT, ramp.data());
     for (int x = 0; x < 20; ++x)
-        EXPECT_NEAR(ramp[x + 20 * (5 + 10 * 3)], *currentVolume.sampleAt(x, 5, 3), texel) << x;
+        EXPECT_NEAR(ramp[x + 20 * (5 + 10 * 3)], currentVolume.density(x, 5, 3), texel) << x;
     std::vector<float> rgb(20 * 10 * 6 * 3);
     glActiveTextureARB(GL_TEXTURE4_ARB);
     glGetTexImage(GL_TEXTURE_3D, 0, GL_RGB, GL_FLOAT, rgb.data());
-    const float slope = (*currentVolume.sampleAt(8, 0, 0) - *currentVolume.sampleAt(6, 0, 0)) / 2;
+    const float slope = (currentVolume.density(8, 0, 0) - currentVolume.density(6, 0, 0)) / 2;
     EXPECT_NEAR(rgb[3 * 7], (1.0f + slope) * 0.5f, texel);   // x slope of the ramp
     EXPECT_NEAR(rgb[3 * 7 + 1], 0.5f, texel);
 }
@@ -195,7 +195,7 @@ TEST_F(VolumeTexturesTest, BadFileAfterAGoodOneChangesNothing)
     std::string good = shapeFile("good.dat", VolumeShape::HalfBox, 16, 8, 4);
     ASSERT_TRUE(load(good));
     const GLuint intensity = intensityTexture, gradient = gradientTexture;
-    const std::vector<float> samples = currentVolume.samples;
+    const SampleTexels samples = currentVolume.samples;
     const std::string flat = shapeFile("flat.dat", VolumeShape::Ball, 16, 8, 1);
     for (const std::string& bad : {(dir / "missing.dat").string(), flat}) {
         SCOPED_TRACE(bad);
@@ -291,24 +291,24 @@ TEST_F(VolumeTexturesTest, TheTextureBudgetChoosesTheGradientsAndTheLevel)
 }
 
 // A header whose samples fit the memory available now but not together with their texture
-// (8 bytes per voxel: the floats, the read's buffer and the intensity texels; a gradient texture
-// is only made where it fits) is refused before any sample is read, with the earlier volume
-// kept; the memory is named before the driver's limits.
+// (intensityLoadBytesPerVoxel: the samples and the intensity texels; a gradient texture is only
+// made where it fits) is refused before any sample is read, with the earlier volume kept; the
+// memory is named before the driver's limits.
 TEST_F(VolumeTexturesTest, VolumeWhoseTextureWouldNotFitIsRefusedBeforeReading)
 {
     const double available = double(availableMemoryBytes());
     ASSERT_GT(available, 0.0);
-    // 1.15 times the memory with the texture; then the samples alone need 0.86 times it.
-    const int side = int(std::ceil(std::cbrt(1.15 * available / 8.0)));
+    // 1.15 times the memory with the texture; then the samples alone need about half of it.
+    const int side = int(std::ceil(std::cbrt(1.15 * available / double(intensityLoadBytesPerVoxel))));
     ASSERT_TRUE(load(shapeFile("good.dat", VolumeShape::HalfBox, 16, 8, 4)));
-    const std::vector<float> samples = currentVolume.samples;
+    const SampleTexels samples = currentVolume.samples;
 
     const std::string path = (dir / "cube.dat").string();
     const char low = char(side & 0xff), high = char(side >> 8);
     std::ofstream(path, std::ios::binary) << std::string{low, high, low, high, low, high};
     std::string out, err;
     EXPECT_FALSE(load(path, &out, &err));
-    const size_t bytes = size_t(side) * size_t(side) * size_t(side) * 8;
+    const size_t bytes = size_t(side) * size_t(side) * size_t(side) * intensityLoadBytesPerVoxel;
     const std::string reason = "The volume and its texture need " + std::to_string(bytes >> 20) +
         " MB, more than the memory available now.";
     EXPECT_EQ(err, "+ Error loading file.\n+ " + reason + "\n\n") << "no warning of missing samples";
@@ -353,7 +353,7 @@ TEST_F(VolumeTexturesTest, WithoutThreeDTexturesTheMiddleSliceIsShown)
     EXPECT_EQ(height, 20);
     std::vector<float> texels(40 * 20);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_FLOAT, texels.data());
-    EXPECT_EQ(texels[20 + 40 * 10], *currentVolume.sampleAt(20, 10, 5));
+    EXPECT_EQ(texels[20 + 40 * 10], currentVolume.density(20, 10, 5));
     EXPECT_EQ(texels[0], 0.0f);
     // No gradient texture is defined in the fallback.
     EXPECT_EQ(boundTexture3D(GL_TEXTURE4_ARB).bound, 0);

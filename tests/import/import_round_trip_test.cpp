@@ -213,7 +213,7 @@ TEST_P(Converts, TheSamplesAndSpacingTheViewerLoads)
                 const int sample = uint8_t(dat[6 + 2 * index]) | (uint8_t(dat[7 + 2 * index]) << 8);
                 ASSERT_NEAR(sample, expected, 1)
                     << "voxel " << x << " " << y << " " << z;   // float32 rounding
-                EXPECT_FLOAT_EQ(*volume.sampleAt(x, y, z), float(sample / 4095.0));
+                EXPECT_FLOAT_EQ(volume.density(x, y, z), float(sample / 4095.0));
             }
     EXPECT_EQ(volume.spacingX, 0.8f);
     EXPECT_EQ(volume.spacingY, 1.25f);

@@ -11,10 +11,10 @@ inline Volume makeVolume(int sx, int sy, int sz, const std::function<float(int, 
     volume.sizeX = sx;
     volume.sizeY = sy;
     volume.sizeZ = sz;
-    volume.samples.assign(size_t(sx) * sy * sz, 0.0f);
+    volume.samples.assign(size_t(sx) * sy * sz, 0);
     for (int z = 0; z < sz; ++z)
         for (int y = 0; y < sy; ++y)
             for (int x = 0; x < sx; ++x)
-                *volume.sampleAt(x, y, z) = value(x, y, z);
+                volume.setDensity(x, y, z, value(x, y, z));
     return volume;
 }

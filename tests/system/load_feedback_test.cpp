@@ -45,7 +45,7 @@ TEST(LoadFeedback, ProgressIsDrawnInTheWindowWhileALargeVolumeLoads)
     AppRun app({}, false);
     app.useLiveScreen();
     // Large enough that the load, spread over the cores, lasts several progress pictures.
-    const int size = 400;
+    const int size = 512;
     ASSERT_TRUE(writeShapeFile(app.path("big.dat"), VolumeShape::Ball, size, size, size));
     app.start();
     PanelRun panel{app};

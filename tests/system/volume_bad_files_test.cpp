@@ -69,16 +69,16 @@ const std::string nrrdReason = notAVolume("nrrd.dat", "an NRRD file");
 const std::string dicomReason = notAVolume("dicom.dat", "a DICOM file");
 const std::string gzipReason = notAVolume("gzip.dat", "gzip-compressed");
 
-// 65535^3 samples need (2 + 4) bytes each while reading: far more than any machine has.
+// 65535^3 samples need readBytesPerVoxel each while reading: far more than any machine has.
 const std::string hugeReason = "The volume needs " +
-    std::to_string((65535ull * 65535ull * 65535ull * 6ull) >> 20) +
+    std::to_string((65535ull * 65535ull * 65535ull * readBytesPerVoxel) >> 20) +
     " MB, more than the memory available now.";
 
-// A 6-byte header claiming twice the memory available now (1600 cubed on a 24 GB machine).
+// A 6-byte header claiming twice the memory available now (about 2900 cubed on a 24 GB machine).
 const int sideBeyondMemory =
-    std::clamp(int(std::ceil(std::cbrt(2.0 * double(availableMemoryBytes()) / 6.0))), 2, 65535);
+    std::clamp(int(std::ceil(std::cbrt(2.0 * double(availableMemoryBytes()) / double(readBytesPerVoxel)))), 2, 65535);
 const std::string beyondMemoryReason = "The volume needs " +
-    std::to_string((size_t(sideBeyondMemory) * sideBeyondMemory * sideBeyondMemory * 6) >> 20) +
+    std::to_string((size_t(sideBeyondMemory) * sideBeyondMemory * sideBeyondMemory * readBytesPerVoxel) >> 20) +
     " MB, more than the memory available now.";
 
 void cubeHeader(const std::string& path)

@@ -1,5 +1,6 @@
 #include "transfer/transfer_function.h"
 #include "transfer/transfer_function_editor.h"
+#include "volume/texels.h"
 #include "volume/volume.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ Volume volumeOf(const std::vector<std::pair<float, int>>& samples)
     Volume v;
     v.samples.clear();
     for (const auto& s : samples)
-        v.samples.insert(v.samples.end(), s.second, s.first);
+        v.samples.insert(v.samples.end(), s.second, unorm16(s.first));
     v.sizeX = static_cast<int>(v.samples.size());
     return v;
 }
@@ -155,7 +156,7 @@ void expectHeightsInUnitRange(const Histogram& h)
 TEST(TransferHistogram, BackgroundBinIsCountedButNeitherDrawnNorScaling)
 {
     const Histogram h = histogramOf(
-        volumeOf({{0.0f, 1000}, {0.001f, 500}, {0.5f, 50}, {0.25f, 5}, {1.0f, 1}, {0.75f, 1}, {0.999f, 2}}));
+        volumeOf({{0.0f, 1000}, {0.001f, 500}, {0.5f, 50}, {0.25f, 5}, {1.0f, 1}, {0.752f, 1}, {0.999f, 2}}));
     EXPECT_EQ(h.counts[0], 1500);
     EXPECT_EQ(h.values[0], 0.0f);
     EXPECT_EQ(h.maxCount, 50);
@@ -204,7 +205,7 @@ TEST(TransferHistogram, LargeVolumeCountsEverySampleOnceOverAllItsChunks)
     volume.sizeX = int(count);
     volume.samples.resize(count);
     for (size_t i = 0; i < count; ++i)
-        volume.samples[i] = (float(i % 320) + 0.5f) / 320.0f;
+        volume.samples[i] = unorm16((float(i % 320) + 0.5f) / 320.0f);
     const Histogram h = histogramOf(volume);
     for (int bin = 0; bin < 320; ++bin)
         EXPECT_EQ(h.counts[bin], int(count / 320 + (size_t(bin) < count % 320 ? 1 : 0))) << bin;

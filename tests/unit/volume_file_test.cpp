@@ -1,4 +1,5 @@
 #include "tools/volume_shapes.h"
+#include "volume/texels.h"
 #include "volume/volume.h"
 
 #include "tests/support/ordinary_user.h"
@@ -68,13 +69,15 @@ TEST_F(VolumeFileTest, NormalisesTwelveBitsWithSaturation)
     ASSERT_EQ(volume.voxelCount(), raw.size());
     for (size_t i = 0; i < raw.size(); ++i) {
         double quotient = raw[i] / 4095.0;
-        EXPECT_EQ(volume.samples[i], static_cast<float>(quotient > 1.0 ? 1.0 : quotient)) << raw[i];
+        const float density = static_cast<float>(quotient > 1.0 ? 1.0 : quotient);
+        EXPECT_EQ(volume.samples[i], unorm16(density)) << raw[i];   // the texel the card gets
+        EXPECT_EQ(densityOfTexel(volume.samples[i]), density) << raw[i];
     }
-    EXPECT_EQ(volume.samples[0], 0.0f);
-    EXPECT_EQ(volume.samples[1], 1.0f);
-    EXPECT_FLOAT_EQ(volume.samples[2], 0.50012213f);
-    EXPECT_EQ(volume.samples[3], 1.0f);
-    EXPECT_EQ(volume.samples[4], 1.0f);
+    EXPECT_EQ(volume.samples[0], 0);
+    EXPECT_EQ(volume.samples[1], 65535);
+    EXPECT_FLOAT_EQ(densityOfTexel(volume.samples[2]), 0.50012213f);
+    EXPECT_EQ(volume.samples[3], 65535);
+    EXPECT_EQ(volume.samples[4], 65535);
 }
 
 TEST_F(VolumeFileTest, PrintsTheLoadLinesAndOneReportPerSlice)
@@ -111,7 +114,7 @@ TEST_F(VolumeFileTest, LargeFileIsNormalisedWholeAndReportsEverySliceInOrder)
     EXPECT_EQ(printed, expected + "\n- Data prepared.\n");
     size_t mismatches = 0;
     for (size_t i = 0; i < raw.size(); ++i)
-        mismatches += volume.samples[i] != static_cast<float>(std::min(1.0, raw[i] / 4095.0));
+        mismatches += densityOfTexel(volume.samples[i]) != static_cast<float>(std::min(1.0, raw[i] / 4095.0));
     EXPECT_EQ(mismatches, 0u);
 }
 
@@ -121,11 +124,11 @@ TEST_F(VolumeFileTest, VoxelOrderIsXFastestThenYThenZ)
     for (size_t i = 0; i < raw.size(); ++i)
         raw[i] = uint16_t(i);
     Volume volume = readQuietly(write("order.dat", 3, 4, 5, raw));
-    EXPECT_EQ(*volume.sampleAt(2, 3, 4), static_cast<float>((2 + 3 * (3 + 4 * 4)) / 4095.0));
-    EXPECT_EQ(*volume.sampleAt(1, 0, 0), static_cast<float>(1 / 4095.0));
-    EXPECT_EQ(*volume.sampleAt(0, 1, 0), static_cast<float>(3 / 4095.0));
-    EXPECT_EQ(*volume.sampleAt(0, 0, 1), static_cast<float>(12 / 4095.0));
-    EXPECT_EQ(volume.firstSample(), volume.samples.data());
+    EXPECT_EQ(volume.density(2, 3, 4), static_cast<float>((2 + 3 * (3 + 4 * 4)) / 4095.0));
+    EXPECT_EQ(volume.density(1, 0, 0), static_cast<float>(1 / 4095.0));
+    EXPECT_EQ(volume.density(0, 1, 0), static_cast<float>(3 / 4095.0));
+    EXPECT_EQ(volume.density(0, 0, 1), static_cast<float>(12 / 4095.0));
+    EXPECT_EQ(volume.texelAt(0, 0, 0), volume.samples.data());
 }
 
 TEST_F(VolumeFileTest, TrailingBytesAreIgnoredAndMissingSamplesAreZero)
@@ -142,7 +145,7 @@ TEST_F(VolumeFileTest, TrailingBytesAreIgnoredAndMissingSamplesAreZero)
     Volume truncated = readQuietly(write("short.dat", 4, 3, 2, shorter));
     ASSERT_EQ(truncated.voxelCount(), raw.size());
     for (size_t i = 0; i < raw.size(); ++i)
-        EXPECT_EQ(truncated.samples[i], i < raw.size() - 4 ? exact.samples[i] : 0.0f) << i;
+        EXPECT_EQ(truncated.samples[i], i < raw.size() - 4 ? exact.samples[i] : 0) << i;
 
     // An odd byte at the end is half a sample: dropped, the sample stays 0.
     std::ifstream in(write("odd.dat", 4, 3, 2, shorter), std::ios::binary);
@@ -159,21 +162,21 @@ TEST_F(VolumeFileTest, SmallerVolumeAfterLargerOneHasExactlyItsSamples)
     ASSERT_TRUE(readVolumeFile(write("small.dat", 8, 4, 2, std::vector<uint16_t>(64, 4095)), volume));
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(volume.voxelCount(), 64u);
-    EXPECT_EQ(volume.samples, std::vector<float>(64, 1.0f));
+    EXPECT_EQ(volume.samples, SampleTexels(64, 65535));
     EXPECT_EQ(volume.sizeX, 8);
     EXPECT_EQ(volume.sizeY, 4);
     EXPECT_EQ(volume.sizeZ, 2);
 }
 
-// The side of the smallest cube whose samples need (2 + 4 bytes each while reading) twice the
+// The side of the smallest cube whose samples need (readBytesPerVoxel each while reading) twice the
 // memory available now.
 static int cubeBeyondMemory()
 {
-    const double voxels = 2.0 * double(availableMemoryBytes()) / 6.0;
+    const double voxels = 2.0 * double(availableMemoryBytes()) / double(readBytesPerVoxel);
     return std::clamp(int(std::ceil(std::cbrt(voxels))), 2, 65535);
 }
 
-static size_t bytesOfCube(int side) { return size_t(side) * size_t(side) * size_t(side) * 6; }
+static size_t bytesOfCube(int side) { return size_t(side) * size_t(side) * size_t(side) * readBytesPerVoxel; }
 
 static std::string cubeHeader(int side)
 {
@@ -359,7 +362,7 @@ TEST(VolumeMemory, CheckIsAgainstTheMemoryAvailableNow)
 }
 
 // What the read makes for the load in its pass over the samples: the brick grid exactly as a pass
-// of its own over the floats gives it, and the intensity texels of the floats.
+// of its own over the samples gives it.
 TEST_F(VolumeFileTest, TheReadsBrickGridAndTexelsAreThoseOfItsSamples)
 {
     struct Case {
@@ -396,9 +399,5 @@ TEST_F(VolumeFileTest, TheReadsBrickGridAndTexelsAreThoseOfItsSamples)
         EXPECT_EQ(made.brickGrid.countY, expected.countY);
         EXPECT_EQ(made.brickGrid.countZ, expected.countZ);
         EXPECT_EQ(made.brickGrid.levels, expected.levels);
-        ASSERT_EQ(made.texels.count, volume.voxelCount());
-        const IntensityTexels fromFloats = intensityTexelsOf(volume);
-        EXPECT_TRUE(std::equal(
-            made.texels.data.get(), made.texels.data.get() + made.texels.count, fromFloats.data.get()));
     }
 }

@@ -35,6 +35,10 @@ TEST(VolumeGradients, ConstantVolumeIsHalfEverywhere)
     EXPECT_EQ(gradientsOf(volume), std::vector<float>(3 * 60, 0.5f));
 }
 
+// The samples are held as 16-bit texels: a density within half of 1 / 65535 of the one given, a
+// difference of two within one step, half of it packed.
+const float texelStep = 1.0f / 65535.0f;
+
 TEST(VolumeGradients, RampGivesTheSameSlopeAtFacesAndInside)
 {
     // Along each axis in turn: the faces use one-sided differences, the inside halved central
@@ -53,8 +57,8 @@ TEST(VolumeGradients, RampGivesTheSameSlopeAtFacesAndInside)
             for (int y = 0; y < sizes[1]; ++y)
                 for (int x = 0; x < sizes[0]; ++x)
                     for (int a = 0; a < 3; ++a)
-                        EXPECT_FLOAT_EQ(
-                            component(g, volume, x, y, z, a), a == axis ? (1.0f + step) * 0.5f : 0.5f)
+                        EXPECT_NEAR(component(g, volume, x, y, z, a),
+                            a == axis ? (1.0f + step) * 0.5f : 0.5f, texelStep)
                             << x << "," << y << "," << z;
     }
 }
@@ -69,12 +73,12 @@ TEST(VolumeGradients, StepIsSeenByItsTwoNeighboursOnly)
 
 TEST(VolumeGradients, TwoSamplesUseTheOneSidedDifferenceTwice)
 {
-    Volume volume = makeVolume(2, 2, 2, [](int x, int y, int z) { return 0.25f * x + 0.5f * y + 1.0f * z; });
+    Volume volume = makeVolume(2, 2, 2, [](int x, int y, int z) { return 0.125f * x + 0.25f * y + 0.5f * z; });
     std::vector<float> g = gradientsOf(volume);
     for (size_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(g[3 * i], (0.25f + 1.0f) * 0.5f);
-        EXPECT_EQ(g[3 * i + 1], (0.5f + 1.0f) * 0.5f);
-        EXPECT_EQ(g[3 * i + 2], 1.0f);
+        EXPECT_NEAR(g[3 * i], (0.125f + 1.0f) * 0.5f, texelStep);
+        EXPECT_NEAR(g[3 * i + 1], (0.25f + 1.0f) * 0.5f, texelStep);
+        EXPECT_NEAR(g[3 * i + 2], (0.5f + 1.0f) * 0.5f, texelStep);
     }
 }
 
@@ -114,10 +118,10 @@ TEST(VolumeGradients, LargeVolumeMatchesTheRuleOnEverySliceAndPrintsInOrder)
     std::string printed;
     std::vector<float> g = gradientsOf(volume, &printed);
     auto rule = [&](int c, int n, size_t i, size_t stride) {
-        const float* v = volume.samples.data();
-        float d = c == 0 ? v[i + stride] - v[i]
-            : c == n - 1 ? v[i] - v[i - stride]
-                         : (v[i + stride] - v[i - stride]) * 0.5f;
+        auto v = [&](size_t at) { return densityOfTexel(volume.samples[at]); };
+        float d = c == 0 ? v(i + stride) - v(i)
+            : c == n - 1 ? v(i) - v(i - stride)
+                         : (v(i + stride) - v(i - stride)) * 0.5f;
         return (d + 1.0f) * 0.5f;
     };
     size_t mismatches = 0;
@@ -152,7 +156,7 @@ TEST(VolumeGradients, TexelsAreTheSixteenBitFormOfThePackedFloatsAndTheDensity)
                 for (int axis = 0; axis < 3; ++axis)
                     EXPECT_EQ(texel[axis], unorm16(component(g, volume, x, y, z, axis)))
                         << x << "," << y << "," << z << " axis " << axis;
-                EXPECT_EQ(texel[3], unorm16(*volume.sampleAt(x, y, z))) << x << "," << y << "," << z;
+                EXPECT_EQ(texel[3], *volume.texelAt(x, y, z)) << x << "," << y << "," << z;
             }
     }
 }
@@ -192,7 +196,8 @@ TEST(VolumeGradients, LargestGradientIsPerBoxUnitAndFollowsTheSpacing)
         volume.spacingX = c.spacing[0];
         volume.spacingY = c.spacing[1];
         volume.spacingZ = c.spacing[2];
-        EXPECT_NEAR(largestGradient(volume), c.expected, 1e-4f);
+        // A slope of 0.005 a voxel held to 1 / 65535 of the range: about a tenth of a per cent.
+        EXPECT_NEAR(largestGradient(volume), c.expected, 1e-3f);
     }
     EXPECT_EQ(largestGradient(Volume()), 0.0f);
 }
