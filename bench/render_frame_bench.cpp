@@ -183,7 +183,7 @@ bool uploadGeneratedVolume(const std::string& name)
         addScannerNoise(raw);
     currentVolume.samples.resize(raw.size());
     for (size_t i = 0; i < raw.size(); ++i)
-        currentVolume.samples[i] = unorm16(densityOfSample(raw[i]));
+        currentVolume.samples[i] = texelOfSample(raw[i]);
     std::vector<uint16_t>().swap(raw);
     currentVolume.sizeX = size[0];
     currentVolume.sizeY = size[1];

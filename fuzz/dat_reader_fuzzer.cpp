@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const std::vector<bool> sampleTexels = [] {
         std::vector<bool> made(65536, false);
         for (unsigned s = 0; s < 4096; ++s)
-            made[unorm16(densityOfSample(s))] = true;
+            made[texelOfSample(s)] = true;
         return made;
     }();
     for (uint16_t texel : volume.samples)

@@ -64,17 +64,31 @@ struct Span {
     }
 };
 
+// The densities of row[span.first .. span.last]: the smallest and largest texel, each decoded
+// once (densityOfTexel keeps the texels' order).
+struct TexelRange {
+    float low, high;
+};
+
+TexelRange rangeOfTexels(const uint16_t* row, const Span& span)
+{
+    uint16_t low = 65535, high = 0;
+    for (int x = span.first; x <= span.last; ++x) {
+        low = std::min(low, row[x]);
+        high = std::max(high, row[x]);
+    }
+    return {densityOfTexel(low), densityOfTexel(high)};
+}
+
 void computeBrick(const Volume& volume, BrickGrid& grid, int bx, int by, int bz)
 {
     const Span sx(bx, volume.sizeX), sy(by, volume.sizeY), sz(bz, volume.sizeZ);
     float lo = 1.0f, hi = 0.0f;
     for (int z = sz.first; z <= sz.last; ++z)
         for (int y = sy.first; y <= sy.last; ++y) {
-            const uint16_t* row = volume.texelAt(0, y, z);
-            for (int x = sx.first; x <= sx.last; ++x) {
-                lo = std::min(lo, densityOfTexel(row[x]));
-                hi = std::max(hi, densityOfTexel(row[x]));
-            }
+            const TexelRange range = rangeOfTexels(volume.texelAt(0, y, z), sx);
+            lo = std::min(lo, range.low);
+            hi = std::max(hi, range.high);
         }
     storeRange(grid, bx, by, bz, lo, hi);
 }
@@ -143,12 +157,9 @@ void BrickGridBuilder::addRow(int y, int z, const uint16_t* row)
         ++last;
     for (int bx = 0; bx < countX; ++bx) {
         const Span sx(bx, sizeX);
-        // Started and combined as computeBrick does, so that the result is the same to the bit.
-        float lo = 1.0f, hi = 0.0f;
-        for (int x = sx.first; x <= sx.last; ++x) {
-            lo = std::min(lo, densityOfTexel(row[x]));
-            hi = std::max(hi, densityOfTexel(row[x]));
-        }
+        // Combined as computeBrick does, so that the result is the same to the bit.
+        const TexelRange range = rangeOfTexels(row, sx);
+        const float lo = range.low, hi = range.high;
         for (int by = first; by <= last; ++by) {
             const size_t at = column(z, by, bx);
             low[at] = std::min(low[at], lo);

@@ -481,7 +481,7 @@ void uploadGradientTexture()
 }
 
 // With a gradient texture, a load at its peak holds its four-channel texels too.
-constexpr size_t gradientLoadBytesPerVoxel = 2 * sizeof(uint16_t) + gradientTexelChannels * sizeof(uint16_t);
+constexpr size_t gradientLoadBytesPerVoxel = intensityLoadBytesPerVoxel + gradientTexelChannels * sizeof(uint16_t);
 
 // Whether the driver can make a 3D texture of this storage size and format, asked through the
 // proxy target, which allocates nothing.

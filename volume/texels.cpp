@@ -8,7 +8,7 @@ std::array<float, 65536> makeTexelDensities()
     for (size_t t = 0; t < table.size(); ++t)
         table[t] = float(t) / 65535.0f;
     for (unsigned s = 0; s < 4096; ++s)
-        table[unorm16(densityOfSample(s))] = densityOfSample(s);
+        table[texelOfSample(s)] = densityOfSample(s);
     return table;
 }
 

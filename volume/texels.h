@@ -43,3 +43,6 @@ inline float densityOfSample(unsigned s)
     const double value = s / 4095.0;
     return static_cast<float>(value > 1.0 ? 1.0 : value);
 }
+
+// The texel the load makes of a 12-bit sample.
+inline uint16_t texelOfSample(unsigned s) { return unorm16(densityOfSample(s)); }

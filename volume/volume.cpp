@@ -49,6 +49,11 @@ struct ReadFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+ReadFailure outOfMemory(size_t samples)
+{
+    return ReadFailure("Not enough memory for " + std::to_string(samples) + " samples.");
+}
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -193,7 +198,7 @@ struct Normalisation {
     Normalisation()
     {
         for (unsigned s = 0; s < 4096; ++s)
-            texel[s] = unorm16(densityOfSample(s));
+            texel[s] = texelOfSample(s);
     }
     static unsigned indexOf(uint16_t s) { return s < 4095 ? s : 4095; }
 };
@@ -240,7 +245,7 @@ void prepareInto(Volume& volume, SamplePassOutputs* outputs)
         if (outputs != nullptr)
             bricks.reset(new BrickGridBuilder(volume));
     } catch (const std::bad_alloc&) {
-        throw ReadFailure("Not enough memory for " + std::to_string(volume.samples.size()) + " samples.");
+        throw outOfMemory(volume.samples.size());
     }
     printLine("- File loaded.");
     normaliseSamples(volume, bricks.get());
@@ -265,9 +270,9 @@ void readInto(
     try {
         readRawSamples(file.get(), path, count, volume.samples);
     } catch (const std::bad_alloc&) {
-        throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
+        throw outOfMemory(count);
     } catch (const std::length_error&) {
-        throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
+        throw outOfMemory(count);
     }
     file.reset();
     prepareInto(volume, outputs);
@@ -332,7 +337,7 @@ bool prepareVolume(const std::string& path, PreparedSamples read, Volume& volume
         try {
             loaded.samples.assign(read.samples.get(), read.samples.get() + count);
         } catch (const std::bad_alloc&) {
-            throw ReadFailure("Not enough memory for " + std::to_string(count) + " samples.");
+            throw outOfMemory(count);
         }
         read.samples.reset();
         prepareInto(loaded, made);

@@ -363,7 +363,7 @@ TEST(VolumeMemory, CheckIsAgainstTheMemoryAvailableNow)
 
 // What the read makes for the load in its pass over the samples: the brick grid exactly as a pass
 // of its own over the samples gives it.
-TEST_F(VolumeFileTest, TheReadsBrickGridAndTexelsAreThoseOfItsSamples)
+TEST_F(VolumeFileTest, TheReadsBrickGridIsThatOfItsSamples)
 {
     struct Case {
         const char* name;
