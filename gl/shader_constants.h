@@ -17,11 +17,12 @@ inline constexpr int lookupTexelCount = 4096;
 // A volume past what one texture of the driver holds is cut into bricks of their own textures:
 // slabs across one axis (a ray meets them in order along it), each holding its own voxels and
 // slabOverlap more on either side (where there are any), so that filtering, and a gradient
-// worked out from voxels a voxel apart, at a slab's faces read what one texture would.
+// worked out from voxels a voxel apart, at a slab's faces read what one texture would, at the
+// voxels and at the half level (two of its voxels: a gradient's neighbour and its filter).
 // Each slab costs its own copy of every ray loop in the programs: past four, this driver's
 // compile time grows beyond a minute, so a volume past four slabs is ray-cast at a coarser level.
 inline constexpr int maxSlabTextures = 4;
-inline constexpr int slabOverlap = 2;
+inline constexpr int slabOverlap = 4;
 
 struct SlabLayout {
     int count = 1;           // slabs; 1: the whole volume in one texture

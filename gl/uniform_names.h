@@ -11,7 +11,8 @@
     X(stepmode) X(dz) X(isoValue) X(applytransfer)                                             \
     X(lightDirWorldX) X(lightDirWorldY) X(lightDirWorldZ) X(viewTurn)                          \
     X(voxelSpacingX) X(voxelSpacingY) X(voxelSpacingZ)                                         \
-    X(largestGradient) X(skipEmptySpace) X(stepFactor) X(gradientsFromDensity)                 \
+    X(voxelCountX) X(voxelCountY) X(voxelCountZ)                                               \
+    X(largestGradient) X(skipEmptySpace) X(stepFactor) X(sampleLevel) X(gradientsFromDensity)   \
     X(windowLow) X(windowHigh)                                                                 \
     X(pictureOriginX) X(pictureOriginY) X(exitImageOriginX) X(exitImageOriginY)                \
     X(pixelScaleX) X(pixelScaleY) X(viewOriginX) X(viewOriginY)                                \

@@ -8,6 +8,9 @@
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
 #include "render/render_geometry.h"
+#include "transfer/skip_table.h"
+#include "volume/data_set.h"
+#include "volume/volume_level.h"
 
 #include <algorithm>
 #include <cmath>
@@ -291,6 +294,18 @@ void RayCaster::scaleUpDragPicture(const GLint view[4], GLint destination)
     drawViewQuad();
 }
 
+// The level of the volume's textures this frame's rays read: by the fixed step (the adaptive
+// step follows the voxels themselves); only trilinear filtering reads the half level.
+static int frameSampleLevel(float stepFactor)
+{
+    const int levels = renderState.interpolation == 0 ? prefilteredLevels : 0;
+    if (renderState.stepmode != 1)
+        return 0;
+    if (forcedSampleLevel >= 0)
+        return std::min(forcedSampleLevel, levels);
+    return sampleLevelFor(renderState.stepSize * stepFactor, rayCastVolume(), levels);
+}
+
 void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weight)
 {
     // A drag frame is drawn smaller, entry and exit images too, with the viewport on its
@@ -322,13 +337,19 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
 
     shaderProgram->bind();
     shaderProgram->setUniformInt(uniform::renderpass, 0);
-    shaderProgram->setUniformFloat(
-        uniform::stepFactor, interactiveFrames.stepFactor() * (intoAverage ? stillFrames.nextStepFactor() : 1.0f));
+    const float stepFactor = interactiveFrames.stepFactor() * (intoAverage ? stillFrames.nextStepFactor() : 1.0f);
+    shaderProgram->setUniformFloat(uniform::stepFactor, stepFactor);
+    const int level = frameSampleLevel(stepFactor);
+    shaderProgram->setUniformFloat(uniform::sampleLevel, float(level));
+    readVolumeAtLevel(level);
+    bindSkipTable(level);
     shaderProgram->setUniformFloat(uniform::stillFrameOffset, stillFrames.nextOffset());
     shaderProgram->setUniformFloat(uniform::stillFrameWeight, postprocessingEnabled ? 1.0f : weight);
     if (intoAverage && !postprocessingEnabled)
         blendIntoAverage(weight);
     drawVolumeBox();
+    readVolumeAtLevel(0);
+    bindSkipTable(0);
     if (reduction > 1)
         scaleUpDragPicture(view, destination);
 

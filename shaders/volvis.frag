@@ -133,6 +133,11 @@ uniform mat3 viewTurn = mat3(1.0);
 uniform float voxelSpacingX;
 uniform float voxelSpacingY;
 uniform float voxelSpacingZ;
+// The voxels of the intensity texture's level 0 along each axis (of the whole volume where it is
+// in slabs): the rays measure in them whatever level they read.
+uniform float voxelCountX;
+uniform float voxelCountY;
+uniform float voxelCountZ;
 // The volume's largest gradient magnitude per box unit; 0 when not known (every gradient other
 // than zero is then lit fully).
 uniform float largestGradient = 0.0;
@@ -141,6 +146,10 @@ uniform int skipEmptySpace = 1;
 // The step is this many times as long while the user drags a camera, light or transfer-function
 // control: cheaper frames that look alike (the opacity follows the length of each segment).
 uniform float stepFactor = 1.0;
+// The level of the volume's textures the rays read (the host makes it their base level): 0 the
+// voxels themselves, 1 their 2 x 2 x 2 means, which a volume past the gradient texture's size
+// keeps for steps of several voxels. Gradients take their differences over its voxels.
+uniform float sampleLevel = 0.0;
 // Window and level of the slice, X-ray and MIP views: the densities windowLow..windowHigh
 // spread over black to white. The default window leaves every density as it is.
 uniform float windowLow = 0.0;
@@ -222,7 +231,7 @@ struct Ray {
 //--------------------------------------------------------------------------------------------------
 vec3 voxelCounts()
 {
-    vec3 counts = vec3(textureSize(tex_intensity, 0));
+    vec3 counts = vec3(voxelCountX, voxelCountY, voxelCountZ);
 #if SLAB_TEXTURES > 1
     counts[SLAB_AXIS] = float(VOLUME_VOXELS_ALONG_SLAB_AXIS);
 #endif
@@ -242,8 +251,8 @@ vec3 gradientScale(vec3 extent)
     return max(extent.x, max(extent.y, extent.z)) / voxelSpacing();
 }
 
-// Explicit level 0: the textures have no mipmaps, and inside the ray loops implicit
-// derivatives would only cost time.
+// Explicit level 0, the base level: the textures are not mipmap-filtered, and inside the ray
+// loops implicit derivatives would only cost time.
 #if SLAB_TEXTURES == 1
 float densityIn(sampler3D slab, int n, vec3 p)
 {
@@ -256,12 +265,13 @@ int slabOf(vec3 p)
 }
 #else
 // The density at p from slab n's texture, which holds the voxels from its first own one
-// (less the overlap) on along the slab axis.
+// (less the overlap) on along the slab axis, up to the overlap past its last.
 float densityIn(sampler3D slab, int n, vec3 p)
 {
-    float firstHeld = n == 0 ? 0.0 : float(n * SLAB_VOXELS - SLAB_OVERLAP);
-    float along = p[SLAB_AXIS] * float(VOLUME_VOXELS_ALONG_SLAB_AXIS) - firstHeld;
-    p[SLAB_AXIS] = along / float(textureSize(slab, 0)[SLAB_AXIS]);
+    int firstHeld = n == 0 ? 0 : n * SLAB_VOXELS - SLAB_OVERLAP;
+    int endHeld = n + 1 == SLAB_TEXTURES ? VOLUME_VOXELS_ALONG_SLAB_AXIS : (n + 1) * SLAB_VOXELS + SLAB_OVERLAP;
+    float along = p[SLAB_AXIS] * float(VOLUME_VOXELS_ALONG_SLAB_AXIS) - float(firstHeld);
+    p[SLAB_AXIS] = along / float(endHeld - firstHeld);
     return textureLod(slab, p, 0.0).r;
 }
 
@@ -299,11 +309,11 @@ float density(vec3 p)
 // filtering commutes with that shift, so inside the volume this is the voxels' central
 // differences interpolated, the stored gradient itself. Neither point goes past the outermost
 // voxel centres, so that at the faces the difference is one-sided over one voxel, as the
-// load's is there.
+// load's is there. At a coarser sampleLevel the voxels are that level's.
 vec3 gradientIn(sampler3D slab, int n, vec3 p)
 {
     vec3 counts = voxelCounts();
-    vec3 voxel = 1.0 / counts;
+    vec3 voxel = exp2(sampleLevel) / counts;
     vec3 ahead = min(p + voxel, 1.0 - 0.5 * voxel);
     vec3 behind = max(p - voxel, 0.5 * voxel);
     vec3 densityAhead = vec3(densityIn(slab, n, vec3(ahead.x, p.yz)), densityIn(slab, n, vec3(p.x, ahead.y, p.z)),

@@ -40,12 +40,13 @@ bool OpacityRangeMaximum::transparentBetween(int lo, int hi) const
     return lo <= hi && largest(texelBelow(lo), texelBelow(hi) + 1) == 0;
 }
 
-std::vector<uint8_t> computeSkipTexels(const BrickGrid& grid, const uint8_t* rgbaTable, int texelCount)
+std::vector<uint8_t> computeSkipTexels(const BrickGrid& grid, const uint8_t* rgbaTable, int texelCount, bool halfLevel)
 {
     const OpacityRangeMaximum opacity(rgbaTable, texelCount);
-    std::vector<uint8_t> texels(grid.levels.size());
+    const std::vector<uint8_t>& levels = halfLevel ? grid.halfLevelLevels : grid.levels;
+    std::vector<uint8_t> texels(levels.size());
     for (size_t i = 0; i < texels.size(); i += 4) {
-        const uint8_t* brick = &grid.levels[i];
+        const uint8_t* brick = &levels[i];
         texels[i] = brick[1];
         texels[i + 1] = brick[3];
         texels[i + 2] = opacity.transparentBetween(brick[0], brick[1]) ? 255 : 0;
@@ -54,13 +55,13 @@ std::vector<uint8_t> computeSkipTexels(const BrickGrid& grid, const uint8_t* rgb
     return texels;
 }
 
-// Rebuilt for every new volume and transfer function, which the still frames start again for.
-void uploadSkipTable(const BrickGrid& grid, const uint8_t* rgbaTable, int texelCount)
+namespace {
+
+// The skip textures of the voxels and of the half level; 0 where there is none.
+GLuint skipTextures[2] = {};
+
+void uploadSkipTexels(GLuint& texture, const BrickGrid& grid, const std::vector<uint8_t>& texels)
 {
-    stillFrames.restart();
-    static GLuint texture = 0;
-    const std::vector<uint8_t> texels = computeSkipTexels(grid, rgbaTable, texelCount);
-    glActiveTextureARB(glTextureUnit(textureUnit::bricks));
     if (texture == 0)
         glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_3D, texture);
@@ -68,4 +69,28 @@ void uploadSkipTable(const BrickGrid& grid, const uint8_t* rgbaTable, int texelC
         GL_UNSIGNED_BYTE, texels.data());
     setTextureFilters(GL_TEXTURE_3D, GL_NEAREST);
     clampTextureToEdge(GL_TEXTURE_3D);
+}
+
+}   // namespace
+
+// Rebuilt for every new volume and transfer function, which the still frames start again for.
+void uploadSkipTable(const BrickGrid& grid, const uint8_t* rgbaTable, int texelCount)
+{
+    stillFrames.restart();
+    glActiveTextureARB(glTextureUnit(textureUnit::bricks));
+    if (!grid.halfLevelLevels.empty())
+        uploadSkipTexels(skipTextures[1], grid, computeSkipTexels(grid, rgbaTable, texelCount, true));
+    else if (skipTextures[1] != 0) {
+        glDeleteTextures(1, &skipTextures[1]);
+        skipTextures[1] = 0;
+    }
+    uploadSkipTexels(skipTextures[0], grid, computeSkipTexels(grid, rgbaTable, texelCount));
+}
+
+void bindSkipTable(int level)
+{
+    const GLuint texture = level > 0 && skipTextures[1] != 0 ? skipTextures[1] : skipTextures[0];
+    glActiveTextureARB(glTextureUnit(textureUnit::bricks));
+    glBindTexture(GL_TEXTURE_3D, texture);
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
 }

@@ -136,6 +136,40 @@ void computeBrickGrid(const Volume& volume, BrickGrid& grid)
     computeCoarseCells(grid);
 }
 
+namespace {
+
+// Brick ranges (bytes 0 and 1) widened by one brick along one axis.
+void growAlong(BrickGrid& grid, int axis)
+{
+    const int counts[3] = {grid.countX, grid.countY, grid.countZ};
+    const BrickGrid before = grid;
+    for (int z = 0; z < grid.countZ; ++z)
+        for (int y = 0; y < grid.countY; ++y)
+            for (int x = 0; x < grid.countX; ++x) {
+                int at[3] = {x, y, z};
+                const int own = at[axis];
+                uint8_t* cell = grid.at(x, y, z);
+                for (int n = std::max(0, own - 1); n <= std::min(counts[axis] - 1, own + 1); ++n) {
+                    at[axis] = n;
+                    const uint8_t* neighbour = before.at(at[0], at[1], at[2]);
+                    cell[0] = std::min(cell[0], neighbour[0]);
+                    cell[1] = std::max(cell[1], neighbour[1]);
+                }
+            }
+}
+
+}   // namespace
+
+void addHalfLevelRanges(BrickGrid& grid)
+{
+    BrickGrid grown = grid;
+    grown.halfLevelLevels.clear();
+    for (int axis = 0; axis < 3; ++axis)
+        growAlong(grown, axis);
+    computeCoarseCells(grown);
+    grid.halfLevelLevels = std::move(grown.levels);
+}
+
 BrickGridBuilder::BrickGridBuilder(const Volume& volume)
     : sizeX(volume.sizeX)
     , sizeY(volume.sizeY)

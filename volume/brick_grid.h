@@ -25,6 +25,9 @@ struct BrickGrid {
     int countX = 0, countY = 0, countZ = 0;
     // Four bytes per brick, x fastest: brick min, brick max, coarse cell min, coarse cell max.
     std::vector<uint8_t> levels;
+    // The same four bytes per brick for rays that read the volume's half level, each brick's
+    // range grown to its neighbours' (addHalfLevelRanges); empty where there is no half level.
+    std::vector<uint8_t> halfLevelLevels;
 
     size_t brickCount() const { return size_t(countX) * countY * countZ; }
     const uint8_t* at(int x, int y, int z) const
@@ -50,6 +53,12 @@ void computeCoarseCells(BrickGrid& grid);
 
 // The whole grid of the volume on a few threads.
 void computeBrickGrid(const Volume& volume, BrickGrid& grid);
+
+// Sets halfLevelLevels from levels: every brick's range widened to its own and its 26
+// neighbours' (and the coarse cells' with them), so that it holds what the filtered half level
+// reaches inside the brick (a level voxel averages voxels up to one beyond it and its filter
+// reaches a level voxel further, less than a brick).
+void addHalfLevelRanges(BrickGrid& grid);
 
 // The same grid made alongside a pass that writes the samples row by row (the file read's
 // normalisation), so that no pass of its own goes over the volume: each row is folded into the

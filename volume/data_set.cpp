@@ -35,7 +35,11 @@ SlabLayout slabLayout;
 GLuint slabTextures[maxSlabTextures] = {};
 int forcedSlabVoxels = 0;
 int shownLevel = 0;
+int prefilteredLevels = 0;
+int forcedSampleLevel = -1;
 static Volume reducedVolume;   // the shown level's samples when it is not 0
+
+static int storageSize(int size) { return GLEW_ARB_texture_non_power_of_two ? size : nextPowerOfTwo(size); }
 
 const Volume& rayCastVolume() { return shownLevel > 0 ? reducedVolume : currentVolume; }
 
@@ -62,10 +66,10 @@ static bool reportedGlError(const char* message)
     return true;
 }
 
-static int storageSize(int size) { return GLEW_ARB_texture_non_power_of_two ? size : nextPowerOfTwo(size); }
 
-static SlabLayout slabsFor(int sizeX, int sizeY, int sizeZ);
+static SlabLayout slabsFor(int sizeX, int sizeY, int sizeZ, bool withHalfLevel = false);
 static bool keepsGradientTexture(const Volume& volume);
+static bool halfLevelFits(const Volume& volume);
 
 // What the driver reports free for textures, in bytes; 0 where it reports nothing.
 static size_t driverTextureMemory()
@@ -120,14 +124,22 @@ static void planVolumeTextures(const Volume& volume)
     }
     const Volume& shown = rayCastVolume();
     slabLayout = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ);
+    gradientsFromDensity = slabLayout.count > 1 || forcedSampleLevel > 0 || !keepsGradientTexture(shown);
+    prefilteredLevels = 0;
+    brickGrid.halfLevelLevels.clear();
+    if (gradientsFromDensity && halfLevelFits(shown)) {
+        const SlabLayout withHalfLevel = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ, true);
+        if (withHalfLevel.count > 0) {
+            slabLayout = withHalfLevel;
+            prefilteredLevels = 1;
+            addHalfLevelRanges(brickGrid);
+        }
+    }
     if (slabLayout.count > 1)
         reportSlabs(slabLayout);
-    gradientsFromDensity = slabLayout.count > 1 || !keepsGradientTexture(shown);
 }
 
-// The shader shapes rays and normals by the voxel spacing, as the box is shaped by it, and
-// measures the gradients for lighting against the volume's strongest.
-static void sendVoxelSpacing(const Volume& volume)
+void sendVoxelShape(const Volume& volume)
 {
     if (shaderProgram == nullptr)
         return;
@@ -135,8 +147,17 @@ static void sendVoxelSpacing(const Volume& volume)
     shaderProgram->setUniformFloat(uniform::voxelSpacingX, volume.spacingX);
     shaderProgram->setUniformFloat(uniform::voxelSpacingY, volume.spacingY);
     shaderProgram->setUniformFloat(uniform::voxelSpacingZ, volume.spacingZ);
-    shaderProgram->setUniformFloat(uniform::largestGradient, largestGradient(volume));
+    shaderProgram->setUniformFloat(uniform::voxelCountX, float(storageSize(volume.sizeX)));
+    shaderProgram->setUniformFloat(uniform::voxelCountY, float(storageSize(volume.sizeY)));
+    shaderProgram->setUniformFloat(uniform::voxelCountZ, float(storageSize(volume.sizeZ)));
     shaderProgram->unbind();
+}
+
+// The shader measures the gradients for lighting against the volume's strongest.
+static void sendVoxelSpacing(const Volume& volume)
+{
+    sendVoxelShape(volume);
+    sendUniformFloat(uniform::largestGradient, largestGradient(volume));
 }
 
 // Rows of 16-bit texels are packed: an odd width does not fill the default 4-byte row alignment.
@@ -169,6 +190,32 @@ public:
     }
 };
 
+// The half level of the box of the volume that the bound texture holds, as its level 1, made
+// on the cores; where the driver cannot take it, no texture keeps a half level.
+static void uploadHalfLevel(const Volume& volume, const int first[3], const int extent[3])
+{
+    const std::vector<uint16_t> level = halfLevelTexels(volume, first, extent);
+    glTexSubImage3D(GL_TEXTURE_3D, 1, 0, 0, 0, std::max(1, extent[0] / 2), std::max(1, extent[1] / 2),
+        std::max(1, extent[2] / 2), GL_LUMINANCE, GL_UNSIGNED_SHORT, level.data());
+    if (glGetError() != GL_NO_ERROR)
+        prefilteredLevels = 0;
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, prefilteredLevels);
+}
+
+// The bound texture's storage: with a half level both levels at once, as defined one after the
+// other the driver would make the texture again for the second and copy the first into it.
+static void defineVolumeStorage(const int size[3])
+{
+    if (prefilteredLevels > 0) {
+        glTexStorage3D(GL_TEXTURE_3D, 1 + prefilteredLevels, intensityInternalFormat, size[0], size[1], size[2]);
+        if (glGetError() == GL_NO_ERROR)
+            return;
+        prefilteredLevels = 0;
+    }
+    glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, storageSize(size[0]), storageSize(size[1]),
+        storageSize(size[2]), 0, GL_LUMINANCE, GL_UNSIGNED_SHORT, nullptr);
+}
+
 // Slab k of the layout into the texture bound to GL_TEXTURE_3D: its own voxels and the overlap.
 static void uploadSlab(const Volume& volume, const uint16_t* texels, const SlabLayout& layout, int k)
 {
@@ -176,20 +223,41 @@ static void uploadSlab(const Volume& volume, const uint16_t* texels, const SlabL
     int extent[3] = {volume.sizeX, volume.sizeY, volume.sizeZ};
     first[layout.axis] = layout.firstHeld(k);
     extent[layout.axis] = layout.heldCount(k);
-    glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, storageSize(extent[0]), storageSize(extent[1]),
-        storageSize(extent[2]), 0, GL_LUMINANCE, GL_UNSIGNED_SHORT, nullptr);
+    defineVolumeStorage(extent);
     PackedRows packed;
-    VolumeRows rows(volume);
-    const size_t start =
-        size_t(first[0]) + size_t(volume.sizeX) * (size_t(first[1]) + size_t(volume.sizeY) * size_t(first[2]));
-    glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, extent[0], extent[1], extent[2], GL_LUMINANCE, GL_UNSIGNED_SHORT,
-        texels + start);
+    {
+        VolumeRows rows(volume);
+        const size_t start =
+            size_t(first[0]) + size_t(volume.sizeX) * (size_t(first[1]) + size_t(volume.sizeY) * size_t(first[2]));
+        glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, extent[0], extent[1], extent[2], GL_LUMINANCE,
+            GL_UNSIGNED_SHORT, texels + start);
+    }
+    if (prefilteredLevels > 0 && !reportedGlError("Could not upload texture: "))
+        uploadHalfLevel(volume, first, extent);
 }
 
 static void setVolumeTextureParameters()
 {
     setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
     clampTextureToEdge(GL_TEXTURE_3D);
+}
+
+// The level the volume's textures are read at: their base level, so that ray casting at the
+// half level samples it as a texture of its own (no mipmap filtering, which costs every read).
+static int levelRead = 0;
+
+void readVolumeAtLevel(int level)
+{
+    level = std::clamp(level, 0, prefilteredLevels);
+    if (level == levelRead)
+        return;
+    for (int k = 0; k < std::max(1, slabLayout.count); ++k) {
+        glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
+        glBindTexture(GL_TEXTURE_3D, k == 0 ? intensityTexture : slabTextures[k]);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_BASE_LEVEL, level);
+    }
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    levelRead = level;
 }
 
 static void deleteSlabTextures()
@@ -317,6 +385,7 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
 void uploadIntensityTexture()
 {
     slicePair.axis = slicePair.first = -1;   // another volume: its slices are made anew
+    levelRead = 0;                            // new textures start at their voxels
     deleteSlabTextures();
     if (intensityTexture != 0)
         glDeleteTextures(1, &intensityTexture);
@@ -506,16 +575,23 @@ static bool driverHoldsIntensity(int x, int y, int z)
     return x <= limit && y <= limit && z <= limit && driverHolds3D(intensityInternalFormat, GL_LUMINANCE, x, y, z);
 }
 
+// A texture with its half level takes an eighth more: asked as one that much deeper.
+static bool driverHoldsWithHalfLevel(int x, int y, int z)
+{
+    return driverHoldsIntensity(x, y, z) && driverHoldsIntensity(x, y, z + (z + 7) / 8);
+}
+
 // One texture where the driver holds the volume in one, else slabs (with non-power-of-two
-// textures, which the slabs' sizes need).
-static SlabLayout slabsFor(int sizeX, int sizeY, int sizeZ)
+// textures, which the slabs' sizes need). withHalfLevel: textures that also keep their half
+// level (count 0 where none would hold, or without non-power-of-two textures).
+static SlabLayout slabsFor(int sizeX, int sizeY, int sizeZ, bool withHalfLevel)
 {
     if (!GLEW_EXT_texture3D || largestTextureSize(true) <= 0)
-        return SlabLayout();   // no 3D textures, or no driver to ask: the upload reports
+        return withHalfLevel ? SlabLayout{0} : SlabLayout();   // no 3D textures, or no driver to ask
     const int x = storageSize(sizeX), y = storageSize(sizeY), z = storageSize(sizeZ);
     if (!GLEW_ARB_texture_non_power_of_two)
-        return driverHoldsIntensity(x, y, z) ? SlabLayout() : SlabLayout{0};
-    return planSlabs(x, y, z, driverHoldsIntensity, forcedSlabVoxels);
+        return !withHalfLevel && driverHoldsIntensity(x, y, z) ? SlabLayout() : SlabLayout{0};
+    return planSlabs(x, y, z, withHalfLevel ? driverHoldsWithHalfLevel : driverHoldsIntensity, forcedSlabVoxels);
 }
 
 // The driver's limits for the textures a volume of these sizes needs, checked before anything
@@ -547,6 +623,14 @@ static bool keepsGradientTexture(const Volume& volume)
     return !GLEW_EXT_texture3D ||
         driverHolds3D(gradientInternalFormat, GL_RGBA, storageSize(volume.sizeX), storageSize(volume.sizeY),
             storageSize(volume.sizeZ));
+}
+
+// The half level beside the voxels: an eighth more of texture memory within the budget, and
+// of host memory for a driver that keeps its textures there.
+static bool halfLevelFits(const Volume& volume)
+{
+    const size_t levelBytes = volume.voxelCount() * sizeof(uint16_t) / 8;
+    return volume.voxelCount() * sizeof(uint16_t) + levelBytes <= textureBudget() && fitsInMemory(levelBytes);
 }
 
 // What a volume of these sizes may not be: more than the memory available now once its

@@ -26,6 +26,21 @@ extern GLuint slabTextures[maxSlabTextures];
 // the driver's textures is (tests show with it that the pictures are the same); 0: only where
 // one texture cannot hold the volume.
 extern int forcedSlabVoxels;
+// The levels past the voxels that the current volume's intensity textures keep as mipmaps: 1
+// (a half level of 2 x 2 x 2 means, for fixed steps of several voxels) where the volume works
+// its gradients out from the densities and the level fits beside it; else 0. Its brick grid is
+// then grown to hold what the level reaches.
+extern int prefilteredLevels;
+// Rays at a fixed step read this level whatever the step; 1 also gives a volume that keeps a gradient texture
+// a half level (its gradients then come from the densities); -1: the level follows the step
+// (tests show with it what the level gives).
+extern int forcedSampleLevel;
+// The volume's textures read at this level (0 .. prefilteredLevels) from now on: the ray-casting
+// pass sets its level and 0 again after it.
+void readVolumeAtLevel(int level);
+// The shader shapes rays and normals by the voxel spacing and the voxel counts of the volume's
+// textures (their level 0, whatever level they are read at), as the box is shaped by them.
+void sendVoxelShape(const Volume& volume);
 // The level the current volume is ray-cast at (0: full resolution; 1: each axis halved, ...),
 // and its samples: the finest level whose textures fit the texture budget and the driver's
 // limits. The slice view and the histogram keep the full volume.

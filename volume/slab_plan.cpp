@@ -42,7 +42,9 @@ SlabLayout planSlabs(int sizeX, int sizeY, int sizeZ, const TextureHolds& holds,
         return SlabLayout();
     for (int axis : axes)
         for (int count = 2; count <= maxSlabTextures; ++count) {
-            const int voxels = (sizes[axis] + count - 1) / count;
+            // Even, so that a slab's half level pairs the voxels as one texture's would.
+            int voxels = (sizes[axis] + count - 1) / count;
+            voxels += voxels % 2;
             const SlabLayout layout = slabsOf(axis, sizes[axis], voxels);
             if (voxels > slabOverlap && layout.count > 1 && holdsEverySlab(layout, sizes, holds))
                 return layout;

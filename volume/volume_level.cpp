@@ -5,18 +5,37 @@
 #include "volume/texture_budget.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-// The two source coordinates a coarse voxel covers (one where the axis stays or runs out).
-struct Pair {
-    int first, second;
-    Pair(int c, int sourceSize, bool halving)
-        : first(halving ? 2 * c : c)
-        , second(halving ? std::min(2 * c + 1, sourceSize - 1) : c)
-    {
-    }
-};
+using VoxelPair = std::array<int, 2>;
+
+// Texels of size[0] x size[1] x size[2] into texels, x fastest, each the mean of the
+// 2 x 2 x 2 voxels that pairOf(axis, c) names along each axis, made on the cores.
+template <class PairOf>
+void meansOfPairs(const Volume& volume, const int size[3], const PairOf& pairOf, uint16_t* texels)
+{
+    const size_t count = size_t(size[0]) * size_t(size[1]) * size_t(size[2]);
+    forEachSlice(
+        size[2], count * 8,
+        [&](int z) {
+            const VoxelPair zs = pairOf(2, z);
+            for (int y = 0; y < size[1]; ++y) {
+                const VoxelPair ys = pairOf(1, y);
+                uint16_t* out = texels + (size_t(z) * size[1] + y) * size[0];
+                for (int x = 0; x < size[0]; ++x) {
+                    const VoxelPair xs = pairOf(0, x);
+                    float sum = 0.0f;
+                    for (int sz : zs)
+                        for (int sy : ys)
+                            sum += volume.density(xs[0], sy, sz) + volume.density(xs[1], sy, sz);
+                    out[x] = unorm16(sum * 0.125f);
+                }
+            }
+        },
+        [](int) {});
+}
 
 }   // namespace
 
@@ -29,28 +48,35 @@ Volume halvedVolume(const Volume& volume)
     coarse.spacingX = volume.spacingX;
     coarse.spacingY = volume.spacingY;
     coarse.spacingZ = volume.spacingZ;
+    const int sizes[3] = {volume.sizeX, volume.sizeY, volume.sizeZ};
+    const int coarseSizes[3] = {coarse.sizeX, coarse.sizeY, coarse.sizeZ};
+    // An axis that stays keeps its voxels; a halved one pairs them, its last one alone.
     coarse.samples.resize(size_t(coarse.sizeX) * size_t(coarse.sizeY) * size_t(coarse.sizeZ));
-    const bool halvesX = coarse.sizeX != volume.sizeX, halvesY = coarse.sizeY != volume.sizeY,
-               halvesZ = coarse.sizeZ != volume.sizeZ;
-    forEachSlice(
-        coarse.sizeZ, coarse.samples.size() * 8,
-        [&](int z) {
-            const Pair zs(z, volume.sizeZ, halvesZ);
-            for (int y = 0; y < coarse.sizeY; ++y) {
-                const Pair ys(y, volume.sizeY, halvesY);
-                uint16_t* out = coarse.samples.data() + coarse.indexOf(0, y, z);
-                for (int x = 0; x < coarse.sizeX; ++x) {
-                    const Pair xs(x, volume.sizeX, halvesX);
-                    float sum = 0.0f;
-                    for (int sz : {zs.first, zs.second})
-                        for (int sy : {ys.first, ys.second})
-                            sum += volume.density(xs.first, sy, sz) + volume.density(xs.second, sy, sz);
-                    out[x] = unorm16(sum * 0.125f);
-                }
-            }
+    meansOfPairs(
+        volume, coarseSizes,
+        [&](int axis, int c) {
+            if (coarseSizes[axis] == sizes[axis])
+                return VoxelPair{c, c};
+            return VoxelPair{2 * c, std::min(2 * c + 1, sizes[axis] - 1)};
         },
-        [](int) {});
+        coarse.samples.data());
     return coarse;
+}
+
+std::vector<uint16_t> halfLevelTexels(const Volume& volume, const int first[3], const int extent[3])
+{
+    int size[3];
+    for (int axis = 0; axis < 3; ++axis)
+        size[axis] = std::max(1, extent[axis] / 2);
+    std::vector<uint16_t> texels(size_t(size[0]) * size_t(size[1]) * size_t(size[2]));
+    meansOfPairs(
+        volume, size,
+        [&](int axis, int c) {
+            const int a = first[axis] + 2 * c;
+            return VoxelPair{a, std::min(a + 1, first[axis] + extent[axis] - 1)};
+        },
+        texels.data());
+    return texels;
 }
 
 Volume volumeAtLevel(const Volume& full, int level)
@@ -62,4 +88,20 @@ Volume volumeAtLevel(const Volume& full, int level)
     coarse.spacingY = full.spacingY * float(full.sizeY) / float(coarse.sizeY);
     coarse.spacingZ = full.spacingZ * float(full.sizeZ) / float(coarse.sizeZ);
     return coarse;
+}
+
+int sampleLevelFor(float stepBoxUnits, const Volume& volume, int levels)
+{
+    const int sizes[3] = {volume.sizeX, volume.sizeY, volume.sizeZ};
+    const float spacings[3] = {volume.spacingX, volume.spacingY, volume.spacingZ};
+    float longestExtent = 0.0f, finestSpacing = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float spacing = spacings[axis] > 0.0f ? spacings[axis] : 1.0f;   // as the shader reads it
+        longestExtent = std::max(longestExtent, float(sizes[axis]) * spacing);
+        finestSpacing = axis == 0 ? spacing : std::min(finestSpacing, spacing);
+    }
+    if (levels <= 0 || !(longestExtent > 0.0f))
+        return 0;
+    const float voxelsPerStep = stepBoxUnits * longestExtent / finestSpacing;
+    return voxelsPerStep >= voxelsPerStepOfHalfLevel ? 1 : 0;
 }

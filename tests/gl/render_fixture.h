@@ -282,6 +282,7 @@ protected:
         shaderProgram->setUniformInt(uniform::tex_gradients, textureUnit::gradients);
         shaderProgram->setUniformFloat(uniform::largestGradient, largestGradient(currentVolume));
         shaderProgram->unbind();
+        sendVoxelShape(currentVolume);
     }
 
     // The generated head, as the load sequence would leave it.
@@ -380,6 +381,7 @@ protected:
             brickGrid.levels[i + 1] = brickGrid.levels[i + 3] = 255;
         uploadSkipTable(brickGrid, lookupTable().data(), lookupTexelCount);
         setUniformFloat(uniform::largestGradient, std::sqrt(largest) * float(size));   // per box unit
+        sendVoxelShape(currentVolume);
     }
 
     // [SECTION] RenderFixture: the transfer function --------------------------------------
@@ -409,6 +411,7 @@ protected:
     {
         setMethod(scene.rendermode);
         setUniformInt(uniform::lighting, scene.lighting);
+        renderState.stepmode = scene.stepmode;   // the host's choices follow it, as the panel's
         setUniformInt(uniform::stepmode, scene.stepmode);
         setUniformFloat(uniform::isoValue, scene.iso);
         rayCaster->postprocessingEnabled = scene.postprocessing != 0;

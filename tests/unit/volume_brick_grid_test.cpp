@@ -106,4 +106,30 @@ TEST(BrickGrid, CoarseCellsHoldTheRangeOfTheirBricks)
     EXPECT_EQ(grid.at(4, 4, 4)[3], upperLevel(0.3f));
 }
 
+TEST(BrickGrid, TheHalfLevelsRangesReachTheNeighbouringBricks)
+{
+    // One bright voxel in brick (3, 1, 1) of a 5 x 3 x 3 grid, out of the voxels' reach of
+    // brick 4 (x 31 on); the rest at 0.2.
+    Volume volume = makeVolume(40, 24, 24, [](int x, int y, int z) {
+        return x == 28 && y == 12 && z == 12 ? 0.9f : 0.2f;
+    });
+    BrickGrid grid;
+    computeBrickGrid(volume, grid);
+    const std::vector<uint8_t> voxels = grid.levels;
+    addHalfLevelRanges(grid);
+    EXPECT_EQ(grid.levels, voxels);   // the voxels' own ranges stay
+    ASSERT_EQ(grid.halfLevelLevels.size(), voxels.size());
+    const auto halfLevel = [&](int x, int y, int z, int byte) {
+        return grid.halfLevelLevels[4 * ((size_t(z) * grid.countY + y) * grid.countX + x) + byte];
+    };
+    EXPECT_EQ(grid.at(4, 0, 0)[1], upperLevel(0.2f));
+    EXPECT_EQ(halfLevel(4, 0, 0, 1), upperLevel(0.9f));   // a corner neighbour
+    EXPECT_EQ(halfLevel(2, 2, 2, 1), upperLevel(0.9f));
+    EXPECT_EQ(halfLevel(1, 1, 1, 1), upperLevel(0.2f));   // two bricks away
+    EXPECT_EQ(halfLevel(4, 0, 0, 0), lowerLevel(0.2f));
+    // Brick 4's coarse cell (it alone along x) from the grown ranges.
+    EXPECT_EQ(grid.at(4, 0, 0)[3], upperLevel(0.2f));
+    EXPECT_EQ(halfLevel(4, 0, 0, 3), upperLevel(0.9f));
+}
+
 }   // namespace

@@ -1,5 +1,9 @@
 #include "volume/slab_plan.h"
 #include "volume/texture_budget.h"
+#include "volume/texels.h"
+#include "volume/volume_level.h"
+
+#include "tests/support/test_volumes.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +79,7 @@ TEST(SlabPlan, SlabsAcrossTheLongestAxisAsFewAsTheDriverHolds)
         int count, axis, voxels;
     } cases[] = {
         {{100, 100, 100}, 1, 2, 0},     // one texture
-        {{100, 100, 200}, 3, 2, 67},    // 2 slabs of 100 + 2 would be 1.02 million
+        {{100, 100, 200}, 3, 2, 68},    // 2 slabs of 100 + 2 would be 1.02 million; 67 made even
         {{1000, 30, 30}, 2, 0, 500},    // wider than 600: across x
         {{100, 1000, 100}, 0, 2, 0},    // 4 slabs of 250 + 4 hold 2.54 million: none fits
     };
@@ -96,6 +100,48 @@ TEST(SlabPlan, SlabsAcrossTheLongestAxisAsFewAsTheDriverHolds)
     EXPECT_EQ(forced.heldCount(0), 25 + slabOverlap);
     EXPECT_EQ(forced.heldCount(1), 25 + 2 * slabOverlap);
     EXPECT_EQ(forced.heldCount(2), 10 + slabOverlap);
+}
+
+TEST(SampleLevel, StepsOfFourVoxelsOfTheFinestAxisReadTheHalfLevel)
+{
+    struct Case {
+        int size[3];
+        float spacing[3];
+        float step;
+        int levels, level;
+    } cases[] = {
+        {{903, 1110, 948}, {1, 1, 1}, 0.005f, 1, 1},   // 5.55 voxels a step
+        {{602, 740, 632}, {1, 1, 1}, 0.005f, 1, 0},    // 3.7
+        {{602, 740, 632}, {1, 1, 1}, 0.01f, 1, 1},     // a drag frame's doubled step
+        {{903, 1110, 948}, {1, 1, 1}, 0.005f, 0, 0},   // no half level kept
+        {{400, 400, 100}, {1, 1, 4}, 0.01f, 1, 1},     // z's 400 mm: 400 voxels of x and y
+        {{100, 100, 400}, {4, 4, 1}, 0.0099f, 1, 0},   // 3.96 of z's
+        {{100, 100, 400}, {4, 4, 0}, 0.0101f, 1, 1},   // no spacing counts as 1
+    };
+    for (const Case& c : cases) {
+        Volume volume;
+        volume.sizeX = c.size[0];
+        volume.sizeY = c.size[1];
+        volume.sizeZ = c.size[2];
+        volume.spacingX = c.spacing[0];
+        volume.spacingY = c.spacing[1];
+        volume.spacingZ = c.spacing[2];
+        EXPECT_EQ(sampleLevelFor(c.step, volume, c.levels), c.level) << c.size[0] << " " << c.step;
+    }
+}
+
+TEST(SampleLevel, TheHalfLevelOfABoxAveragesItsVoxelPairsAsAMipmapLevel)
+{
+    // Density x / 10 + y / 100 + z / 1000: a texel's mean is that of its pairs' centres.
+    const Volume volume =
+        makeVolume(7, 4, 3, [](int x, int y, int z) { return x / 10.0f + y / 100.0f + z / 1000.0f; });
+    const int first[3] = {1, 0, 2}, extent[3] = {5, 4, 1};   // odd x, one slice of z
+    const std::vector<uint16_t> texels = halfLevelTexels(volume, first, extent);
+    ASSERT_EQ(texels.size(), 2u * 2u * 1u);   // x 5 -> 2 (voxel 5 drops out), y 4 -> 2, z 1 -> 1
+    const auto expected = [](float x, float y) { return unorm16(x / 10.0f + y / 100.0f + 2 / 1000.0f); };
+    EXPECT_NEAR(texels[0], expected(1.5f, 0.5f), 1);   // voxels x 1, 2 and y 0, 1
+    EXPECT_NEAR(texels[1], expected(3.5f, 0.5f), 1);
+    EXPECT_NEAR(texels[3], expected(3.5f, 2.5f), 1);
 }
 
 }   // namespace
