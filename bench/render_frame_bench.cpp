@@ -458,8 +458,11 @@ void reportConvergence(const Options& options, const std::string& volume, const 
 void runVolume(const Options& options, const std::string& volume, float* rotation)
 {
     for (const Step& step : options.steps) {
-        setInt(uniform::stepmode, step.dz > 0 ? 1 : 0);
-        setFloat(uniform::dz, step.dz > 0 ? step.dz : 0.005f);
+        // As the panel sets them: the renderer's choices (the level a step reads) follow them.
+        renderState.stepmode = step.dz > 0 ? 1 : 0;
+        renderState.stepSize = step.dz > 0 ? step.dz : 0.005f;
+        setInt(uniform::stepmode, renderState.stepmode);
+        setFloat(uniform::dz, renderState.stepSize);
         std::vector<std::vector<uint8_t>> last;
         std::vector<double> ms = medianFrames(options, rotation, last);
         std::vector<std::string> lines;
