@@ -137,6 +137,8 @@ static void planVolumeTextures(const Volume& volume)
     }
     if (slabLayout.count > 1)
         reportSlabs(slabLayout);
+    if (prefilteredLevels > 0)
+        reportLoadProgress("Uploading textures with their half resolution level");
 }
 
 void sendVoxelShape(const Volume& volume)
