@@ -5,6 +5,7 @@
 std::vector<ShaderConstant> shaderConstants(const SlabLayout& layout)
 {
     std::vector<ShaderConstant> constants = {{"BRICK_SIZE", brickSize}, {"COARSE_FACTOR", coarseFactor},
+        {"COARSE_GRADIENT_LEVEL", coarseGradientLevel},
         {"SLAB_TEXTURES", layout.count}, {"SLAB_AXIS", layout.axis}, {"SLAB_VOXELS", layout.voxels},
         {"SLAB_OVERLAP", slabOverlap}, {"VOLUME_VOXELS_ALONG_SLAB_AXIS", layout.volumeVoxels}};
     for (const SamplerUnit& s : samplerUnits)

@@ -22,6 +22,10 @@ inline constexpr int lookupTexelCount = 4096;
 // Each slab costs its own copy of every ray loop in the programs: past four, this driver's
 // compile time grows beyond a minute, so a volume past four slabs is ray-cast at a coarser level.
 inline constexpr int maxSlabTextures = 4;
+// A volume with a half level keeps its gradients at this coarser level (each axis halved that
+// many times) as a small texture of their own, which lit frames at the half level read in place
+// of working them out from the densities.
+inline constexpr int coarseGradientLevel = 2;
 inline constexpr int slabOverlap = 4;
 
 struct SlabLayout {
@@ -48,7 +52,7 @@ struct ShaderConstant {
     int value;
 };
 
-// Every constant the host inserts: BRICK_SIZE, COARSE_FACTOR, the UNIT_... of samplerUnits and
+// Every constant the host inserts: BRICK_SIZE, COARSE_FACTOR, COARSE_GRADIENT_LEVEL, the UNIT_... of samplerUnits and
 // the SLAB_TEXTURES, SLAB_AXIS, SLAB_VOXELS, SLAB_OVERLAP and VOLUME_VOXELS_ALONG_SLAB_AXIS of
 // the layout (one texture unless given).
 std::vector<ShaderConstant> shaderConstants(const SlabLayout& layout = SlabLayout());

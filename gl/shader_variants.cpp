@@ -9,7 +9,7 @@ namespace {
 
 // The values as the shader's main() reads them: slice view or not, then the pass (any number
 // other than 1, 3, 4 and 5 is the ray-casting pass), then the method (any number past first hit is
-// the reference sum), lit only for 1.
+// the reference sum), lit only for 1, the gradients' source 1 or 2 (anything else: 0).
 ProgramChoice asTheShaderTellsApart(const ProgramChoice& choice)
 {
     ProgramChoice read;
@@ -18,7 +18,8 @@ ProgramChoice asTheShaderTellsApart(const ProgramChoice& choice)
     read.renderpass = pass == 1 || pass == 3 || pass == 4 || pass == 5 ? pass : 0;
     read.rendermode = choice.rendermode >= 0 && choice.rendermode <= 3 ? choice.rendermode : 4;
     read.lighting = choice.lighting == 1 ? 1 : 0;
-    read.gradientsFromDensity = choice.gradientsFromDensity == 1 ? 1 : 0;
+    const int gradients = choice.gradientsFromDensity;
+    read.gradientsFromDensity = gradients == 1 || gradients == 2 ? gradients : 0;
     return read;
 }
 

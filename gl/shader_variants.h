@@ -21,6 +21,9 @@ enum class ShaderVariant {
     // volumes that keep no gradient texture.
     CompositingLitFromDensity,
     FirstHitFromDensity,
+    // The same with the gradients of the coarse gradient texture, for frames at the half level.
+    CompositingLitFromCoarseGradients,
+    FirstHitFromCoarseGradients,
     DragImage,   // a drag frame's smaller picture scaled up to the view
     // The still frames' average, drawn where the ray-casting pass would draw.
     StillFrameAverage,
@@ -49,6 +52,8 @@ inline constexpr VariantChoice variantChoices[] = {
     {ShaderVariant::Reference, 1, 0, 4, anyChoice, anyChoice},
     {ShaderVariant::CompositingLitFromDensity, 1, 0, 0, 1, 1},
     {ShaderVariant::FirstHitFromDensity, 1, 0, 3, anyChoice, 1},
+    {ShaderVariant::CompositingLitFromCoarseGradients, 1, 0, 0, 1, 2},
+    {ShaderVariant::FirstHitFromCoarseGradients, 1, 0, 3, anyChoice, 2},
     {ShaderVariant::DragImage, 1, 4, anyChoice, anyChoice, anyChoice},
     {ShaderVariant::StillFrameAverage, 1, 5, anyChoice, anyChoice, anyChoice},
 };

@@ -294,6 +294,44 @@ void RayCaster::scaleUpDragPicture(const GLint view[4], GLint destination)
     drawViewQuad();
 }
 
+namespace {
+
+// The ray-casting pass at a level of the volume, and the voxels again after it: the textures'
+// base level, the skip texture of that level and, at the half level, the coarse gradients where
+// the gradients would be worked out from the densities.
+class PassAtLevel {
+public:
+    PassAtLevel(ShaderProgram& program, int level)
+        : program(program)
+        , level(level)
+        , gradients(program.choice.gradientsFromDensity)
+    {
+        program.setUniformFloat(uniform::sampleLevel, float(level));
+        readVolumeAtLevel(level);
+        bindSkipTable(level);
+        if (level > 0 && coarseGradients)
+            program.setUniformInt(uniform::gradientsFromDensity, coarseGradientSource);
+    }
+    ~PassAtLevel()
+    {
+        if (level == 0)
+            return;
+        if (coarseGradients)
+            program.setUniformInt(uniform::gradientsFromDensity, gradients);
+        readVolumeAtLevel(0);
+        bindSkipTable(0);
+    }
+    PassAtLevel(const PassAtLevel&) = delete;
+    PassAtLevel& operator=(const PassAtLevel&) = delete;
+
+private:
+    ShaderProgram& program;
+    int level;
+    int gradients;
+};
+
+}   // namespace
+
 // The level of the volume's textures this frame's rays read: by the fixed step (the adaptive
 // step follows the voxels themselves); only trilinear filtering reads the half level.
 static int frameSampleLevel(float stepFactor)
@@ -340,16 +378,14 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
     const float stepFactor = interactiveFrames.stepFactor() * (intoAverage ? stillFrames.nextStepFactor() : 1.0f);
     shaderProgram->setUniformFloat(uniform::stepFactor, stepFactor);
     const int level = frameSampleLevel(stepFactor);
-    shaderProgram->setUniformFloat(uniform::sampleLevel, float(level));
-    readVolumeAtLevel(level);
-    bindSkipTable(level);
     shaderProgram->setUniformFloat(uniform::stillFrameOffset, stillFrames.nextOffset());
     shaderProgram->setUniformFloat(uniform::stillFrameWeight, postprocessingEnabled ? 1.0f : weight);
     if (intoAverage && !postprocessingEnabled)
         blendIntoAverage(weight);
-    drawVolumeBox();
-    readVolumeAtLevel(0);
-    bindSkipTable(0);
+    {
+        const PassAtLevel atLevel(*shaderProgram, level);
+        drawVolumeBox();
+    }
     if (reduction > 1)
         scaleUpDragPicture(view, destination);
 

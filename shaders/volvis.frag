@@ -112,6 +112,9 @@ uniform int lighting;
 #endif
 // 1 where the load keeps no gradient texture (a volume past the size where it pays): lighting
 // and first hit work the gradients out from the intensity texture, where a sample needs one.
+// 2 for frames of such a volume at its half level: they read its gradients at
+// COARSE_GRADIENT_LEVEL from tex_gradients (packed like the gradient texture's, per voxel step
+// of that level; the densities from the intensity textures).
 #ifdef PROGRAM_GRADIENTS_FROM_DENSITY
 #define GRADIENTS_FROM_DENSITY PROGRAM_GRADIENTS_FROM_DENSITY
 #else
@@ -337,11 +340,19 @@ vec3 unpackedGradient(vec3 texel)
     return texel * 2.0 - 1.0;
 }
 
+// The gradient per voxel step at p from the coarse gradient texture.
+vec3 coarseGradientAt(vec3 p)
+{
+    return unpackedGradient(textureLod(tex_gradients, p, 0.0).xyz) * exp2(-float(COARSE_GRADIENT_LEVEL));
+}
+
 // The gradient per voxel step at p, from whichever source the load left.
 vec3 gradientAt(vec3 p)
 {
     if (GRADIENTS_FROM_DENSITY == 1)
         return gradientFromDensity(p);
+    if (GRADIENTS_FROM_DENSITY == 2)
+        return coarseGradientAt(p);
     return unpackedGradient(textureLod(tex_gradients, p, 0.0).xyz);
 }
 
@@ -660,7 +671,9 @@ float marchDensity(sampler3D slab, int n, vec3 p, out vec3 gradient)
         gradient = unpackedGradient(texel.rgb);
         return texel.a;
     }
-    if (RENDERMODE == 0 && LIGHTING == 1)
+    if (RENDERMODE == 0 && LIGHTING == 1 && GRADIENTS_FROM_DENSITY == 2)
+        gradient = coarseGradientAt(p);
+    else if (RENDERMODE == 0 && LIGHTING == 1)
         gradient = gradientIn(slab, n, p);
     return densityIn(slab, n, p);
 }

@@ -63,20 +63,43 @@ Volume halvedVolume(const Volume& volume)
     return coarse;
 }
 
-std::vector<uint16_t> halfLevelTexels(const Volume& volume, const int first[3], const int extent[3])
+// The half level of the box into texels, size[axis] = max(1, extent[axis] / 2).
+static void halfLevelOfBox(
+    const Volume& volume, const int first[3], const int extent[3], const int size[3], uint16_t* texels)
 {
-    int size[3];
-    for (int axis = 0; axis < 3; ++axis)
-        size[axis] = std::max(1, extent[axis] / 2);
-    std::vector<uint16_t> texels(size_t(size[0]) * size_t(size[1]) * size_t(size[2]));
     meansOfPairs(
         volume, size,
         [&](int axis, int c) {
             const int a = first[axis] + 2 * c;
             return VoxelPair{a, std::min(a + 1, first[axis] + extent[axis] - 1)};
         },
-        texels.data());
+        texels);
+}
+
+std::vector<uint16_t> halfLevelTexels(const Volume& volume, const int first[3], const int extent[3])
+{
+    int size[3];
+    for (int axis = 0; axis < 3; ++axis)
+        size[axis] = std::max(1, extent[axis] / 2);
+    std::vector<uint16_t> texels(size_t(size[0]) * size_t(size[1]) * size_t(size[2]));
+    halfLevelOfBox(volume, first, extent, size, texels.data());
     return texels;
+}
+
+Volume halfLevelVolume(const Volume& volume)
+{
+    Volume half;
+    half.sizeX = std::max(1, volume.sizeX / 2);
+    half.sizeY = std::max(1, volume.sizeY / 2);
+    half.sizeZ = std::max(1, volume.sizeZ / 2);
+    half.spacingX = 2.0f * volume.spacingX;
+    half.spacingY = 2.0f * volume.spacingY;
+    half.spacingZ = 2.0f * volume.spacingZ;
+    half.samples.resize(size_t(half.sizeX) * size_t(half.sizeY) * size_t(half.sizeZ));
+    const int first[3] = {0, 0, 0}, extent[3] = {volume.sizeX, volume.sizeY, volume.sizeZ};
+    const int size[3] = {half.sizeX, half.sizeY, half.sizeZ};
+    halfLevelOfBox(volume, first, extent, size, half.samples.data());
+    return half;
 }
 
 Volume volumeAtLevel(const Volume& full, int level)

@@ -18,6 +18,10 @@ Volume halvedVolume(const Volume& volume);
 // last voxel twice along an axis of one voxel), as intensity texels, x fastest.
 std::vector<uint16_t> halfLevelTexels(const Volume& volume, const int first[3], const int extent[3]);
 
+// The whole volume's half level as a volume of its own (halfLevelTexels of all of it), the
+// spacing doubled.
+Volume halfLevelVolume(const Volume& volume);
+
 // Halved level times; the spacing grows with the voxels, so the box keeps the full volume's
 // extent on every axis.
 Volume volumeAtLevel(const Volume& full, int level);

@@ -15,23 +15,25 @@ protected:
         forcedSampleLevel = -1;
         forcedSlabVoxels = 0;
         uploadIntensityTexture();   // one texture without a half level again
+        coarseGradients = false;
         setUniformInt(uniform::gradientsFromDensity, 0);
         setUniformInt(uniform::skipEmptySpace, 1);
         RenderFixture::TearDown();
     }
 
     // The current volume uploaded as the load does, with a half level (and in slabs of
-    // slabVoxels where not 0), its gradients from the densities, read at level; the demo
-    // transfer function classifies its bricks.
+    // slabVoxels where not 0), its gradients from the densities and the coarse ones, read at
+    // level; the demo transfer function classifies its bricks.
     void uploadWithHalfLevel(int level, int slabVoxels = 0)
     {
         forcedSampleLevel = level;
         forcedSlabVoxels = slabVoxels;
         uploadIntensityTexture();
+        uploadGradientTexture();
         setTransferFunction(demoTransfer);
-        setUniformInt(uniform::gradientsFromDensity, 1);
         ASSERT_EQ(prefilteredLevels, 1);
         ASSERT_FALSE(brickGrid.halfLevelLevels.empty());
+        ASSERT_TRUE(coarseGradients);
     }
 
     std::vector<Image> everyMethodsPicture()
@@ -97,6 +99,35 @@ TEST_F(RenderHalfLevel, TheHalfLevelShowsTheSameHeadSofter)
             EXPECT_NE(voxels[i].rgba, half[i].rgba);   // the level is read
         EXPECT_LT(farApart(voxels[i], half[i]), pixels / 50);   // and it is the same head
     }
+}
+
+double meanDifference(const Image& a, const Image& b)
+{
+    double sum = 0;
+    for (size_t c = 0; c < a.rgba.size() && c < b.rgba.size(); ++c)
+        sum += std::abs(int(a.rgba[c]) - int(b.rgba[c]));
+    return sum / double(std::max<size_t>(1, a.rgba.size()));
+}
+
+// The coarse gradients light the half level as the gradients worked out from it would: the head
+// alike, and a gentle slope beside a sharp edge (lit in part: its gradient lies in the fade
+// between unlit and lit) nearly so, where their scale decides how much light it takes.
+TEST_F(RenderHalfLevel, CoarseGradientsLightLikeTheHalfLevelsOwn)
+{
+    const Scene lit = {"compositing lit", 0, 1, 1, 0, 0};
+    const auto expectAlike = [&](double largestMean) {
+        uploadWithHalfLevel(1);
+        const Image coarse = renderScene(lit);
+        coarseGradients = false;   // the half level's gradients from its densities
+        const Image own = renderScene(lit);
+        EXPECT_NE(coarse.rgba, own.rgba);   // the coarse ones are read
+        EXPECT_LT(meanDifference(coarse, own), largestMean);
+    };
+    showDemoHead();
+    expectAlike(1.0);
+    setTransferFunction([](float v) { return Rgba{200, 200, 200, uint8_t(v > 0.25f ? 40 : 0)}; });
+    uploadVolume(64, 64, 64, [](float u, float, float w) { return w > 0.85f ? 0.9f : 0.3f + 0.6f * u; });
+    expectAlike(5.0);   // 3.5: the edge's gradient reaches further at the coarse level; 6.7 scaled wrong by 4
 }
 
 TEST_F(RenderHalfLevel, SlabsAtTheHalfLevelLookAsOneTexture)

@@ -19,12 +19,14 @@ TEST(ShaderVariants, TheChoiceUniformsSelectLikeTheShadersMain)
         {1, 0, 0, 0, 1, ShaderVariant::Compositing},   // unlit, no gradient is read
         {1, 0, 0, 1, 0, ShaderVariant::CompositingLit},
         {1, 0, 0, 1, 1, ShaderVariant::CompositingLitFromDensity},
-        {1, 0, 0, 1, 2, ShaderVariant::CompositingLit},   // only 1 means from the densities
+        {1, 0, 0, 1, 2, ShaderVariant::CompositingLitFromCoarseGradients},
+        {1, 0, 0, 1, 3, ShaderVariant::CompositingLit},   // only 1 and 2 name another source
         {1, 0, 0, 2, 0, ShaderVariant::Compositing},   // only 1 means lit
         {1, 0, 1, 1, 1, ShaderVariant::XRay},
         {1, 0, 2, 0, 1, ShaderVariant::Mip},
         {1, 0, 3, 1, 0, ShaderVariant::FirstHit},
         {1, 0, 3, 0, 1, ShaderVariant::FirstHitFromDensity},
+        {1, 0, 3, 1, 2, ShaderVariant::FirstHitFromCoarseGradients},
         {1, 0, 4, 0, 0, ShaderVariant::Reference},
         {1, 5, 0, 1, 0, ShaderVariant::StillFrameAverage},   // whatever the method
         {1, 0, -1, 0, 1, ShaderVariant::Reference},
