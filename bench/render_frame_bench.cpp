@@ -323,6 +323,7 @@ std::vector<InteractiveFrames> dragControllers;
 
 void selectMethod(const Method& method)
 {
+    renderState.rendermode = method.rendermode;   // as the panel sets it
     setInt(uniform::rendermode, method.rendermode);
     setInt(uniform::lighting, method.lighting);
 }

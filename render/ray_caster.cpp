@@ -333,11 +333,13 @@ private:
 }   // namespace
 
 // The level of the volume's textures this frame's rays read: by the fixed step (the adaptive
-// step follows the voxels themselves); only trilinear filtering reads the half level.
+// step follows the voxels themselves); only trilinear filtering reads the half level, and first
+// hit finds its surface on the voxels (the half level would move it: four times the error of a
+// first frame on the voxels, against a frame a quarter cheaper).
 static int frameSampleLevel(float stepFactor)
 {
     const int levels = renderState.interpolation == 0 ? prefilteredLevels : 0;
-    if (renderState.stepmode != 1)
+    if (renderState.stepmode != 1 || renderState.rendermode == 3)
         return 0;
     if (forcedSampleLevel >= 0)
         return std::min(forcedSampleLevel, levels);

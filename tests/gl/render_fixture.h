@@ -233,7 +233,11 @@ protected:
 
     static void setUniformInt(const char* name, int value) { sendUniformInt(name, value); }
     static void setUniformFloat(const char* name, float value) { sendUniformFloat(name, value); }
-    static void setMethod(int rendermode) { setUniformInt(uniform::rendermode, rendermode); }
+    static void setMethod(int rendermode)
+    {
+        renderState.rendermode = rendermode;   // the host's choices follow it, as the panel's
+        setUniformInt(uniform::rendermode, rendermode);
+    }
 
     // The direction the light travels, in the box's frame whatever the camera's turn: the
     // "lightDirWorld" that the turn takes there (the light turns with the camera).

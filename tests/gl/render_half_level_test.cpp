@@ -92,8 +92,8 @@ TEST_F(RenderHalfLevel, TheHalfLevelShowsTheSameHeadSofter)
     const int pixels = viewSize * viewSize;
     for (size_t i = 0; i < voxels.size(); ++i) {
         SCOPED_TRACE(everyMethod()[i].name);
-        const bool adaptive = everyMethod()[i].stepmode == 0;
-        if (adaptive)   // the adaptive step follows the voxels themselves
+        // The adaptive step follows the voxels themselves; first hit finds its surface on them.
+        if (everyMethod()[i].stepmode == 0 || everyMethod()[i].rendermode == 3)
             EXPECT_EQ(voxels[i].rgba, half[i].rgba);
         else
             EXPECT_NE(voxels[i].rgba, half[i].rgba);   // the level is read
