@@ -31,7 +31,8 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 for round in $(seq "$rounds"); do
   echo "=== round $round of $rounds: baseline build ($baseline_build)"
-  scripts/with-display.sh "${pin[@]}" "$baseline_build/bench/volume_load_bench" "${sizes[@]}" |
+  # From its own tree, where it finds its own shaders.
+  (cd "$baseline_tree" && "$OLDPWD/scripts/with-display.sh" "${pin[@]}" "$baseline_build/bench/volume_load_bench" "${sizes[@]}") |
     sed 's/^/baseline: /' | tee -a "$log"
   echo "=== round $round of $rounds: this build ($build)"
   scripts/with-display.sh "${pin[@]}" "$build/bench/volume_load_bench" --runs 1 \
