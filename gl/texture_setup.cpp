@@ -26,3 +26,14 @@ void clampTextureToEdge(GLenum target)
     for (int axis = 0; axis < axesOf(target); ++axis)
         glTexParameteri(target, wraps[axis], GL_CLAMP_TO_EDGE);
 }
+
+void uploadTexture3D(GLuint& texture, GLint internalFormat, int sizeX, int sizeY, int sizeZ, GLenum format,
+    GLenum type, const void* texels, GLint filter)
+{
+    if (texture == 0)
+        glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_3D, texture);
+    glTexImage3D(GL_TEXTURE_3D, 0, internalFormat, sizeX, sizeY, sizeZ, 0, format, type, texels);
+    setTextureFilters(GL_TEXTURE_3D, filter);
+    clampTextureToEdge(GL_TEXTURE_3D);
+}

@@ -13,3 +13,8 @@ void setTextureFilters(GLenum target, GLint filter);
 
 // GL_CLAMP_TO_EDGE on every axis the target has (s; s and t; s, t and r for 3D).
 void clampTextureToEdge(GLenum target);
+
+// A 3D texture of these texels on the active unit, made where texture is 0, with this filter and
+// its edges clamped.
+void uploadTexture3D(GLuint& texture, GLint internalFormat, int sizeX, int sizeY, int sizeZ, GLenum format,
+    GLenum type, const void* texels, GLint filter);

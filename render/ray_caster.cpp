@@ -9,6 +9,7 @@
 #include "gl/uniform_names.h"
 #include "render/render_geometry.h"
 #include "transfer/skip_table.h"
+#include "volume/coarse_gradients.h"
 #include "volume/data_set.h"
 #include "volume/volume_level.h"
 

@@ -62,13 +62,8 @@ GLuint skipTextures[2] = {};
 
 void uploadSkipTexels(GLuint& texture, const BrickGrid& grid, const std::vector<uint8_t>& texels)
 {
-    if (texture == 0)
-        glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_3D, texture);
-    glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA8, grid.countX, grid.countY, grid.countZ, 0, GL_RGBA,
-        GL_UNSIGNED_BYTE, texels.data());
-    setTextureFilters(GL_TEXTURE_3D, GL_NEAREST);
-    clampTextureToEdge(GL_TEXTURE_3D);
+    uploadTexture3D(texture, GL_RGBA8, grid.countX, grid.countY, grid.countZ, GL_RGBA, GL_UNSIGNED_BYTE,
+        texels.data(), GL_NEAREST);
 }
 
 }   // namespace

@@ -8,6 +8,7 @@
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
 #include "volume/brick_grid.h"
+#include "volume/coarse_gradients.h"
 #include "volume/gradients.h"
 #include "volume/load_progress.h"
 #include "volume/slab_plan.h"
@@ -37,7 +38,6 @@ int forcedSlabVoxels = 0;
 int shownLevel = 0;
 int prefilteredLevels = 0;
 int forcedSampleLevel = -1;
-bool coarseGradients = false;
 static Volume reducedVolume;   // the shown level's samples when it is not 0
 
 static int storageSize(int size) { return GLEW_ARB_texture_non_power_of_two ? size : nextPowerOfTwo(size); }
@@ -505,58 +505,6 @@ static void leaveGradientsToTheShader()
     gradientTexture = 0;
     printLine("- Gradients from the intensity texture (the volume is past the size of a gradient texture).");
     reportLoadProgress("Gradients from the intensity texture");
-}
-
-// The gradients at coarseGradientLevel as 10-bit texels (RGB, packed as the gradient texture's),
-// made on the cores from that level of the volume: a few megabytes beside the volume.
-static std::vector<uint32_t> coarseGradientTexels(const Volume& coarse)
-{
-    const size_t perSlice = size_t(coarse.sizeX) * size_t(coarse.sizeY);
-    std::vector<uint32_t> texels(perSlice * size_t(coarse.sizeZ));
-    forEachSlice(
-        coarse.sizeZ, coarse.voxelCount() * 8,
-        [&](int z) {
-            std::vector<uint16_t> slice(perSlice * gradientTexelChannels);
-            computeGradientTexels(coarse, z, 0, coarse.sizeY, slice.data());
-            for (size_t i = 0; i < perSlice; ++i) {
-                uint32_t packed = 3u << 30;
-                for (int c = 0; c < 3; ++c)
-                    packed |= ((uint32_t(slice[i * gradientTexelChannels + c]) * 1023u + 32767u) / 65535u) << (10 * c);
-                texels[size_t(z) * perSlice + i] = packed;
-            }
-        },
-        [](int) {});
-    return texels;
-}
-
-// The coarse gradients' texture on the gradient unit (0: none); the load's gradient step makes
-// it anew for every volume.
-static GLuint coarseGradientTexture = 0;
-
-static void deleteCoarseGradients()
-{
-    if (coarseGradientTexture != 0)
-        glDeleteTextures(1, &coarseGradientTexture);
-    coarseGradientTexture = 0;
-    coarseGradients = false;
-}
-
-// The coarse gradients on the gradient unit, where the volume has a half level to read them with.
-static void uploadCoarseGradients(const Volume& volume)
-{
-    Volume coarse = halfLevelVolume(volume);
-    for (int level = 1; level < coarseGradientLevel; ++level)
-        coarse = halfLevelVolume(coarse);
-    const std::vector<uint32_t> texels = coarseGradientTexels(coarse);
-    glActiveTextureARB(glTextureUnit(textureUnit::gradients));
-    glGenTextures(1, &coarseGradientTexture);
-    glBindTexture(GL_TEXTURE_3D, coarseGradientTexture);
-    glTexImage3D(GL_TEXTURE_3D, 0, GL_RGB10_A2, coarse.sizeX, coarse.sizeY, coarse.sizeZ, 0, GL_RGBA,
-        GL_UNSIGNED_INT_2_10_10_10_REV, texels.data());
-    setVolumeTextureParameters();
-    coarseGradients = glGetError() == GL_NO_ERROR;
-    sendUniformInt(uniform::tex_gradients, textureUnit::gradients);
-    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
 }
 
 void uploadGradientTexture()

@@ -31,11 +31,6 @@ extern int forcedSlabVoxels;
 // its gradients out from the densities and the level fits beside it; else 0. Its brick grid is
 // then grown to hold what the level reaches.
 extern int prefilteredLevels;
-// Whether the current volume keeps its gradients at coarseGradientLevel on the gradient unit (a
-// volume with a half level that works its gradients out from the densities): frames at the
-// half level read them there (gradient source 2 of the shader).
-extern bool coarseGradients;
-inline constexpr int coarseGradientSource = 2;
 // Rays at a fixed step read this level whatever the step; 1 also gives a volume that keeps a gradient texture
 // a half level (its gradients then come from the densities); -1: the level follows the step
 // (tests show with it what the level gives).

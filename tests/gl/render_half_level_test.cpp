@@ -4,6 +4,8 @@
 // softer, and the slice view keeps reading the voxels themselves.
 #include "tests/gl/render_fixture.h"
 
+#include "volume/coarse_gradients.h"
+
 using namespace render_test;
 
 namespace {
