@@ -209,12 +209,12 @@ static void uploadHalfLevel(const Volume& volume, const int first[3], const int 
 // other the driver would make the texture again for the second and copy the first into it.
 static void defineVolumeStorage(const int size[3])
 {
-    if (prefilteredLevels > 0) {
+    if (prefilteredLevels > 0 && glTexStorage3D != nullptr) {
         glTexStorage3D(GL_TEXTURE_3D, 1 + prefilteredLevels, intensityInternalFormat, size[0], size[1], size[2]);
         if (glGetError() == GL_NO_ERROR)
             return;
-        prefilteredLevels = 0;
     }
+    prefilteredLevels = 0;   // a driver without immutable storage, or that cannot hold both levels
     glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, storageSize(size[0]), storageSize(size[1]),
         storageSize(size[2]), 0, GL_LUMINANCE, GL_UNSIGNED_SHORT, nullptr);
 }
