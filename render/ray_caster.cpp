@@ -297,9 +297,9 @@ void RayCaster::scaleUpDragPicture(const GLint view[4], GLint destination)
 
 namespace {
 
-// The ray-casting pass at a level of the volume, and the voxels again after it: the textures'
-// base level, the skip texture of that level and, at the half level, the coarse gradients where
-// the gradients would be worked out from the densities.
+// The ray-casting pass at the half level of the volume, and the voxels again after it: the
+// textures' base level, the skip texture of that level and the coarse gradients where the
+// gradients would be worked out from the densities. At level 0 it changes nothing.
 class PassAtLevel {
 public:
     PassAtLevel(ShaderProgram& program, int level)
@@ -307,10 +307,12 @@ public:
         , level(level)
         , gradients(program.choice.gradientsFromDensity)
     {
+        if (level == 0)
+            return;
         program.setUniformFloat(uniform::sampleLevel, float(level));
         readVolumeAtLevel(level);
         bindSkipTable(level);
-        if (level > 0 && coarseGradients)
+        if (coarseGradients)
             program.setUniformInt(uniform::gradientsFromDensity, coarseGradientSource);
     }
     ~PassAtLevel()
@@ -319,6 +321,7 @@ public:
             return;
         if (coarseGradients)
             program.setUniformInt(uniform::gradientsFromDensity, gradients);
+        program.setUniformFloat(uniform::sampleLevel, 0.0f);
         readVolumeAtLevel(0);
         bindSkipTable(0);
     }

@@ -67,7 +67,6 @@ static bool reportedGlError(const char* message)
     return true;
 }
 
-
 static SlabLayout slabsFor(int sizeX, int sizeY, int sizeZ, bool withHalfLevel = false);
 static bool keepsGradientTexture(const Volume& volume);
 static bool halfLevelFits(const Volume& volume);
