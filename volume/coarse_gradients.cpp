@@ -48,11 +48,13 @@ void deleteCoarseGradients()
     coarseGradients = false;
 }
 
-void uploadCoarseGradients(const Volume& volume)
+static_assert(coarseGradientLevel >= 2, "the coarse gradients are made from the half level, halved again");
+
+void uploadCoarseGradients(const Volume& halfLevel)
 {
     deleteCoarseGradients();
-    Volume coarse = halfLevelVolume(volume);
-    for (int level = 1; level < coarseGradientLevel; ++level)
+    Volume coarse = halfLevelVolume(halfLevel);
+    for (int level = 2; level < coarseGradientLevel; ++level)
         coarse = halfLevelVolume(coarse);
     const std::vector<uint32_t> texels = coarseGradientTexels(coarse);
     glActiveTextureARB(glTextureUnit(textureUnit::gradients));

@@ -1,6 +1,7 @@
 // The gradients of a volume with a half level, at coarseGradientLevel (gl/shader_constants.h),
-// as a small texture of 10-bit texels on the gradient unit: lit frames at the half level read
-// them there instead of working gradients out from the densities, six reads a sample.
+// made with its intensity textures as a small texture of 10-bit texels on the gradient unit:
+// lit frames at the half level read them there instead of working gradients out from the
+// densities, six reads a sample.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ inline constexpr int coarseGradientSource = 2;
 // gradient texture's channels, 2 bits of alpha set, x fastest; made on the cores.
 std::vector<uint32_t> coarseGradientTexels(const Volume& coarse);
 
-// The coarse level of the volume's gradients on the gradient unit, replacing any earlier ones;
-// where the driver cannot take them, coarseGradients stays false.
-void uploadCoarseGradients(const Volume& volume);
+// The coarse level's gradients on the gradient unit, made from the volume's half level,
+// replacing any earlier ones; where the driver cannot take them, coarseGradients stays false.
+void uploadCoarseGradients(const Volume& halfLevel);
 void deleteCoarseGradients();

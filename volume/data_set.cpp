@@ -192,13 +192,22 @@ public:
     }
 };
 
-// The half level of the box of the volume that the bound texture holds, as its level 1, made
-// on the cores; where the driver cannot take it, no texture keeps a half level.
-static void uploadHalfLevel(const Volume& volume, const int first[3], const int extent[3])
+// Where the box of the volume that the bound texture holds starts at even voxels (one texture,
+// and the planned slabs), its level 1 is the box's part of the whole volume's half level (the
+// same pairs of voxels); a slab forced to start at an odd voxel averages its own. Where the
+// driver cannot take it, no texture keeps a half level.
+static void uploadHalfLevel(const Volume& volume, const Volume& half, const int first[3], const int extent[3])
 {
-    const std::vector<uint16_t> level = halfLevelTexels(volume, first, extent);
-    glTexSubImage3D(GL_TEXTURE_3D, 1, 0, 0, 0, std::max(1, extent[0] / 2), std::max(1, extent[1] / 2),
-        std::max(1, extent[2] / 2), GL_LUMINANCE, GL_UNSIGNED_SHORT, level.data());
+    const int size[3] = {std::max(1, extent[0] / 2), std::max(1, extent[1] / 2), std::max(1, extent[2] / 2)};
+    if (first[0] % 2 == 0 && first[1] % 2 == 0 && first[2] % 2 == 0) {
+        VolumeRows rows(half);
+        glTexSubImage3D(GL_TEXTURE_3D, 1, 0, 0, 0, size[0], size[1], size[2], GL_LUMINANCE, GL_UNSIGNED_SHORT,
+            half.texelAt(first[0] / 2, first[1] / 2, first[2] / 2));
+    } else {
+        const std::vector<uint16_t> own = halfLevelTexels(volume, first, extent);
+        glTexSubImage3D(GL_TEXTURE_3D, 1, 0, 0, 0, size[0], size[1], size[2], GL_LUMINANCE, GL_UNSIGNED_SHORT,
+            own.data());
+    }
     if (glGetError() != GL_NO_ERROR)
         prefilteredLevels = 0;
     glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, prefilteredLevels);
@@ -218,8 +227,9 @@ static void defineVolumeStorage(const int size[3])
         storageSize(size[2]), 0, GL_LUMINANCE, GL_UNSIGNED_SHORT, nullptr);
 }
 
-// Slab k of the layout into the texture bound to GL_TEXTURE_3D: its own voxels and the overlap.
-static void uploadSlab(const Volume& volume, const uint16_t* texels, const SlabLayout& layout, int k)
+// Slab k of the layout into the texture bound to GL_TEXTURE_3D: its own voxels and the overlap,
+// and with a half level its part of half.
+static void uploadSlab(const Volume& volume, const uint16_t* texels, const Volume& half, const SlabLayout& layout, int k)
 {
     int first[3] = {0, 0, 0};
     int extent[3] = {volume.sizeX, volume.sizeY, volume.sizeZ};
@@ -235,7 +245,7 @@ static void uploadSlab(const Volume& volume, const uint16_t* texels, const SlabL
             GL_UNSIGNED_SHORT, texels + start);
     }
     if (prefilteredLevels > 0 && !reportedGlError("Could not upload texture: "))
-        uploadHalfLevel(volume, first, extent);
+        uploadHalfLevel(volume, half, first, extent);
 }
 
 static void setVolumeTextureParameters()
@@ -272,13 +282,13 @@ static void deleteSlabTextures()
 }
 
 // Slabs 1 and on, each on its own unit; slab 0 is already uploaded on the intensity unit.
-static void uploadOtherSlabs(const Volume& volume, const uint16_t* texels)
+static void uploadOtherSlabs(const Volume& volume, const uint16_t* texels, const Volume& half)
 {
     for (int k = 1; k < slabLayout.count; ++k) {
         glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
         glGenTextures(1, &slabTextures[k]);
         glBindTexture(GL_TEXTURE_3D, slabTextures[k]);
-        uploadSlab(volume, texels, slabLayout, k);
+        uploadSlab(volume, texels, half, slabLayout, k);
         setVolumeTextureParameters();   // the sampler names its unit in the shader's layout
     }
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
@@ -291,12 +301,17 @@ static void uploadIntensity3D(const Volume& volume, const uint16_t* texels)
         return;
     if (shaderProgram != nullptr)
         shaderProgram->useSlabLayout(slabLayout);
-    uploadSlab(volume, texels, slabLayout.count > 1 ? slabLayout : SlabLayout{1, 2, volume.sizeZ, volume.sizeZ}, 0);
+    // The half level once for the whole volume: the slabs' level 1 and the coarse gradients are
+    // made from it.
+    const Volume half = prefilteredLevels > 0 ? halfLevelVolume(volume) : Volume();
+    uploadSlab(volume, texels, half,
+        slabLayout.count > 1 ? slabLayout : SlabLayout{1, 2, volume.sizeZ, volume.sizeZ}, 0);
     setVolumeTextureParameters();
     sendUniformInt(uniform::tex_intensity, textureUnit::intensity);
-    uploadOtherSlabs(volume, texels);
+    uploadOtherSlabs(volume, texels, half);
     sendVoxelSpacing(volume);
-    reportedGlError("Could not upload texture: ");
+    if (!reportedGlError("Could not upload texture: ") && prefilteredLevels > 0)
+        uploadCoarseGradients(half);
 }
 
 // Without 3D textures only the middle slice can be shown.
@@ -389,6 +404,7 @@ void uploadIntensityTexture()
     slicePair.axis = slicePair.first = -1;   // another volume: its slices are made anew
     levelRead = 0;                            // new textures start at their voxels
     deleteSlabTextures();
+    deleteCoarseGradients();
     if (intensityTexture != 0)
         glDeleteTextures(1, &intensityTexture);
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
@@ -510,11 +526,8 @@ void uploadGradientTexture()
 {
     const Volume& volume = rayCastVolume();
     sendUniformInt(uniform::gradientsFromDensity, gradientsFromDensity ? 1 : 0);
-    deleteCoarseGradients();
     if (gradientsFromDensity) {
         leaveGradientsToTheShader();
-        if (prefilteredLevels > 0 && GLEW_EXT_texture3D)
-            uploadCoarseGradients(volume);
         return;
     }
     GradientTarget target = prepareGradientTexture();
