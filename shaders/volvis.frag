@@ -431,9 +431,16 @@ float sampleAt(Ray ray, int i)
 // Empty-space skipping. Each method says which [min, max] level ranges it can pass over; a
 // ray standing in such a brick (or coarse cell) moves on to the first sample beyond it. Only
 // samples that cannot change the result are passed over, so the pictures stay the same.
+// The voxels of the level the rays read, which the skip texture's bricks are made of: the
+// volume's, or its half level's (each axis halved, rounded down, as the textures' level 1).
+vec3 skipVoxelCounts()
+{
+    return max(floor(voxelCounts() * exp2(-sampleLevel)), vec3(1.0));
+}
+
 void setUpSkipping(inout Ray ray)
 {
-    ivec3 expected = (ivec3(voxelCounts()) + BRICK_SIZE - 1) / BRICK_SIZE;
+    ivec3 expected = (ivec3(skipVoxelCounts()) + BRICK_SIZE - 1) / BRICK_SIZE;
     ray.skipping = skipEmptySpace == 1 && all(equal(textureSize(tex_bricks, 0), expected));
     const float tiny = 1e-12;
     vec3 direction = mix(ray.direction, vec3(tiny), lessThan(abs(ray.direction), vec3(tiny)));
@@ -441,10 +448,10 @@ void setUpSkipping(inout Ray ray)
 }
 
 // Box units along the ray to where it enters (x) and leaves (y) a cell of cellVoxels^3
-// voxels.
+// voxels of the skip texture's level.
 vec2 cellSpan(Ray ray, ivec3 cell, float cellVoxels)
 {
-    vec3 cellSize = cellVoxels / voxelCounts();
+    vec3 cellSize = cellVoxels / skipVoxelCounts();
     vec3 ahead = step(0.0, ray.inverseDirection);
     vec3 entry = ((vec3(cell) + 1.0 - ahead) * cellSize - ray.start) * ray.inverseDirection;
     vec3 exit = ((vec3(cell) + ahead) * cellSize - ray.start) * ray.inverseDirection;
@@ -476,7 +483,7 @@ bool inEmptyCell(Ray ray, float t, out vec2 span)
     span = vec2(t);
     if (!ray.skipping)
         return false;
-    ivec3 brick = clamp(ivec3(pointAt(ray, t) * voxelCounts()) / BRICK_SIZE, ivec3(0),
+    ivec3 brick = clamp(ivec3(pointAt(ray, t) * skipVoxelCounts()) / BRICK_SIZE, ivec3(0),
                         textureSize(tex_bricks, 0) - 1);
     vec4 bricks = texelFetch(tex_bricks, brick, 0);
     bool coarse = passable(ray, bricks.g, bricks.a > 0.5);

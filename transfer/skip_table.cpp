@@ -40,10 +40,10 @@ bool OpacityRangeMaximum::transparentBetween(int lo, int hi) const
     return lo <= hi && largest(texelBelow(lo), texelBelow(hi) + 1) == 0;
 }
 
-std::vector<uint8_t> computeSkipTexels(const BrickGrid& grid, const uint8_t* rgbaTable, int texelCount, bool halfLevel)
+std::vector<uint8_t> computeSkipTexels(const BrickGrid& grid, const uint8_t* rgbaTable, int texelCount)
 {
     const OpacityRangeMaximum opacity(rgbaTable, texelCount);
-    const std::vector<uint8_t>& levels = halfLevel ? grid.halfLevelLevels : grid.levels;
+    const std::vector<uint8_t>& levels = grid.levels;
     std::vector<uint8_t> texels(levels.size());
     for (size_t i = 0; i < texels.size(); i += 4) {
         const uint8_t* brick = &levels[i];
@@ -73,8 +73,8 @@ void uploadSkipTable(const BrickGrid& grid, const uint8_t* rgbaTable, int texelC
 {
     stillFrames.restart();
     glActiveTextureARB(glTextureUnit(textureUnit::bricks));
-    if (!grid.halfLevelLevels.empty())
-        uploadSkipTexels(skipTextures[1], grid, computeSkipTexels(grid, rgbaTable, texelCount, true));
+    if (grid.halfLevel)
+        uploadSkipTexels(skipTextures[1], *grid.halfLevel, computeSkipTexels(*grid.halfLevel, rgbaTable, texelCount));
     else if (skipTextures[1] != 0) {
         glDeleteTextures(1, &skipTextures[1]);
         skipTextures[1] = 0;

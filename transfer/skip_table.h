@@ -27,14 +27,12 @@ private:
 };
 
 // Four bytes per brick, in the grid's order: brick max level, coarse cell max level, 255 where
-// the brick is transparent (else 0), 255 where its coarse cell is. From the grid's ranges for
-// its voxels, or with halfLevel for its half level.
-std::vector<uint8_t> computeSkipTexels(
-    const BrickGrid& grid, const uint8_t* rgbaTable, int texelCount, bool halfLevel = false);
+// the brick is transparent (else 0), 255 where its coarse cell is.
+std::vector<uint8_t> computeSkipTexels(const BrickGrid& grid, const uint8_t* rgbaTable, int texelCount);
 
 // Computes the texels and uploads them as the 3D texture on unit 7 (nearest filtering),
-// leaving unit 7 active; where the grid has ranges for a half level, their texels too, as a
-// second texture that bindSkipTable puts on the unit.
+// leaving unit 7 active; where the grid has a half level's grid, its texels too, as a second
+// texture that bindSkipTable puts on the unit.
 void uploadSkipTable(const BrickGrid& grid, const uint8_t* rgbaTable, int texelCount);
 // The skip texture of the level rays read (0 the voxels, 1 the half level, where there is one).
 void bindSkipTable(int level);

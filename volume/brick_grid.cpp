@@ -36,6 +36,7 @@ void resizeGrid(BrickGrid& grid, int sizeX, int sizeY, int sizeZ)
     grid.countY = bricksFor(sizeY);
     grid.countZ = bricksFor(sizeZ);
     grid.levels.assign(4 * grid.brickCount(), 0);
+    grid.halfLevel.reset();
 }
 
 void storeRange(BrickGrid& grid, int bx, int by, int bz, float lo, float hi)
@@ -54,12 +55,12 @@ void resizeBrickGrid(BrickGrid& grid, const Volume& volume)
 
 namespace {
 
-// The voxels of brick b grown by one on each side, inside 0 .. n - 1.
+// The voxels of brick b grown by reach on each side, inside 0 .. n - 1.
 struct Span {
     int first, last;
-    Span(int b, int n)
-        : first(std::max(0, b * brickSize - 1))
-        , last(std::min(n - 1, (b + 1) * brickSize))
+    Span(int b, int n, int reach = 1)
+        : first(std::max(0, b * brickSize - reach))
+        , last(std::min(n - 1, (b + 1) * brickSize - 1 + reach))
     {
     }
 };
@@ -80,9 +81,9 @@ TexelRange rangeOfTexels(const uint16_t* row, const Span& span)
     return {densityOfTexel(low), densityOfTexel(high)};
 }
 
-void computeBrick(const Volume& volume, BrickGrid& grid, int bx, int by, int bz)
+void computeBrick(const Volume& volume, BrickGrid& grid, int bx, int by, int bz, int reach)
 {
-    const Span sx(bx, volume.sizeX), sy(by, volume.sizeY), sz(bz, volume.sizeZ);
+    const Span sx(bx, volume.sizeX, reach), sy(by, volume.sizeY, reach), sz(bz, volume.sizeZ, reach);
     float lo = 1.0f, hi = 0.0f;
     for (int z = sz.first; z <= sz.last; ++z)
         for (int y = sy.first; y <= sy.last; ++y) {
@@ -95,12 +96,12 @@ void computeBrick(const Volume& volume, BrickGrid& grid, int bx, int by, int bz)
 
 }   // namespace
 
-void computeBrickLayers(const Volume& volume, BrickGrid& grid, int firstLayer, int endLayer)
+void computeBrickLayers(const Volume& volume, BrickGrid& grid, int firstLayer, int endLayer, int reach)
 {
     for (int bz = std::max(0, firstLayer); bz < std::min(endLayer, grid.countZ); ++bz)
         for (int by = 0; by < grid.countY; ++by)
             for (int bx = 0; bx < grid.countX; ++bx)
-                computeBrick(volume, grid, bx, by, bz);
+                computeBrick(volume, grid, bx, by, bz, reach);
 }
 
 void computeCoarseCells(BrickGrid& grid)
@@ -127,47 +128,26 @@ void computeCoarseCells(BrickGrid& grid)
             }
 }
 
-void computeBrickGrid(const Volume& volume, BrickGrid& grid)
+namespace {
+
+void computeGrid(const Volume& volume, BrickGrid& grid, int reach)
 {
     resizeBrickGrid(grid, volume);
     forEachSlice(
         grid.countZ, volume.voxelCount(),
-        [&](int layer) { computeBrickLayers(volume, grid, layer, layer + 1); }, [](int) {});
+        [&](int layer) { computeBrickLayers(volume, grid, layer, layer + 1, reach); }, [](int) {});
     computeCoarseCells(grid);
-}
-
-namespace {
-
-// Brick ranges (bytes 0 and 1) widened by one brick along one axis.
-void growAlong(BrickGrid& grid, int axis)
-{
-    const int counts[3] = {grid.countX, grid.countY, grid.countZ};
-    const BrickGrid before = grid;
-    for (int z = 0; z < grid.countZ; ++z)
-        for (int y = 0; y < grid.countY; ++y)
-            for (int x = 0; x < grid.countX; ++x) {
-                int at[3] = {x, y, z};
-                const int own = at[axis];
-                uint8_t* cell = grid.at(x, y, z);
-                for (int n = std::max(0, own - 1); n <= std::min(counts[axis] - 1, own + 1); ++n) {
-                    at[axis] = n;
-                    const uint8_t* neighbour = before.at(at[0], at[1], at[2]);
-                    cell[0] = std::min(cell[0], neighbour[0]);
-                    cell[1] = std::max(cell[1], neighbour[1]);
-                }
-            }
 }
 
 }   // namespace
 
-void addHalfLevelRanges(BrickGrid& grid)
+void computeBrickGrid(const Volume& volume, BrickGrid& grid) { computeGrid(volume, grid, 1); }
+
+void computeHalfLevelBrickGrid(const Volume& halfLevel, BrickGrid& grid)
 {
-    BrickGrid grown = grid;
-    grown.halfLevelLevels.clear();
-    for (int axis = 0; axis < 3; ++axis)
-        growAlong(grown, axis);
-    computeCoarseCells(grown);
-    grid.halfLevelLevels = std::move(grown.levels);
+    BrickGrid own;
+    computeGrid(halfLevel, own, 2);
+    grid.halfLevel = std::make_shared<const BrickGrid>(std::move(own));
 }
 
 BrickGridBuilder::BrickGridBuilder(const Volume& volume)

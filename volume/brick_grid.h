@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct Volume;
@@ -25,9 +26,9 @@ struct BrickGrid {
     int countX = 0, countY = 0, countZ = 0;
     // Four bytes per brick, x fastest: brick min, brick max, coarse cell min, coarse cell max.
     std::vector<uint8_t> levels;
-    // The same four bytes per brick for rays that read the volume's half level, each brick's
-    // range grown to its neighbours' (addHalfLevelRanges); empty where there is no half level.
-    std::vector<uint8_t> halfLevelLevels;
+    // The grid of the volume's half level, for rays that read it (computeHalfLevelBrickGrid);
+    // none where there is no half level.
+    std::shared_ptr<const BrickGrid> halfLevel;
 
     size_t brickCount() const { return size_t(countX) * countY * countZ; }
     const uint8_t* at(int x, int y, int z) const
@@ -45,8 +46,9 @@ void resizeBrickGrid(BrickGrid& grid, const Volume& volume);
 
 // The brick min and max of the brick layers [firstLayer, endLayer): layer L covers the z-slices
 // [L * brickSize, (L + 1) * brickSize) and reads slices L * brickSize - 1 to
-// (L + 1) * brickSize. Different layers may be computed at the same time on different threads.
-void computeBrickLayers(const Volume& volume, BrickGrid& grid, int firstLayer, int endLayer);
+// (L + 1) * brickSize (reach voxels beyond the layer, one unless given). Different layers may
+// be computed at the same time on different threads.
+void computeBrickLayers(const Volume& volume, BrickGrid& grid, int firstLayer, int endLayer, int reach = 1);
 
 // The coarse cells' min and max from the bricks' (after every layer is computed).
 void computeCoarseCells(BrickGrid& grid);
@@ -54,11 +56,11 @@ void computeCoarseCells(BrickGrid& grid);
 // The whole grid of the volume on a few threads.
 void computeBrickGrid(const Volume& volume, BrickGrid& grid);
 
-// Sets halfLevelLevels from levels: every brick's range widened to its own and its 26
-// neighbours' (and the coarse cells' with them), so that it holds what the filtered half level
-// reaches inside the brick (a level voxel averages voxels up to one beyond it and its filter
-// reaches a level voxel further, less than a brick).
-void addHalfLevelRanges(BrickGrid& grid);
+// Sets grid.halfLevel to the grid of the volume's half level (halfLevelVolume), in bricks of
+// its own voxels: their spans reach two level voxels beyond the brick, one for the filter and
+// one for where a slab's level, or an odd axis's, lies up to half a level voxel off the
+// whole volume's.
+void computeHalfLevelBrickGrid(const Volume& halfLevel, BrickGrid& grid);
 
 // The same grid made alongside a pass that writes the samples row by row (the file read's
 // normalisation), so that no pass of its own goes over the volume: each row is folded into the

@@ -126,13 +126,12 @@ static void planVolumeTextures(const Volume& volume)
     slabLayout = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ);
     gradientsFromDensity = slabLayout.count > 1 || forcedSampleLevel > 0 || !keepsGradientTexture(shown);
     prefilteredLevels = 0;
-    brickGrid.halfLevelLevels.clear();
+    brickGrid.halfLevel.reset();
     if (gradientsFromDensity && halfLevelFits(shown)) {
         const SlabLayout withHalfLevel = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ, true);
         if (withHalfLevel.count > 0) {
             slabLayout = withHalfLevel;
             prefilteredLevels = 1;
-            addHalfLevelRanges(brickGrid);
         }
     }
     if (slabLayout.count > 1)
@@ -301,9 +300,11 @@ static void uploadIntensity3D(const Volume& volume, const uint16_t* texels)
         return;
     if (shaderProgram != nullptr)
         shaderProgram->useSlabLayout(slabLayout);
-    // The half level once for the whole volume: the slabs' level 1 and the coarse gradients are
-    // made from it.
+    // The half level once for the whole volume: the slabs' level 1, its brick grid and the
+    // coarse gradients are made from it.
     const Volume half = prefilteredLevels > 0 ? halfLevelVolume(volume) : Volume();
+    if (prefilteredLevels > 0)
+        computeHalfLevelBrickGrid(half, brickGrid);
     uploadSlab(volume, texels, half,
         slabLayout.count > 1 ? slabLayout : SlabLayout{1, 2, volume.sizeZ, volume.sizeZ}, 0);
     setVolumeTextureParameters();

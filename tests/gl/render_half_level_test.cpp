@@ -34,7 +34,7 @@ protected:
         uploadGradientTexture();
         setTransferFunction(demoTransfer);
         ASSERT_EQ(prefilteredLevels, 1);
-        ASSERT_FALSE(brickGrid.halfLevelLevels.empty());
+        ASSERT_TRUE(brickGrid.halfLevel);
         ASSERT_TRUE(coarseGradients);
     }
 

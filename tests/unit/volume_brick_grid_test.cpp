@@ -106,30 +106,36 @@ TEST(BrickGrid, CoarseCellsHoldTheRangeOfTheirBricks)
     EXPECT_EQ(grid.at(4, 4, 4)[3], upperLevel(0.3f));
 }
 
-TEST(BrickGrid, TheHalfLevelsRangesReachTheNeighbouringBricks)
+TEST(BrickGrid, TheHalfLevelsBricksReachTwoOfItsVoxelsBeyondThem)
 {
-    // One bright voxel in brick (3, 1, 1) of a 5 x 3 x 3 grid, out of the voxels' reach of
-    // brick 4 (x 31 on); the rest at 0.2.
-    Volume volume = makeVolume(40, 24, 24, [](int x, int y, int z) {
-        return x == 28 && y == 12 && z == 12 ? 0.9f : 0.2f;
-    });
-    BrickGrid grid;
-    computeBrickGrid(volume, grid);
-    const std::vector<uint8_t> voxels = grid.levels;
-    addHalfLevelRanges(grid);
-    EXPECT_EQ(grid.levels, voxels);   // the voxels' own ranges stay
-    ASSERT_EQ(grid.halfLevelLevels.size(), voxels.size());
-    const auto halfLevel = [&](int x, int y, int z, int byte) {
-        return grid.halfLevelLevels[4 * ((size_t(z) * grid.countY + y) * grid.countX + x) + byte];
-    };
-    EXPECT_EQ(grid.at(4, 0, 0)[1], upperLevel(0.2f));
-    EXPECT_EQ(halfLevel(4, 0, 0, 1), upperLevel(0.9f));   // a corner neighbour
-    EXPECT_EQ(halfLevel(2, 2, 2, 1), upperLevel(0.9f));
-    EXPECT_EQ(halfLevel(1, 1, 1, 1), upperLevel(0.2f));   // two bricks away
-    EXPECT_EQ(halfLevel(4, 0, 0, 0), lowerLevel(0.2f));
-    // Brick 4's coarse cell (it alone along x) from the grown ranges.
-    EXPECT_EQ(grid.at(4, 0, 0)[3], upperLevel(0.2f));
-    EXPECT_EQ(halfLevel(4, 0, 0, 3), upperLevel(0.9f));
+    // A half level of 24 x 16 x 16 voxels (3 x 2 x 2 bricks) at 0.2 with one bright voxel in
+    // brick 1 along x: brick 2 (voxels 16 on) reaches it from voxel 14 on, brick 0 to voxel 9.
+    const struct {
+        int brightX;
+        bool seenByBrick0, seenByBrick2;
+    } cases[] = {{14, false, true}, {13, false, false}, {9, true, false}, {10, false, false}};
+    for (const auto& c : cases) {
+        const Volume half = makeVolume(24, 16, 16, [&](int x, int y, int z) {
+            return x == c.brightX && y == 4 && z == 4 ? 0.9f : 0.2f;
+        });
+        BrickGrid grid;
+        computeBrickGrid(makeVolume(48, 32, 32, [](int, int, int) { return 0.5f; }), grid);
+        const std::vector<uint8_t> voxels = grid.levels;
+        computeHalfLevelBrickGrid(half, grid);
+        EXPECT_EQ(grid.levels, voxels);   // the voxels' own grid stays
+        ASSERT_TRUE(grid.halfLevel);
+        const BrickGrid& level = *grid.halfLevel;
+        ASSERT_EQ(level.countX, 3);
+        ASSERT_EQ(level.countY, 2);
+        ASSERT_EQ(level.countZ, 2);
+        const uint8_t bright = upperLevel(0.9f), plain = upperLevel(0.2f);
+        EXPECT_EQ(level.at(1, 0, 0)[1], bright) << c.brightX;
+        EXPECT_EQ(level.at(0, 0, 0)[1], c.seenByBrick0 ? bright : plain) << c.brightX;
+        EXPECT_EQ(level.at(2, 0, 0)[1], c.seenByBrick2 ? bright : plain) << c.brightX;
+        EXPECT_EQ(level.at(2, 1, 1)[3], bright) << c.brightX;   // the coarse cell holds them all
+        computeBrickGrid(half, grid);
+        EXPECT_FALSE(grid.halfLevel) << "a grid made anew has no half level of an older one";
+    }
 }
 
 }   // namespace
