@@ -11,6 +11,11 @@
 //
 //   CONVERGED method=<name> frames=<N> ms=<total> full_frames=<ms / median ms> volume=<name> step=<step>
 //
+// First hit's still frames search where its surface may lie between two samples by bounds that
+// each volume makes once, for the first of them; their time comes apart, before (once a volume):
+//
+//   CROSSING_BOUNDS ms=<time> volume=<name>
+//
 //   DISPLAY=:99 build/bench/render_frame_bench [--file PATH] [--volumes head256,head512,mri]
 //       [--methods compositing,compositing-lit,xray,mip,firsthit,reference] [--frames N]
 //       [--step S|adaptive] [--skip on|off] [--drag on|off] [--gradients texture|density]
@@ -49,6 +54,7 @@
 #include "core/still_frames.h"
 #include "transfer/lookup_texture.h"
 #include "volume/brick_grid.h"
+#include "volume/crossing_bounds.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -444,11 +450,29 @@ Convergence convergeStillFrames(const Method& method)
     return c;
 }
 
+// First hit's crossing bounds, made once per volume for its first still frame: timed apart, so
+// that CONVERGED is what every view of the volume takes after it.
+void reportCrossingBounds(const Options& options, const std::string& volume)
+{
+    const bool firstHit = std::any_of(
+        options.methods.begin(), options.methods.end(), [](const Method& m) { return m.rendermode == 3; });
+    if (!firstHit || crossingBoundsKept)
+        return;
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    prepareCrossingBounds(rayCastVolume(), slabLayout.count == 1);
+    glFinish();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (crossingBoundsKept)
+        std::printf("CROSSING_BOUNDS ms=%.1f volume=%s\n", ms, volume.c_str());
+}
+
 void reportConvergence(const Options& options, const std::string& volume, const Step& step,
     const std::vector<double>& ms)
 {
     if (!stillFrames.enabled || interactiveFrames.dragging())
         return;
+    reportCrossingBounds(options, volume);
     for (size_t m = 0; m < options.methods.size(); ++m) {
         const Convergence c = convergeStillFrames(options.methods[m]);
         std::printf("CONVERGED method=%s frames=%d ms=%.1f full_frames=%.1f volume=%s step=%s\n",

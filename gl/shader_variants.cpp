@@ -9,7 +9,8 @@ namespace {
 
 // The values as the shader's main() reads them: slice view or not, then the pass (any number
 // other than 1, 3, 4 and 5 is the ray-casting pass), then the method (any number past first hit is
-// the reference sum), lit only for 1, the gradients' source 1 or 2 (anything else: 0).
+// the reference sum), lit only for 1, the gradients' source 1 or 2 (anything else: 0), searching
+// crossings only for 1.
 ProgramChoice asTheShaderTellsApart(const ProgramChoice& choice)
 {
     ProgramChoice read;
@@ -20,6 +21,7 @@ ProgramChoice asTheShaderTellsApart(const ProgramChoice& choice)
     read.lighting = choice.lighting == 1 ? 1 : 0;
     const int gradients = choice.gradientsFromDensity;
     read.gradientsFromDensity = gradients == 1 || gradients == 2 ? gradients : 0;
+    read.refineCrossings = choice.refineCrossings == 1 ? 1 : 0;
     return read;
 }
 
@@ -29,7 +31,8 @@ bool matches(const VariantChoice& variant, const ProgramChoice& choice)
 {
     return matches(variant.modi, choice.modi) && matches(variant.renderpass, choice.renderpass) &&
         matches(variant.rendermode, choice.rendermode) && matches(variant.lighting, choice.lighting) &&
-        matches(variant.gradientsFromDensity, choice.gradientsFromDensity);
+        matches(variant.gradientsFromDensity, choice.gradientsFromDensity) &&
+        matches(variant.refineCrossings, choice.refineCrossings);
 }
 
 void appendDefine(std::string& out, const char* name, int value)
@@ -53,6 +56,8 @@ bool updateProgramChoice(ProgramChoice& choice, const char* name, int value)
         field = &choice.lighting;
     else if (std::strcmp(name, uniform::gradientsFromDensity) == 0)
         field = &choice.gradientsFromDensity;
+    else if (std::strcmp(name, uniform::refineCrossings) == 0)
+        field = &choice.refineCrossings;
     if (field != nullptr)
         *field = value;
     return field != nullptr;
@@ -77,5 +82,6 @@ std::string specialisedSource(const std::string& source, ShaderVariant variant)
     appendDefine(defines, "PROGRAM_RENDERMODE", c.rendermode);
     appendDefine(defines, "PROGRAM_LIGHTING", c.lighting);
     appendDefine(defines, "PROGRAM_GRADIENTS_FROM_DENSITY", c.gradientsFromDensity);
+    appendDefine(defines, "PROGRAM_REFINE_CROSSINGS", c.refineCrossings);
     return insertAfterVersionLine(source, defines);
 }

@@ -1,6 +1,6 @@
 // The specialised programs: which pass and method each one draws, the "#define" lines that
 // make it from the one shader source, and which of them the choice uniforms ("modi",
-// "renderpass", "rendermode", "lighting", "gradientsFromDensity") select. Plain text and
+// "renderpass", "rendermode", "lighting", "gradientsFromDensity", "refineCrossings") select. Plain text and
 // integers, no GL.
 #pragma once
 
@@ -24,6 +24,9 @@ enum class ShaderVariant {
     // The same with the gradients of the coarse gradient texture, for frames at the half level.
     CompositingLitFromCoarseGradients,
     FirstHitFromCoarseGradients,
+    // First hit in the still frames that search the segments where the surface may lie.
+    FirstHitSearchingCrossings,
+    FirstHitFromDensitySearchingCrossings,
     DragImage,   // a drag frame's smaller picture scaled up to the view
     // The still frames' average, drawn where the ray-casting pass would draw.
     StillFrameAverage,
@@ -35,27 +38,29 @@ inline constexpr int anyChoice = -1;
 
 struct VariantChoice {
     ShaderVariant variant;
-    int modi, renderpass, rendermode, lighting, gradientsFromDensity;
+    int modi, renderpass, rendermode, lighting, gradientsFromDensity, refineCrossings;
 };
 
 // One entry per variant, in ShaderVariant's order. The values are those the shader's main()
 // tells apart (variantFor says how other values read).
 inline constexpr VariantChoice variantChoices[] = {
-    {ShaderVariant::Slice, 0, anyChoice, anyChoice, anyChoice, anyChoice},
-    {ShaderVariant::EntryExit, 1, 1, anyChoice, anyChoice, anyChoice},
-    {ShaderVariant::Postprocessing, 1, 3, anyChoice, anyChoice, anyChoice},
-    {ShaderVariant::Compositing, 1, 0, 0, 0, anyChoice},
-    {ShaderVariant::CompositingLit, 1, 0, 0, 1, 0},
-    {ShaderVariant::XRay, 1, 0, 1, anyChoice, anyChoice},
-    {ShaderVariant::Mip, 1, 0, 2, anyChoice, anyChoice},
-    {ShaderVariant::FirstHit, 1, 0, 3, anyChoice, 0},
-    {ShaderVariant::Reference, 1, 0, 4, anyChoice, anyChoice},
-    {ShaderVariant::CompositingLitFromDensity, 1, 0, 0, 1, 1},
-    {ShaderVariant::FirstHitFromDensity, 1, 0, 3, anyChoice, 1},
-    {ShaderVariant::CompositingLitFromCoarseGradients, 1, 0, 0, 1, 2},
-    {ShaderVariant::FirstHitFromCoarseGradients, 1, 0, 3, anyChoice, 2},
-    {ShaderVariant::DragImage, 1, 4, anyChoice, anyChoice, anyChoice},
-    {ShaderVariant::StillFrameAverage, 1, 5, anyChoice, anyChoice, anyChoice},
+    {ShaderVariant::Slice, 0, anyChoice, anyChoice, anyChoice, anyChoice, anyChoice},
+    {ShaderVariant::EntryExit, 1, 1, anyChoice, anyChoice, anyChoice, anyChoice},
+    {ShaderVariant::Postprocessing, 1, 3, anyChoice, anyChoice, anyChoice, anyChoice},
+    {ShaderVariant::Compositing, 1, 0, 0, 0, anyChoice, anyChoice},
+    {ShaderVariant::CompositingLit, 1, 0, 0, 1, 0, anyChoice},
+    {ShaderVariant::XRay, 1, 0, 1, anyChoice, anyChoice, anyChoice},
+    {ShaderVariant::Mip, 1, 0, 2, anyChoice, anyChoice, anyChoice},
+    {ShaderVariant::FirstHit, 1, 0, 3, anyChoice, 0, 0},
+    {ShaderVariant::Reference, 1, 0, 4, anyChoice, anyChoice, anyChoice},
+    {ShaderVariant::CompositingLitFromDensity, 1, 0, 0, 1, 1, anyChoice},
+    {ShaderVariant::FirstHitFromDensity, 1, 0, 3, anyChoice, 1, 0},
+    {ShaderVariant::CompositingLitFromCoarseGradients, 1, 0, 0, 1, 2, anyChoice},
+    {ShaderVariant::FirstHitFromCoarseGradients, 1, 0, 3, anyChoice, 2, anyChoice},
+    {ShaderVariant::FirstHitSearchingCrossings, 1, 0, 3, anyChoice, 0, 1},
+    {ShaderVariant::FirstHitFromDensitySearchingCrossings, 1, 0, 3, anyChoice, 1, 1},
+    {ShaderVariant::DragImage, 1, 4, anyChoice, anyChoice, anyChoice, anyChoice},
+    {ShaderVariant::StillFrameAverage, 1, 5, anyChoice, anyChoice, anyChoice, anyChoice},
 };
 inline constexpr int shaderVariantCount = static_cast<int>(std::size(variantChoices));
 
@@ -75,6 +80,7 @@ struct ProgramChoice {
     int rendermode = 0;
     int lighting = 0;
     int gradientsFromDensity = 0;
+    int refineCrossings = 0;
 };
 
 // Records value when name is one of the choice uniforms; says whether it was.

@@ -33,7 +33,12 @@ void uploadTexture3D(GLuint& texture, GLint internalFormat, int sizeX, int sizeY
     if (texture == 0)
         glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_3D, texture);
+    // Rows of any length (a one-byte texel's rows are not whole words), the unpacking set back.
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage3D(GL_TEXTURE_3D, 0, internalFormat, sizeX, sizeY, sizeZ, 0, format, type, texels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     setTextureFilters(GL_TEXTURE_3D, filter);
     clampTextureToEdge(GL_TEXTURE_3D);
 }

@@ -22,6 +22,8 @@ inline constexpr int slab(int k) { return k == 0 ? intensity : firstSlab + k - 1
 inline constexpr int dragImage = 15;   // rectangle: a drag frame's smaller picture, to scale up
 // rectangle, float: the running average of the still frames, past the drag image's unit.
 inline constexpr int accumulatedImage = dragImage + 1;
+// 3D: first hit's bounds per block of 2 x 2 x 2 voxels (volume/crossing_bounds.h).
+inline constexpr int crossingBounds = accumulatedImage + 1;
 }   // namespace textureUnit
 
 // GL's name of a unit (or of a texture coordinate set), for glActiveTexture and glMultiTexCoord.
@@ -52,4 +54,5 @@ inline constexpr SamplerUnit samplerUnits[] = {
     {uniform::tex_slab3, textureUnit::slab(3), "UNIT_SLAB_3"},
     {uniform::tex_dragimage, textureUnit::dragImage, "UNIT_DRAG_IMAGE"},
     {uniform::tex_accumulated, textureUnit::accumulatedImage, "UNIT_ACCUMULATED_IMAGE"},
+    {uniform::tex_crossingbounds, textureUnit::crossingBounds, "UNIT_CROSSING_BOUNDS"},
 };

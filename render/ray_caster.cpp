@@ -10,6 +10,7 @@
 #include "render/render_geometry.h"
 #include "transfer/skip_table.h"
 #include "volume/coarse_gradients.h"
+#include "volume/crossing_bounds.h"
 #include "volume/data_set.h"
 #include "volume/volume_level.h"
 
@@ -381,10 +382,17 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
 
     shaderProgram->bind();
     shaderProgram->setUniformInt(uniform::renderpass, 0);
-    const float stepFactor = interactiveFrames.stepFactor() * (intoAverage ? stillFrames.nextStepFactor() : 1.0f);
+    // First hit's still frames search the segments where the surface may lie, at their own step.
+    const bool firstHitStillFrame = intoAverage && stillFrames.frames() > 0 && renderState.rendermode == 3;
+    if (firstHitStillFrame)
+        prepareCrossingBounds(rayCastVolume(), slabLayout.count == 1);
+    const bool searchesCrossings = firstHitStillFrame && crossingBoundsKept;
+    const float stillStep = intoAverage && !searchesCrossings ? stillFrames.nextStepFactor() : 1.0f;
+    const float stepFactor = interactiveFrames.stepFactor() * stillStep;
     shaderProgram->setUniformFloat(uniform::stepFactor, stepFactor);
     const int level = frameSampleLevel(stepFactor);
     shaderProgram->setUniformFloat(uniform::stillFrameOffset, stillFrames.nextOffset());
+    shaderProgram->setUniformInt(uniform::refineCrossings, searchesCrossings ? 1 : 0);
     shaderProgram->setUniformFloat(uniform::stillFrameWeight, postprocessingEnabled ? 1.0f : weight);
     if (intoAverage && !postprocessingEnabled)
         blendIntoAverage(weight);

@@ -79,11 +79,14 @@ layout(binding = UNIT_SLAB_2) uniform sampler3D tex_slab2;
 layout(binding = UNIT_SLAB_3) uniform sampler3D tex_slab3;
 // The running average of the still frames, premultiplied (see Still frames).
 layout(binding = UNIT_ACCUMULATED_IMAGE) uniform sampler2DRect tex_accumulated;
+// First hit's bounds: per block of 2 x 2 x 2 voxels the largest density within a voxel of it.
+layout(binding = UNIT_CROSSING_BOUNDS) uniform sampler3D tex_crossingbounds;
 
 // The five choices between the passes and methods. The viewer builds one program per pass
 // and method from this file, with "#define PROGRAM_MODI ...", "#define PROGRAM_RENDERPASS ...",
 // "#define PROGRAM_RENDERMODE ...", "#define PROGRAM_LIGHTING ..." and
-// "#define PROGRAM_GRADIENTS_FROM_DENSITY ..." after the version line:
+// "#define PROGRAM_GRADIENTS_FROM_DENSITY ..." and "#define PROGRAM_REFINE_CROSSINGS ..." after
+// the version line:
 // the choices are then constants and each program keeps only its own path. Without them the
 // program holds every path and chooses by the uniforms.
 #ifdef PROGRAM_MODI
@@ -175,6 +178,15 @@ uniform float viewOriginY = 0.0;
 // own, and its share of their average, which scales the alpha written (see Still frames).
 uniform float stillFrameOffset = 0.0;
 uniform float stillFrameWeight = 1.0;
+// 1 in the still frames of first hit where the volume has crossing bounds: the segments between
+// samples that the bounds say may pass the iso value are searched point by point, so that a
+// surface the samples pass by is hit as a fine step hits it.
+#ifdef PROGRAM_REFINE_CROSSINGS
+#define REFINE_CROSSINGS PROGRAM_REFINE_CROSSINGS
+#else
+uniform int refineCrossings = 0;
+#define REFINE_CROSSINGS refineCrossings
+#endif
 
 //--------------------------------------------------------------------------------------------------
 // [SECTION] Constants
@@ -820,6 +832,28 @@ vec4 referenceSum(Ray ray)
 //--------------------------------------------------------------------------------------------------
 // [SECTION] First hit
 //--------------------------------------------------------------------------------------------------
+// The finest search step inside a segment, per voxel of the ray's length.
+const float crossingSearchesPerVoxel = 32.0;
+
+// The bounds of the block that holds p (voxel coordinates: the voxel centres at whole
+// numbers): the largest density within a voxel of p, and the steepest it changes there along
+// x, y and z, per voxel.
+vec4 crossingBounds(vec3 p)
+{
+    vec3 voxel = p * voxelCounts() - 0.5;
+    ivec3 block = clamp(ivec3(floor(0.5 * voxel)), ivec3(0), textureSize(tex_crossingbounds, 0) - 1);
+    return texelFetch(tex_crossingbounds, block, 0);
+}
+
+// How far from a point of density value, in box units, the density can first reach the iso
+// value at slope (per box unit along the ray). The filter's rounding takes a little off the
+// shortfall.
+float nearestCrossing(float value, float slope)
+{
+    float shortfall = max(isoValue - value - 1.0 / 256.0, 0.0);
+    return slope > 0.0 ? shortfall / slope : 1e30;
+}
+
 // The iso surface lies between a sample below and one at or above isoValue: bisection
 // narrows the bracket, a linear step inside the last bracket places the point.
 float refineCrossing(Ray ray, float below, float above)
@@ -864,6 +898,82 @@ void firstHitSpan(sampler3D slab, int n, Ray ray, ivec2 span, inout float t, ino
 }
 
 #define FIRST_HIT_SPAN(slab, n, span) firstHitSpan(slab, n, ray, span, t, hit);
+
+// The same refining (a volume in one texture), along samples at most two voxels apart on every
+// axis (the ray's own ones, or that many more between them): every point of a segment between
+// two of them lies within a voxel of one of its ends, so the ends' bounds hold for all of it.
+// A segment can hold a crossing only where their largest density reaches the iso value, and
+// no nearer to either end than its shortfall there over their slope. Such a segment (and one
+// that ends above the iso value, for the first crossing in it) is searched from its start in
+// steps as long as the shortfall allows, none shorter than a finest search step: they shrink
+// where the density comes close to the iso value, so that a ray grazing a surface finds it
+// wherever its samples fall. The segments go on to where the ray leaves the volume or its
+// empty far end begins, where a grazing ray would miss a surface by up to a step otherwise.
+// One density a pass of the loop, a sample's or a search point's: neighbouring rays, which
+// this driver runs in step, search at the same time instead of one after the other.
+// t: the first point at or above the iso value, below: the point before it.
+void refinedFirstHit(Ray ray, inout float t, inout float below, inout bool hit)
+{
+    ivec2 span = raySamples(ray);
+    vec3 voxelsAlong = abs(ray.direction) * voxelCounts();
+    float splits = max(ceil(0.5 * ray.step * max(voxelsAlong.x, max(voxelsAlong.y, voxelsAlong.z))), 1.0);
+    float step = ray.step / splits;
+    float finest = 1.0 / (crossingSearchesPerVoxel * length(voxelsAlong));
+    // From the sample before the first one on: the segment up to it may hold a crossing too.
+    float origin = sampleAt(ray, span.x) - ray.step;
+    float limit = min(ray.end, ray.length);
+    float previous = max(origin, 0.0);
+    if (limit <= previous)
+        return;
+    float previousValue = densityIn(tex_intensity, 0, pointAt(ray, previous));
+    vec4 previousBounds = crossingBounds(pointAt(ray, previous));
+    int j = 1;
+    bool searching = false;
+    float cursor = 0.0;       // the last point searched, below the iso value
+    float cursorValue = 0.0;
+    float to = 0.0;           // where the search ends
+    float slope = 0.0;        // the segment's, per box unit
+    bool last = false;        // the segment up to the limit
+    for (int pass = 0; pass < 4 * maxSteps; ++pass) {
+        float s = searching ? min(cursor + max(nearestCrossing(cursorValue, slope), finest), to)
+                            : min(origin + float(j) * step, limit);
+        float value = densityIn(tex_intensity, 0, pointAt(ray, s));
+        bool above = value >= isoValue;
+        if (searching) {
+            if (above) {
+                below = cursor;
+                t = s;
+                hit = true;
+                return;
+            }
+            if (s >= to && last)
+                return;
+            searching = s < to;
+            cursor = s;
+            cursorValue = value;
+            continue;
+        }
+        vec4 bounds = crossingBounds(pointAt(ray, s));
+        vec4 reach = max(bounds, previousBounds);
+        // Per box unit the density changes by at most the slopes times the voxels passed.
+        slope = dot(reach.yzw, voxelsAlong);
+        float nearTo = above ? 0.0 : nearestCrossing(value, slope);
+        last = s >= limit;
+        if (above || (reach.x >= isoValue && nearestCrossing(previousValue, slope) + nearTo <= s - previous)) {
+            searching = true;
+            cursor = previous;
+            cursorValue = previousValue;
+            to = s - nearTo;
+        } else if (last) {
+            return;
+        }
+        previous = s;
+        previousValue = value;
+        previousBounds = bounds;
+        ++j;
+    }
+}
+
 vec4 firstHit(Ray ray)
 {
     vec3 facingEye = -ray.boxDirection;
@@ -873,11 +983,17 @@ vec4 firstHit(Ray ray)
     // The loop only finds the first sample at or above the iso value; refining and shading
     // run once, after it.
     float t = 0.0;
+    float below = 0.0;
     bool hit = false;
-    MARCH(FIRST_HIT_SPAN, raySamples(ray))
+    if (REFINE_CROSSINGS == 1) {
+        refinedFirstHit(ray, t, below, hit);
+    } else {
+        MARCH(FIRST_HIT_SPAN, raySamples(ray))
+        below = max(t - ray.step, 0.0);
+    }
     if (!hit)
         return vec4(0.0);
-    float surface = refineCrossing(ray, max(t - ray.step, 0.0), t);
+    float surface = refineCrossing(ray, below, t);
     vec3 normal = isoSurfaceNormal(pointAt(ray, surface), facingEye, ray);
     return vec4(shade(vec3(1.0), normal, ray), 1.0);
 }

@@ -9,6 +9,7 @@
 #include "gl/uniform_names.h"
 #include "volume/brick_grid.h"
 #include "volume/coarse_gradients.h"
+#include "volume/crossing_bounds.h"
 #include "volume/gradients.h"
 #include "volume/load_progress.h"
 #include "volume/slab_plan.h"
@@ -406,6 +407,7 @@ void uploadIntensityTexture()
     levelRead = 0;                            // new textures start at their voxels
     deleteSlabTextures();
     deleteCoarseGradients();
+    deleteCrossingBounds();
     if (intensityTexture != 0)
         glDeleteTextures(1, &intensityTexture);
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));

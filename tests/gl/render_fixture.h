@@ -36,6 +36,7 @@
 #include "transfer/lookup_texture.h"
 #include "transfer/skip_table.h"
 #include "volume/brick_grid.h"
+#include "volume/crossing_bounds.h"
 #include "volume/data_set.h"
 #include "volume/gradients.h"
 #include "volume/volume.h"
@@ -281,6 +282,7 @@ protected:
         upload3D(textureUnit::gradients, gradientsTexture(), gradientInternalFormat, GL_RGBA, packed.data());
         computeBrickGrid(currentVolume, brickGrid);
         uploadSkipTable(brickGrid, lookupTable().data(), lookupTexelCount);
+        uploadCrossingBounds(currentVolume);
         shaderProgram->bind();
         shaderProgram->setUniformInt(uniform::tex_intensity, textureUnit::intensity);
         shaderProgram->setUniformInt(uniform::tex_gradients, textureUnit::gradients);

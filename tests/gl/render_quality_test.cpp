@@ -6,6 +6,7 @@
 #include "tools/volume_shapes.h"
 #include "transfer/transfer_function.h"
 #include "transfer/transfer_function_editor.h"
+#include "volume/crossing_bounds.h"
 #include "volume/data_set.h"
 
 #include <filesystem>
@@ -318,6 +319,54 @@ TEST_F(RenderQuality, FirstHitFindsTheSurfaceAtCoarseSteps)
     setUniformFloat("dz", 0.005f);
 }
 
+namespace {
+
+// The picture's coverage: its alpha summed over the pixels, in whole pixels.
+double coveredPixels(const Image& image)
+{
+    double covered = 0.0;
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        covered += image.rgba[i] / 255.0;
+    return covered;
+}
+
+}   // namespace
+
+// A shell a few tenths of a voxel thick (iso 0.8 of a one-voxel ridge): a coarse step passes
+// through it between two samples for most rays. The still frames search the segments whose
+// bounds say they may hold it, so their picture covers it as a fine step does, where one frame
+// leaves it full of holes.
+TEST_F(RenderQuality, StillFramesOfFirstHitFindASurfaceTheSamplesPassBy)
+{
+    constexpr int size = 64;
+    uploadVolume(size, size, size, [](float u, float v, float w) {
+        return std::max(0.0f, 1.0f - std::abs(distanceFromCentre(u, v, w) - 0.3f) * size);
+    });
+    setMethod(3);
+    setUniformFloat("isoValue", 0.8f);
+    setLightTravel(-0.3f, -0.5f, -1.0f);
+    setUniformFloat("dz", 0.0005f);
+    const Image fine = renderFrame();
+    setUniformFloat("dz", 0.02f);
+    const Image one = renderFrame();
+    const Image converged = renderConverged();
+    std::printf("thin shell, step 0.02: one frame covers %.0f pixels, converged %.0f, step 0.0005 %.0f; RMSE one "
+                "frame %.3f %%, converged %.3f %%\n",
+        coveredPixels(one), coveredPixels(converged), coveredPixels(fine), rmsePercent(one, fine),
+        rmsePercent(converged, fine));
+    EXPECT_LT(coveredPixels(one), 0.8 * coveredPixels(fine));
+    EXPECT_NEAR(coveredPixels(converged), coveredPixels(fine), 0.01 * coveredPixels(fine));
+    EXPECT_LE(rmsePercent(converged, fine), 0.15 * rmsePercent(one, fine));
+    // A volume's own upload leaves the bounds to its first still frame of first hit.
+    uploadIntensityTexture();
+    uploadGradientTexture();
+    EXPECT_FALSE(crossingBoundsKept);
+    const Image again = renderConverged();
+    EXPECT_TRUE(crossingBoundsKept);
+    EXPECT_NEAR(coveredPixels(again), coveredPixels(fine), 0.01 * coveredPixels(fine));
+    setUniformFloat("dz", 0.005f);
+}
+
 // Still frames of an unchanged view: the frames after the first march at a finer step, each
 // ray starting at another fraction of it, and their average comes much closer to the fine-step
 // picture than one frame does (averaging at the step itself only takes away the noise of the
@@ -335,7 +384,7 @@ TEST_F(RenderQuality, StillFramesConvergeTowardsTheFineStep)
         {"compositing lit", 0, 1, 0.5},
         {"x-ray", 1, 0, 0.4},
         {"mip", 2, 0, 0.7},
-        {"first hit", 3, 0, 0.75},
+        {"first hit", 3, 0, 0.25},
     };
     uploadVolume(64, 64, 64, coneBall(0.5f));
     setTransferFunction(sharpBand);

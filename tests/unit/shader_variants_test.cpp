@@ -9,6 +9,7 @@ TEST(ShaderVariants, TheChoiceUniformsSelectLikeTheShadersMain)
     struct Case {
         int modi, renderpass, rendermode, lighting, gradientsFromDensity;
         ShaderVariant expected;
+        int refineCrossings = 0;
     } cases[] = {
         {0, 0, 0, 0, 0, ShaderVariant::Slice},
         {0, 1, 2, 1, 1, ShaderVariant::Slice},   // the slice view wins over every pass
@@ -27,6 +28,11 @@ TEST(ShaderVariants, TheChoiceUniformsSelectLikeTheShadersMain)
         {1, 0, 3, 1, 0, ShaderVariant::FirstHit},
         {1, 0, 3, 0, 1, ShaderVariant::FirstHitFromDensity},
         {1, 0, 3, 1, 2, ShaderVariant::FirstHitFromCoarseGradients},
+        {1, 0, 3, 1, 0, ShaderVariant::FirstHitSearchingCrossings, 1},
+        {1, 0, 3, 0, 1, ShaderVariant::FirstHitFromDensitySearchingCrossings, 1},
+        {1, 0, 3, 1, 2, ShaderVariant::FirstHitFromCoarseGradients, 1},   // the half level: never searched
+        {1, 0, 3, 1, 0, ShaderVariant::FirstHit, 2},   // only 1 means searching
+        {1, 0, 0, 1, 0, ShaderVariant::CompositingLit, 1},   // only first hit searches
         {1, 0, 4, 0, 0, ShaderVariant::Reference},
         {1, 5, 0, 1, 0, ShaderVariant::StillFrameAverage},   // whatever the method
         {1, 0, -1, 0, 1, ShaderVariant::Reference},
@@ -40,8 +46,10 @@ TEST(ShaderVariants, TheChoiceUniformsSelectLikeTheShadersMain)
         EXPECT_TRUE(updateProgramChoice(choice, "rendermode", c.rendermode));
         EXPECT_TRUE(updateProgramChoice(choice, "lighting", c.lighting));
         EXPECT_TRUE(updateProgramChoice(choice, "gradientsFromDensity", c.gradientsFromDensity));
+        EXPECT_TRUE(updateProgramChoice(choice, "refineCrossings", c.refineCrossings));
         EXPECT_EQ(variantFor(choice), c.expected) << c.modi << " " << c.renderpass << " " << c.rendermode
-                                                  << " " << c.lighting << " " << c.gradientsFromDensity;
+                                                  << " " << c.lighting << " " << c.gradientsFromDensity << " "
+                                                  << c.refineCrossings;
     }
     ProgramChoice choice;
     EXPECT_FALSE(updateProgramChoice(choice, "stepmode", 1));
