@@ -833,7 +833,7 @@ vec4 referenceSum(Ray ray)
 // [SECTION] First hit
 //--------------------------------------------------------------------------------------------------
 // The finest search step inside a segment, per voxel of the ray's length.
-const float crossingSearchesPerVoxel = 32.0;
+const float finestSearchStepsPerVoxel = 32.0;
 
 // The bounds of the block that holds p (voxel coordinates: the voxel centres at whole
 // numbers): the largest density within a voxel of p, and the steepest it changes there along
@@ -918,7 +918,7 @@ void refinedFirstHit(Ray ray, inout float t, inout float below, inout bool hit)
     vec3 voxelsAlong = abs(ray.direction) * voxelCounts();
     float splits = max(ceil(0.5 * ray.step * max(voxelsAlong.x, max(voxelsAlong.y, voxelsAlong.z))), 1.0);
     float step = ray.step / splits;
-    float finest = 1.0 / (crossingSearchesPerVoxel * length(voxelsAlong));
+    float finest = 1.0 / (finestSearchStepsPerVoxel * length(voxelsAlong));
     // From the sample before the first one on: the segment up to it may hold a crossing too.
     float origin = sampleAt(ray, span.x) - ray.step;
     float limit = min(ray.end, ray.length);
