@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 int crossingBoundBlocksFor(int n) { return std::max(1, (n + 1) / 2); }
 
@@ -133,7 +134,7 @@ std::vector<uint8_t> crossingBoundLevels(const Volume& volume)
 }
 
 bool crossingBoundsKept = false;
-static bool crossingBoundsAskedFor = false;
+static bool crossingBoundsAskedFor = false;   // made, or found not to be made, for this volume
 
 void deleteCrossingBounds()
 {
@@ -157,7 +158,12 @@ void uploadCrossingBounds(const Volume& volume)
 {
     deleteCrossingBounds();
     crossingBoundsAskedFor = true;
-    const std::vector<uint8_t> levels = crossingBoundLevels(volume);
+    std::vector<uint8_t> levels;
+    try {
+        levels = crossingBoundLevels(volume);
+    } catch (const std::bad_alloc&) {
+        return;   // no memory for them now: first hit's still frames march as they would without
+    }
     glActiveTextureARB(glTextureUnit(textureUnit::crossingBounds));
     uploadTexture3D(boundsTexture, GL_RGBA8, crossingBoundBlocksFor(volume.sizeX), crossingBoundBlocksFor(volume.sizeY),
         crossingBoundBlocksFor(volume.sizeZ), GL_RGBA, GL_UNSIGNED_BYTE, levels.data(), GL_NEAREST);
