@@ -460,7 +460,7 @@ void reportCrossingBounds(const Options& options, const std::string& volume)
         return;
     glFinish();
     const auto start = std::chrono::steady_clock::now();
-    prepareCrossingBounds(rayCastVolume(), slabLayout.count == 1);
+    prepareCrossingBounds();
     glFinish();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (crossingBoundsKept)

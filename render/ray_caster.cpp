@@ -385,7 +385,7 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
     // First hit's still frames search the segments where the surface may lie, at their own step.
     const bool firstHitStillFrame = intoAverage && stillFrames.frames() > 0 && renderState.rendermode == 3;
     if (firstHitStillFrame)
-        prepareCrossingBounds(rayCastVolume(), slabLayout.count == 1);
+        prepareCrossingBounds();
     const bool searchesCrossings = firstHitStillFrame && crossingBoundsKept;
     const float stillStep = intoAverage && !searchesCrossings ? stillFrames.nextStepFactor() : 1.0f;
     const float stepFactor = interactiveFrames.stepFactor() * stillStep;

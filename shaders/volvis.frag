@@ -79,7 +79,8 @@ layout(binding = UNIT_SLAB_2) uniform sampler3D tex_slab2;
 layout(binding = UNIT_SLAB_3) uniform sampler3D tex_slab3;
 // The running average of the still frames, premultiplied (see Still frames).
 layout(binding = UNIT_ACCUMULATED_IMAGE) uniform sampler2DRect tex_accumulated;
-// First hit's bounds: per block of 2 x 2 x 2 voxels the largest density within a voxel of it.
+// First hit's bounds: per block of 2 x 2 x 2 voxels the largest density within a voxel of it and
+// the steepest change there along x, y and z (volume/crossing_bounds.h).
 layout(binding = UNIT_CROSSING_BOUNDS) uniform sampler3D tex_crossingbounds;
 
 // The five choices between the passes and methods. The viewer builds one program per pass

@@ -43,10 +43,9 @@ bool OpacityRangeMaximum::transparentBetween(int lo, int hi) const
 std::vector<uint8_t> computeSkipTexels(const BrickGrid& grid, const uint8_t* rgbaTable, int texelCount)
 {
     const OpacityRangeMaximum opacity(rgbaTable, texelCount);
-    const std::vector<uint8_t>& levels = grid.levels;
-    std::vector<uint8_t> texels(levels.size());
+    std::vector<uint8_t> texels(grid.levels.size());
     for (size_t i = 0; i < texels.size(); i += 4) {
-        const uint8_t* brick = &levels[i];
+        const uint8_t* brick = &grid.levels[i];
         texels[i] = brick[1];
         texels[i + 1] = brick[3];
         texels[i + 2] = opacity.transparentBetween(brick[0], brick[1]) ? 255 : 0;

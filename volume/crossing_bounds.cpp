@@ -5,6 +5,7 @@
 #include "gl/uniform_names.h"
 #include "gl/shader_program.h"
 #include "volume/brick_grid.h"
+#include "volume/data_set.h"
 #include "volume/slice_worker.h"
 #include "volume/texels.h"
 #include "volume/volume.h"
@@ -145,13 +146,13 @@ void deleteCrossingBounds()
     crossingBoundsAskedFor = false;
 }
 
-void prepareCrossingBounds(const Volume& volume, bool oneTexture)
+void prepareCrossingBounds()
 {
     if (crossingBoundsAskedFor)
         return;
     crossingBoundsAskedFor = true;
-    if (oneTexture)
-        uploadCrossingBounds(volume);
+    if (slabLayout.count == 1)
+        uploadCrossingBounds(rayCastVolume());
 }
 
 void uploadCrossingBounds(const Volume& volume)

@@ -28,8 +28,8 @@ extern GLuint slabTextures[maxSlabTextures];
 extern int forcedSlabVoxels;
 // The levels past the voxels that the current volume's intensity textures keep as mipmaps: 1
 // (a half level of 2 x 2 x 2 means, for fixed steps of several voxels) where the volume works
-// its gradients out from the densities and the level fits beside it; else 0. Its brick grid is
-// then grown to hold what the level reaches.
+// its gradients out from the densities and the level fits beside it; else 0. The brick grid then
+// has a grid of the level's own (BrickGrid::halfLevel).
 extern int prefilteredLevels;
 // Rays at a fixed step read this level whatever the step; 1 also gives a volume that keeps a gradient texture
 // a half level (its gradients then come from the densities); -1: the level follows the step
