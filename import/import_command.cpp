@@ -34,22 +34,31 @@ bool sameFile(const std::string& a, const std::string& b)
     return std::filesystem::equivalent(a, b, error);
 }
 
-// Before reading: the output may not be the input, nor a folder, a device or a file the user
-// made read-only.
+void checkWritable(const std::string& path, const std::string& what)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status))
+        throw ImportError(what + " '" + path + "' is a folder: give the name of a .dat file.");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ImportError(what + " '" + path + "' is not a regular file.");
+    // By its permissions, not access(): root may write anything, but a read-only file says "keep me".
+    if (std::filesystem::exists(status) && (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+        throw ImportError(what + " '" + path + "' is read-only: it is left as it is.");
+}
+
+// Before reading: the output may not be the input, nor its own side file, nor a folder, a
+// device or a file the user made read-only, and neither may its side file.
 void checkOutputBeforeReading(const ImportArguments& args)
 {
     const std::string& output = args.request.output;
     if (sameFile(args.input, output))
         throw ImportError("The output '" + output + "' is the input itself.");
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(output, error);
-    if (std::filesystem::is_directory(status))
-        throw ImportError("The output '" + output + "' is a folder: give the name of a .dat file.");
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw ImportError("The output '" + output + "' is not a regular file.");
-    // By its permissions, not access(): root may write anything, but a read-only file says "keep me".
-    if (std::filesystem::exists(status) && (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
-        throw ImportError("The output '" + output + "' is read-only: it is left as it is.");
+    const std::string side = std::filesystem::path(output).replace_extension(".ini").string();
+    if (side == output || sameFile(side, output))
+        throw ImportError("The output '" + output + "' would be its own side file: give the name of a .dat file.");
+    checkWritable(output, "The output");
+    checkWritable(side, "The side file");
 }
 
 // After reading: neither written file may replace one the reader read (the other half of a

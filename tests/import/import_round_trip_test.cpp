@@ -581,6 +581,16 @@ const BadInput badInputs[] = {
             fs::permissions(run.in("old.dat"), fs::perms::owner_read);
         },
         "The output '{dir}old.dat' is read-only: it is left as it is.", false, {}, "old.dat"},
+    {"a_read_only_side_file", "scan.nii",
+        [](const ImportRun& run, const std::string& p) {
+            writeNiftiFile(p, tinyScan({2, 2, 2, 1}));
+            writeFile(run.in("old.ini"), "[DatFile]\n");
+            fs::permissions(run.in("old.ini"), fs::perms::owner_read);
+        },
+        "The side file '{dir}old.ini' is read-only: it is left as it is.", false, {}, "old.dat"},
+    {"an_output_that_is_its_own_side_file", "scan.nii",
+        [](const ImportRun&, const std::string& p) { writeNiftiFile(p, tinyScan({2, 2, 2, 1})); },
+        "The output '{dir}old.ini' would be its own side file: give the name of a .dat file.", false, {}, "old.ini"},
 };
 
 void PrintTo(const BadInput& bad, std::ostream* os) { *os << bad.name; }
