@@ -80,22 +80,31 @@ bool isCompressedName(const std::string& name)
     return name.size() > 3 && (name.compare(name.size() - 3, 3, ".gz") == 0 || name.compare(name.size() - 3, 3, ".GZ") == 0);
 }
 
-void checkPairNames(const std::string& path)
+// The other names of path's pair that exist.
+std::vector<std::string> pairNames(const std::string& path)
 {
     std::string base = path;
     if (isCompressedName(base))
         base.resize(base.size() - 3);
     const size_t dot = base.find_last_of('.');
     if (dot == std::string::npos || base.find('/', dot) != std::string::npos)
-        return;
+        return {};
     base.resize(dot);
+    std::vector<std::string> names;
     for (const char* extension : {".nii", ".hdr", ".img", ".NII", ".HDR", ".IMG"})
         for (const char* compression : {"", ".gz"}) {
             const std::string name = base + extension + compression;
             std::error_code error;
             if (std::filesystem::symlink_status(name, error).type() != std::filesystem::file_type::not_found)
-                checkRegularFile(name);
+                names.push_back(name);
         }
+    return names;
+}
+
+void checkPairNames(const std::string& path)
+{
+    for (const std::string& name : pairNames(path))
+        checkRegularFile(name);
 }
 
 // The first volume's bytes against the data file and the memory check, before the library
@@ -168,6 +177,13 @@ void checkFiniteValues(const nifti_image& image, uint64_t voxels)
 class NiftiReader : public ScanReader {
 public:
     const char* formatName() const override { return "NIfTI"; }
+
+    std::vector<std::string> readablePaths(const std::string& path) const override
+    {
+        std::vector<std::string> paths = pairNames(path);
+        paths.push_back(path);
+        return paths;
+    }
 
     Scan read(const std::string& path) const override
     {

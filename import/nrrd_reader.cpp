@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -156,6 +157,13 @@ void checkClaim(const std::string& path, const Nrrd& nrrd, const NrrdIoState& io
 class NrrdReader : public ScanReader {
 public:
     const char* formatName() const override { return "NRRD"; }
+
+    // Its data files lie in the header's folder or below it (nrrd_checks.h).
+    std::vector<std::string> readablePaths(const std::string& path) const override
+    {
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        return {folder.empty() ? "." : folder};
+    }
 
     Scan read(const std::string& path) const override
     {

@@ -668,6 +668,54 @@ TEST_F(ImportRun, AnUnwritableOutputFolderLeavesNothing)
     EXPECT_TRUE(outputs().empty());
 }
 
+
+// A test hook in the reader's child (KESTRANE_TEST_READER_HOOK), set for one scope.
+class ReaderHook {
+public:
+    explicit ReaderHook(const std::string& hook) { setenv("KESTRANE_TEST_READER_HOOK", hook.c_str(), 1); }
+    ~ReaderHook() { unsetenv("KESTRANE_TEST_READER_HOOK"); }
+};
+
+// A library's message on standard error (a JPEG decoder's warning, say) becomes a note, and the
+// scan converts alike with standard error to a file, to a pipe or closed.
+TEST_F(ImportRun, LibraryMessagesAreNotesWhereverStandardErrorGoes)
+{
+    writeNiftiFile(in("scan.nii"), tinyScan({2, 2, 2, 1}));
+    ReaderHook hook("stderr:Premature end of JPEG file");
+    const std::string command = "'" KESTRANE_IMPORT_EXECUTABLE "' '" + in("scan.nii") + "' '" + out("head.dat") + "'";
+    const std::string stdoutLog = out("../stdout"), stderrLog = out("../stderr"), statusLog = out("../status");
+    for (const std::string& redirect : std::vector<std::string>{" 2>'" + stderrLog + "'", " 2>&1 | cat >/dev/null", " 2>&-"}) {
+        SCOPED_TRACE(redirect);
+        std::system(("(" + command + " >'" + stdoutLog + "'; echo $? >'" + statusLog + "')" + redirect).c_str());
+        EXPECT_EQ(readFile(statusLog), "0\n");
+        EXPECT_NE(readFile(stdoutLog).find("\n- The format library says: Premature end of JPEG file\n"), std::string::npos)
+            << readFile(stdoutLog);
+        EXPECT_EQ(outputs(), (std::vector<std::string>{"head.dat", "head.ini"}));
+    }
+}
+
+// The reader's child may open the scan's files and nothing else: the hook's try is refused by
+// the kernel, in the converter and in the viewer.
+TEST_F(ImportRun, TheReaderCannotOpenAFileItWasNotGiven)
+{
+    writeNiftiFile(in("scan.nii"), tinyScan({2, 2, 2, 1}));
+    writeFile(out("secret.txt"), "secret");
+    for (const std::string& file : {out("secret.txt"), in("scan.nii")}) {
+        SCOPED_TRACE(file);
+        ReaderHook hook("open:" + file);
+        const std::string expected = file == in("scan.nii")
+            ? "- Test hook: '" + file + "' was opened.\n"
+            : "- Test hook: '" + file + "' could not be opened (Permission denied).\n";
+        const Outcome result = run({in("scan.nii"), out("head.dat")});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
+        Volume volume;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(readScanVolumeFile(in("scan.nii"), volume));
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_NE(console.find(expected), std::string::npos) << console;
+    }
+}
 }   // namespace
 
 namespace {
