@@ -5,6 +5,7 @@
 #include "import/scan_checks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,28 @@ bool hasLongLength(const char* vr)
     return std::any_of(std::begin(long4), std::end(long4), [&](const char* k) { return std::memcmp(k, vr, 2) == 0; });
 }
 
+// The value representations of the image's elements that GDCM reads as typed attributes and
+// asserts on when a file gives another (UN, unknown, is taken as the dictionary's).
+const char* expectedVr(uint32_t tag)
+{
+    switch (tag) {
+    case 0x00280002: case 0x00280006: case 0x00280010: case 0x00280011: case 0x00280100:
+    case 0x00280101: case 0x00280102: case 0x00280103:
+        return "US";
+    case 0x00280030: case 0x00200032: case 0x00200037: case 0x00281050: case 0x00281051:
+    case 0x00281052: case 0x00281053: case 0x00180050: case 0x00180088: case 0x00181164:
+        return "DS";
+    case 0x00280008: case 0x00280034: case 0x00200013:
+        return "IS";
+    case 0x00280004: case 0x00080060:
+        return "CS";
+    case 0x0020000d: case 0x0020000e: case 0x00080016: case 0x00080018:
+        return "UI";
+    default:
+        return nullptr;
+    }
+}
+
 std::string tagText(uint32_t tag)
 {
     char text[16];
@@ -65,9 +88,14 @@ struct ImageFacts {
     int samplesPerPixel = -1, pixelRepresentation = -1;
     std::string frames;
     std::string position, orientation, pixelSpacing, slope, intercept;
+    std::string photometric;
+    bool hasPalette = false;   // its red descriptor and data, the least a palette image needs
+    bool hasPaletteData = false;
     bool hasPixels = false;
     bool encapsulated = false;
     uint64_t pixelBytes = 0;
+    std::string transferSyntax;
+    std::string firstFragment;   // the first fragment of compressed pixel data (at most 64 bytes)
 };
 
 struct Element {
@@ -131,6 +159,10 @@ private:
         std::memcpy(e.vr, data + at + 4, 2);
         if (!isKnownVr(e.vr))
             refuse("gives element " + tagText(e.tag) + " an unknown value representation");
+        if (const char* expected = expectedVr(e.tag); expected != nullptr && std::memcmp(e.vr, "UN", 2) != 0 &&
+            std::memcmp(e.vr, expected, 2) != 0)
+            refuse("gives element " + tagText(e.tag) + " the value representation " + std::string(e.vr, 2) +
+                " instead of " + expected);
         if (hasLongLength(e.vr)) {
             need(at, 12, end);
             e.length = u32(at + 8, big);
@@ -181,6 +213,7 @@ private:
         if (metaEnd != 0 && metaEnd != position)
             refuse("has file meta information whose length does not match its elements");
         chooseEncoding();
+        facts.transferSyntax = transferSyntax;
         return position;
     }
 
@@ -267,13 +300,15 @@ private:
 
     size_t walkFragments(size_t position, size_t end)
     {
-        for (;;) {
+        for (int fragment = 0;; ++fragment) {
             const Element item = readImplicit(position, end);
             if (item.tag == sequenceEndTag)
                 return item.value;
             if (item.tag != itemTag || item.length == undefinedLength)
                 refuse("has damaged compressed pixel data");
             checkLength(item, end);
+            if (fragment == 1)   // after the offset table
+                facts.firstFragment.assign(reinterpret_cast<const char*>(data + item.value), std::min<size_t>(item.length, 64));
             position = item.value + item.length;
         }
     }
@@ -308,6 +343,9 @@ private:
         case 0x00280030: facts.pixelSpacing = trimmedValue(data + e.value, e.length); break;
         case 0x00281052: facts.intercept = trimmedValue(data + e.value, e.length); break;
         case 0x00281053: facts.slope = trimmedValue(data + e.value, e.length); break;
+        case 0x00280004: facts.photometric = trimmedValue(data + e.value, e.length); break;
+        case 0x00281101: facts.hasPalette = e.length == 6; break;
+        case 0x00281201: facts.hasPaletteData = e.length > 0; break;
         default: break;
         }
     }
@@ -364,17 +402,55 @@ void checkGeometry(const std::string& path, const ImageFacts& f)
     if (cosines.size() != 6 || std::hypot(cosines[0], cosines[1], cosines[2]) < 1e-6 ||
         std::hypot(cosines[3], cosines[4], cosines[5]) < 1e-6)
         refuseImage(path, "gives no image orientation of two directions");
-    if (!f.pixelSpacing.empty() && decimalsOf(f.pixelSpacing).size() != 2)
-        refuseImage(path, "gives a pixel spacing that is not two numbers");
+    const std::vector<double> spacing = decimalsOf(f.pixelSpacing);
+    if (!f.pixelSpacing.empty() && (spacing.size() != 2 || !(spacing[0] > 0.0) || !(spacing[1] > 0.0)))
+        refuseImage(path, "gives a pixel spacing that is not two numbers above 0");
     for (const std::string* single : {&f.slope, &f.intercept})
         if (!single->empty() && decimalsOf(*single).size() != 1)
             refuseImage(path, "gives a rescale slope or intercept that is not a number");
 }
 
+// A JPEG 2000 code stream (or a JP2 file around one) as OpenJPEG expects it to begin: the
+// start marker, then the image and tile size marker with the image's own size and one component.
+void checkJpeg2000(const std::string& path, const ImageFacts& f)
+{
+    const std::string& bytes = f.firstFragment;
+    if (bytes.compare(0, 4, std::string("\0\0\0\x0cjP  ", 8), 0, 4) == 0 && bytes.compare(4, 4, "jP  ") == 0)
+        return;   // a JP2 file: its boxes are OpenJPEG's to read
+    auto u16 = [&](size_t at) { return unsigned(uint8_t(bytes[at])) << 8 | uint8_t(bytes[at + 1]); };
+    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    if (bytes.size() < 42 || u16(0) != 0xff4f || u16(2) != 0xff51)
+        refuseImage(path, "holds JPEG 2000 pixel data that does not begin as a code stream does");
+    const uint32_t width = u32(8) - u32(16), height = u32(12) - u32(20);
+    if (u32(16) > u32(8) || u32(20) > u32(12) || width != uint32_t(f.columns) || height != uint32_t(f.rows) ||
+        u16(40) != 1 || u32(24) == 0 || u32(28) == 0)
+        refuseImage(path, "holds JPEG 2000 pixel data whose size or components differ from the image's");
+}
+
+bool isJpeg2000(const std::string& transferSyntax)
+{
+    return transferSyntax.rfind("1.2.840.10008.1.2.4.9", 0) == 0 && transferSyntax.size() == 22;
+}
+
+// A whole number and nothing else ("1", not "1x").
+bool wholeNumberIs(const std::string& text, long expected)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && end == text.c_str() + text.size() && errno == 0 && value == expected;
+}
+
 void checkPixelData(const std::string& path, const ImageFacts& f)
 {
-    if (!f.frames.empty() && std::strtol(f.frames.c_str(), nullptr, 10) != 1)
+    if (!f.frames.empty() && !wholeNumberIs(f.frames, std::strtol(f.frames.c_str(), nullptr, 10)))
+        refuseImage(path, "gives a number of frames that is not a whole number ('" + f.frames + "')");
+    if (!f.frames.empty() && !wholeNumberIs(f.frames, 1))
         refuseImage(path, "holds several frames: give a folder of single-slice files");
+    if (f.photometric == "PALETTE COLOR" && (!f.hasPalette || !f.hasPaletteData))
+        refuseImage(path, "is a palette image without its palette");
+    if (f.encapsulated && isJpeg2000(f.transferSyntax))
+        checkJpeg2000(path, f);
     if (!f.hasPixels)
         refuseImage(path, "holds no pixel data");
     const uint64_t needed = uint64_t(f.rows) * uint64_t(f.columns) * uint64_t(f.bitsAllocated / 8);
@@ -389,9 +465,14 @@ std::vector<std::string> dicomFolderFiles(const std::string& folder)
 {
     std::vector<std::string> files;
     std::error_code error;
+    const fs::path inside = fs::canonical(folder, error);
     fs::directory_iterator entry(folder, error), end;
     for (; !error && entry != end; entry.increment(error)) {
         const std::string path = entry->path().string();
+        std::error_code linkError;
+        if (entry->is_symlink(linkError) && fs::canonical(path, linkError).parent_path() != inside && !linkError)
+            throw ImportError("The folder '" + folder + "' holds a link to a file outside it: '" + path +
+                "' (only the folder's own files are read).");
         std::string reason;
         const int fd = openRegularFile(path, reason);
         if (fd < 0)

@@ -57,6 +57,7 @@ void readInChild(ChildChannel& channel, const std::string& path, const Conversio
 {
     const ScanReader& reader = scanReaderFor(scanFormatOf(path));
     Scan scan = reader.read(path);
+    checkScanSpacing(scan);
     printLine(std::string("- ") + reader.formatName() + ", " + sampleTypeName(scan.type) + ", " +
         sizeText(scan.size) + " samples of " + numberText(scan.spacing[0]) + " x " + numberText(scan.spacing[1]) +
         " x " + numberText(scan.spacing[2]) + ".");

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -320,6 +321,91 @@ std::string replaced(std::string text, const std::string& key, const std::string
     return text;
 }
 
+
+// A DICOM file built element by element: the file meta information (explicit little endian)
+// naming syntax, then the data set in it (implicit little endian or explicit).
+struct DicomElement {
+    uint32_t tag;
+    std::string vr;
+    std::string value;
+};
+
+std::string littleLong(uint32_t value) { return littleShort(uint16_t(value & 0xffff)) + littleShort(uint16_t(value >> 16)); }
+
+std::string dicomElement(const DicomElement& e, bool explicitVr)
+{
+    std::string value = e.value;
+    if (value.size() % 2 != 0 && e.vr != "ITEMS")
+        value.push_back(e.vr == "UI" || e.vr == "OB" ? '\0' : ' ');
+    std::string bytes = littleShort(uint16_t(e.tag >> 16)) + littleShort(uint16_t(e.tag & 0xffff));
+    if (e.vr == "ITEMS")   // encapsulated pixel data: OB of undefined length, its items in value
+        return bytes + "OB" + std::string(2, '\0') + littleLong(0xffffffffu) + value;
+    if (!explicitVr)
+        return bytes + littleLong(uint32_t(value.size())) + value;
+    const bool longLength = e.vr == "OB" || e.vr == "OW" || e.vr == "UN" || e.vr == "SQ" || e.vr == "UT";
+    return bytes + e.vr + (longLength ? std::string(2, '\0') + littleLong(uint32_t(value.size()))
+                                      : littleShort(uint16_t(value.size()))) + value;
+}
+
+std::string dicomFile(const std::string& syntax, const std::vector<DicomElement>& elements)
+{
+    std::string bytes = std::string(128, '\0') + "DICM" + dicomElement({0x00020010, "UI", syntax}, true);
+    for (const DicomElement& e : elements)
+        bytes += dicomElement(e, syntax != "1.2.840.10008.1.2");
+    return bytes;
+}
+
+// A 4 x 4 image of 16-bit samples, with the elements given added in their place.
+std::vector<DicomElement> dicomImage(std::vector<DicomElement> more, const std::string& pixels = std::string(32, '\1'))
+{
+    std::vector<DicomElement> elements = {{0x00280002, "US", littleShort(1)}, {0x00280010, "US", littleShort(4)},
+        {0x00280011, "US", littleShort(4)}, {0x00280100, "US", littleShort(16)}, {0x7fe00010, "OW", pixels}};
+    for (const DicomElement& e : more) {
+        auto at = std::find_if(elements.begin(), elements.end(), [&](const DicomElement& o) { return o.tag >= e.tag; });
+        if (at != elements.end() && at->tag == e.tag)
+            *at = e;
+        else
+            elements.insert(at, e);
+    }
+    return elements;
+}
+
+// Encapsulated pixel data: an empty offset table, then one fragment.
+std::string oneFragment(const std::string& fragment)
+{
+    const std::string item = littleShort(0xfffe) + littleShort(0xe000);
+    return item + littleLong(0) + item + littleLong(uint32_t(fragment.size())) + fragment + littleShort(0xfffe) +
+        littleShort(0xe0dd) + littleLong(0);
+}
+
+// A NIfTI-2 file of 2 x 2 x 2 bytes written byte by byte, with dim[0] and the data type given.
+void writeNifti2Dimensions(const std::string& path, int64_t dimensions, int datatype = 2)
+{
+    auto number = [](uint64_t value, int width) {
+        std::string bytes;
+        for (int i = 0; i < width; ++i)
+            bytes.push_back(char(value >> (8 * i) & 0xff));
+        return bytes;
+    };
+    std::string header(540, '\0');
+    header.replace(0, 4, number(540, 4));
+    header.replace(4, 8, std::string("n+2\0\r\n\032\n", 8));
+    header.replace(12, 2, number(uint64_t(datatype), 2));
+    header.replace(14, 2, number(8, 2));
+    const int64_t dims[8] = {dimensions, 2, 2, 2, 1, 1, 1, 1};
+    for (int i = 0; i < 8; ++i) {
+        header.replace(size_t(16 + 8 * i), 8, number(uint64_t(dims[i]), 8));
+        const double one = 1.0;
+        uint64_t bits;
+        std::memcpy(&bits, &one, sizeof bits);
+        header.replace(size_t(104 + 8 * i), 8, number(bits, 8));
+    }
+    header.replace(168, 8, number(544, 8));   // vox_offset
+    writeFile(path, header + std::string(4, '\0') + std::string(8, '\1'));
+}
+
+const std::string explicitLittle = "1.2.840.10008.1.2.1";
+
 const BadInput badInputs[] = {
     {"too_long_an_axis", "wide.nii",
         [](const ImportRun&, const std::string& p) {
@@ -561,6 +647,89 @@ const BadInput badInputs[] = {
             patchDicomLength(p + "/slice-01.dcm", 0x0008, 0x0060, 0xfffffff0u);
         },
         "The DICOM file '{}/slice-01.dcm' claims 4294967280 bytes for element (0008,0060), but only ", true},
+    // The twelve faults of the hostile trial and its list of others, each with a fixture.
+    {"an_ascii_nrrd_claiming_millions", "text.nrrd",
+        [](const ImportRun&, const std::string& p) {
+            writeFile(p, "NRRD0004\ntype: short\ndimension: 3\nsizes: 200 200 50\nencoding: ascii\n\n1 2 3\n");
+        },
+        "The ASCII data of '{}' are cut short: they spell 3 of the 2000000 values its header claims."},
+    {"a_tiny_zrl_nrrd", "zrl.nrrd",
+        [](const ImportRun&, const std::string& p) {
+            writeFile(p, "NRRD0004\ntype: uchar\ndimension: 3\nsizes: 512 512 512\nencoding: zrl\n\n" + std::string(20, '\0'));
+        },
+        "'{}' holds zrl-encoded data, which is not read: use raw or gzip."},
+    {"a_symlink_out_of_a_series", "series",
+        [](const ImportRun& run, const std::string& p) {
+            writeSeries(p);
+            writeSeries(run.out("../elsewhere"));
+            fs::create_symlink(run.out("../elsewhere/slice-00.dcm"), p + "/outside.dcm");
+        },
+        "The folder '{}' holds a link to a file outside it: '{}/outside.dcm' (only the folder's own files are read)."},
+    {"a_symlink_to_etc_shadow", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeSeries(p);
+            fs::create_symlink("/etc/shadow", p + "/shadow");
+        },
+        "The folder '{}' holds a link to a file outside it: '{}/shadow' (only the folder's own files are read)."},
+    {"nifti2_with_8_dimensions", "eight.nii",
+        [](const ImportRun&, const std::string& p) { writeNifti2Dimensions(p, 8); },
+        "The NIfTI header of '{}' gives 8 dimensions (dim[0]): 1 to 7 are read."},
+    {"nifti2_with_32767_dimensions", "many.nii",
+        [](const ImportRun&, const std::string& p) { writeNifti2Dimensions(p, 32767); },
+        "The NIfTI header of '{}' gives 32767 dimensions (dim[0]): 1 to 7 are read."},
+    {"nifti2_with_minus_667_dimensions_and_type_768", "negative.nii",
+        [](const ImportRun&, const std::string& p) { writeNifti2Dimensions(p, -667, 768); },
+        "The NIfTI header of '{}' gives -667 dimensions (dim[0]): 1 to 7 are read."},
+    {"an_ascii_value_of_3000_digits", "digits.nrrd",
+        [](const ImportRun&, const std::string& p) {
+            writeFile(p, "NRRD0004\ntype: double\ndimension: 3\nsizes: 2 2 2\nencoding: ascii\n\n" +
+                    std::string(3000, '7') + " 1 1 1 1 1 1 1\n");
+        },
+        "The ASCII data of '{}' spell a value of 3000 characters (at most 128 are read)."},
+    {"a_palette_image_without_a_palette", "series",
+        [](const ImportRun&, const std::string& p) {
+            fs::create_directory(p);
+            writeFile(p + "/palette.dcm", dicomFile(explicitLittle, dicomImage({{0x00280004, "CS", "PALETTE COLOR"}})));
+        },
+        "'{}/palette.dcm' is a palette image without its palette."},
+    {"rows_given_as_a_decimal_string", "series",
+        [](const ImportRun&, const std::string& p) {
+            fs::create_directory(p);
+            writeFile(p + "/vr.dcm", dicomFile(explicitLittle, dicomImage({{0x00280010, "DS", "4"}})));
+        },
+        "The DICOM file '{}/vr.dcm' gives element (0028,0010) the value representation DS instead of US."},
+    {"damaged_jpeg_2000_pixels", "series",
+        [](const ImportRun&, const std::string& p) {
+            fs::create_directory(p);
+            writeFile(p + "/j2k.dcm", dicomFile("1.2.840.10008.1.2.4.90",
+                dicomImage({{0x7fe00010, "ITEMS", oneFragment("\xff\x4f\xff\x51" + std::string(60, '\xee'))}})));
+        },
+        "'{}/j2k.dcm' holds JPEG 2000 pixel data whose size or components differ from the image's."},
+    {"jpeg_2000_pixels_of_noise", "series",
+        [](const ImportRun&, const std::string& p) {
+            fs::create_directory(p);
+            writeFile(p + "/j2k.dcm", dicomFile("1.2.840.10008.1.2.4.91",
+                dicomImage({{0x7fe00010, "ITEMS", oneFragment(std::string(64, '\x5a'))}})));
+        },
+        "'{}/j2k.dcm' holds JPEG 2000 pixel data that does not begin as a code stream does."},
+    {"number_of_frames_1x", "series",
+        [](const ImportRun&, const std::string& p) {
+            fs::create_directory(p);
+            writeFile(p + "/frames.dcm", dicomFile(explicitLittle, dicomImage({{0x00280008, "IS", "1x"}})));
+        },
+        "'{}/frames.dcm' gives a number of frames that is not a whole number ('1x')."},
+    {"pixel_spacing_0_0", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeSeries(p);
+            patchDicomValue(p + "/slice-01.dcm", 0x0028, 0x0030, "0\\0");
+        },
+        "'{}/slice-01.dcm' gives a pixel spacing that is not two numbers above 0."},
+    {"negative_pixel_spacing", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeSeries(p);
+            patchDicomValue(p + "/slice-01.dcm", 0x0028, 0x0030, "-1\\1");
+        },
+        "'{}/slice-01.dcm' gives a pixel spacing that is not two numbers above 0."},
     {"an_output_that_is_the_other_half_of_the_pair", "pair.hdr",
         [](const ImportRun&, const std::string& p) { writeNiftiFile(p, tinyScan({2, 2, 2, 1})); },
         "The output '{dir}pair.img' would replace '{dir}pair.img', which the scan is read from.", false, {}, "pair.img"},
@@ -646,6 +815,92 @@ TEST_P(Refuses, InTheViewerToo)
 
 INSTANTIATE_TEST_SUITE_P(EachBadInput, Refuses, ::testing::ValuesIn(badInputs),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+
+// Broken geometry and spacing: converted with a note saying what was left out, in the
+// converter and in the viewer alike.
+struct NotedInput {
+    const char* name;
+    const char* file;
+    std::function<void(const std::string& path)> make;
+    std::string note;
+};
+
+ScanFile unorientedScan(const std::array<double, 3>& spacing)
+{
+    ScanFile scan = tinyScan({2, 2, 2, 1});
+    scan.oriented = false;
+    scan.spacing = spacing;
+    return scan;
+}
+
+float littleFloatBits(float value, std::string& bytes)
+{
+    char raw[4];
+    std::memcpy(raw, &value, 4);
+    bytes.append(raw, 4);
+    return value;
+}
+
+std::string littleFloats(std::initializer_list<float> values)
+{
+    std::string bytes;
+    for (float v : values)
+        littleFloatBits(v, bytes);
+    return bytes;
+}
+
+const NotedInput notedInputs[] = {
+    {"nrrd_with_two_parallel_axes", "parallel.nrrd",
+        [](const std::string& p) {
+            writeFile(p, "NRRD0004\ntype: uchar\ndimension: 3\nspace: left-posterior-superior\nsizes: 2 2 2\n"
+                         "space directions: (1,0,0) (2,0,0) (0,0,1)\nencoding: raw\n\n" + std::string(8, '\1'));
+        },
+        "The space directions of the scan are zero or parallel: its orientation is left out."},
+    {"nifti_with_a_rank_2_sform", "flat.nii",
+        [](const std::string& p) {
+            writeNiftiFile(p, tinyScan({2, 2, 2, 1}));
+            patchBytes(p, 280, littleFloats({1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0}));   // srow_x, srow_y, srow_z
+        },
+        "The scan's orientation matrix has zero or parallel axes: its orientation is left out."},
+    {"spacing_of_1e30", "far.nii", [](const std::string& p) { writeNiftiFile(p, unorientedScan({1e30, 1, 1})); },
+        "The spacing 1e+30 x 1 x 1 is out of all proportion: 1 x 1 x 1 is used."},
+    {"spacing_of_1e_minus_30", "near.nrrd",
+        [](const std::string& p) {
+            writeFile(p, "NRRD0004\ntype: uchar\ndimension: 3\nsizes: 2 2 2\nspacings: 1 1e-30 1\nencoding: raw\n\n" +
+                    std::string(8, '\1'));
+        },
+        "The spacing 1 x 1e-30 x 1 is out of all proportion: 1 x 1 x 1 is used."},
+    {"spacing_of_0", "zero.nii", [](const std::string& p) { writeNiftiFile(p, unorientedScan({1, 0, 1})); },
+        "The spacing along the file's second axis (0) is not a positive number: 1 is used."},
+    {"spacing_of_nan", "nan.nii",
+        [](const std::string& p) { writeNiftiFile(p, unorientedScan({1, 1, std::nan("")})); },
+        "The spacing along the file's third axis (nan) is not a positive number: 1 is used."},
+};
+
+void PrintTo(const NotedInput& noted, std::ostream* os) { *os << noted.name; }
+
+class Notes : public ImportRun, public ::testing::WithParamInterface<NotedInput> { };
+
+TEST_P(Notes, ConvertWithTheirNoteInTheConverterAndTheViewer)
+{
+    const NotedInput& noted = GetParam();
+    ASSERT_NO_THROW(noted.make(in(noted.file)));
+    const Outcome result = run({in(noted.file), out("head.dat")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\n- " + noted.note + "\n"), std::string::npos) << result.out;
+    const VoxelSpacing spacing = readVoxelSpacing(out("head.dat"));
+    EXPECT_EQ(std::vector<float>({spacing.x, spacing.y, spacing.z}), std::vector<float>({1, 1, 1}));
+    EXPECT_FALSE(readScanFacts(out("head.dat")).axesKnown);
+    Volume volume;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(readScanVolumeFile(in(noted.file), volume));
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("\n- " + noted.note + "\n"), std::string::npos) << console;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBrokenGeometry, Notes, ::testing::ValuesIn(notedInputs),
+    [](const ::testing::TestParamInfo<NotedInput>& info) { return std::string(info.param.name); });
 
 TEST_F(ImportRun, WithoutArgumentsShowsTheUsage)
 {
