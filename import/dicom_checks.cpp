@@ -49,6 +49,16 @@ bool hasLongLength(const char* vr)
 const char* expectedVr(uint32_t tag)
 {
     switch (tag) {
+    case 0x00020000:
+        return "UL";
+    case 0x00020001: case 0x00020102:
+        return "OB";
+    case 0x00020002: case 0x00020003: case 0x00020010: case 0x00020012: case 0x00020100:
+        return "UI";
+    case 0x00020013:
+        return "SH";
+    case 0x00020016:
+        return "AE";
     case 0x00280002: case 0x00280006: case 0x00280010: case 0x00280011: case 0x00280100:
     case 0x00280101: case 0x00280102: case 0x00280103:
         return "US";
@@ -198,7 +208,7 @@ private:
         while (position + 8 <= size && u16(position, false) == 0x0002) {
             const Element e = readExplicit(position, size, false);
             checkLength(e, size);
-            if (e.length == undefinedLength || (previous != 0 && e.tag <= previous))
+            if (e.length == undefinedLength || (previous != 0 && e.tag <= previous) || std::memcmp(e.vr, "SQ", 2) == 0)
                 refuse("has damaged file meta information at " + tagText(e.tag));
             previous = e.tag;
             if (e.tag == 0x00020000) {
