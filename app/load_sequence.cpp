@@ -44,8 +44,13 @@ template <class Step, class... Arguments> static void run(const Step& step, cons
 
 bool loadDataSet(const std::string& path, const LoadSteps& steps)
 {
+    return loadDataSet(path, steps, volumeReaderFor(path));
+}
+
+bool loadDataSet(const std::string& path, const LoadSteps& steps, const VolumeFileReader& reader)
+{
     std::string error;
-    if (!readAndUploadVolume(path, error, volumeReaderFor(path))) {
+    if (!readAndUploadVolume(path, error, reader)) {
         run(steps.reportFailure, error);
         return false;
     }

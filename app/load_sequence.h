@@ -6,6 +6,7 @@
 #pragma once
 
 #include "render/render_geometry.h"
+#include "volume/volume.h"
 
 #include <functional>
 #include <string>
@@ -25,4 +26,6 @@ LoadSteps programLoadSteps();
 // Runs the sequence with the main window's context current; returns whether the file loaded.
 // Empty steps are skipped.
 bool loadDataSet(const std::string& path, const LoadSteps& steps);
+// The same with the given reader in place of the one the path's kind picks.
+bool loadDataSet(const std::string& path, const LoadSteps& steps, const VolumeFileReader& reader);
 bool loadDataSet(std::string path);
