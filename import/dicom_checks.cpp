@@ -99,8 +99,7 @@ struct ImageFacts {
     std::string frames;
     std::string position, orientation, pixelSpacing, slope, intercept;
     std::string photometric;
-    bool hasPalette = false;   // its red descriptor and data, the least a palette image needs
-    bool hasPaletteData = false;
+    int paletteParts = 0;   // descriptors and data of red, green and blue: 6 for a whole palette
     bool hasPixels = false;
     bool encapsulated = false;
     uint64_t pixelBytes = 0;
@@ -354,8 +353,8 @@ private:
         case 0x00281052: facts.intercept = trimmedValue(data + e.value, e.length); break;
         case 0x00281053: facts.slope = trimmedValue(data + e.value, e.length); break;
         case 0x00280004: facts.photometric = trimmedValue(data + e.value, e.length); break;
-        case 0x00281101: facts.hasPalette = e.length == 6; break;
-        case 0x00281201: facts.hasPaletteData = e.length > 0; break;
+        case 0x00281101: case 0x00281102: case 0x00281103: facts.paletteParts += e.length == 6; break;
+        case 0x00281201: case 0x00281202: case 0x00281203: facts.paletteParts += e.length > 0; break;
         default: break;
         }
     }
@@ -457,7 +456,11 @@ void checkPixelData(const std::string& path, const ImageFacts& f)
         refuseImage(path, "gives a number of frames that is not a whole number ('" + f.frames + "')");
     if (!f.frames.empty() && !wholeNumberIs(f.frames, 1))
         refuseImage(path, "holds several frames: give a folder of single-slice files");
-    if (f.photometric == "PALETTE COLOR" && (!f.hasPalette || !f.hasPaletteData))
+    // GDCM takes a photometric interpretation by its first letters and asserts on what follows.
+    if (!f.photometric.empty() && f.photometric != "MONOCHROME1" && f.photometric != "MONOCHROME2" &&
+        f.photometric != "PALETTE COLOR")
+        refuseImage(path, "gives an unknown photometric interpretation ('" + f.photometric.substr(0, 16) + "')");
+    if (f.photometric == "PALETTE COLOR" && f.paletteParts != 6)
         refuseImage(path, "is a palette image without its palette");
     if (f.encapsulated && isJpeg2000(f.transferSyntax))
         checkJpeg2000(path, f);

@@ -692,6 +692,22 @@ const BadInput badInputs[] = {
             writeFile(p + "/palette.dcm", dicomFile(explicitLittle, dicomImage({{0x00280004, "CS", "PALETTE COLOR"}})));
         },
         "'{}/palette.dcm' is a palette image without its palette."},
+    // GDCM takes this as a palette image and asserts (found by fuzzing).
+    {"a_photometric_interpretation_cut_short", "series",
+        [](const ImportRun&, const std::string& p) {
+            fs::create_directory(p);
+            writeFile(p + "/cut.dcm", dicomFile(explicitLittle, dicomImage({{0x00280004, "CS", "PALETTE COL"}})));
+        },
+        "'{}/cut.dcm' gives an unknown photometric interpretation ('PALETTE COL')."},
+    // GDCM asserts on a file meta element that is a sequence (found by fuzzing).
+    {"a_sequence_in_the_file_meta_information", "series",
+        [](const ImportRun&, const std::string& p) {
+            fs::create_directory(p);
+            std::string bytes = dicomFile(explicitLittle, dicomImage({}));
+            bytes.insert(132, dicomElement({0x00020001, "SQ", std::string(2, '\0')}, true));
+            writeFile(p + "/meta.dcm", bytes);
+        },
+        "The DICOM file '{}/meta.dcm' gives element (0002,0001) the value representation SQ instead of OB."},
     {"rows_given_as_a_decimal_string", "series",
         [](const ImportRun&, const std::string& p) {
             fs::create_directory(p);
