@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's scan picture from a build in ./build (or $BUILD_DIR): the demo head
+# Makes the scan picture of docs/scans.md from a build in ./build (or $BUILD_DIR): the demo head
 # written as a gzipped NIfTI scan, converted by kestrane-import, opened in the viewer and saved
 # in each slice direction with the viewer's own screenshot key (Ctrl+G); the three screenshots
 # go side by side into docs/scan-slices.png and the converter's output into docs/scan-import.txt.
