@@ -18,30 +18,8 @@ trap '[ -n "$viewer" ] && kill "$viewer" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
 ln -s "$source/shaders" shaders
 
-KESTRANE_PANEL_LAYOUT=$work/layout.txt "$build/app/kestrane" -viewcontrols on -datafile "$scan" >viewer.log 2>&1 &
-viewer=$!
-waitFor() {   # waitFor TEST... : up to 60 seconds
-  for _ in $(seq 600); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  echo "window-picture: timed out waiting for: $*" >&2
-  return 1
-}
-waitFor grep -q -- '- Gradients computed.' viewer.log
-window=$(xdotool search --sync --name '^Volume Rendering Application$' | head -1)
-xdotool windowmove "$window" 0 0
-sleep 1
-
-# The centre of a panel control from the layout file: id, enabled, x, y, width, height, label.
-centre() { awk -F'\t' -v label="$1" '$7 == label { print int($3 + $5 / 2), int($4 + $6 / 2); exit }' layout.txt; }
-clickOn() {
-  local at
-  waitFor test -n "$(centre "$1")"
-  at=$(centre "$1")
-  xdotool mousemove --window "$window" ${at% *} ${at#* } click 1
-  sleep 0.5
-}
+source "$source/scripts/viewer-window.sh"
+startViewer -viewcontrols on -datafile "$scan"
 
 clickOn "Volume Rendering"
 clickOn "Enable Lighting (only Compositing)"
