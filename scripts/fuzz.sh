@@ -9,13 +9,15 @@
 # scripts/install-deps.sh leaves out for that reason.
 #   scripts/fuzz.sh [xml_parse|load_options|dat_reader|ini_reader|nifti_reader|nrrd_reader|dicom_reader|
 #                    nifti_structure|nrrd_structure|dicom_structure ...] [-- extra libFuzzer flags]
-# Environment: FUZZ_SECONDS (default 300 per target), FUZZ_JOBS (worker processes per target,
-# default 1), FUZZ_BUILD_DIR (default build-fuzz). Logs go to $FUZZ_BUILD_DIR/logs/<target>.log,
+# Environment: FUZZ_SECONDS (default 300 per target), FUZZ_RUNS (stop each target after this
+# many runs instead; 0 for no limit), FUZZ_JOBS (worker processes per target, default 1),
+# FUZZ_BUILD_DIR (default build-fuzz). Logs go to $FUZZ_BUILD_DIR/logs/<target>.log,
 # findings to $FUZZ_BUILD_DIR/<target>-crash-* (and -oom-*, -timeout-*).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-300}
+runs=${FUZZ_RUNS:-0}
 jobs=${FUZZ_JOBS:-1}
 
 targets=()
@@ -44,6 +46,7 @@ run_target() {
   local flags=(-max_total_time="$seconds" -max_len=16384 -timeout=10 -print_final_stats=1
                -artifact_prefix="$build/$target-" -fork="$jobs" -ignore_crashes=1 -ignore_ooms=1
                -ignore_timeouts=1)
+  [ "$runs" != 0 ] && flags+=(-runs="$runs")
   case "$target" in
     load_options)
       # Mesa and GLUT keep allocations for the process's life; stdout carries the light's
