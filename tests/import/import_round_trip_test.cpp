@@ -406,6 +406,16 @@ void writeNifti2Dimensions(const std::string& path, int64_t dimensions, int data
 
 const std::string explicitLittle = "1.2.840.10008.1.2.1";
 
+// A series folder of one such file.
+std::function<void(const ImportRun&, const std::string&)> oneDicomFile(
+    const std::string& name, const std::string& syntax, const std::vector<DicomElement>& more)
+{
+    return [=](const ImportRun&, const std::string& p) {
+        fs::create_directory(p);
+        writeFile(p + "/" + name, dicomFile(syntax, dicomImage(more)));
+    };
+}
+
 const BadInput badInputs[] = {
     {"too_long_an_axis", "wide.nii",
         [](const ImportRun&, const std::string& p) {
@@ -687,17 +697,11 @@ const BadInput badInputs[] = {
         },
         "The ASCII data of '{}' spell a value of 3000 characters (at most 128 are read)."},
     {"a_palette_image_without_a_palette", "series",
-        [](const ImportRun&, const std::string& p) {
-            fs::create_directory(p);
-            writeFile(p + "/palette.dcm", dicomFile(explicitLittle, dicomImage({{0x00280004, "CS", "PALETTE COLOR"}})));
-        },
+        oneDicomFile("palette.dcm", explicitLittle, {{0x00280004, "CS", "PALETTE COLOR"}}),
         "'{}/palette.dcm' is a palette image without its palette."},
     // GDCM takes this as a palette image and asserts (found by fuzzing).
     {"a_photometric_interpretation_cut_short", "series",
-        [](const ImportRun&, const std::string& p) {
-            fs::create_directory(p);
-            writeFile(p + "/cut.dcm", dicomFile(explicitLittle, dicomImage({{0x00280004, "CS", "PALETTE COL"}})));
-        },
+        oneDicomFile("cut.dcm", explicitLittle, {{0x00280004, "CS", "PALETTE COL"}}),
         "'{}/cut.dcm' gives an unknown photometric interpretation ('PALETTE COL')."},
     // GDCM asserts on a file meta element that is a sequence (found by fuzzing).
     {"a_sequence_in_the_file_meta_information", "series",
@@ -709,30 +713,16 @@ const BadInput badInputs[] = {
         },
         "The DICOM file '{}/meta.dcm' gives element (0002,0001) the value representation SQ instead of OB."},
     {"rows_given_as_a_decimal_string", "series",
-        [](const ImportRun&, const std::string& p) {
-            fs::create_directory(p);
-            writeFile(p + "/vr.dcm", dicomFile(explicitLittle, dicomImage({{0x00280010, "DS", "4"}})));
-        },
+        oneDicomFile("vr.dcm", explicitLittle, {{0x00280010, "DS", "4"}}),
         "The DICOM file '{}/vr.dcm' gives element (0028,0010) the value representation DS instead of US."},
     {"damaged_jpeg_2000_pixels", "series",
-        [](const ImportRun&, const std::string& p) {
-            fs::create_directory(p);
-            writeFile(p + "/j2k.dcm", dicomFile("1.2.840.10008.1.2.4.90",
-                dicomImage({{0x7fe00010, "ITEMS", oneFragment("\xff\x4f\xff\x51" + std::string(60, '\xee'))}})));
-        },
+        oneDicomFile("j2k.dcm", "1.2.840.10008.1.2.4.90", {{0x7fe00010, "ITEMS", oneFragment("\xff\x4f\xff\x51" + std::string(60, '\xee'))}}),
         "'{}/j2k.dcm' holds JPEG 2000 pixel data whose size or components differ from the image's."},
     {"jpeg_2000_pixels_of_noise", "series",
-        [](const ImportRun&, const std::string& p) {
-            fs::create_directory(p);
-            writeFile(p + "/j2k.dcm", dicomFile("1.2.840.10008.1.2.4.91",
-                dicomImage({{0x7fe00010, "ITEMS", oneFragment(std::string(64, '\x5a'))}})));
-        },
+        oneDicomFile("j2k.dcm", "1.2.840.10008.1.2.4.91", {{0x7fe00010, "ITEMS", oneFragment(std::string(64, '\x5a'))}}),
         "'{}/j2k.dcm' holds JPEG 2000 pixel data that does not begin as a code stream does."},
     {"number_of_frames_1x", "series",
-        [](const ImportRun&, const std::string& p) {
-            fs::create_directory(p);
-            writeFile(p + "/frames.dcm", dicomFile(explicitLittle, dicomImage({{0x00280008, "IS", "1x"}})));
-        },
+        oneDicomFile("frames.dcm", explicitLittle, {{0x00280008, "IS", "1x"}}),
         "'{}/frames.dcm' gives a number of frames that is not a whole number ('1x')."},
     {"pixel_spacing_0_0", "series",
         [](const ImportRun&, const std::string& p) {
