@@ -99,6 +99,7 @@ struct ImageFacts {
     std::string frames;
     std::string position, orientation, pixelSpacing, slope, intercept;
     std::string photometric;
+    std::string recognitionCode;   // (0008,0010) of ACR-NEMA files, retired
     int paletteParts = 0;   // descriptors and data of red, green and blue: 6 for a whole palette
     bool hasPixels = false;
     bool encapsulated = false;
@@ -353,6 +354,7 @@ private:
         case 0x00281052: facts.intercept = trimmedValue(data + e.value, e.length); break;
         case 0x00281053: facts.slope = trimmedValue(data + e.value, e.length); break;
         case 0x00280004: facts.photometric = trimmedValue(data + e.value, e.length); break;
+        case 0x00080010: facts.recognitionCode = trimmedValue(data + e.value, e.length); break;
         case 0x00281101: case 0x00281102: case 0x00281103: facts.paletteParts += e.length == 6; break;
         case 0x00281201: case 0x00281202: case 0x00281203: facts.paletteParts += e.length > 0; break;
         default: break;
@@ -456,6 +458,10 @@ void checkPixelData(const std::string& path, const ImageFacts& f)
         refuseImage(path, "gives a number of frames that is not a whole number ('" + f.frames + "')");
     if (!f.frames.empty() && !wholeNumberIs(f.frames, 1))
         refuseImage(path, "holds several frames: give a folder of single-slice files");
+    // GDCM asserts that a recognition code names ACR-NEMA.
+    const std::string& code = f.recognitionCode;
+    if (!code.empty() && code.rfind("ACR-NEMA", 0) != 0 && code.rfind("ACRNEMA", 0) != 0 && code.rfind("MIPS 2.0", 0) != 0)
+        refuseImage(path, "gives a recognition code (0008,0010) that is not ACR-NEMA's");
     // GDCM takes a photometric interpretation by its first letters and asserts on what follows.
     if (!f.photometric.empty() && f.photometric != "MONOCHROME1" && f.photometric != "MONOCHROME2" &&
         f.photometric != "PALETTE COLOR")

@@ -703,6 +703,9 @@ const BadInput badInputs[] = {
     {"a_photometric_interpretation_cut_short", "series",
         oneDicomFile("cut.dcm", explicitLittle, {{0x00280004, "CS", "PALETTE COL"}}),
         "'{}/cut.dcm' gives an unknown photometric interpretation ('PALETTE COL')."},
+    // GDCM asserts that a recognition code names ACR-NEMA (found by fuzzing).
+    {"a_recognition_code_of_another_kind", "series", oneDicomFile("code.dcm", explicitLittle, {{0x00080010, "SH", "1.2.3"}}),
+        "'{}/code.dcm' gives a recognition code (0008,0010) that is not ACR-NEMA's."},
     // GDCM asserts on a file meta element that is a sequence (found by fuzzing).
     {"a_sequence_in_the_file_meta_information", "series",
         [](const ImportRun&, const std::string& p) {
