@@ -37,6 +37,14 @@ struct BackgroundRead {
     IsolatedScan scan;
     std::string failure;
     bool cancelled = false;
+
+    // Also at the program's end with a read still running: its child is stopped first.
+    ~BackgroundRead()
+    {
+        cancel = true;
+        if (thread.joinable())
+            thread.join();
+    }
 };
 
 std::unique_ptr<BackgroundRead> current;
@@ -85,7 +93,7 @@ void showStatus(const std::string& text)
 // The read's end, on the main loop: the scan goes through the rest of the load sequence.
 void finish(std::unique_ptr<BackgroundRead> read)
 {
-    read->thread.join();
+    read->thread.join();   // done already: its last steps only
     if (read->cancelled) {
         std::printf("- Reading '%s' cancelled: the volume on screen stays.\n", read->path.c_str());
         std::fflush(stdout);
@@ -130,15 +138,11 @@ bool isScanPath(const std::string& path)
 
 bool loadWhileDrawing(const std::string& path)
 {
+    if (!current)
+        statusBefore = renderState.statusText;
+    current.reset();   // the latest choice wins: a read still running is cancelled
     if (!isScanPath(path))
         return loadDataSet(path);
-    if (current) {   // the latest choice wins
-        current->cancel = true;
-        current->thread.join();
-        current.reset();
-    } else {
-        statusBefore = renderState.statusText;
-    }
     current = std::make_unique<BackgroundRead>();
     current->path = path;
     current->thread = std::thread(readInBackground, std::ref(*current));
