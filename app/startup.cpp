@@ -4,6 +4,7 @@
 #include "app/load_feedback.h"
 #include "app/load_sequence.h"
 #include "app/screenshot.h"
+#include "app/start_request.h"
 #include "app/view_controls.h"
 #include "app/window_callbacks.h"
 #include "core/console.h"
@@ -21,6 +22,7 @@
 #include <IL/il.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 static void printLineAndBlank(const char* text)
@@ -100,10 +102,28 @@ static void applyTextureBudgetOption()
     }
 }
 
+static bool pathExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+// Unknown options are named and otherwise left out; a path given alone stands for -datafile.
+static void applyStartRequest(int argc, char** argv, const std::string& key)
+{
+    const StartRequest request = readStartRequest(argc, argv, pathExists);
+    for (const std::string& option : request.unknownOptions)
+        std::fprintf(stderr, "+ Unknown option '%s': it is left out.\n", option.c_str());
+    std::fflush(stderr);
+    if (!request.pathArgument.empty())
+        commandLineArguments.options[key] = request.pathArgument;
+}
+
 static void loadCommandLineDataSet(int argc, char** argv, const std::string& key)
 {
     CommandLineArguments parsed = parseCommandLine(argc, argv);
     commandLineArguments = parsed;
+    applyStartRequest(argc, argv, key);
     viewControlsEnabled = hasOption(viewControlsOption) && viewControlsWanted(getOption(viewControlsOption));
     applyTextureBudgetOption();
     if (!hasOption(key)) {
@@ -152,9 +172,22 @@ void sendFirstUniforms()
     shaderProgram->unbind();
 }
 
+// -h, --help and --version answer without a window (and without a display).
+static bool answeredWithoutWindow(int argc, char** argv)
+{
+    const StartAction action = readStartRequest(argc, argv, pathExists).action;
+    if (action == StartAction::Run)
+        return false;
+    std::fputs(action == StartAction::Usage ? viewerUsage : viewerVersionLine().c_str(), stdout);
+    std::fflush(stdout);
+    return true;
+}
+
 int runApplication(int argc, char** argv)
 {
     const std::string dataFileKey = "datafile";
+    if (answeredWithoutWindow(argc, argv))
+        return 0;
     printLine("- Initializing GLUT ...");
     createMainWindow(argc, argv);
     printLineAndBlank("- GLUT initialized.");
