@@ -13,6 +13,7 @@
 #include "core/window_state.h"
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
+#include "import/scan_volume.h"
 #include "panel/control_actions.h"
 #include "panel/control_panel.h"
 #include "volume/texture_budget.h"
@@ -22,6 +23,7 @@
 #include <IL/il.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -87,6 +89,25 @@ static bool initializeDevIL()
 
 static const char* const viewControlsOption = "viewcontrols";
 static const char* const textureBudgetKey = "gpumemory";
+static const char* const seriesKey = "series";
+
+// The series of a DICOM path given at start-up: a whole number from 1; anything else is said
+// and the largest series opens.
+static void applySeriesOption()
+{
+    if (!hasOption(seriesKey))
+        return;
+    const std::string text = getOption(seriesKey);
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || number < 1 || number > 1000000) {
+        std::fprintf(stderr, "+ '-series %s' is not a series number (1 for the first): the largest opens.\n",
+            text.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    viewerScanChoice.series = int(number);
+}
 
 // A budget that is not a number of megabytes is said and left out: the driver's (or the
 // share of memory) applies.
@@ -131,7 +152,9 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
         std::fflush(stdout);
         return;
     }
+    applySeriesOption();
     loadDataSet(getOption(key));
+    viewerScanChoice = ScanChoice();   // the files chosen later open their largest series
     printLine("");
 }
 

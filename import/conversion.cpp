@@ -4,6 +4,8 @@
 #include "import/converted_files.h"
 #include "volume/slice_worker.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
@@ -109,10 +111,16 @@ void writeVolume(const ConvertedVolume& volume, ConvertedFiles& files)
 
 }   // namespace
 
+std::string obliqueNote(double degrees)
+{
+    return degrees >= 1.0 ? "oblique by " + numberText(degrees) + " degrees: shown in the scan's own axes" : "";
+}
+
 ScanFacts scanFactsOf(const ConversionResult& result)
 {
     ScanFacts facts;
     facts.axesKnown = result.axesKnown;
+    facts.obliqueDegrees = result.obliqueDegrees;
     facts.windowKnown = result.window.high > result.window.low;
     facts.windowLow = result.window.low;
     facts.windowHigh = result.window.high;
@@ -125,9 +133,8 @@ void checkVolumeSize(const std::array<int64_t, 3>& size)
         if (n > 65535)
             throw ImportError(
                 "The scan has " + sizeText(size) + " samples: a volume holds at most 65535 along an axis.");
-        if (n < 2)
-            throw ImportError(
-                "The scan has " + sizeText(size) + " samples: a volume needs at least 2 along every axis.");
+        if (n < 1)
+            throw ImportError("The scan has " + sizeText(size) + " samples: it holds none along an axis.");
     }
 }
 
@@ -143,6 +150,11 @@ ConversionResult planConversion(const Scan& scan)
     printLine(scan.oriented ? "- Axes: " + describeAxisOrder(result.order) +
                 " (x from the patient's right to left, y from back to front, z from head to feet)."
                             : "- Axes: as in the file (it gives no patient orientation).");
+    result.obliqueDegrees = std::round(std::max(obliqueDegrees(scan, result.order), scan.tiltDegrees));
+    if (const std::string note = obliqueNote(result.obliqueDegrees); !note.empty())
+        printLine("- The scan is " + note + ".");
+    if (result.size != scan.size)
+        printLine("- One slice: the volume holds it twice, a slab one slice thick.");
     return result;
 }
 

@@ -169,7 +169,7 @@ class NiftiReader : public ScanReader {
 public:
     const char* formatName() const override { return "NIfTI"; }
 
-    Scan read(const std::string& path) const override
+    Scan read(const std::string& path, const ScanChoice&) const override
     {
         nifti_set_debug_level(0);   // the library's own messages would only repeat ours
         checkPairNames(path);

@@ -44,6 +44,9 @@ struct Scan {
     // The patient direction of each file axis, when the file says (oriented).
     std::array<Direction, 3> direction{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     bool oriented = false;
+    // The angle between the slices' normal and the line through their positions (a gantry
+    // tilt), in degrees; the slices are stacked along the normal.
+    double tiltDegrees = 0.0;
     SampleType type = SampleType::UInt16;
     const void* samples = nullptr;         // size[0] * size[1] * size[2] values, i fastest, native byte order
     std::shared_ptr<const void> storage;   // keeps samples alive
@@ -53,6 +56,12 @@ struct Scan {
     std::vector<std::string> inputFiles;   // every file the reader read, so that no output replaces one
 
     size_t voxelCount() const { return size_t(size[0]) * size_t(size[1]) * size_t(size[2]); }
+};
+
+// What the user chose among what a path holds: the DICOM series by its number as listed
+// (1 for the first), 0 for the largest.
+struct ScanChoice {
+    int series = 0;
 };
 
 // A format's code for a sample type, for looking the type up in a table of them.

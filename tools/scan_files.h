@@ -33,6 +33,19 @@ void writeNrrdFile(const std::string& path, const ScanFile& scan, bool gzip);
 // fileOrder (a permutation of 0..k-1), so that readers must sort them by position.
 void writeDicomSeries(const std::string& folder, const ScanFile& scan, const std::vector<int>& fileOrder);
 
+// How a DICOM export lays its images out, beyond the scan itself.
+struct DicomLayout {
+    std::string description;          // the series description
+    std::vector<int> fileOrder;       // slices in files; empty: 0..k-1
+    std::vector<double> sliceOffsets; // slice k's distance along the normal; empty: k * spacing
+    Direction shiftPerSlice{0, 0, 0}; // added per slice to the position (a gantry tilt)
+    bool multiFrame = false;          // one file of all slices as frames
+    bool perFramePositions = false;   // the frames' positions in per-frame functional groups
+    std::string fileName = "slice";   // "slice-NN.dcm", or "NAME.dcm" for a multi-frame file
+};
+
+void writeDicomImages(const std::string& folder, const ScanFile& scan, const DicomLayout& layout);
+
 // The demo volume's head as a CT-like int16 scan in Hounsfield units (air -1024) with the
 // given spacing, in NIfTI's usual axes: i towards the patient's right, j to the front, k to
 // the top of the head.
