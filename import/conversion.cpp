@@ -2,6 +2,7 @@
 
 #include "import/console.h"
 #include "import/converted_files.h"
+#include "import/window_source.h"
 #include "volume/slice_worker.h"
 
 #include <algorithm>
@@ -13,26 +14,6 @@
 #include <vector>
 
 namespace {
-
-IntensityWindow chooseWindow(const Scan& scan, const ConversionRequest& request)
-{
-    if (request.windowGiven) {
-        printLine("- Window: " + numberText(request.window.low) + " to " + numberText(request.window.high) +
-            " (given) becomes 0 to 4095.");
-        return request.window;
-    }
-    IntensityWindow window = percentileWindow(scan, request.lowPercentile, request.highPercentile);
-    printLine("- Window: " + numberText(window.low) + " (" + numberText(request.lowPercentile) +
-        "th percentile) to " + numberText(window.high) + " (" + numberText(request.highPercentile) +
-        "th percentile) becomes 0 to 4095.");
-    if (!(window.high > window.low)) {
-        // Mostly one value (a mask, say): the whole range still tells the rest apart.
-        window = valueRange(scan);
-        printLine("- The percentiles are equal: the whole range " + numberText(window.low) + " to " +
-            numberText(window.high) + " is used instead.");
-    }
-    return window;
-}
 
 // 12-bit values of every possible sample of a narrow integer type, looked up by index.
 template <class T> std::vector<uint16_t> lookupTable(const LinearMap& map)

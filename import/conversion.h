@@ -1,5 +1,5 @@
 // From a scan in memory to the converted files: checks that the volume format can hold it,
-// chooses the intensity window (given, or two percentiles of the data), reorders the axes
+// chooses the intensity window (window_source.h), reorders the axes
 // upright, maps every sample to 0..4095 and writes the ".dat" and ".ini" files, reporting
 // each step and the progress on standard output. Knows no file format of the scanners.
 #pragma once
@@ -18,8 +18,9 @@ struct ConversionRequest {
     ScanChoice choice;
     bool windowGiven = false;
     IntensityWindow window;       // when given
-    double lowPercentile = 0.5;   // otherwise
+    double lowPercentile = 0.5;   // otherwise (after the scan's own window unless given)
     double highPercentile = 99.5;
+    bool percentilesGiven = false;
 };
 
 struct ConversionResult {

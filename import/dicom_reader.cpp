@@ -10,6 +10,7 @@
 #include "import/dicom_checks.h"
 #include "import/dicom_series.h"
 #include "import/scan_checks.h"
+#include "import/window_source.h"
 
 #include <gdcmImageReader.h>
 #include <gdcmReader.h>
@@ -34,6 +35,8 @@ const gdcm::Tag descriptionTag(0x0008, 0x103e);
 const gdcm::Tag modalityTag(0x0008, 0x0060);
 const gdcm::Tag sliceSpacingTag(0x0018, 0x0088);
 const gdcm::Tag thicknessTag(0x0018, 0x0050);
+const gdcm::Tag windowCenterTag(0x0028, 0x1050);
+const gdcm::Tag windowWidthTag(0x0028, 0x1051);
 
 bool isNamedDicomdir(const std::string& path)
 {
@@ -104,7 +107,8 @@ std::vector<DicomImage> imagesOf(const std::vector<std::string>& files)
         images.push_back(image);
     }
     gdcm::Scanner scanner;
-    for (const gdcm::Tag& tag : {seriesTag, positionTag, orientationTag, descriptionTag, modalityTag, sliceSpacingTag, thicknessTag})
+    for (const gdcm::Tag& tag : {seriesTag, positionTag, orientationTag, descriptionTag, modalityTag, sliceSpacingTag,
+             thicknessTag, windowCenterTag, windowWidthTag})
         scanner.AddTag(tag);
     scanner.Scan(files);
     for (DicomImage& image : images) {
@@ -113,6 +117,8 @@ std::vector<DicomImage> imagesOf(const std::vector<std::string>& files)
         image.seriesUid = textOf(scanner, image.path, seriesTag);
         image.description = textOf(scanner, image.path, descriptionTag);
         image.modality = textOf(scanner, image.path, modalityTag);
+        image.windowCenter = textOf(scanner, image.path, windowCenterTag);
+        image.windowWidth = textOf(scanner, image.path, windowWidthTag);
         image.position = numbersOf(scanner.GetValue(image.path.c_str(), positionTag));
         image.orientation = numbersOf(scanner.GetValue(image.path.c_str(), orientationTag));
         for (const gdcm::Tag& tag : {thicknessTag, sliceSpacingTag})
@@ -397,6 +403,8 @@ public:
         const DicomSeries series = chosenSeries(path, candidateFiles(path, scan), choice);
         for (const DicomImage& image : series.images)
             scan.inputFiles.push_back(image.path);
+        // The first file's window (the first pair of its values) stands for the series'.
+        scan.ownWindow = dicomOwnWindow(series.images[0].windowCenter, series.images[0].windowWidth);
         if (series.images.size() == 1 && series.images[0].frames > 1)
             readFrames(series.images[0].path, scan);
         else

@@ -17,6 +17,7 @@ struct DicomImage {
     std::vector<double> position;      // 3 numbers, or none
     std::vector<double> orientation;   // 6 numbers, or none
     double sliceSpacing = 1.0;         // spacing between slices, else their thickness (a series of one)
+    std::string windowCenter, windowWidth;
 };
 
 struct DicomSeries {

@@ -97,6 +97,7 @@ void applyWindowOption(const std::string& option, double first, double second, C
             throw ImportError("--percentiles needs 0 <= P1 < P2 <= 100.");
         request.lowPercentile = first;
         request.highPercentile = second;
+        request.percentilesGiven = true;
     } else {
         throw ImportError("Unknown option '" + option + "': use --window, --percentiles or --series.");
     }

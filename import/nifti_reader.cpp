@@ -4,6 +4,7 @@
 
 #include "import/conversion.h"
 #include "import/scan_checks.h"
+#include "import/window_source.h"
 
 extern "C" {
 #include <nifti2_io.h>
@@ -227,6 +228,7 @@ private:
             scan.slope = image.scl_slope;
             scan.intercept = image.scl_inter;
         }
+        scan.ownWindow = calibrationOwnWindow(image.cal_min, image.cal_max);
     }
 };
 

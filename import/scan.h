@@ -38,6 +38,15 @@ size_t sampleTypeBytes(SampleType type);
 // back, z towards the head.
 using Direction = std::array<double, 3>;
 
+// The window the scan gives itself, in its values (slope and intercept applied), and what it is
+// called on the console ("the scan's cal_min and cal_max").
+struct OwnWindow {
+    double low = 0.0;
+    double high = 0.0;
+    std::string source;
+    bool known() const { return high > low; }
+};
+
 struct Scan {
     std::array<int64_t, 3> size{0, 0, 0};   // samples along the file's axes i, j, k
     std::array<double, 3> spacing{1.0, 1.0, 1.0};
@@ -52,6 +61,7 @@ struct Scan {
     std::shared_ptr<const void> storage;   // keeps samples alive
     double slope = 1.0;                    // the value meant is stored * slope + intercept
     double intercept = 0.0;
+    OwnWindow ownWindow;
     std::vector<std::string> notes;   // told to the user ("4D: the first of 12 volumes is converted")
     std::vector<std::string> inputFiles;   // every file the reader read, so that no output replaces one
 

@@ -76,6 +76,8 @@ void writeNiftiFile(const std::string& path, const ScanFile& scan, int version)
     image->dz = scan.spacing[2];
     image->scl_slope = scan.slope;
     image->scl_inter = scan.intercept;
+    image->cal_min = scan.calMin;
+    image->cal_max = scan.calMax;
     image->qform_code = 0;
     image->sform_code = scan.oriented ? NIFTI_XFORM_SCANNER_ANAT : 0;
     for (int row = 0; row < 3; ++row)
@@ -242,6 +244,15 @@ void writeDicomImage(const std::string& file, const ScanFile& scan, const DicomL
         data.Replace(element);
     if (layout.perFramePositions)
         addFramePositions(data, scan, layout);
+    if (!layout.windowCenter.empty()) {
+        gdcm::DataElement c(gdcm::Tag(0x0028, 0x1050)), w(gdcm::Tag(0x0028, 0x1051));
+        c.SetVR(gdcm::VR::DS);
+        w.SetVR(gdcm::VR::DS);
+        c.SetByteValue(layout.windowCenter.c_str(), uint32_t(layout.windowCenter.size()));
+        w.SetByteValue(layout.windowWidth.c_str(), uint32_t(layout.windowWidth.size()));
+        data.Replace(c);
+        data.Replace(w);
+    }
     writer.GetFile().GetHeader().SetDataSetTransferSyntax(gdcm::TransferSyntax::ExplicitVRLittleEndian);
     writer.SetFileName(file.c_str());
     if (!writer.Write())

@@ -20,6 +20,8 @@ struct ScanFile {
     std::array<Direction, 3> direction{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     double slope = 0.0;   // NIfTI: 0 means no scaling; DICOM: written as given (0 -> 1)
     double intercept = 0.0;
+    double calMin = 0.0;   // NIfTI's display window (0, 0: none)
+    double calMax = 0.0;
     std::vector<double> values;   // size[0] * size[1] * size[2] * size[3]
 };
 
@@ -42,6 +44,7 @@ struct DicomLayout {
     bool multiFrame = false;          // one file of all slices as frames
     bool perFramePositions = false;   // the frames' positions in per-frame functional groups
     std::string fileName = "slice";   // "slice-NN.dcm", or "NAME.dcm" for a multi-frame file
+    std::string windowCenter, windowWidth;   // texts of WindowCenter/WindowWidth, when not empty
 };
 
 void writeDicomImages(const std::string& folder, const ScanFile& scan, const DicomLayout& layout);
