@@ -6,6 +6,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "tools/scan_files.h"
+#include "volume/ini_file.h"
 #include "volume/volume.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@ struct Layout {
     std::vector<std::string> options;   // the converter's; the viewer gets the same choice
     std::array<int, 3> size;            // of the volume; {0, 0, 0}: refused
     std::string expected;               // a line of the console, or the refusal's reason ({} the folder)
+    double obliqueDegrees = 0.0;        // as the side file and the viewer keep it
 };
 
 const Layout layouts[] = {
@@ -120,9 +122,9 @@ const Layout layouts[] = {
             layout.shiftPerSlice = {0, 2.0 * std::tan(20 * M_PI / 180.0), 0};
             writeDicomImages(d + "/tilt", ctScan(4), layout);
         },
-        {}, {4, 3, 4}, "- The scan is oblique by 20 degrees: shown in the scan's own axes."},
+        {}, {4, 3, 4}, "- The scan is oblique by 20 degrees: shown in the scan's own axes.", 20},
     {"oblique", "oblique", [](const std::string& d) { writeDicomImages(d + "/oblique", rotatedAboutZ(ctScan(4), 30), {}); },
-        {}, {4, 3, 4}, "- The scan is oblique by 30 degrees: shown in the scan's own axes."},
+        {}, {4, 3, 4}, "- The scan is oblique by 30 degrees: shown in the scan's own axes.", 30},
 };
 
 void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.name; }
@@ -181,6 +183,8 @@ TEST_P(DicomLayouts, OpenOrAreRefusedByNameInTheConverterAndTheViewer)
     EXPECT_NE(viewerOut.find(expected() + "\n"), std::string::npos) << viewerOut;
     ASSERT_TRUE(shown) << error;
     EXPECT_EQ((std::array<int, 3>{volume.sizeX, volume.sizeY, volume.sizeZ}), layout.size);
+    EXPECT_EQ(volume.scan.obliqueDegrees, layout.obliqueDegrees);
+    EXPECT_EQ(readScanFacts((dir / "out.dat").string()).obliqueDegrees, layout.obliqueDegrees);
 }
 
 INSTANTIATE_TEST_SUITE_P(Exports, DicomLayouts, ::testing::ValuesIn(layouts),

@@ -113,6 +113,16 @@ TEST(Orientation, SliceEdgesAreLabelledWithThePatientsSidesOrTheAxes)
     }
 }
 
+// Oblique and tilted scans are shown in their own axes: their sides are marked as approximate.
+TEST(Orientation, ApproximateSidesAreMarked)
+{
+    const EdgeLabels l = markedApproximate(sliceEdgeLabels(2, true), true);
+    EXPECT_EQ(l.left + l.right + l.top + l.bottom, "~R~L~A~P");
+    const EdgeLabels same = markedApproximate(sliceEdgeLabels(2, true), false);
+    EXPECT_EQ(same.left + same.right + same.top + same.bottom, "RLAP");
+    EXPECT_EQ(markedApproximate("", true), "");
+}
+
 TEST(Orientation, StandardViewsTurnTheirSideToTheEyeWithTheHeadUp)
 {
     struct Case {
