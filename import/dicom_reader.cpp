@@ -187,28 +187,38 @@ SliceStack stackedImages(const DicomSeries& series, double singleSpacing)
     return stackSlices(places, normal, singleSpacing);
 }
 
-// Per-frame positions of an enhanced image (its per-frame functional groups), or none.
-std::vector<std::vector<double>> framePositions(const gdcm::DataSet& data)
+const gdcm::Tag perFrameGroups(0x5200, 0x9230);
+const gdcm::Tag sharedGroups(0x5200, 0x9229);
+
+// The numbers of an element in the first item of a sequence inside item n (from 1) of a
+// functional groups sequence: none where any of it is missing.
+std::vector<double> groupNumbers(const gdcm::DataSet& data, const gdcm::Tag& groups, size_t n,
+    const gdcm::Tag& sequence, const gdcm::Tag& element)
 {
-    const gdcm::Tag perFrame(0x5200, 0x9230), planePosition(0x0020, 0x9113);
+    if (!data.FindDataElement(groups))
+        return {};
+    gdcm::SmartPointer<gdcm::SequenceOfItems> items = data.GetDataElement(groups).GetValueAsSQ();
+    if (!items || n > items->GetNumberOfItems())
+        return {};
+    const gdcm::DataSet& group = items->GetItem(n).GetNestedDataSet();
+    if (!group.FindDataElement(sequence))
+        return {};
+    gdcm::SmartPointer<gdcm::SequenceOfItems> inner = group.GetDataElement(sequence).GetValueAsSQ();
+    if (!inner || inner->GetNumberOfItems() < 1)
+        return {};
+    const gdcm::DataSet& item = inner->GetItem(1).GetNestedDataSet();
+    if (!item.FindDataElement(element))
+        return {};
+    const gdcm::ByteValue* value = item.GetDataElement(element).GetByteValue();
+    return value ? numbersOf(std::string(value->GetPointer(), value->GetLength()).c_str()) : std::vector<double>();
+}
+
+// Per-frame positions of an enhanced image (its per-frame functional groups), or none.
+std::vector<std::vector<double>> framePositions(const gdcm::DataSet& data, size_t frames)
+{
     std::vector<std::vector<double>> positions;
-    if (!data.FindDataElement(perFrame))
-        return positions;
-    gdcm::SmartPointer<gdcm::SequenceOfItems> frames = data.GetDataElement(perFrame).GetValueAsSQ();
-    for (size_t n = 1; frames && n <= frames->GetNumberOfItems(); ++n) {
-        const gdcm::DataSet& group = frames->GetItem(n).GetNestedDataSet();
-        if (!group.FindDataElement(planePosition))
-            return {};
-        gdcm::SmartPointer<gdcm::SequenceOfItems> plane = group.GetDataElement(planePosition).GetValueAsSQ();
-        if (!plane || plane->GetNumberOfItems() < 1)
-            return {};
-        const gdcm::DataSet& item = plane->GetItem(1).GetNestedDataSet();
-        if (!item.FindDataElement(positionTag))
-            return {};
-        const gdcm::ByteValue* value = item.GetDataElement(positionTag).GetByteValue();
-        if (value == nullptr)
-            return {};
-        const std::vector<double> position = numbersOf(std::string(value->GetPointer(), value->GetLength()).c_str());
+    for (size_t n = 1; n <= frames; ++n) {
+        std::vector<double> position = groupNumbers(data, perFrameGroups, n, gdcm::Tag(0x0020, 0x9113), positionTag);
         if (position.size() != 3)
             return {};
         positions.push_back(position);
@@ -216,14 +226,36 @@ std::vector<std::vector<double>> framePositions(const gdcm::DataSet& data)
     return positions;
 }
 
+// GDCM gives up the whole geometry of an enhanced image whose frames are not evenly spaced:
+// the orientation and the pixel spacing (row, then column spacing) are then read from the
+// shared functional groups.
+std::vector<double> framesOrientation(const gdcm::Image& image, const gdcm::DataSet& data)
+{
+    const std::vector<double> shared = groupNumbers(data, sharedGroups, 1, gdcm::Tag(0x0020, 0x9116), orientationTag);
+    if (shared.size() == 6 && std::hypot(shared[0], shared[1], shared[2]) > 1e-6 &&
+        std::hypot(shared[3], shared[4], shared[5]) > 1e-6)
+        return shared;
+    const double* c = image.GetDirectionCosines();
+    return std::vector<double>(c, c + 6);
+}
+
+void frameGeometry(const std::vector<double>& cosines, const gdcm::DataSet& data, Scan& scan)
+{
+    scan.direction[0] = {cosines[0], cosines[1], cosines[2]};
+    scan.direction[1] = {cosines[3], cosines[4], cosines[5]};
+    scan.direction[2] = crossProduct(scan.direction[0], scan.direction[1]);
+    const std::vector<double> spacing =
+        groupNumbers(data, sharedGroups, 1, gdcm::Tag(0x0028, 0x9110), gdcm::Tag(0x0028, 0x0030));
+    if (spacing.size() == 2 && spacing[0] > 0.0 && spacing[1] > 0.0 && std::isfinite(spacing[0] + spacing[1]))
+        scan.spacing = {spacing[1], spacing[0], scan.spacing[2]};
+}
+
 // The frames of a multi-frame image: in order of their positions when each frame gives one,
 // else as stored, at the frame spacing the file gives.
-SliceStack stackedFrames(const gdcm::Image& image, const gdcm::DataSet& data)
+SliceStack stackedFrames(const gdcm::Image& image, const gdcm::DataSet& data, const std::vector<double>& cosines)
 {
     const size_t frames = image.GetDimension(2);
-    const std::vector<std::vector<double>> positions = framePositions(data);
-    const double* c = image.GetDirectionCosines();
-    const std::vector<double> cosines(c, c + 6);
+    const std::vector<std::vector<double>> positions = framePositions(data, frames);
     if (positions.size() != frames) {
         SliceStack stack;
         for (size_t n = 0; n < frames; ++n)
@@ -361,8 +393,11 @@ void readFrames(const std::string& file, Scan& scan)
 {
     const ReadImage read(file);
     const gdcm::Image& image = read.image();
-    const SliceStack stack = stackedFrames(image, read.reader.GetFile().GetDataSet());
+    const gdcm::DataSet& data = read.reader.GetFile().GetDataSet();
+    const std::vector<double> cosines = framesOrientation(image, data);
+    const SliceStack stack = stackedFrames(image, data, cosines);
     describe(image, stack.order.size(), stack.spacing, scan);
+    frameGeometry(cosines, data, scan);
     const size_t sliceSize = size_t(scan.size[0]) * size_t(scan.size[1]);
     auto values = allocateValues(file, sliceSize, stack.order.size());
     for (size_t n = 0; n < stack.order.size(); ++n)

@@ -10,6 +10,8 @@ extern "C" {
 
 #include <gdcmAttribute.h>
 #include <gdcmImageWriter.h>
+#include <gdcmReader.h>
+#include <gdcmWriter.h>
 #include <gdcmSequenceOfItems.h>
 #include <gdcmUIDGenerator.h>
 
@@ -166,9 +168,14 @@ std::string positionText(const std::array<double, 3>& p)
     return text;
 }
 
-// Enhanced images give each frame's position in its own functional group.
+// Enhanced images give each frame's position in its own functional group (beside what else the
+// group holds, the pixel spacing say).
 void addFramePositions(gdcm::DataSet& data, const ScanFile& scan, const DicomLayout& layout)
 {
+    const gdcm::Tag perFrameTag(0x5200, 0x9230);
+    gdcm::SmartPointer<gdcm::SequenceOfItems> written;
+    if (data.FindDataElement(perFrameTag))
+        written = data.GetDataElement(perFrameTag).GetValueAsSQ();
     gdcm::SmartPointer<gdcm::SequenceOfItems> frames = new gdcm::SequenceOfItems;
     frames->SetLengthToUndefined();
     for (int k = 0; k < int(scan.size[2]); ++k) {
@@ -187,15 +194,33 @@ void addFramePositions(gdcm::DataSet& data, const ScanFile& scan, const DicomLay
         planeSequence.SetValue(*plane);
         planeSequence.SetVLToUndefined();
         gdcm::Item frameItem;
+        if (written && size_t(k) < written->GetNumberOfItems())
+            frameItem = written->GetItem(size_t(k) + 1);
         frameItem.SetVLToUndefined();
-        frameItem.GetNestedDataSet().Insert(planeSequence);
+        frameItem.GetNestedDataSet().Replace(planeSequence);
         frames->AddItem(frameItem);
     }
-    gdcm::DataElement perFrame(gdcm::Tag(0x5200, 0x9230));
+    gdcm::DataElement perFrame(perFrameTag);
     perFrame.SetVR(gdcm::VR::SQ);
     perFrame.SetValue(*frames);
     perFrame.SetVLToUndefined();
     data.Replace(perFrame);
+}
+
+// GDCM's image writer makes enhanced CT images with per-frame groups of its own (evenly spaced
+// from the origin), so the positions asked for go into them afterwards, as a plain data set.
+void rewriteWithFramePositions(const std::string& file, const ScanFile& scan, const DicomLayout& layout)
+{
+    gdcm::Reader reader;
+    reader.SetFileName(file.c_str());
+    if (!reader.Read())
+        throw std::runtime_error("cannot read '" + file + "' back");
+    addFramePositions(reader.GetFile().GetDataSet(), scan, layout);
+    gdcm::Writer writer;
+    writer.SetFile(reader.GetFile());
+    writer.SetFileName(file.c_str());
+    if (!writer.Write())
+        throw std::runtime_error("cannot write '" + file + "'");
 }
 
 struct SeriesUids {
@@ -242,8 +267,6 @@ void writeDicomImage(const std::string& file, const ScanFile& scan, const DicomL
              seriesUid.GetAsDataElement(), frameUid.GetAsDataElement(), instance.GetAsDataElement(),
              description.GetAsDataElement()})
         data.Replace(element);
-    if (layout.perFramePositions)
-        addFramePositions(data, scan, layout);
     if (!layout.windowCenter.empty()) {
         gdcm::DataElement c(gdcm::Tag(0x0028, 0x1050)), w(gdcm::Tag(0x0028, 0x1051));
         c.SetVR(gdcm::VR::DS);
@@ -257,6 +280,8 @@ void writeDicomImage(const std::string& file, const ScanFile& scan, const DicomL
     writer.SetFileName(file.c_str());
     if (!writer.Write())
         throw std::runtime_error("cannot write '" + file + "'");
+    if (layout.perFramePositions)
+        rewriteWithFramePositions(file, scan, layout);
 }
 
 }   // namespace

@@ -62,14 +62,27 @@ const Layout layouts[] = {
         {4, 3, 2}, "- One slice: the volume holds it twice, a slab one slice thick."},
     {"one_slice_folder", "one", [](const std::string& d) { writeDicomImages(d + "/one", ctScan(1), {}); }, {},
         {4, 3, 2}, "- DICOM, float32, 4 x 3 x 1 samples of 0.5 x 0.5 x 1."},
+    // The frames' own positions, not the spacing the file also gives (2), and out of order.
     {"enhanced_multi_frame", "mf/enhanced.dcm",
         [](const std::string& d) {
-            DicomLayout layout = withOffsets({0, 2.5, 5, 7.5, 10});
+            DicomLayout layout = withOffsets({0, 5, 2.5, 7.5, 10});
             layout.multiFrame = layout.perFramePositions = true;
             layout.fileName = "enhanced";
-            writeDicomImages(d + "/mf", ctScan(5, 2.5), layout);
+            writeDicomImages(d + "/mf", ctScan(5), layout);
         },
         {}, {4, 3, 5}, "- DICOM, float32, 4 x 3 x 5 samples of 0.5 x 0.5 x 2.5."},
+    // Frames unevenly spaced, whose geometry GDCM gives up: the shared groups' orientation still holds.
+    {"enhanced_frames_unevenly", "mf/enhanced.dcm",
+        [](const std::string& d) {
+            DicomLayout layout = withOffsets({0, 2.5, 5.2, 7.5, 10});
+            layout.multiFrame = layout.perFramePositions = true;
+            layout.fileName = "enhanced";
+            writeDicomImages(d + "/mf", rotatedAboutZ(ctScan(5), 30), layout);
+        },
+        {}, {4, 3, 5},
+        "- The slices are unevenly spaced: their median distance 2.5 is used; the largest deviation is 0.2, "
+        "between 'frame 2' and 'frame 3'.",
+        30},
     {"frames_at_one_spacing", "mf",
         [](const std::string& d) {
             DicomLayout layout;
