@@ -3,6 +3,8 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <iterator>
 
 const char* const knownOptionKeys[] = {"datafile", "viewcontrols", "gpumemory", "series"};
@@ -17,6 +19,17 @@ const char* const viewerUsage =
     "  -series N            the N-th DICOM series of those listed (default: the largest)\n"
     "  -viewcontrols on     mouse and keys in the views\n"
     "  -gpumemory MB        the texture memory the volume may take\n";
+
+bool parseSeriesNumber(const std::string& text, int& number)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || !std::isdigit(static_cast<unsigned char>(text[0])) || value < 1 ||
+        value > 1000000)
+        return false;
+    number = int(value);
+    return true;
+}
 
 std::string viewerVersionLine() { return std::string("kestrane ") + KESTRANE_VERSION + "\n"; }
 

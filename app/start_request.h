@@ -26,5 +26,8 @@ extern const char* const knownOptionKeys[];
 StartRequest readStartRequest(int argc, const char* const* argv,
     const std::function<bool(const std::string&)>& pathExists);
 
+// The value of -series: a whole number from 1 (the N-th series listed); false for anything else.
+bool parseSeriesNumber(const std::string& text, int& number);
+
 extern const char* const viewerUsage;
 std::string viewerVersionLine();

@@ -23,7 +23,6 @@
 #include <IL/il.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -98,15 +97,11 @@ static void applySeriesOption()
     if (!hasOption(seriesKey))
         return;
     const std::string text = getOption(seriesKey);
-    char* end = nullptr;
-    const long number = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || number < 1 || number > 1000000) {
+    if (!parseSeriesNumber(text, viewerScanChoice.series)) {
         std::fprintf(stderr, "+ '-series %s' is not a series number (1 for the first): the largest opens.\n",
             text.c_str());
         std::fflush(stderr);
-        return;
     }
-    viewerScanChoice.series = int(number);
 }
 
 // A budget that is not a number of megabytes is said and left out: the driver's (or the

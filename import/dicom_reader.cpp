@@ -138,7 +138,8 @@ DicomSeries chosenSeries(const std::string& path, const std::vector<std::string>
         for (size_t n = 0; n < series.size(); ++n)
             printLine("- " + seriesLine(series[n], n + 1, series.size()));
         printLine("- Series " + std::to_string(chosen + 1) + " is read (" +
-            (choice.series > 0 ? "as chosen" : "the largest") + "; -series N chooses another).");
+            (choice.series > 0 ? "as chosen" : "the largest") +
+            "; -series N in the viewer or --series N in kestrane-import chooses another).");
     }
     return series[chosen];
 }

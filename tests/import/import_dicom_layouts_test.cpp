@@ -111,7 +111,7 @@ const Layout layouts[] = {
             for (int n : {3, 7, 5})
                 writeDicomImages(d + "/three/s" + std::to_string(n), ctScan(n), {});
         },
-        {"--series", "2"}, {4, 3, 5}, "- Series 2 is read (as chosen; -series N chooses another)."},
+        {"--series", "2"}, {4, 3, 5}, "- Series 2 is read (as chosen; -series N in the viewer or --series N in kestrane-import chooses another)."},
     {"three_series_no_fourth", "three",
         [](const std::string& d) {
             for (int n : {3, 7, 5})

@@ -92,7 +92,8 @@ TEST(ScansOnTheCommandLine, AnObliqueSeriesIsSaidOnTheStatusLine)
     writeDicomImages(app.path("export/a"), makeHeadScan(24, 28, 14, {1.0, 1.0, 2.0}), {});
     writeDicomImages(app.path("export/b"), oblique, {});
     ASSERT_TRUE(app.startLoaded()) << app.output() << app.errors();
-    EXPECT_NE(app.output().find("- Series 2 is read (as chosen; -series N chooses another).\n"), std::string::npos)
+    EXPECT_NE(app.output().find("- Series 2 is read (as chosen; -series N in the viewer or --series N in "
+                                  "kestrane-import chooses another).\n"), std::string::npos)
         << app.output();
     app.settle();
     EXPECT_TRUE(panel.statusShows("export, oblique by 30 degrees: shown in the scan's own axes")) << panel.statusRight();

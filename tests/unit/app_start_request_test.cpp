@@ -52,4 +52,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartRequests,
             StartAction::Run, "", {}}),
     [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
+TEST(SeriesNumber, IsAWholeNumberFromOne)
+{
+    const struct {
+        const char* text;
+        int number;   // 0: refused
+    } cases[] = {{"1", 1}, {"12", 12}, {"0", 0}, {"-2", 0}, {"+2", 0}, {"2x", 0}, {"", 0}, {" 2", 0}, {"1e3", 0},
+        {"99999999999", 0}};
+    for (const auto& c : cases) {
+        int number = -1;
+        EXPECT_EQ(parseSeriesNumber(c.text, number), c.number > 0) << c.text;
+        if (c.number > 0) {
+            EXPECT_EQ(number, c.number) << c.text;
+        }
+    }
+}
+
 }   // namespace
