@@ -94,7 +94,10 @@ void writeVolume(const ConvertedVolume& volume, ConvertedFiles& files)
 
 std::string obliqueNote(double degrees)
 {
-    return degrees >= 1.0 ? "oblique by " + numberText(degrees) + " degrees: shown in the scan's own axes" : "";
+    if (!(degrees >= 1.0))
+        return "";
+    return "oblique by " + numberText(degrees) + (degrees == 1.0 ? " degree" : " degrees") +
+        ": shown in the scan's own axes";
 }
 
 ScanFacts scanFactsOf(const ConversionResult& result)

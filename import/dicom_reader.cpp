@@ -45,6 +45,8 @@ bool isNamedDicomdir(const std::string& path)
     return name == "DICOMDIR";
 }
 
+constexpr size_t namedOthers = 5;
+
 // The files a path stands for: a folder's (with its sub-folders), those of the folder a
 // DICOMDIR indexes, or one file. A DICOMDIR lists the files the folder holds, so they are read
 // from the folder; files without the DICOM signature (notes, thumbnails) are named in a note.
@@ -56,15 +58,20 @@ std::vector<std::string> candidateFiles(const std::string& path, Scan& scan)
         return {path};
     const std::string root = folder ? path : std::filesystem::path(path).parent_path().string();
     std::vector<std::string> files;
+    size_t unsigned_ = 0;
     for (const std::string& file : dicomFolderFiles(root.empty() ? "." : root)) {
         if (isNamedDicomdir(file))
             continue;
         if (!hasDicomSignature(file)) {
-            scan.notes.push_back("'" + file + "' is not a DICOM file and is left out.");
+            // An export may ship a viewer of its own: a few are named, the rest counted.
+            if (++unsigned_ <= namedOthers)
+                scan.notes.push_back("'" + file + "' is not a DICOM file and is left out.");
             continue;
         }
         files.push_back(file);
     }
+    if (unsigned_ > namedOthers)
+        scan.notes.push_back(std::to_string(unsigned_ - namedOthers) + " more files that are not DICOM files are left out.");
     if (files.empty())
         throw ImportError("The folder '" + root + "' holds no DICOM file.");
     return files;

@@ -97,6 +97,14 @@ const Layout layouts[] = {
             writeFile(d + "/export/DICOMDIR", std::string(128, '\0') + "DICM");
         },
         {}, {4, 3, 4}, "- DICOM, float32, 4 x 3 x 4 samples of 0.5 x 0.5 x 2."},
+    {"an_export_with_its_own_viewer", "cd",
+        [](const std::string& d) {
+            writeDicomImages(d + "/cd/IMAGES", ctScan(4), {});
+            fs::create_directories(d + "/cd/VIEWER");
+            for (int n = 0; n < 8; ++n)
+                writeFile(d + "/cd/VIEWER/part" + std::to_string(n) + ".bin", "not an image");
+        },
+        {}, {4, 3, 4}, "- 3 more files that are not DICOM files are left out."},
     {"three_series_the_largest", "three",
         [](const std::string& d) {
             for (int n : {3, 7, 5}) {
