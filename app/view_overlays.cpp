@@ -189,7 +189,10 @@ void drawViewOverlays()
         drawSliceLabels(layout);
         drawSliceReadout();
     }
-    if (viewControlsWindowDragging())
+    std::string prompt;
+    if (viewControlsWindowTyping(prompt))
+        drawLine(slicing ? 1 : 0, prompt);
+    else if (viewControlsWindowDragging())
         drawLine(slicing ? 1 : 0, windowText(viewControlsWindow(), currentVolume.scan));
     endFrame();
     if (!slicing)
