@@ -173,7 +173,7 @@ public:
         return {folder.empty() ? "." : folder};
     }
 
-    Scan read(const std::string& path) const override
+    Scan read(const std::string& path, const ScanChoice&) const override
     {
         const NrrdHeaderText text = checkNrrdHeaderText(path);
         Scan scan;

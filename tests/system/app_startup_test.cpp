@@ -2,6 +2,7 @@
 // and the closing of the window.
 #include "tests/support/app_driver.h"
 #include "tests/support/temp_folder.h"
+#include "tests/system/transfer_window_support.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,34 @@ TEST(AppStartup, DatafileAsLastArgumentIsNotRecorded)
     AppRun app({"-datafile"});
     ASSERT_TRUE(app.waitForOutput("save screenshot\n\n"));
     expectStartupSequence(app.output());
+    EXPECT_TRUE(app.running());
+}
+
+// Usage and the version are answered without a window, so they need no display either.
+TEST(AppStartup, HelpAndVersionPrintAndExitWithoutAWindow)
+{
+    for (const char* asked : {"-h", "--help", "--version"}) {
+        AppRun app({asked}, false);
+        app.setEnvironment("DISPLAY", ":nowhere");
+        app.start();
+        EXPECT_EQ(app.waitForExit(20.0), 0) << asked;
+        const std::string expected = std::string(asked) == "--version" ? "kestrane 0.1.0\n" : "Usage: kestrane ";
+        EXPECT_EQ(app.output().rfind(expected, 0), 0u) << asked << ": " << app.output();
+        EXPECT_EQ(app.errors(), "") << asked;
+    }
+}
+
+// A path alone opens as -datafile would; options the viewer does not read are named.
+TEST(AppStartup, APathAloneOpensAndUnknownOptionsAreNamed)
+{
+    AppRun app({"-foo", "1", "ball.dat", "--bar"}, false);
+    tf_test::writeSoftBall(app.path("ball.dat"));
+    ASSERT_TRUE(app.startLoaded()) << app.output() << app.errors();
+    EXPECT_NE(app.output().find("- Loading file 'ball.dat' ... \n"), std::string::npos) << app.output();
+    EXPECT_NE(app.errors().find("+ Unknown option '-foo': it is left out.\n"
+                                "+ Unknown option '--bar': it is left out.\n"),
+        std::string::npos)
+        << app.errors();
     EXPECT_TRUE(app.running());
 }
 
