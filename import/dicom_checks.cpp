@@ -2,6 +2,7 @@
 
 #include "files/regular_file.h"
 #include "import/scan.h"
+#include "import/jpeg2000_check.h"
 #include "import/scan_checks.h"
 
 #include <algorithm>
@@ -106,6 +107,7 @@ struct ImageFacts {
     uint64_t pixelBytes = 0;
     std::string transferSyntax;
     std::string firstFragment;   // the first fragment of compressed pixel data (at most 64 bytes)
+    std::vector<std::pair<size_t, size_t>> fragments;   // where each fragment's bytes are, and how many
 };
 
 struct Element {
@@ -169,6 +171,9 @@ private:
         std::memcpy(e.vr, data + at + 4, 2);
         if (!isKnownVr(e.vr))
             refuse("gives element " + tagText(e.tag) + " an unknown value representation");
+        if (e.tag == pixelDataTag && std::memcmp(e.vr, "OB", 2) != 0 && std::memcmp(e.vr, "OW", 2) != 0 &&
+            std::memcmp(e.vr, "UN", 2) != 0)
+            refuse("gives its pixel data the value representation " + std::string(e.vr, 2) + " instead of OB or OW");
         if (const char* expected = expectedVr(e.tag); expected != nullptr && std::memcmp(e.vr, "UN", 2) != 0 &&
             std::memcmp(e.vr, expected, 2) != 0)
             refuse("gives element " + tagText(e.tag) + " the value representation " + std::string(e.vr, 2) +
@@ -319,6 +324,8 @@ private:
             checkLength(item, end);
             if (fragment == 1)   // after the offset table
                 facts.firstFragment.assign(reinterpret_cast<const char*>(data + item.value), std::min<size_t>(item.length, 64));
+            if (fragment >= 1)
+                facts.fragments.emplace_back(item.value, item.length);
             position = item.value + item.length;
         }
     }
@@ -451,6 +458,28 @@ void checkJpeg2000(const std::string& path, const ImageFacts& f)
         refuseImage(path, "holds JPEG 2000 pixel data whose size or components differ from the image's");
 }
 
+// Each frame's code stream decoded once (jpeg2000_check.h): the fragments of a single frame
+// make one stream, those of a multi-frame image one frame each.
+void checkJpeg2000Decodes(const std::string& path, const ImageFacts& f, const std::string& bytes)
+{
+    std::vector<std::string> streams;
+    if (frameCountOf(f) == 1) {
+        streams.emplace_back();
+        for (const auto& [at, length] : f.fragments)
+            streams.back().append(bytes, at, length);
+    } else if (long(f.fragments.size()) == frameCountOf(f)) {
+        for (const auto& [at, length] : f.fragments)
+            streams.push_back(bytes.substr(at, length));
+    } else {
+        refuseImage(path, "holds JPEG 2000 frames split into fragments, which are not read");
+    }
+    for (const std::string& stream : streams)
+        if (const std::string fault = jpeg2000Fault(reinterpret_cast<const unsigned char*>(stream.data()), stream.size(),
+                f.rows, f.columns, f.bitsAllocated);
+            !fault.empty())
+            refuseImage(path, "holds JPEG 2000 pixel data that " + fault);
+}
+
 bool isJpeg2000(const std::string& transferSyntax)
 {
     return transferSyntax.rfind("1.2.840.10008.1.2.4.9", 0) == 0 && transferSyntax.size() == 22;
@@ -534,6 +563,8 @@ DicomSlice checkDicomBytes(const std::string& path, const std::string& bytes)
     const ImageFacts facts = ElementWalker(path, bytes).walk();
     checkPixelLayout(path, facts);
     checkPixelData(path, facts);
+    if (facts.encapsulated && isJpeg2000(facts.transferSyntax))
+        checkJpeg2000Decodes(path, facts, bytes);
     checkGeometry(path, facts);
     DicomSlice slice;
     slice.path = path;

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libgtest-dev
           freeglut3-dev libglew-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libdevil-dev libimgui-dev
-          libnifti2-dev libteem-dev libgdcm-dev libseccomp-dev
+          libnifti2-dev libteem-dev libgdcm-dev libseccomp-dev libopenjp2-7-dev
           xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick
           mricron-data)   # the MRI templates of scripts/gallery.sh
 missing=()

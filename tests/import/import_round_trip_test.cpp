@@ -687,6 +687,16 @@ const BadInput badInputs[] = {
     // GDCM asserts that a recognition code names ACR-NEMA (found by fuzzing).
     {"a_recognition_code_of_another_kind", "series", oneDicomFile("code.dcm", explicitLittle, {{0x00080010, "SH", "1.2.3"}}),
         "'{}/code.dcm' gives a recognition code (0008,0010) that is not ACR-NEMA's."},
+    // GDCM read past what OpenJPEG decoded of this damaged stream (found by fuzzing).
+    {"a_damaged_jpeg_2000_stream_the_fuzzer_found", "series",
+        [](const ImportRun&, const std::string& p) {
+            fs::create_directory(p);
+            fs::copy_file(fs::path(KESTRANE_SOURCE_DIR) / "fuzz/corpus/dicom/found_damaged_jpeg2000.dcm", p + "/found.dcm");
+        },
+        "'{}/found.dcm' holds JPEG 2000 pixel data that has a header that does not decode."},
+    // GDCM asserts on pixel data that are neither OB nor OW (found by fuzzing).
+    {"pixel_data_of_another_vr", "series", oneDicomFile("pixels.dcm", explicitLittle, {{0x7fe00010, "US", std::string(32, '\1')}}),
+        "The DICOM file '{}/pixels.dcm' gives its pixel data the value representation US instead of OB or OW."},
     // GDCM asserts on a file meta element that is a sequence (found by fuzzing).
     {"a_sequence_in_the_file_meta_information", "series",
         [](const ImportRun&, const std::string& p) {
