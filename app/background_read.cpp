@@ -51,11 +51,11 @@ std::unique_ptr<BackgroundRead> current;
 int generation = 0;   // of the current read, so that the timers of an earlier one stop
 std::string statusBefore;   // the status line to return to when a read changes nothing
 
-void readInBackground(BackgroundRead& read)
+void readInBackground(BackgroundRead& read, const ConversionRequest& request)
 {
     try {
         read.scan = readScanIsolated(
-            read.path, ConversionRequest(), ConvertedSizeCheck(),
+            read.path, request, ConvertedSizeCheck(),
             [&read](const std::string& line) {
                 std::lock_guard<std::mutex> lock(read.mutex);
                 read.lastLine = line;
@@ -145,7 +145,9 @@ bool loadWhileDrawing(const std::string& path)
         return loadDataSet(path);
     current = std::make_unique<BackgroundRead>();
     current->path = path;
-    current->thread = std::thread(readInBackground, std::ref(*current));
+    ConversionRequest request;
+    request.choice = viewerScanChoice;   // as the foreground reader has it
+    current->thread = std::thread(readInBackground, std::ref(*current), request);
     showStatus(progressText(*current));
     glutTimerFunc(pollMilliseconds, poll, ++generation);
     return false;
