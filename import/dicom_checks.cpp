@@ -65,6 +65,7 @@ const char* expectedVr(uint32_t tag)
         return "US";
     case 0x00280030: case 0x00200032: case 0x00200037: case 0x00281050: case 0x00281051:
     case 0x00281052: case 0x00281053: case 0x00180050: case 0x00180088: case 0x00181164:
+    case 0x00182010: case 0x30020011:
         return "DS";
     case 0x00280008: case 0x00280034: case 0x00200013:
         return "IS";
@@ -499,6 +500,9 @@ void checkPixelData(const std::string& path, const ImageFacts& f)
         refuseImage(path, "gives an unknown photometric interpretation ('" + f.photometric.substr(0, 16) + "')");
     if (f.photometric == "PALETTE COLOR" && f.paletteParts != 6)
         refuseImage(path, "is a palette image without its palette");
+    // GDCM's codecs take a fragment per frame at least, and assert when there is none.
+    if (f.encapsulated && long(f.fragments.size()) < frameCountOf(f))
+        refuseImage(path, "holds compressed pixel data with fewer fragments than frames");
     if (f.encapsulated && isJpeg2000(f.transferSyntax))
         checkJpeg2000(path, f);
     if (!f.hasPixels)

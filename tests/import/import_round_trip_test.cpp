@@ -697,6 +697,16 @@ const BadInput badInputs[] = {
     // GDCM asserts on pixel data that are neither OB nor OW (found by fuzzing).
     {"pixel_data_of_another_vr", "series", oneDicomFile("pixels.dcm", explicitLittle, {{0x7fe00010, "US", std::string(32, '\1')}}),
         "The DICOM file '{}/pixels.dcm' gives its pixel data the value representation US instead of OB or OW."},
+    // GDCM's JPEG codecs assert on compressed pixel data without a fragment (found by fuzzing).
+    {"compressed_pixels_without_a_fragment", "series",
+        oneDicomFile("empty.dcm", "1.2.840.10008.1.2.4.50",
+            {{0x7fe00010, "ITEMS", littleShort(0xfffe) + littleShort(0xe000) + littleLong(0) + littleShort(0xfffe) +
+                    littleShort(0xe0dd) + littleLong(0)}}),
+        "'{}/empty.dcm' holds compressed pixel data with fewer fragments than frames."},
+    // GDCM asserts on a spacing of another VR (found by fuzzing).
+    {"nominal_scanned_pixel_spacing_as_text", "series",
+        oneDicomFile("spacing.dcm", explicitLittle, {{0x00182010, "SH", "1\\1"}}),
+        "The DICOM file '{}/spacing.dcm' gives element (0018,2010) the value representation SH instead of DS."},
     // GDCM asserts on a file meta element that is a sequence (found by fuzzing).
     {"a_sequence_in_the_file_meta_information", "series",
         [](const ImportRun&, const std::string& p) {
