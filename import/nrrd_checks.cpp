@@ -73,6 +73,9 @@ private:
 
 void checkLineLength(const std::string& path, const std::string& line)
 {
+    // Teem's error reports print a line as a C string and read past one cut by a NUL.
+    if (line.find('\0') != std::string::npos)
+        throw ImportError("The NRRD header of " + inQuotes(path) + " has a NUL byte in a line.");
     const size_t longest = line[0] == '#' ? longestComment : nrrdLongestLine;
     if (line.size() > longest)
         throw ImportError("The NRRD header of " + inQuotes(path) + " has a line of " + std::to_string(line.size()) +
@@ -134,6 +137,10 @@ std::vector<std::string> dataFileNamesOf(const std::string& path, const std::str
                     std::to_string(nrrdMostDataFiles) + " data files.");
             names.push_back(line);
         }
+        // Teem takes every line up to the file's end as a name: none may lie unread beyond.
+        if (names.empty() || lines.offset() < fileBytes(path))
+            throw ImportError("The LIST of data files in " + inQuotes(path) +
+                " is empty or followed by more: it must name the files, one a line, up to the end of the header.");
         return names;
     }
     if (!words.empty() && words[0] == "SKIPLIST")

@@ -671,6 +671,18 @@ const BadInput badInputs[] = {
     {"nifti2_with_minus_667_dimensions_and_type_768", "negative.nii",
         [](const ImportRun&, const std::string& p) { writeNifti2Dimensions(p, -667, 768); },
         "The NIfTI header of '{}' gives -667 dimensions (dim[0]): 1 to 7 are read."},
+    // Teem read past a line cut by a NUL, and takes every line after a LIST as a data file (found by fuzzing).
+    {"a_nul_in_an_nrrd_line", "nul.nrrd",
+        [](const ImportRun&, const std::string& p) {
+            writeFile(p, std::string("NRRD0004\ntype: uchar\0junk\ndimension: 3\n\n", 40));
+        },
+        "The NRRD header of '{}' has a NUL byte in a line."},
+    {"more_after_a_list_of_data_files", "list.nhdr",
+        [](const ImportRun& run, const std::string& p) {
+            writeFile(run.in("a.raw"), std::string(8, '\1'));
+            writeFile(p, "NRRD0004\ntype: uchar\ndimension: 3\nsizes: 2 2 2\nencoding: raw\ndata file: LIST\na.raw\n\n/etc/hostname\n");
+        },
+        "The LIST of data files in '{}' is empty or followed by more: it must name the files, one a line, up to the end of the header."},
     {"an_ascii_value_of_3000_digits", "digits.nrrd",
         [](const ImportRun&, const std::string& p) {
             writeFile(p, "NRRD0004\ntype: double\ndimension: 3\nsizes: 2 2 2\nencoding: ascii\n\n" +
