@@ -72,7 +72,7 @@ TEST(Layering, TheReadmeGivesEveryFolderAFloor)
 {
     const std::map<std::string, int> floors = floorsFromReadme();
     for (const char* folder : {"core", "files", "isolation", "gl", "volume", "transfer", "import", "render", "options",
-             "panel", "app", "tools", "offscreen", "bench", "fuzz", "tests"})
+             "panel", "app", "distributed", "tools", "offscreen", "bench", "fuzz", "tests"})
         EXPECT_EQ(floors.count(folder), 1u) << folder;
 }
 
