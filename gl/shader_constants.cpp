@@ -10,6 +10,8 @@ std::vector<ShaderConstant> shaderConstants(const SlabLayout& layout)
         {"SLAB_OVERLAP", slabOverlap}, {"VOLUME_VOXELS_ALONG_SLAB_AXIS", layout.volumeVoxels}};
     for (const SamplerUnit& s : samplerUnits)
         constants.push_back({s.macro, s.unit});
+    if (layout.ownSlab >= 0)
+        constants.push_back({"OWN_SLAB", layout.ownSlab});
     return constants;
 }
 

@@ -82,6 +82,9 @@ layout(binding = UNIT_ACCUMULATED_IMAGE) uniform sampler2DRect tex_accumulated;
 // First hit's bounds: per block of 2 x 2 x 2 voxels the largest density within a voxel of it and
 // the steepest change there along x, y and z (volume/crossing_bounds.h).
 layout(binding = UNIT_CROSSING_BOUNDS) uniform sampler3D tex_crossingbounds;
+// A rank of a distributed run (OWN_SLAB): per pixel of the whole view (window pixels, as the
+// ray-start noise counts them) the opacity the ray has gathered in the parts in front of its own.
+layout(binding = UNIT_FRONT_OPACITY) uniform sampler2DRect tex_frontopacity;
 
 // The five choices between the passes and methods. The viewer builds one program per pass
 // and method from this file, with "#define PROGRAM_MODI ...", "#define PROGRAM_RENDERPASS ...",
@@ -282,34 +285,69 @@ int slabOf(vec3 p)
 #else
 // The density at p from slab n's texture, which holds the voxels from its first own one
 // (less the overlap) on along the slab axis, up to the overlap past its last.
-float densityIn(sampler3D slab, int n, vec3 p)
+vec3 pointInSlab(int n, vec3 p)
 {
     int firstHeld = n == 0 ? 0 : n * SLAB_VOXELS - SLAB_OVERLAP;
     int endHeld = n + 1 == SLAB_TEXTURES ? VOLUME_VOXELS_ALONG_SLAB_AXIS : (n + 1) * SLAB_VOXELS + SLAB_OVERLAP;
     float along = p[SLAB_AXIS] * float(VOLUME_VOXELS_ALONG_SLAB_AXIS) - float(firstHeld);
     p[SLAB_AXIS] = along / float(endHeld - firstHeld);
-    return textureLod(slab, p, 0.0).r;
+    return p;
+}
+
+float densityIn(sampler3D slab, int n, vec3 p)
+{
+    return textureLod(slab, pointInSlab(n, p), 0.0).r;
 }
 
 // The slab that owns the voxel p lies in: its texture also holds the neighbours that
 // filtering and a gradient there take, so every point reads what one texture of the whole
 // volume would give.
-int slabOf(vec3 p)
+int slabOwning(vec3 p)
 {
     int voxel = clamp(int(floor(p[SLAB_AXIS] * float(VOLUME_VOXELS_ALONG_SLAB_AXIS))), 0,
                       VOLUME_VOXELS_ALONG_SLAB_AXIS - 1);
     return min(voxel / SLAB_VOXELS, SLAB_TEXTURES - 1);
+}
+
+// A rank of a distributed run holds its own slab only (OWN_SLAB, in tex_intensity), and reads
+// only points near it.
+#ifdef OWN_SLAB
+int slabOf(vec3 p)
+{
+    return OWN_SLAB;
+}
+
+// Its gradient texture, where it keeps one, is its slab's too.
+vec3 pointInGradients(vec3 p)
+{
+    return pointInSlab(OWN_SLAB, p);
+}
+#else
+int slabOf(vec3 p)
+{
+    return slabOwning(p);
+}
+#endif
+#endif
+#ifndef OWN_SLAB
+vec3 pointInGradients(vec3 p)
+{
+    return p;
 }
 #endif
 
 // STATEMENT(sampler, n) for slab k's texture alone. This driver runs both sides of a branch
 // for its whole group of pixels, so every slab costs its reads here: the ray loops read from
 // one slab at a time instead (see MARCH), this is for the few reads of a ray outside them.
+#ifdef OWN_SLAB
+#define IN_SLAB(k, STATEMENT) STATEMENT(tex_intensity, OWN_SLAB)
+#else
 #define IN_SLAB(k, STATEMENT) \
     if (k == 0) STATEMENT(tex_intensity, 0) \
     if (SLAB_TEXTURES > 1 && k == 1) STATEMENT(tex_slab1, 1) \
     if (SLAB_TEXTURES > 2 && k == 2) STATEMENT(tex_slab2, 2) \
     if (SLAB_TEXTURES > 3 && k == 3) STATEMENT(tex_slab3, 3)
+#endif
 
 #define DENSITY_IN(slab, n) value = densityIn(slab, n, p);
 float density(vec3 p)
@@ -366,7 +404,7 @@ vec3 gradientAt(vec3 p)
         return gradientFromDensity(p);
     if (GRADIENTS_FROM_DENSITY == 2)
         return coarseGradientAt(p);
-    return unpackedGradient(textureLod(tex_gradients, p, 0.0).xyz);
+    return unpackedGradient(textureLod(tex_gradients, pointInGradients(p), 0.0).xyz);
 }
 
 // The surface normal (towards lower density) and the gradient's magnitude per box unit for a
@@ -580,6 +618,9 @@ ivec2 slabSpan(Ray ray, int n, bool upPass, ivec2 samples)
               : ivec2(slabCrossing(ray, n + 1, samples, up), slabCrossing(ray, n, samples, up));
 }
 
+#ifdef OWN_SLAB
+#define MARCH(SPAN, samples) SPAN(tex_intensity, OWN_SLAB, samples)
+#else
 #define MARCH(SPAN, samples) \
     SPAN(tex_intensity, 0, slabSpan(ray, 0, true, samples)) \
     if (SLAB_TEXTURES > 1) SPAN(tex_slab1, 1, slabSpan(ray, 1, true, samples)) \
@@ -590,11 +631,17 @@ ivec2 slabSpan(Ray ray, int n, bool upPass, ivec2 samples)
     if (SLAB_TEXTURES > 1) SPAN(tex_slab1, 1, slabSpan(ray, 1, false, samples)) \
     SPAN(tex_intensity, 0, slabSpan(ray, 0, false, samples))
 #endif
+#endif
 
 // Every sample from the first past the empty space at the start on; each loop ends itself.
+// A rank of a distributed run marches those in its own slab, the other ranks the rest.
 ivec2 raySamples(Ray ray)
 {
-    return ivec2(ray.firstSample, maxSteps);
+    ivec2 samples = ivec2(ray.firstSample, maxSteps);
+#ifdef OWN_SLAB
+    samples = slabSpan(ray, OWN_SLAB, ray.inverseDirection[SLAB_AXIS] > 0.0, samples);
+#endif
+    return samples;
 }
 
 //--------------------------------------------------------------------------------------------------
@@ -644,6 +691,9 @@ bool setUpRay(out Ray ray)
     ray.tableOffset = 0.5 / tableSize;
     setUpSkipping(ray);
     ray.knownMaximum = RENDERMODE == 2 ? sampledMaximum(ray) : 0.0;
+#ifdef OWN_SLAB
+    ray.knownMaximum = 0.0;   // its samples lie in the other ranks' slabs too
+#endif
     trimEmptyEnds(ray);
     return true;
 }
@@ -687,7 +737,7 @@ float marchDensity(sampler3D slab, int n, vec3 p, out vec3 gradient)
 {
     gradient = vec3(0.0);
     if (RENDERMODE == 0 && LIGHTING == 1 && GRADIENTS_FROM_DENSITY == 0) {
-        vec4 texel = textureLod(tex_gradients, p, 0.0);
+        vec4 texel = textureLod(tex_gradients, pointInGradients(p), 0.0);
         gradient = unpackedGradient(texel.rgb);
         return texel.a;
     }
@@ -770,13 +820,24 @@ vec4 composite(Ray ray)
     Compositing c;
     c.color = vec3(0.0);
     c.alpha = 0.0;
+#ifdef OWN_SLAB
+    // A rank's part starts at the opacity gathered in front of it, so that its ray ends where
+    // one process's does; it hands over what it adds, per light reaching it, for blending.
+    float front = texture2DRect(tex_frontopacity, gl_FragCoord.xy + vec2(pictureOriginX, pictureOriginY)).r;
+    if (front >= opaqueEnough)
+        return vec4(0.0);
+    c.alpha = front;
+#endif
     c.last = min(ray.length, ray.end + 1.5 * ray.step);
     c.done = false;
-    int i = ray.firstSample;
+    int i = raySamples(ray).x;
     vec3 p = pointAt(ray, i == 0 ? 0.0 : sampleAt(ray, i - 1));
     int k = slabOf(p);
     IN_SLAB(k, FRONT_IN)
     MARCH(COMPOSITE_SPAN, raySamples(ray))
+#ifdef OWN_SLAB
+    return unpremultiplied(c.color / (1.0 - front), (c.alpha - front) / (1.0 - front));
+#endif
     return unpremultiplied(c.color, c.alpha);
 }
 
@@ -979,7 +1040,11 @@ vec4 firstHit(Ray ray)
 {
     vec3 facingEye = -ray.boxDirection;
     // Already inside at the box surface (a clipped cut, or a low iso value): show the cut.
-    if (density(ray.start) >= isoValue)
+    bool inside = density(ray.start) >= isoValue;
+#ifdef OWN_SLAB
+    inside = inside && slabOwning(ray.start) == OWN_SLAB;
+#endif
+    if (inside)
         return vec4(shade(vec3(1.0), facingEye, ray), 1.0);
     // The loop only finds the first sample at or above the iso value; refining and shading
     // run once, after it.

@@ -35,6 +35,7 @@ GLuint gradientTexture = 0;
 bool gradientsFromDensity = false;
 SlabLayout slabLayout;
 GLuint slabTextures[maxSlabTextures] = {};
+SlabLayout partOfLargerVolume;
 int forcedSlabVoxels = 0;
 int shownLevel = 0;
 int prefilteredLevels = 0;
@@ -113,6 +114,15 @@ static void reportSlabs(const SlabLayout& layout)
 // the slabs' densities then). A coarser level gets its own brick grid.
 static void planVolumeTextures(const Volume& volume)
 {
+    if (partOfLargerVolume.ownSlab >= 0) {
+        shownLevel = 0;
+        reducedVolume = Volume();
+        slabLayout = partOfLargerVolume;
+        gradientsFromDensity = !keepsGradientTexture(volume);
+        prefilteredLevels = 0;
+        brickGrid.halfLevel.reset();
+        return;
+    }
     const VolumeLevel level = finestLevelThatFits(volume.sizeX, volume.sizeY, volume.sizeZ, textureBudget(),
         [](int x, int y, int z) { return slabsFor(x, y, z).count > 0; });
     shownLevel = level.level;
@@ -284,7 +294,7 @@ static void deleteSlabTextures()
 // Slabs 1 and on, each on its own unit; slab 0 is already uploaded on the intensity unit.
 static void uploadOtherSlabs(const Volume& volume, const uint16_t* texels, const Volume& half)
 {
-    for (int k = 1; k < slabLayout.count; ++k) {
+    for (int k = 1; k < slabLayout.count && slabLayout.ownSlab < 0; ++k) {
         glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
         glGenTextures(1, &slabTextures[k]);
         glBindTexture(GL_TEXTURE_3D, slabTextures[k]);
@@ -307,7 +317,7 @@ static void uploadIntensity3D(const Volume& volume, const uint16_t* texels)
     if (prefilteredLevels > 0)
         computeHalfLevelBrickGrid(half, brickGrid);
     uploadSlab(volume, texels, half,
-        slabLayout.count > 1 ? slabLayout : SlabLayout{1, 2, volume.sizeZ, volume.sizeZ}, 0);
+        slabLayout.count > 1 && slabLayout.ownSlab < 0 ? slabLayout : SlabLayout{1, 2, volume.sizeZ, volume.sizeZ}, 0);
     setVolumeTextureParameters();
     sendUniformInt(uniform::tex_intensity, textureUnit::intensity);
     uploadOtherSlabs(volume, texels, half);
