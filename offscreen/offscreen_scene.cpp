@@ -3,6 +3,7 @@
 #include "app/load_sequence.h"
 #include "app/startup.h"
 #include "app/window_callbacks.h"
+#include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/still_frames.h"
 #include "core/window_state.h"
@@ -14,6 +15,7 @@
 #include "panel/panel_rules.h"
 #include "panel/widgets.h"
 #include "render/camera.h"
+#include "render/ray_caster.h"
 
 #include <GL/glew.h>
 
@@ -41,9 +43,8 @@ void allocateLiveMatrices()
     renderState.cameraTranslation = cameraTranslation;
 }
 
-bool loadVolume(const std::string& path, std::string& error)
+bool loadVolume(const std::string& path, LoadSteps steps, std::string& error)
 {
-    LoadSteps steps = programLoadSteps();
     std::string reason;
     steps.reportFailure = [&reason](const std::string& why) { reason = why; };
     if (loadDataSet(path, steps))
@@ -164,21 +165,46 @@ void drawTileFrame(const Tile& tile, float aspect)
     glPopMatrix();
 }
 
-// One tile into the surface, read back. The render area stays the band's, so that the ray
-// caster keeps the band's entry and exit images.
-void drawTile(const Tile& tile, const Band& band, float aspect, std::vector<unsigned char>& pixels)
+// One tile's frames into the surface: the first, and the still frames while goOn says so. The
+// render area stays the band's, so that the ray caster keeps the band's entry and exit images.
+void drawTileFrames(const Tile& tile, const Band& band, float aspect, const std::function<bool(bool)>& goOn)
 {
     sendTileOrigin(tile, band);   // a new uniform value: the tile starts its own average
     glViewport(renderAreaLeft(), 0, tile.width, tile.height);
     drawTileFrame(tile, aspect);
-    // The still frames the viewer would go on to draw, so that the picture is the converged one
-    // its screenshot saves.
-    for (int drawn = 0; drawn < stillFrameCap && stillFrames.accumulating(); ++drawn)
+    for (int drawn = 0; drawn < stillFrameCap && goOn(stillFrames.accumulating()); ++drawn)
         drawTileFrame(tile, aspect);
+}
 
+template <class Pixel> void readTile(const Tile& tile, GLenum type, std::vector<Pixel>& pixels)
+{
     pixels.resize(size_t(tile.width) * tile.height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(renderAreaLeft(), 0, tile.width, tile.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(renderAreaLeft(), 0, tile.width, tile.height, GL_RGBA, type, pixels.data());
+}
+
+// One tile into the surface, read back: the still frames the viewer would go on to draw, so
+// that the picture is the converged one its screenshot saves.
+void drawTile(const Tile& tile, const Band& band, float aspect, std::vector<unsigned char>& pixels)
+{
+    drawTileFrames(tile, band, aspect, [](bool wouldGoOn) { return wouldGoOn; });
+    readTile(tile, GL_UNSIGNED_BYTE, pixels);
+}
+
+// The tile as premultiplied floats: the still frames' average image holds them; a single frame
+// goes over the window's black with its alpha kept as it is (the window's own blending would
+// square it), which the ray caster sets back after the frame.
+void drawPremultipliedTile(
+    const Tile& tile, const Band& band, float aspect, const std::function<bool(bool)>& goOn, std::vector<float>& pixels)
+{
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    drawTileFrames(tile, band, aspect, goOn);
+    const bool averaged = stillFrames.frames() > 1;
+    if (averaged)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderContext->rayCaster->accumulationFramebuffer);
+    readTile(tile, GL_FLOAT, pixels);
+    if (averaged)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
 
 }   // namespace
@@ -201,8 +227,13 @@ bool loadShaders(std::string& error)
 
 bool prepareScene(const RenderRequest& request, std::string& error)
 {
+    return prepareScene(request, programLoadSteps(), error);
+}
+
+bool prepareScene(const RenderRequest& request, const LoadSteps& steps, std::string& error)
+{
     allocateLiveMatrices();
-    if (!loadVolume(request.volume, error))
+    if (!loadVolume(request.volume, steps, error))
         return false;
     setGlobalGlState();
     sendFirstUniforms();
@@ -237,6 +268,22 @@ std::vector<unsigned char> drawPicture(
             if (progress)
                 progress(index++);
             drawTile(tile, band, aspect, tilePixels);
+            placeTile(tile, tilePixels, width, picture);
+        }
+    }
+    return picture;
+}
+
+std::vector<float> drawPremultipliedPicture(
+    int width, int height, const std::vector<Band>& bands, const std::function<bool(bool wouldGoOn)>& goOn)
+{
+    const float aspect = aspectRatio(width, height);
+    std::vector<float> picture(size_t(width) * size_t(height) * 4);
+    std::vector<float> tilePixels;
+    for (const Band& band : bands) {
+        makeExitImages(band, aspect);
+        for (const Tile& tile : band.tiles) {
+            drawPremultipliedTile(tile, band, aspect, goOn, tilePixels);
             placeTile(tile, tilePixels, width, picture);
         }
     }

@@ -4,6 +4,7 @@
 // context and writing the files are left to the caller.
 #pragma once
 
+#include "app/load_sequence.h"
 #include "offscreen/render_request.h"
 #include "offscreen/tile_plan.h"
 
@@ -17,6 +18,8 @@ bool loadShaders(std::string& error);
 
 // Needs a current context and the shader program; false with the reason in error.
 bool prepareScene(const RenderRequest& request, std::string& error);
+// The same with the volume loaded by these steps (the program's own, changed).
+bool prepareScene(const RenderRequest& request, const LoadSteps& steps, std::string& error);
 
 // The surface a tile of this size is drawn into: the viewer's window around its render area.
 PixelSize surfaceForTile(PixelSize tile);
@@ -31,3 +34,10 @@ void turnCamera(double degrees);
 // top; progress hears of each tile before it is drawn (its 0-based index in the whole plan).
 std::vector<unsigned char> drawPicture(
     int width, int height, const std::vector<Band>& bands, const std::function<void(size_t tile)>& progress);
+
+// The picture as premultiplied RGBA floats over nothing, rows bottom to top, for compositing
+// with others: the still frames' average (each still frame is drawn only while goOn, told
+// whether this picture would go on, says so), or the single frame where still frames are off
+// (its alpha then from the window's 8 bits).
+std::vector<float> drawPremultipliedPicture(
+    int width, int height, const std::vector<Band>& bands, const std::function<bool(bool wouldGoOn)>& goOn);
