@@ -192,6 +192,8 @@ std::vector<float> opacityInFront(const FloatPicture& own, const std::vector<int
     return inFront;
 }
 
+std::string milliseconds(double seconds) { return std::to_string(std::lround(seconds * 1000.0)) + " ms"; }
+
 std::vector<unsigned char> opaqueBytes(const FloatPicture& premultiplied)
 {
     std::vector<unsigned char> bytes(premultiplied.size());
@@ -293,7 +295,13 @@ bool DistributedRun::renderFrame(const std::string& name, std::string& failure)
     printLine("- Rendering '" + name + "' (" + std::to_string(request.width) + " x " + std::to_string(request.height) +
         ", " + std::to_string(ranks) + " ranks) ...");
     const std::vector<int> order = partOrderFromEye(held.layout, eyeAlongZ(held.wholeGrid), ranks);
-    const FloatPicture picture = composite(drawOwnPart(order), order);
+    const double start = MPI_Wtime();
+    const FloatPicture own = drawOwnPart(order);
+    double drawn = MPI_Wtime() - start;
+    const FloatPicture picture = composite(own, order);
+    const double composited = MPI_Wtime() - start - drawn;
+    MPI_Allreduce(MPI_IN_PLACE, &drawn, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
+    printLine("- Drawn in " + milliseconds(drawn) + " (the slowest rank), composited in " + milliseconds(composited) + ".");
     std::string error;
     std::vector<unsigned char> bytes = opaqueBytes(picture);
     if (rank == 0 && !steps.writePicture(name, request.width, request.height, bytes, error))
