@@ -62,22 +62,33 @@ PictureCompositor::~PictureCompositor() { icetDestroyContext(iceT(context)); }
 FloatPicture PictureCompositor::blend(const FloatPicture& own, const std::vector<int>& order)
 {
     const double start = MPI_Wtime();
-    icetSetContext(iceT(context));
-    icetCompositeMode(ICET_COMPOSITE_MODE_BLEND);
-    icetSetColorFormat(ICET_IMAGE_COLOR_RGBA_FLOAT);
-    icetSetDepthFormat(ICET_IMAGE_DEPTH_NONE);
-    icetEnable(ICET_ORDERED_COMPOSITE);
+    useMode(ICET_COMPOSITE_MODE_BLEND, ICET_IMAGE_COLOR_RGBA_FLOAT, ICET_IMAGE_DEPTH_NONE, true);
     std::vector<IceTInt> ranks(order.begin(), order.end());
     icetCompositeOrder(ranks.data());
-    const IceTInt everyPixel[4] = {0, 0, width, height};
-    const IceTImage image = icetCompositeImage(own.data(), nullptr, everyPixel, identity, identity, transparent);
-    FloatPicture result;
-    if (rank == 0) {
-        result.resize(size_t(width) * size_t(height) * 4);
+    FloatPicture result(rank == 0 ? size_t(width) * size_t(height) * 4 : 0);
+    const IceTImage image = compositeEveryPixel(own.data(), nullptr);
+    if (rank == 0)
         icetImageCopyColorf(image, result.data(), ICET_IMAGE_COLOR_RGBA_FLOAT);
-    }
     seconds = MPI_Wtime() - start;
     return result;
+}
+
+void PictureCompositor::useMode(IceTEnum mode, IceTEnum colour, IceTEnum depth, bool ordered) const
+{
+    icetSetContext(iceT(context));
+    icetCompositeMode(mode);
+    icetSetColorFormat(colour);
+    icetSetDepthFormat(depth);
+    if (ordered)
+        icetEnable(ICET_ORDERED_COMPOSITE);
+    else
+        icetDisable(ICET_ORDERED_COMPOSITE);
+}
+
+IceTImage PictureCompositor::compositeEveryPixel(const void* colour, const float* depth) const
+{
+    const IceTInt everyPixel[4] = {0, 0, width, height};
+    return icetCompositeImage(colour, depth, everyPixel, identity, identity, transparent);
 }
 
 FloatPicture PictureCompositor::reduce(const FloatPicture& own, MPI_Op operation)
@@ -96,19 +107,11 @@ FloatPicture PictureCompositor::sum(const FloatPicture& own) { return reduce(own
 BytePicture PictureCompositor::nearest(const BytePicture& own, const std::vector<float>& depth)
 {
     const double start = MPI_Wtime();
-    icetSetContext(iceT(context));
-    icetCompositeMode(ICET_COMPOSITE_MODE_Z_BUFFER);
-    icetSetColorFormat(ICET_IMAGE_COLOR_RGBA_UBYTE);
-    icetSetDepthFormat(ICET_IMAGE_DEPTH_FLOAT);
-    icetDisable(ICET_ORDERED_COMPOSITE);
-    const IceTInt everyPixel[4] = {0, 0, width, height};
-    const IceTImage image =
-        icetCompositeImage(own.data(), depth.data(), everyPixel, identity, identity, transparent);
-    BytePicture result;
-    if (rank == 0) {
-        result.resize(size_t(width) * size_t(height) * 4);
+    useMode(ICET_COMPOSITE_MODE_Z_BUFFER, ICET_IMAGE_COLOR_RGBA_UBYTE, ICET_IMAGE_DEPTH_FLOAT, false);
+    BytePicture result(rank == 0 ? size_t(width) * size_t(height) * 4 : 0);
+    const IceTImage image = compositeEveryPixel(own.data(), depth.data());
+    if (rank == 0)
         icetImageCopyColorub(image, result.data(), ICET_IMAGE_COLOR_RGBA_UBYTE);
-    }
     seconds = MPI_Wtime() - start;
     return result;
 }

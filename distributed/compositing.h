@@ -3,6 +3,7 @@
 // are width x height pixels, rows bottom to top as glReadPixels gives them.
 #pragma once
 
+#include <IceT.h>
 #include <mpi.h>
 
 #include <string>
@@ -51,6 +52,9 @@ public:
 
 private:
     FloatPicture reduce(const FloatPicture& own, MPI_Op operation);
+    void useMode(IceTEnum mode, IceTEnum colour, IceTEnum depth, bool ordered) const;
+    // IceT's composite in the mode set, of every pixel of this rank's buffers (IceTImage).
+    IceTImage compositeEveryPixel(const void* colour, const float* depth) const;
     MPI_Comm communicator;
     int width;
     int height;
