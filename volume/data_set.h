@@ -24,7 +24,7 @@ extern SlabLayout slabLayout;
 extern GLuint slabTextures[maxSlabTextures];
 // Set (ownSlab >= 0) before a load, the volume read is slab ownSlab of a larger volume in this
 // layout, with its overlap, as a rank of a distributed run reads it: it goes into one texture
-// (and its gradients into one, where they fit), and the shader gets the layout.
+// (its gradients into one where the whole volume's would), and the shader gets the layout.
 extern SlabLayout partOfLargerVolume;
 // Cuts every volume into slabs of this many voxels across its longest axis, as a volume past
 // the driver's textures is (tests show with it that the pictures are the same); 0: only where
