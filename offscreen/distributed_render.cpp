@@ -23,6 +23,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -125,7 +128,8 @@ double eyeAlongZ(const VolumeGrid& grid)
     return (z / (extent[2] / longest) + 1.0) / 2.0;
 }
 
-// The opacity gathered in front of this rank's part, per pixel of the whole view, on its unit.
+// The opacity gathered in front of this rank's part, per pixel of the whole view (as the
+// shader's ray-start noise counts them: right of the render area's left), on its unit.
 class FrontOpacity {
 public:
     ~FrontOpacity()
@@ -133,26 +137,51 @@ public:
         if (texture != 0)
             glDeleteTextures(1, &texture);
     }
-    // alphas: one a picture pixel, rows bottom to top, placed right of the render area's left.
-    void set(const std::vector<float>& alphas, int width, int height)
+    // alphas: one a pixel of the tile, rows bottom to top (empty: none in front).
+    void set(const Tile& tile, const std::vector<float>& alphas, int pictureWidth, int pictureHeight)
     {
         const int left = surfaceForTile(PixelSize{0, 0}).width;
-        std::vector<float> texels(size_t(left + width) * size_t(height), 0.0f);
-        for (int y = 0; y < height && !alphas.empty(); ++y)
-            std::copy_n(alphas.begin() + size_t(y) * width, width, texels.begin() + size_t(y) * (left + width) + left);
         glActiveTextureARB(glTextureUnit(textureUnit::frontOpacity));
         if (texture == 0)
             glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_RECTANGLE_ARB, texture);
-        glTexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (width != left + pictureWidth || height != pictureHeight) {
+            width = left + pictureWidth;
+            height = pictureHeight;
+            glTexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, GL_R32F, width, height, 0, GL_RED, GL_FLOAT, nullptr);
+        }
+        const std::vector<float> none(size_t(tile.width) * tile.height, 0.0f);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, GL_R32F, left + width, height, 0, GL_RED, GL_FLOAT, texels.data());
+        glTexSubImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, left + tile.x, tile.y, tile.width, tile.height, GL_RED, GL_FLOAT,
+            alphas.empty() ? none.data() : alphas.data());
         glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     }
 
 private:
     GLuint texture = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The frames of a tile one by one, from the still frames' average after each and the one
+// before it: the first frame, and the first still frame, are their pictures themselves.
+class FrameOfAverage {
+public:
+    const FloatPicture& frame(const FloatPicture& average, int framesNow)
+    {
+        const float weight = framesNow <= 2 ? 1.0f : 1.0f / float(framesNow - 1);
+        current.resize(average.size());
+        for (size_t i = 0; i < average.size(); ++i)
+            current[i] = framesNow <= 2 ? average[i] : (average[i] - (1.0f - weight) * previous[i]) / weight;
+        previous = average;
+        return current;
+    }
+
+private:
+    FloatPicture previous;
+    FloatPicture current;
 };
 
 // A communicator of every rank in the order from the eye, the front one first.
@@ -202,6 +231,41 @@ std::vector<unsigned char> opaqueBytes(const FloatPicture& premultiplied)
     return bytes;
 }
 
+// One process's still frames of a tile as its ray caster averages them (core/still_frames.h):
+// the first frame alone, then the still frames' mean, done once one more moves no pixel of
+// the picture shown (8 bits over black) by more than settledChange, or at the cap.
+struct TileAverage {
+    FloatPicture picture;
+    std::vector<unsigned char> shownBefore;
+    // The frame that makes framesNow; whether the average is done.
+    bool add(const FloatPicture& frame, int framesNow)
+    {
+        float change = 255.0f;
+        if (framesNow <= 2) {
+            picture = frame;
+        } else {
+            const float weight = 1.0f / float(framesNow - 1);
+            for (size_t i = 0; i < picture.size(); ++i)
+                picture[i] = (1.0f - weight) * picture[i] + weight * frame[i];
+        }
+        if (framesNow >= 2) {
+            std::vector<unsigned char> shown = opaqueBytes(picture);
+            if (framesNow > 2)
+                change = float(largestColourChange(shown, shownBefore));
+            shownBefore.swap(shown);
+        }
+        return (framesNow > 1 && change <= settledChange) || framesNow >= stillFrameCap;
+    }
+    static int largestColourChange(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+    {
+        int largest = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (i % 4 != 3)
+                largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+        return largest;
+    }
+};
+
 // Rank 0 says what each rank read of the file: its slices (with the overlap) and their bytes.
 void reportReads(const RankPart& held, int ranks)
 {
@@ -226,9 +290,10 @@ public:
 
 private:
     bool prepare(std::string& error);
-    FloatPicture drawOwnPicture();
-    FloatPicture drawOwnPart(const std::vector<int>& order);
-    FloatPicture composite(const FloatPicture& own, const std::vector<int>& order);
+    void gatherOpacityInFront(const std::vector<int>& order);
+    PictureCompositor& compositorFor(const Tile& tile);
+    FloatPicture composite(const Tile& tile, const FloatPicture& own, const std::vector<int>& order);
+    FloatPicture drawComposited(const std::vector<int>& order);
     bool renderFrame(const std::string& name, std::string& failure);
 
     const RenderRequest& request;
@@ -238,8 +303,11 @@ private:
     HeadlessContext context;
     std::vector<Band> bands;
     RankPart held;
-    std::unique_ptr<PictureCompositor> compositor;
+    std::map<std::pair<int, int>, std::unique_ptr<PictureCompositor>> compositors;   // by tile size
     FrontOpacity front;
+    // Per tile and frame, the opacity in front of this rank's part (compositing).
+    std::vector<std::vector<std::vector<float>>> opacityInFrontOf;
+    double compositeSeconds = 0.0;
 };
 
 bool DistributedRun::prepare(std::string& error)
@@ -254,40 +322,86 @@ bool DistributedRun::prepare(std::string& error)
         prepareScene(request, partLoadSteps(rank, ranks, held), error);
 }
 
-// This rank's picture of its part; every rank draws as many still frames: as long as any of
-// them would, as one process goes on while any pixel moves.
-FloatPicture DistributedRun::drawOwnPicture()
+// Compositing: a ray of one process ends where its opacity reaches the shader's
+// opaqueEnough. So each part is first drawn alone, every still frame of it, for the opacity
+// that the parts in front of it gather per frame; drawn again from there, it hands over what
+// it adds per light reaching it.
+void DistributedRun::gatherOpacityInFront(const std::vector<int>& order)
 {
-    return drawPremultipliedPicture(request.width, request.height, bands, [](bool wouldGoOn) {
-        int goOn = wouldGoOn ? 1 : 0;
-        MPI_Allreduce(MPI_IN_PLACE, &goOn, 1, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
-        if (goOn == 1 && !wouldGoOn && stillFrames.enabled && stillFrames.frames() > 0)
+    opacityInFrontOf.clear();
+    FrameOfAverage frames;
+    FrameHooks hooks;
+    hooks.beforeTile = [&](const Tile& tile) {
+        front.set(tile, {}, request.width, request.height);
+        opacityInFrontOf.emplace_back();
+        frames = FrameOfAverage();
+    };
+    hooks.afterFrame = [&](const Tile&, const FloatPicture& pixels) {
+        const int framesNow = stillFrames.frames();
+        opacityInFrontOf.back().push_back(opacityInFront(frames.frame(pixels, framesNow), order, rank));
+        const bool goOn = stillFrames.enabled && framesNow < stillFrameCap;
+        if (goOn && stillFrames.converged())
             stillFrames.keepAccumulating();
-        return goOn == 1;
-    });
-}
-
-// Compositing: a ray of one process ends where its opacity reaches the shader's opaqueEnough,
-// so each part is drawn again from the opacity its own first picture and those of the parts
-// in front of it give, and hands over what it adds to the light reaching it.
-FloatPicture DistributedRun::drawOwnPart(const std::vector<int>& order)
-{
-    if (renderState.rendermode != modeValue(RenderMode::compositing))
-        return drawOwnPicture();
-    front.set({}, request.width, request.height);
-    const FloatPicture alone = drawOwnPicture();
-    front.set(opacityInFront(alone, order, rank), request.width, request.height);
+        return goOn;
+    };
+    drawFramesForCompositing(request.width, request.height, bands, hooks);
     stillFrames.restart();
-    return drawOwnPicture();
 }
 
-FloatPicture DistributedRun::composite(const FloatPicture& own, const std::vector<int>& order)
+PictureCompositor& DistributedRun::compositorFor(const Tile& tile)
+{
+    std::unique_ptr<PictureCompositor>& compositor = compositors[{tile.width, tile.height}];
+    if (!compositor)
+        compositor.reset(new PictureCompositor(MPI_COMM_WORLD, tile.width, tile.height));
+    return *compositor;
+}
+
+FloatPicture DistributedRun::composite(const Tile& tile, const FloatPicture& own, const std::vector<int>& order)
 {
     // MIP keeps the largest; the other methods blend front to back (X-ray's white layers
     // multiply their transmittances, first hit's opaque hits hide what lies behind).
-    if (renderState.rendermode == modeValue(RenderMode::mip))
-        return compositor->maximum(own);
-    return compositor->blend(own, order);
+    PictureCompositor& compositor = compositorFor(tile);
+    const FloatPicture result = renderState.rendermode == modeValue(RenderMode::mip) ? compositor.maximum(own)
+                                                                                      : compositor.blend(own, order);
+    compositeSeconds += compositor.lastSeconds();
+    return result;
+}
+
+// Every rank's frames composited one by one, and on rank 0 averaged as one process averages
+// its still frames, until that average would settle: the ranks go on as one process would.
+FloatPicture DistributedRun::drawComposited(const std::vector<int>& order)
+{
+    const bool compositing = renderState.rendermode == modeValue(RenderMode::compositing);
+    FloatPicture picture(rank == 0 ? size_t(request.width) * size_t(request.height) * 4 : 0);
+    FrameOfAverage frames;
+    TileAverage average;
+    size_t tileIndex = 0;
+    FrameHooks hooks;
+    hooks.beforeTile = [&](const Tile& tile) {
+        frames = FrameOfAverage();
+        average = TileAverage();
+        if (compositing)
+            front.set(tile, opacityInFrontOf[tileIndex][0], request.width, request.height);
+        ++tileIndex;
+    };
+    hooks.afterFrame = [&](const Tile& tile, const FloatPicture& pixels) {
+        const int framesNow = stillFrames.frames();
+        const FloatPicture composited = composite(tile, frames.frame(pixels, framesNow), order);
+        int goOn = 0;
+        if (rank == 0) {
+            const bool settled = average.add(composited, framesNow);
+            goOn = stillFrames.enabled && !settled;
+            placeTile(tile, average.picture, request.width, picture);
+        }
+        MPI_Bcast(&goOn, 1, MPI_INT, 0, MPI_COMM_WORLD);
+        if (goOn && stillFrames.converged())
+            stillFrames.keepAccumulating();
+        if (goOn && compositing)
+            front.set(tile, opacityInFrontOf[tileIndex - 1][size_t(framesNow)], request.width, request.height);
+        return goOn == 1;
+    };
+    drawFramesForCompositing(request.width, request.height, bands, hooks);
+    return picture;
 }
 
 bool DistributedRun::renderFrame(const std::string& name, std::string& failure)
@@ -296,12 +410,14 @@ bool DistributedRun::renderFrame(const std::string& name, std::string& failure)
         ", " + std::to_string(ranks) + " ranks) ...");
     const std::vector<int> order = partOrderFromEye(held.layout, eyeAlongZ(held.wholeGrid), ranks);
     const double start = MPI_Wtime();
-    const FloatPicture own = drawOwnPart(order);
-    double drawn = MPI_Wtime() - start;
-    const FloatPicture picture = composite(own, order);
-    const double composited = MPI_Wtime() - start - drawn;
+    compositeSeconds = 0.0;
+    if (renderState.rendermode == modeValue(RenderMode::compositing))
+        gatherOpacityInFront(order);
+    const FloatPicture picture = drawComposited(order);
+    double drawn = MPI_Wtime() - start - compositeSeconds;
     MPI_Allreduce(MPI_IN_PLACE, &drawn, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
-    printLine("- Drawn in " + milliseconds(drawn) + " (the slowest rank), composited in " + milliseconds(composited) + ".");
+    printLine("- Drawn in " + milliseconds(drawn) + " (the slowest rank), composited in " +
+        milliseconds(compositeSeconds) + ".");
     std::string error;
     std::vector<unsigned char> bytes = opaqueBytes(picture);
     if (rank == 0 && !steps.writePicture(name, request.width, request.height, bytes, error))
@@ -321,7 +437,6 @@ bool DistributedRun::run(std::string& failure)
     (void)prepared;
     sendWholeLargestGradient(held);
     reportReads(held, ranks);
-    compositor.reset(new PictureCompositor(MPI_COMM_WORLD, request.width, request.height));
     if (request.turntableFrames == 0)
         return renderFrame(request.output, failure);
     for (int frame = 0; frame < request.turntableFrames; ++frame) {

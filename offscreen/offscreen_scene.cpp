@@ -165,15 +165,13 @@ void drawTileFrame(const Tile& tile, float aspect)
     glPopMatrix();
 }
 
-// One tile's frames into the surface: the first, and the still frames while goOn says so. The
-// render area stays the band's, so that the ray caster keeps the band's entry and exit images.
-void drawTileFrames(const Tile& tile, const Band& band, float aspect, const std::function<bool(bool)>& goOn)
+// The first frame of a tile into the surface. The render area stays the band's, so that the
+// ray caster keeps the band's entry and exit images.
+void drawFirstTileFrame(const Tile& tile, const Band& band, float aspect)
 {
     sendTileOrigin(tile, band);   // a new uniform value: the tile starts its own average
     glViewport(renderAreaLeft(), 0, tile.width, tile.height);
     drawTileFrame(tile, aspect);
-    for (int drawn = 0; drawn < stillFrameCap && goOn(stillFrames.accumulating()); ++drawn)
-        drawTileFrame(tile, aspect);
 }
 
 template <class Pixel> void readTile(const Tile& tile, GLenum type, std::vector<Pixel>& pixels)
@@ -187,24 +185,39 @@ template <class Pixel> void readTile(const Tile& tile, GLenum type, std::vector<
 // that the picture is the converged one its screenshot saves.
 void drawTile(const Tile& tile, const Band& band, float aspect, std::vector<unsigned char>& pixels)
 {
-    drawTileFrames(tile, band, aspect, [](bool wouldGoOn) { return wouldGoOn; });
+    drawFirstTileFrame(tile, band, aspect);
+    for (int drawn = 0; drawn < stillFrameCap && stillFrames.accumulating(); ++drawn)
+        drawTileFrame(tile, aspect);
     readTile(tile, GL_UNSIGNED_BYTE, pixels);
 }
 
-// The tile as premultiplied floats: the still frames' average image holds them; a single frame
-// goes over the window's black with its alpha kept as it is (the window's own blending would
-// square it), which the ray caster sets back after the frame.
-void drawPremultipliedTile(
-    const Tile& tile, const Band& band, float aspect, const std::function<bool(bool)>& goOn, std::vector<float>& pixels)
+// The tile as premultiplied floats: the still frames' average image holds them, once there is
+// one; the first frame went over the window's black with its alpha kept as it is (see
+// drawTileFramesForCompositing).
+void readPremultipliedTile(const Tile& tile, std::vector<float>& pixels)
 {
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    drawTileFrames(tile, band, aspect, goOn);
     const bool averaged = stillFrames.frames() > 1;
     if (averaged)
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderContext->rayCaster->accumulationFramebuffer);
     readTile(tile, GL_FLOAT, pixels);
     if (averaged)
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+// The window's own blending would square the first frame's alpha; the ray caster sets it back
+// after the frame.
+void drawTileFramesForCompositing(const Tile& tile, const Band& band, float aspect, const FrameHooks& hooks)
+{
+    hooks.beforeTile(tile);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    drawFirstTileFrame(tile, band, aspect);
+    std::vector<float> pixels;
+    for (int drawn = 0;; ++drawn) {
+        readPremultipliedTile(tile, pixels);
+        if (drawn == stillFrameCap || !hooks.afterFrame(tile, pixels))
+            break;
+        drawTileFrame(tile, aspect);
+    }
 }
 
 }   // namespace
@@ -274,18 +287,12 @@ std::vector<unsigned char> drawPicture(
     return picture;
 }
 
-std::vector<float> drawPremultipliedPicture(
-    int width, int height, const std::vector<Band>& bands, const std::function<bool(bool wouldGoOn)>& goOn)
+void drawFramesForCompositing(int width, int height, const std::vector<Band>& bands, const FrameHooks& hooks)
 {
     const float aspect = aspectRatio(width, height);
-    std::vector<float> picture(size_t(width) * size_t(height) * 4);
-    std::vector<float> tilePixels;
     for (const Band& band : bands) {
         makeExitImages(band, aspect);
-        for (const Tile& tile : band.tiles) {
-            drawPremultipliedTile(tile, band, aspect, goOn, tilePixels);
-            placeTile(tile, tilePixels, width, picture);
-        }
+        for (const Tile& tile : band.tiles)
+            drawTileFramesForCompositing(tile, band, aspect, hooks);
     }
-    return picture;
 }

@@ -35,9 +35,13 @@ void turnCamera(double degrees);
 std::vector<unsigned char> drawPicture(
     int width, int height, const std::vector<Band>& bands, const std::function<void(size_t tile)>& progress);
 
-// The picture as premultiplied RGBA floats over nothing, rows bottom to top, for compositing
-// with others: the still frames' average (each still frame is drawn only while goOn, told
-// whether this picture would go on, says so), or the single frame where still frames are off
-// (its alpha then from the window's 8 bits).
-std::vector<float> drawPremultipliedPicture(
-    int width, int height, const std::vector<Band>& bands, const std::function<bool(bool wouldGoOn)>& goOn);
+// The picture's frames, tile by tile, for compositing with other processes' frame by frame:
+// beforeTile hears of a tile before its first frame, afterFrame gets the tile's pixels after
+// each frame (premultiplied RGBA floats over nothing, rows bottom to top: the first frame, its
+// alpha from the window's 8 bits, then the still frames' average so far) and says whether
+// another still frame is drawn (at most stillFrameCap).
+struct FrameHooks {
+    std::function<void(const Tile& tile)> beforeTile;
+    std::function<bool(const Tile& tile, const std::vector<float>& pixels)> afterFrame;
+};
+void drawFramesForCompositing(int width, int height, const std::vector<Band>& bands, const FrameHooks& hooks);
