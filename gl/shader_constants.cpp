@@ -1,5 +1,6 @@
 #include "gl/shader_constants.h"
 
+#include "core/modes.h"
 #include "gl/texture_units.h"
 
 std::vector<ShaderConstant> shaderConstants(const SlabLayout& layout)
@@ -10,6 +11,8 @@ std::vector<ShaderConstant> shaderConstants(const SlabLayout& layout)
         {"SLAB_OVERLAP", slabOverlap}, {"VOLUME_VOXELS_ALONG_SLAB_AXIS", layout.volumeVoxels}};
     for (const SamplerUnit& s : samplerUnits)
         constants.push_back({s.macro, s.unit});
+    for (const ModeConstant& m : modeConstants)
+        constants.push_back({m.macro, m.value});
     return constants;
 }
 

@@ -1,20 +1,25 @@
 #version 130
 #extension GL_ARB_texture_rectangle : enable
 #extension GL_ARB_shading_language_420pack : require
-// Shading of both views.
-//   modi 0:        one slice: grey density, or the transfer function's colour and opacity.
-//   renderpass 1:  entry/exit images: the box surface's texture-space position, alpha 1.
-//   renderpass 0:  one ray per front-face fragment, from the box surface to the exit image,
-//                  by "rendermode": 0 compositing, 1 X-ray, 2 MIP, 3 first hit
-//                  (4 is a plain sum of the same samples, the benchmark's reference).
-//   renderpass 3:  unsharp-mask edge enhancement of the pass-0 image.
-//   renderpass 4:  a drag frame's smaller pass-0 picture, scaled up over the view.
-//   renderpass 5:  the still frames' average (see Still frames), where pass 0 or 3 would draw.
+// Shading of both views. The modes are the host's names (core/modes.h), inserted as "#define"s:
+//   modi MODI_SLICING:        one slice: grey density, or the transfer function's colour and
+//                             opacity (MODI_VOLUME: the ray-casting view's passes below).
+//   PASS_ENTRY_EXIT:          entry/exit images: the box surface's texture-space position, alpha 1.
+//   PASS_RAYS:                one ray per front-face fragment, from the box surface to the exit
+//                             image, by "rendermode": MODE_COMPOSITING, MODE_XRAY, MODE_MIP,
+//                             MODE_FIRST_HIT (MODE_REFERENCE_SUM is a plain sum of the same
+//                             samples, the benchmark's reference); "stepmode" STEP_FIXED steps
+//                             by "dz", STEP_ADAPTIVE by the volume's resolution.
+//   PASS_EDGES:               unsharp-mask edge enhancement of the rays' image.
+//   PASS_DRAG_SCALE_UP:       a drag frame's smaller picture of the rays, scaled up over the view.
+//   PASS_STILL_AVERAGE:       the still frames' average (see Still frames), where the rays' pass
+//                             or the edges' would draw.
 // Version 1.30 for textureSize: the adaptive step and the box proportions follow the
 // intensity texture's own resolution, so the host passes nothing beyond the usual uniforms.
 // The numbers this file shares with the host (texture units UNIT_..., BRICK_SIZE,
-// COARSE_FACTOR, the slab layout SLAB_...) are not written here: the host inserts them as "#define" lines after the
-// version line, from its own tables (gl/texture_units.h, gl/shader_constants.h).
+// COARSE_FACTOR, the slab layout SLAB_..., the modes) are not written here: the host inserts
+// them as "#define" lines after the version line, from its own tables (gl/texture_units.h,
+// gl/shader_constants.h, core/modes.h).
 //
 // Index of this file:
 //  [SECTION] Coordinate spaces
@@ -61,7 +66,7 @@ layout(binding = UNIT_EXIT_IMAGE) uniform sampler2DRect tex_exit;
 layout(binding = UNIT_TRANSFER_FUNCTION) uniform sampler1D tex_transfer;
 layout(binding = UNIT_GRADIENTS) uniform sampler3D tex_gradients;
 layout(binding = UNIT_POSTPROCESSING_IMAGE) uniform sampler2DRect tex_postprocessing;
-// A drag frame's pass 0, drawn into a picture smaller than the view (renderpass 4).
+// A drag frame's rays, drawn into a picture smaller than the view (PASS_DRAG_SCALE_UP).
 layout(binding = UNIT_DRAG_IMAGE) uniform sampler2DRect tex_dragimage;
 // Empty-space skipping, per brick of BRICK_SIZE^3 voxels: the largest density that filtering
 // can give inside the brick and inside the coarse cell of COARSE_FACTOR^3 bricks around it,
@@ -477,13 +482,13 @@ vec2 cellSpan(Ray ray, ivec3 cell, float cellVoxels)
 // a sample of the ray already has.
 bool passable(Ray ray, float maximum, bool transparent)
 {
-    if (RENDERMODE == 0)
+    if (RENDERMODE == MODE_COMPOSITING)
         return transparent;
-    if (RENDERMODE == 1)
+    if (RENDERMODE == MODE_XRAY)
         return windowed(maximum) <= 0.0;
-    if (RENDERMODE == 2)
+    if (RENDERMODE == MODE_MIP)
         return maximum <= ray.knownMaximum;
-    if (RENDERMODE == 3)
+    if (RENDERMODE == MODE_FIRST_HIT)
         return maximum < isoValue;
     return false;
 }
@@ -618,7 +623,7 @@ bool setUpRay(out Ray ray)
     ray.direction = delta / ray.length;
     ray.boxDirection = ray.direction * boxScale;
 
-    if (stepmode == 1) {
+    if (stepmode == STEP_FIXED) {
         ray.step = dz;
     } else {
         // Adaptive: half a voxel along the axis that the ray crosses fastest. Per box unit
@@ -643,7 +648,7 @@ bool setUpRay(out Ray ray)
     ray.tableScale = (tableSize - 1.0) / tableSize;
     ray.tableOffset = 0.5 / tableSize;
     setUpSkipping(ray);
-    ray.knownMaximum = RENDERMODE == 2 ? sampledMaximum(ray) : 0.0;
+    ray.knownMaximum = RENDERMODE == MODE_MIP ? sampledMaximum(ray) : 0.0;
     trimEmptyEnds(ray);
     return true;
 }
@@ -686,14 +691,14 @@ vec3 litSample(vec3 color, vec3 gradient, Ray ray)
 float marchDensity(sampler3D slab, int n, vec3 p, out vec3 gradient)
 {
     gradient = vec3(0.0);
-    if (RENDERMODE == 0 && LIGHTING == 1 && GRADIENTS_FROM_DENSITY == 0) {
+    if (RENDERMODE == MODE_COMPOSITING && LIGHTING == 1 && GRADIENTS_FROM_DENSITY == 0) {
         vec4 texel = textureLod(tex_gradients, p, 0.0);
         gradient = unpackedGradient(texel.rgb);
         return texel.a;
     }
-    if (RENDERMODE == 0 && LIGHTING == 1 && GRADIENTS_FROM_DENSITY == 2)
+    if (RENDERMODE == MODE_COMPOSITING && LIGHTING == 1 && GRADIENTS_FROM_DENSITY == 2)
         gradient = coarseGradientAt(p);
-    else if (RENDERMODE == 0 && LIGHTING == 1)
+    else if (RENDERMODE == MODE_COMPOSITING && LIGHTING == 1)
         gradient = gradientIn(slab, n, p);
     return densityIn(slab, n, p);
 }
@@ -1002,9 +1007,9 @@ vec4 firstHit(Ray ray)
 //--------------------------------------------------------------------------------------------------
 // [SECTION] Post-processing
 //--------------------------------------------------------------------------------------------------
-// The pass-0 image was blended over transparent black: its colour is premultiplied and its
+// The rays' image was blended over transparent black: its colour is premultiplied and its
 // alpha is the ray's alpha squared. Sharpening works on premultiplied values; the result is
-// handed back so that blending it over the window gives what pass 0 alone would have, plus
+// handed back so that blending it over the window gives what the rays' pass alone would have, plus
 // the enhanced edges.
 vec4 premultiplied(vec2 pixel)
 {
@@ -1013,7 +1018,7 @@ vec4 premultiplied(vec2 pixel)
 }
 
 // The drag picture at this window pixel, filtered between its pixels, handed over for the
-// blending like pass 0's own colour.
+// blending like the rays' own colour.
 vec4 scaledDragImage()
 {
     vec2 pixel = (gl_FragCoord.xy - vec2(viewOriginX, viewOriginY)) / vec2(pixelScaleX, pixelScaleY);
@@ -1069,39 +1074,40 @@ vec4 sliceColor()
 //--------------------------------------------------------------------------------------------------
 void main()
 {
-    if (MODI == 0) {
+    if (MODI == MODI_SLICING) {
         gl_FragColor = sliceColor();
         return;
     }
-    if (RENDERPASS == 1) {
+    if (RENDERPASS == PASS_ENTRY_EXIT) {
         gl_FragColor = vec4(gl_TexCoord[0].xyz, 1.0);
         return;
     }
-    if (RENDERPASS == 4) {
+    if (RENDERPASS == PASS_DRAG_SCALE_UP) {
         gl_FragColor = scaledDragImage();
         return;
     }
-    if (RENDERPASS == 3) {
+    if (RENDERPASS == PASS_EDGES) {
         gl_FragColor = weighted(sharpened());
         return;
     }
-    if (RENDERPASS == 5) {
+    if (RENDERPASS == PASS_STILL_AVERAGE) {
         gl_FragColor = stillFrameAverage();
         return;
     }
+    // PASS_RAYS, and any pass number not named above.
     Ray ray;
     if (!setUpRay(ray))
         discard;
     vec4 color;
-    if (RENDERMODE == 0)
+    if (RENDERMODE == MODE_COMPOSITING)
         color = composite(ray);
-    else if (RENDERMODE == 1)
+    else if (RENDERMODE == MODE_XRAY)
         color = xray(ray);
-    else if (RENDERMODE == 2)
+    else if (RENDERMODE == MODE_MIP)
         color = maximumIntensity(ray);
-    else if (RENDERMODE == 3)
+    else if (RENDERMODE == MODE_FIRST_HIT)
         color = firstHit(ray);
-    else
+    else   // MODE_REFERENCE_SUM, and any number past first hit
         color = referenceSum(ray);
     gl_FragColor = weighted(color);
 }
