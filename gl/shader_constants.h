@@ -63,7 +63,7 @@ std::vector<ShaderConstant> shaderConstants(const SlabLayout& layout = SlabLayou
 std::string defineLine(const char* macro, int value);
 
 // source with lines inserted after its first line (the version line, which must stay first)
-// and a "#line 2" after them, so that compiler messages keep the file's own line numbers.
+// and a "#line" after them, so that compiler messages keep the file's own line numbers.
 std::string insertAfterVersionLine(const std::string& source, const std::string& lines);
 
 // source with a "#define" line for each of shaderConstants(layout).

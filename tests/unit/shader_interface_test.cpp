@@ -1,10 +1,10 @@
 // The host's tables of the shader interface (gl/uniform_names.h, gl/texture_units.h,
 // gl/shader_constants.h) against the shader files themselves, read from shaders/ in the
-// working directory (the build tree links it).
+// working directory (the build tree links it), volvis.frag with its stages as the host joins them.
 #include "gl/shader_constants.h"
+#include "gl/shader_files.h"
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
-#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ namespace {
 
 std::string shaderFile(const char* name)
 {
-    const std::string text = readFile(std::string("shaders/") + name);
-    EXPECT_FALSE(text.empty()) << name;
-    return text;
+    const ShaderSources sources = readShaderSources({"shaders"});
+    EXPECT_TRUE(sources.found);
+    return std::string(name) == "volvis.vert" ? sources.vertex : sources.fragment;
 }
 
 bool contains(const std::string& text, const std::string& pattern)
