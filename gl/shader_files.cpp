@@ -91,12 +91,12 @@ ShaderSources readShaderSources(const std::vector<std::string>& folders)
 void reportFoldersTried(const ShaderSources& sources)
 {
     for (size_t i = 0; i < sources.foldersTried.size(); ++i) {
+        const char* folder = sources.foldersTried[i].c_str();
         const std::string& stage = sources.stagesMissing[i];
         if (stage.empty())
-            std::fprintf(stderr, "Looked for volvis.vert and volvis.frag in %s\n", sources.foldersTried[i].c_str());
+            std::fprintf(stderr, "Looked for volvis.vert and volvis.frag in %s\n", folder);
         else
-            std::fprintf(stderr, "Looked for %s, which volvis.frag includes, in %s\n", stage.c_str(),
-                sources.foldersTried[i].c_str());
+            std::fprintf(stderr, "Looked for %s, which volvis.frag includes, in %s\n", stage.c_str(), folder);
     }
     std::fflush(stderr);
 }

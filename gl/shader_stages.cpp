@@ -20,7 +20,8 @@ std::string includedStage(const std::string& line)
     if (open == std::string::npos || line[open] != '"')
         return "";
     const size_t close = line.find('"', open + 1);
-    if (close == std::string::npos || close == open + 1 || line.find_first_not_of(" \t", close + 1) != std::string::npos)
+    if (close == std::string::npos || close == open + 1 ||
+        line.find_first_not_of(" \t", close + 1) != std::string::npos)
         return "";
     return line.substr(open + 1, close - open - 1);
 }
@@ -96,7 +97,8 @@ std::string withFileNames(const std::string& log, const std::vector<std::string>
         size_t digits = 0;
         while (digits < line.size() && isDigit(line[digits]))
             ++digits;
-        const bool numbered = digits > 0 && digits < line.size() && (line[digits] == ':' || line[digits] == '(');
+        const bool numbered =
+            digits > 0 && digits < line.size() && (line[digits] == ':' || line[digits] == '(');
         const unsigned long index = numbered ? std::strtoul(line.c_str(), nullptr, 10) : 0;
         if (numbered && index < files.size())
             line = files[index] + line.substr(digits);

@@ -3,7 +3,9 @@
 // place of its line. Each file is a source string of its own number (volvis.frag 0, the stages from
 // 1 in order), and "#line" directives keep every file's own line numbers, so that a compiler's
 // "N:LINE(COL)" names it once the log has the file names back (withFileNames). Only volvis.frag
-// includes; an include line in a stage reaches the compiler, which refuses it. Plain text, no GL.
+// includes; an include line in a stage reaches the compiler, which refuses it. (Mesa's
+// preprocessor counts the lines after a "#line" one short in its own messages, as in GLSL 3.30;
+// its compiler, as the shader's version 1.30 says.) Plain text, no GL.
 #pragma once
 
 #include <functional>

@@ -22,7 +22,8 @@ int passAsTheShaderReadsIt(int pass)
 
 int methodAsTheShaderReadsIt(int method)
 {
-    const bool named = method >= modeValue(RenderMode::compositing) && method <= modeValue(RenderMode::firstHit);
+    const bool named =
+        method >= modeValue(RenderMode::compositing) && method <= modeValue(RenderMode::firstHit);
     return named ? method : modeValue(RenderMode::referenceSum);
 }
 

@@ -148,8 +148,8 @@ TEST_F(ShaderFailure, ABrokenStageIsNamedWithItsOwnLine)
     app.start();
     EXPECT_EQ(app.waitForExit(), 1);
     const std::string rest = afterHandleLines(app.output());
-    EXPECT_TRUE(std::regex_search(rest, std::regex("\ncompiler_log:\nvolvis/shading\\.glsl:4\\(16\\): error: ")))
-        << rest;
+    const std::regex message("\ncompiler_log:\nvolvis/shading\\.glsl:4\\(16\\): error: ");
+    EXPECT_TRUE(std::regex_search(rest, message)) << rest;
 }
 
 TEST_F(ShaderFailure, AMissingStageIsNamed)

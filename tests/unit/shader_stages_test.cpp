@@ -30,22 +30,25 @@ struct Stages {
 
 TEST(JoinStages, EachStageInPlaceOfItsLineWithTheLinesOfItsOwnFile)
 {
-    const std::string main = "#version 130\n#include \"a.glsl\"\n  #  include  \"b/c.glsl\"  \nvoid main() {}\n";
+    const std::string main =
+        "#version 130\n#include \"a.glsl\"\n  #  include  \"b/c.glsl\"  \nvoid main() {}\n";
     const Stages stages{{{"a.glsl", "float a;\n"}, {"b/c.glsl", "float c;\nfloat d;"}}};
     StagedSource joined;
     std::string missing;
     ASSERT_TRUE(joinStages(main, "volvis.frag", stages, joined, missing));
     // Before GLSL 3.30 a "#line" names the line before the next one.
     EXPECT_EQ(joined.text,
-        "#version 130\n#line 0 1\nfloat a;\n#line 2 0\n#line 0 2\nfloat c;\nfloat d;\n#line 3 0\nvoid main() {}\n");
+        "#version 130\n#line 0 1\nfloat a;\n#line 2 0\n#line 0 2\nfloat c;\nfloat d;\n#line 3 0\nvoid main() "
+        "{}\n");
     EXPECT_EQ(joined.files, (std::vector<std::string>{"volvis.frag", "a.glsl", "b/c.glsl"}));
     EXPECT_EQ(includedStages(main), (std::vector<std::string>{"a.glsl", "b/c.glsl"}));
 }
 
 TEST(JoinStages, OnlyWholeIncludeLinesOfTheMainFileAreStages)
 {
-    const std::string main = "#version 330\n// #include \"comment.glsl\"\n#include <angle.glsl>\n"
-                             "#include \"\"\n#include \"trailing.glsl\" x\n#define include \"no.glsl\"\nvoid main() {}";
+    const std::string main =
+        "#version 330\n// #include \"comment.glsl\"\n#include <angle.glsl>\n"
+        "#include \"\"\n#include \"trailing.glsl\" x\n#define include \"no.glsl\"\nvoid main() {}";
     StagedSource joined;
     std::string missing;
     ASSERT_TRUE(joinStages(main, "volvis.frag", Stages{}, joined, missing));
@@ -59,8 +62,8 @@ TEST(JoinStages, AStageThatCannotBeReadIsNamed)
     const Stages stages{{{"a.glsl", "float a;\n"}}};
     StagedSource joined;
     std::string missing;
-    EXPECT_FALSE(joinStages("#version 130\n#include \"a.glsl\"\n#include \"gone.glsl\"\n", "volvis.frag", stages,
-        joined, missing));
+    EXPECT_FALSE(joinStages("#version 130\n#include \"a.glsl\"\n#include \"gone.glsl\"\n", "volvis.frag",
+        stages, joined, missing));
     EXPECT_EQ(missing, "gone.glsl");
 }
 
@@ -77,9 +80,11 @@ TEST(WithFileNames, MessagesNameTheFileOfTheirSourceString)
     const std::vector<std::string> files = {"volvis.frag", "volvis/shading.glsl"};
     EXPECT_EQ(withFileNames("0:4(40): error: syntax error\n1:12(5): warning: unused\n", files),
         "volvis.frag:4(40): error: syntax error\nvolvis/shading.glsl:12(5): warning: unused\n");
-    EXPECT_EQ(withFileNames("1(12) : error C0000: syntax", files), "volvis/shading.glsl(12) : error C0000: syntax");
+    EXPECT_EQ(
+        withFileNames("1(12) : error C0000: syntax", files), "volvis/shading.glsl(12) : error C0000: syntax");
     // A number past the files, or a line that starts otherwise, stays as it was.
-    EXPECT_EQ(withFileNames("7:3(1): error: x\nerror: 1:2\n12\n", files), "7:3(1): error: x\nerror: 1:2\n12\n");
+    EXPECT_EQ(
+        withFileNames("7:3(1): error: x\nerror: 1:2\n12\n", files), "7:3(1): error: x\nerror: 1:2\n12\n");
 }
 
 TEST(ReadShaderSources, AFolderLackingAStageIsPassedOverAndSaysWhichStage)
