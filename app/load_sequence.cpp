@@ -1,6 +1,8 @@
 #include "app/load_sequence.h"
 
 #include "app/view_controls.h"
+#include "import/conversion.h"
+#include "import/dicom_checks.h"
 #include "import/scan_volume.h"
 #include "panel/control_actions.h"
 #include "panel/panel_rules.h"
@@ -25,13 +27,14 @@ LoadSteps programLoadSteps()
     return steps;
 }
 
-// Scans (by their names, or a folder not named as a volume) go to the isolated scan reader;
+// Scans (by their names, a folder or a DICOM file not named as a volume) go to the isolated scan reader;
 // ".dat" files and everything else to the volume reader, as they always did.
 static VolumeFileReader volumeReaderFor(const std::string& path)
 {
     const FileKind kind = fileKindOf(path);
     std::error_code error;
-    if (kind == FileKind::Scan || (kind != FileKind::Volume && std::filesystem::is_directory(path, error)))
+    if (kind == FileKind::Scan ||
+        (kind != FileKind::Volume && (std::filesystem::is_directory(path, error) || hasDicomSignature(path))))
         return readScanVolumeFile;
     return readVolumeFile;
 }
@@ -55,6 +58,8 @@ bool loadDataSet(const std::string& path, const LoadSteps& steps)
     run(steps.markLoaded, path);
     if (shownLevel > 0)
         renderState.statusText += ", shown at " + levelFraction(shownLevel) + " resolution";
+    if (const std::string note = obliqueNote(currentVolume.scan.obliqueDegrees); !note.empty())
+        renderState.statusText += ", " + note;
     return true;
 }
 
