@@ -100,7 +100,7 @@ void finish(std::unique_ptr<BackgroundRead> read)
         showStatus(statusBefore);
         return;
     }
-    const LoadSteps steps = programLoadSteps();
+    LoadSteps steps = programLoadSteps();
     if (!read->failure.empty()) {
         std::string error;
         reportReadFailure(read->failure, &error);
@@ -109,9 +109,9 @@ void finish(std::unique_ptr<BackgroundRead> read)
         return;
     }
     reportLoadProgress("Reading '" + read->path + "'", -1, true);
-    loadDataSet(read->path, steps,
-        [&read](const std::string& path, Volume& volume, std::string* error, const VolumeSizeCheck& sizeCheck,
-            SamplePassOutputs* outputs) { return readScanVolume(path, read->scan, volume, error, sizeCheck, outputs); });
+    steps.reader = [&read](const std::string& path, Volume& volume, std::string* error, const VolumeSizeCheck& sizeCheck,
+                       SamplePassOutputs* outputs) { return readScanVolume(path, read->scan, volume, error, sizeCheck, outputs); };
+    loadDataSet(read->path, steps);
     requestRedisplay();
 }
 

@@ -47,13 +47,8 @@ template <class Step, class... Arguments> static void run(const Step& step, cons
 
 bool loadDataSet(const std::string& path, const LoadSteps& steps)
 {
-    return loadDataSet(path, steps, volumeReaderFor(path));
-}
-
-bool loadDataSet(const std::string& path, const LoadSteps& steps, const VolumeFileReader& reader)
-{
     std::string error;
-    if (!readAndUploadVolume(path, error, reader)) {
+    if (!readAndUploadVolume(path, error, steps.reader ? steps.reader : volumeReaderFor(path))) {
         run(steps.reportFailure, error);
         return false;
     }

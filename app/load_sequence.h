@@ -18,6 +18,8 @@ struct LoadSteps {
     std::function<void(const VolumeGrid& grid)> createRenderObjects;
     std::function<void(const std::string& path)> markLoaded;
     std::function<void(const std::string& reason)> reportFailure;
+    // The volume's reader; empty: the one its file name asks for.
+    VolumeFileReader reader;
 };
 
 // The panel's, the renderer's and the view controls' own steps.
@@ -26,6 +28,4 @@ LoadSteps programLoadSteps();
 // Runs the sequence with the main window's context current; returns whether the file loaded.
 // Empty steps are skipped.
 bool loadDataSet(const std::string& path, const LoadSteps& steps);
-// The same with the given reader in place of the one the path's kind picks.
-bool loadDataSet(const std::string& path, const LoadSteps& steps, const VolumeFileReader& reader);
 bool loadDataSet(std::string path);

@@ -2,6 +2,7 @@
 // and the closing of the window.
 #include "tests/support/app_driver.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 #include "tests/system/transfer_window_support.h"
 
 #include <gtest/gtest.h>
@@ -133,17 +134,22 @@ protected:
     {
         std::ofstream(app.path("shaders/volvis.frag"), std::ios::trunc) << text;
     }
+    // Without the file the program says where it looked for what, and ends.
+    void expectAnEndWithout(const std::string& file, const std::string& lookedFor)
+    {
+        fs::remove(app.path("shaders/" + file));
+        app.start();
+        EXPECT_EQ(app.waitForExit(), 1);
+        EXPECT_EQ(afterHandleLines(app.output()), "Could not load shaders!\n");
+        EXPECT_EQ(app.errors(), "Looked for " + lookedFor + " in shaders\n");
+    }
 };
 
 // The shaders/ of the working directory is the only folder looked in, even when the
 // program's own shaders are beside it.
 TEST_F(ShaderFailure, MissingFragmentShaderSaysWhereItLookedAndEndsWithStatusOne)
 {
-    fs::remove(app.path("shaders/volvis.frag"));
-    app.start();
-    EXPECT_EQ(app.waitForExit(), 1);
-    EXPECT_EQ(afterHandleLines(app.output()), "Could not load shaders!\n");
-    EXPECT_EQ(app.errors(), "Looked for volvis.vert and volvis.frag in shaders\n");
+    expectAnEndWithout("volvis.frag", "volvis.vert and volvis.frag");
 }
 
 TEST_F(ShaderFailure, CompileErrorPrintsTheLogAndEndsWithStatusOne)
@@ -157,6 +163,27 @@ TEST_F(ShaderFailure, CompileErrorPrintsTheLogAndEndsWithStatusOne)
     ASSERT_EQ(rest.substr(0, head.size()), head);
     EXPECT_NE(rest.find("error", head.size()), std::string::npos) << rest;
     EXPECT_EQ(rest.find("Entering main loop"), std::string::npos);
+}
+
+// The fragment shader's messages name the stage file and the line in it.
+TEST_F(ShaderFailure, ABrokenStageIsNamedWithItsOwnLine)
+{
+    const std::string stage = app.path("shaders/volvis/shading.glsl");
+    std::string text = readFile(stage);
+    size_t lineFour = 0;
+    for (int line = 1; line < 4; ++line)
+        lineFour = text.find('\n', lineFour) + 1;
+    writeFile(stage, text.insert(lineFour, "float broken = ;\n"));
+    app.start();
+    EXPECT_EQ(app.waitForExit(), 1);
+    const std::string rest = afterHandleLines(app.output());
+    const std::regex message("\ncompiler_log:\nvolvis/shading\\.glsl:4\\(16\\): error: ");
+    EXPECT_TRUE(std::regex_search(rest, message)) << rest;
+}
+
+TEST_F(ShaderFailure, AMissingStageIsNamed)
+{
+    expectAnEndWithout("volvis/first_hit.glsl", "volvis/first_hit.glsl, which volvis.frag includes,");
 }
 
 TEST_F(ShaderFailure, AWarningAloneAlsoEndsTheRun)
