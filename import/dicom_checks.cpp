@@ -490,6 +490,10 @@ void checkPixelData(const std::string& path, const ImageFacts& f)
 {
     if (frameCountOf(f) < 1)
         refuseImage(path, "gives a number of frames that is not one from 1 to 65535");
+    // GDCM takes a missing slope beside an intercept as 0, and asserts on a slope of 0.
+    const std::vector<double> slope = decimalsOf(f.slope);
+    if ((!f.intercept.empty() && f.slope.empty()) || (slope.size() == 1 && slope[0] == 0.0))
+        refuseImage(path, "gives a rescale slope of 0, or an intercept without a slope");
     // GDCM asserts that a recognition code names ACR-NEMA.
     const std::string& code = f.recognitionCode;
     if (!code.empty() && code.rfind("ACR-NEMA", 0) != 0 && code.rfind("ACRNEMA", 0) != 0 && code.rfind("MIPS 2.0", 0) != 0)

@@ -719,6 +719,11 @@ const BadInput badInputs[] = {
     {"nominal_scanned_pixel_spacing_as_text", "series",
         oneDicomFile("spacing.dcm", explicitLittle, {{0x00182010, "SH", "1\\1"}}),
         "The DICOM file '{}/spacing.dcm' gives element (0018,2010) the value representation SH instead of DS."},
+    // GDCM asserts on a rescale slope of 0, which a missing one beside an intercept is to it (found by fuzzing).
+    {"a_rescale_slope_of_0", "series", oneDicomFile("slope.dcm", explicitLittle, {{0x00281053, "DS", "0"}}),
+        "'{}/slope.dcm' gives a rescale slope of 0, or an intercept without a slope."},
+    {"an_intercept_without_a_slope", "series", oneDicomFile("intercept.dcm", explicitLittle, {{0x00281052, "DS", "-1024"}}),
+        "'{}/intercept.dcm' gives a rescale slope of 0, or an intercept without a slope."},
     // GDCM asserts on a file meta element that is a sequence (found by fuzzing).
     {"a_sequence_in_the_file_meta_information", "series",
         [](const ImportRun&, const std::string& p) {
