@@ -2,6 +2,8 @@
 
 #include "app/view_controls.h"
 #include "import/scan_volume.h"
+#include "import/zarr_volume.h"
+#include "zarr/zarr_store.h"
 #include "panel/control_actions.h"
 #include "panel/panel_rules.h"
 #include "render/render_objects.h"
@@ -25,10 +27,13 @@ LoadSteps programLoadSteps()
     return steps;
 }
 
-// Scans (by their names, or a folder not named as a volume) go to the isolated scan reader;
-// ".dat" files and everything else to the volume reader, as they always did.
+// OME-Zarr stores go to the store reader; scans (by their names, or a folder not named as a
+// volume) to the isolated scan reader; ".dat" files and everything else to the volume reader,
+// as they always did.
 static VolumeFileReader volumeReaderFor(const std::string& path)
 {
+    if (looksLikeZarrStore(path))
+        return readStoreVolumeFile;
     const FileKind kind = fileKindOf(path);
     std::error_code error;
     if (kind == FileKind::Scan || (kind != FileKind::Volume && std::filesystem::is_directory(path, error)))
@@ -53,6 +58,8 @@ bool loadDataSet(const std::string& path, const LoadSteps& steps)
     run(steps.createRenderObjects, volumeGridOf(currentVolume));
     uploadGradientTexture();
     run(steps.markLoaded, path);
+    if (looksLikeZarrStore(path))
+        renderState.statusText += ", store level " + std::to_string(loadedStoreLevel);
     if (shownLevel > 0)
         renderState.statusText += ", shown at " + levelFraction(shownLevel) + " resolution";
     return true;

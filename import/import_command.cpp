@@ -2,6 +2,7 @@
 
 #include "import/console.h"
 #include "import/isolated_scan.h"
+#include "import/zarr_input.h"
 
 #include <cerrno>
 #include <cmath>
@@ -14,7 +15,8 @@ const char* const importUsage =
     "Usage: kestrane-import INPUT OUTPUT.dat [--window LOW HIGH | --percentiles P1 P2]\n"
     "Converts a NIfTI-1/2 file (.nii, .nii.gz, .hdr/.img), an NRRD file (.nrrd, .nhdr) or a folder\n"
     "with a DICOM series into a volume and its .ini side file. Values from LOW to HIGH (by default\n"
-    "the 0.5th to the 99.5th percentile of the scan) become 0 to 4095.\n";
+    "the 0.5th to the 99.5th percentile of the scan) become 0 to 4095.\n"
+    "INPUT may also be an OME-Zarr store (its finest level is converted).\n";
 
 namespace {
 
@@ -63,10 +65,23 @@ void checkOutputAgainstInputs(const std::string& output, const std::vector<std::
                 throw ImportError("The output '" + written + "' would replace '" + input + "', which the scan is read from.");
 }
 
+// A store is read in this process (its reader is ours), at its finest level; a scan in the
+// isolated reader.
+IsolatedScan readInput(const ImportArguments& args)
+{
+    if (!looksLikeZarrStore(args.input))
+        return readScanIsolated(args.input, args.request);
+    printLine("- Reading '" + args.input + "' ...");
+    IsolatedScan scan;
+    scan.volume = convertStoreLevel(openStoreForImport(args.input), 0, args.request);
+    scan.inputFiles = {args.input};
+    return scan;
+}
+
 void convert(const ImportArguments& args)
 {
     checkOutputBeforeReading(args);
-    IsolatedScan scan = readScanIsolated(args.input, args.request);
+    IsolatedScan scan = readInput(args);
     checkOutputAgainstInputs(args.request.output, scan.inputFiles);
     writeConvertedVolume(args.request.output, scan.volume);
 }

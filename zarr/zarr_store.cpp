@@ -348,11 +348,13 @@ std::array<double, 3> scaleOf(const Json& dataset, const std::string& name)
     return scale;
 }
 
-void readWindow(const Json& json, ZarrStore& store)
+void readOwnAttributes(const Json& json, ZarrStore& store)
 {
     const auto own = json.find("kestrane");
     if (own == json.end() || !own->is_object())
         return;
+    store.twelveBitSamples = own->value("samples", Json()) == "12-bit";
+    store.axesKnown = own->value("axesKnown", Json()) == true;
     const Json window = own->value("window", Json());
     if (window.is_array() && window.size() == 2 && window[0].is_number() && window[1].is_number() &&
         window[0].get<double>() < window[1].get<double>()) {
@@ -388,7 +390,7 @@ ZarrStore parseZarrMultiscales(const std::string& text, const std::string& name)
         level.scale = scaleOf(dataset, name);
         store.levels.push_back(level);
     }
-    readWindow(json, store);
+    readOwnAttributes(json, store);
     return store;
 }
 
@@ -445,6 +447,12 @@ bool looksLikeZarrStore(const std::string& path)
         [](unsigned char c) { return std::tolower(c); });
     if (extension == ".zarr")
         return true;
+    return holdsZarrMetadata(path);
+}
+
+bool holdsZarrMetadata(const std::string& folder)
+{
+    const fs::path p(folder);
     std::error_code error;
     if (!fs::is_directory(p, error))
         return false;

@@ -70,7 +70,11 @@ struct ZarrLevel {
 struct ZarrStore {
     std::string root;
     std::vector<ZarrLevel> levels;   // finest first
-    // The intensity window the writer recorded ("kestrane": {"window": [low, high]}), if any.
+    // What this program's writer records under "kestrane": that the samples are already the
+    // viewer's 12-bit values ("samples": "12-bit"), whether x, y, z are the patient's axes, and
+    // the scan's values that 0 and 4095 stand for ("window": [low, high]).
+    bool twelveBitSamples = false;
+    bool axesKnown = false;
     bool windowGiven = false;
     double windowLow = 0.0, windowHigh = 0.0;
 };
@@ -82,6 +86,9 @@ ZarrStore parseZarrMultiscales(const std::string& json, const std::string& name)
 // Whether a path names a store: a folder with ".zattrs", ".zgroup" or ".zarray", or a name
 // ending in ".zarr".
 bool looksLikeZarrStore(const std::string& path);
+
+// Whether a folder holds a store's metadata (".zattrs", ".zgroup" or ".zarray").
+bool holdsZarrMetadata(const std::string& folder);
 
 // The store at root: a multiscale group, or a single array (one level). Every level's
 // ".zarray" is read and checked against the others (each coarser or equal, same type).

@@ -1,0 +1,119 @@
+#include "import/zarr_input.h"
+
+#include "import/console.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const char* typeNameOf(ZarrType type)
+{
+    switch (type) {
+    case ZarrType::UInt8:
+        return "uint8";
+    case ZarrType::UInt16:
+        return "uint16";
+    case ZarrType::Int16:
+        return "int16";
+    case ZarrType::Float32:
+        break;
+    }
+    return "float32";
+}
+
+SampleType sampleTypeOf(ZarrType type)
+{
+    switch (type) {
+    case ZarrType::UInt8:
+        return SampleType::UInt8;
+    case ZarrType::UInt16:
+        return SampleType::UInt16;
+    case ZarrType::Int16:
+        return SampleType::Int16;
+    case ZarrType::Float32:
+        break;
+    }
+    return SampleType::Float32;
+}
+
+// The finest level's extent over this level's voxels along each axis.
+std::array<double, 3> spacingOfLevel(const ZarrStore& store, size_t level)
+{
+    const ZarrLevel& finest = store.levels.front();
+    const ZarrArray& array = store.levels[level].array;
+    std::array<double, 3> spacing{};
+    for (size_t axis = 0; axis < 3; ++axis)
+        spacing[axis] = finest.scale[axis] * double(finest.array.shape[axis]) / double(array.shape[axis]);
+    return spacing;
+}
+
+std::vector<char> levelSamples(const ZarrStore& store, size_t level)
+{
+    try {
+        return readZarrLevel(store, level);
+    } catch (const ZarrError& error) {
+        throw ImportError(error.what());
+    } catch (const std::bad_alloc&) {
+        throw ImportError(
+            "Not enough memory for level " + std::to_string(level) + " of the store '" + store.root + "'.");
+    }
+}
+
+bool takenAsItIs(const ZarrStore& store)
+{
+    return store.twelveBitSamples && store.levels.front().array.type == ZarrType::UInt16;
+}
+
+ConvertedVolume twelveBitVolume(
+    const ZarrStore& store, const ConversionResult& plan, std::vector<char> samples)
+{
+    ConvertedVolume volume;
+    volume.result = plan;
+    volume.result.axesKnown = store.axesKnown;
+    if (store.windowGiven)
+        volume.result.window = {store.windowLow, store.windowHigh};
+    const size_t count = samples.size() / sizeof(uint16_t);
+    volume.samples.reset(new uint16_t[count]);
+    std::memcpy(volume.samples.get(), samples.data(), samples.size());
+    return volume;
+}
+
+}   // namespace
+
+ZarrStore openStoreForImport(const std::string& path)
+{
+    try {
+        return openZarrStore(path);
+    } catch (const ZarrError& error) {
+        throw ImportError(error.what());
+    }
+}
+
+ConvertedVolume convertStoreLevel(const ZarrStore& store, size_t level, const ConversionRequest& request)
+{
+    const ZarrArray& array = store.levels.at(level).array;
+    Scan scan;
+    scan.size = array.shape;
+    scan.spacing = spacingOfLevel(store, level);
+    scan.type = sampleTypeOf(array.type);
+    scan.inputFiles = {store.root};
+    printLine(std::string("- OME-Zarr store, ") + typeNameOf(array.type) + ", level " +
+        std::to_string(level) + " of " + std::to_string(store.levels.size()) + ": " + sizeText(scan.size) +
+        " samples of " + numberText(scan.spacing[0]) + " x " + numberText(scan.spacing[1]) + " x " +
+        numberText(scan.spacing[2]) + ".");
+    const ConversionResult plan = planConversion(scan);
+    std::vector<char> samples = levelSamples(store, level);
+    if (takenAsItIs(store) && !request.windowGiven)
+        return twelveBitVolume(store, plan, std::move(samples));
+    scan.samples = samples.data();
+    return mapScan(scan, request, plan);
+}
+
+size_t finestStoreLevelWithin(const ZarrStore& store, size_t maxVoxels)
+{
+    for (size_t level = 0; level < store.levels.size(); ++level)
+        if (store.levels[level].array.voxelCount() <= maxVoxels)
+            return level;
+    return store.levels.size() - 1;
+}

@@ -1,0 +1,62 @@
+#include "import/zarr_volume.h"
+
+#include "import/console.h"
+#include "import/scan_volume.h"
+#include "import/zarr_input.h"
+#include "volume/available_memory.h"
+#include "volume/data_set.h"
+#include "volume/load_progress.h"
+
+#include <algorithm>
+
+int loadedStoreLevel = -1;
+
+namespace {
+
+// While a level is read: its samples as stored, the converted ones and the volume's texels.
+size_t readBytesPerVoxelOf(const ZarrStore& store)
+{
+    return zarrTypeBytes(store.levels.front().array.type) + 2 * sizeof(uint16_t);
+}
+
+size_t loadableLevel(const ZarrStore& store)
+{
+    const size_t byTextures = textureBudget() / sizeof(uint16_t);
+    const size_t byMemory = availableMemoryBytes() / readBytesPerVoxelOf(store);
+    const size_t level = finestStoreLevelWithin(store, std::min(byTextures, byMemory));
+    if (level > 0)
+        printLine("- Reading level " + std::to_string(level) + " of the store: level " +
+            std::to_string(level - 1) + " (" + sizeText(store.levels[level - 1].array.shape) +
+            ") would take more than the " + std::to_string(textureBudget() >> 20) +
+            " MB for textures or the memory available now.");
+    return level;
+}
+
+}   // namespace
+
+bool readStoreVolumeFile(const std::string& path, Volume& volume, std::string* error,
+    const VolumeSizeCheck& sizeCheck, SamplePassOutputs* outputs)
+{
+    printLine("- Reading '" + path + "' ...");
+    reportLoadProgress("Reading '" + path + "'", -1, true);
+    ConvertedVolume converted;
+    size_t level = 0;
+    try {
+        const ZarrStore store = openStoreForImport(path);
+        level = loadableLevel(store);
+        const std::array<int64_t, 3>& size = store.levels[level].array.shape;
+        if (sizeCheck)
+            if (const std::string refusal = sizeCheck(int(size[0]), int(size[1]), int(size[2]));
+                !refusal.empty())
+                throw ImportError(refusal);
+        reportLoadProgress("Reading level " + std::to_string(level) + " of the store");
+        converted = convertStoreLevel(store, level, ConversionRequest());
+    } catch (const ImportError& failure) {
+        reportReadFailure(failure.what(), error);
+        return false;
+    }
+    if (!prepareVolume(path, preparedSamplesOf(converted), volume, error, outputs))
+        return false;
+    loadedStoreLevel = int(level);
+    return true;
+}

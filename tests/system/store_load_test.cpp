@@ -1,0 +1,85 @@
+// An OME-Zarr store opened with -datafile: the finest level that the texture budget takes is
+// read whole, the console and the status line say which, and the ray-cast picture is the one
+// of the ".dat" it was made from, shown at the same level, within a grey level.
+#include "tests/system/panel_test_support.h"
+#include "tools/volume_shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using panel_test::PanelRun;
+
+// python3-zarr's store of the ".dat" samples, one level in chunks of 32^3, marked as 12-bit.
+std::string pythonStoreCommand(const std::string& dat, const std::string& store)
+{
+    const std::string script = "import numpy as np, zarr, numcodecs\n"
+                               "d = np.fromfile('" +
+        dat +
+        "', dtype='<u2')\n"
+        "x, y, z = (int(n) for n in d[:3])\n"
+        "g = zarr.open_group('" +
+        store +
+        "', mode='w')\n"
+        "g.create_dataset('0', data=d[3:].reshape(z, y, x), chunks=(32, 32, 32), "
+        "compressor=numcodecs.Blosc('zstd', 3))\n"
+        "g.attrs['multiscales'] = [{'version': '0.4', 'datasets': [{'path': '0'}]}]\n"
+        "g.attrs['kestrane'] = {'samples': '12-bit'}\n";
+    std::ofstream(store + ".py") << script;
+    return "/usr/bin/python3 '" + store + ".py'";
+}
+
+struct ViewerRun {
+    std::vector<unsigned char> picture;   // the ray-cast render area below the status line
+    bool statusSaysSo = false;
+    std::string output;
+};
+
+ViewerRun rayCast(const std::vector<std::string>& arguments, const std::string& status)
+{
+    AppRun app(arguments, false);
+    EXPECT_TRUE(writeShapeFile(app.path("head.dat"), VolumeShape::Demo, 128, 128, 96));
+    EXPECT_EQ(std::system(pythonStoreCommand(app.path("head.dat"), app.path("head.zarr")).c_str()), 0);
+    app.start();
+    EXPECT_TRUE(app.waitForOutput("- Entering main loop"));
+    app.settle();
+    PanelRun panel{app};
+    ViewerRun run;
+    run.statusSaysSo = panel.statusShows(status);
+    panel.click("Volume Rendering");
+    run.picture = panel_test::renderAreaBelowStatus(panel.capture(), panel.renderLeft());
+    run.output = app.output();
+    return run;
+}
+
+int largestDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    int largest = a.size() == b.size() ? 0 : 256;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
+}
+
+size_t brightValues(const std::vector<unsigned char>& picture)
+{
+    return size_t(std::count_if(picture.begin(), picture.end(), [](unsigned char c) { return c > 40; }));
+}
+
+}   // namespace
+
+TEST(StoreLoad, AStoreOfTheDatShowsTheDatsPicture)
+{
+    const ViewerRun dat = rayCast({"-datafile", "head.dat"}, "head.dat");
+    const ViewerRun store = rayCast({"-datafile", "head.zarr"}, "head.zarr, store level 0");
+    EXPECT_TRUE(store.statusSaysSo);
+    EXPECT_NE(
+        store.output.find("- OME-Zarr store, uint16, level 0 of 1: 128 x 128 x 96 samples of 1 x 1 x 1."),
+        std::string::npos)
+        << store.output;
+    EXPECT_GT(brightValues(dat.picture), 10000u);
+    EXPECT_EQ(largestDifference(store.picture, dat.picture), 0);
+}
