@@ -2,7 +2,9 @@
 
 #include "import/console.h"
 #include "import/isolated_scan.h"
+#include "import/store_writer.h"
 #include "import/zarr_input.h"
+#include "zarr/zarr_store.h"
 
 #include <cerrno>
 #include <cmath>
@@ -16,7 +18,8 @@ const char* const importUsage =
     "Converts a NIfTI-1/2 file (.nii, .nii.gz, .hdr/.img), an NRRD file (.nrrd, .nhdr) or a folder\n"
     "with a DICOM series into a volume and its .ini side file. Values from LOW to HIGH (by default\n"
     "the 0.5th to the 99.5th percentile of the scan) become 0 to 4095.\n"
-    "INPUT may also be an OME-Zarr store (its finest level is converted).\n";
+    "INPUT may also be an OME-Zarr store (its finest level is converted). An OUTPUT ending in .zarr\n"
+    "is written as an OME-Zarr store of several levels instead; INPUT may then also be a .dat volume.\n";
 
 namespace {
 
@@ -54,6 +57,21 @@ void checkOutputBeforeReading(const ImportArguments& args)
         throw ImportError("The output '" + output + "' is read-only: it is left as it is.");
 }
 
+// A store replaces only a store: any other folder, or a file, of that name is kept.
+void checkStoreOutputBeforeReading(const ImportArguments& args)
+{
+    const std::string& output = args.request.output;
+    if (sameFile(args.input, output))
+        throw ImportError("The output '" + output + "' is the input itself.");
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(output, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+        throw ImportError("The output '" + output + "' is a file, not a store: it is left as it is.");
+    if (std::filesystem::is_directory(status) && !holdsZarrMetadata(output))
+        throw ImportError(
+            "The output '" + output + "' is a folder that holds no store: it is left as it is.");
+}
+
 // After reading: neither written file may replace one the reader read (the other half of a
 // pair, a detached data file, a slice).
 void checkOutputAgainstInputs(const std::string& output, const std::vector<std::string>& inputs)
@@ -78,8 +96,29 @@ IsolatedScan readInput(const ImportArguments& args)
     return scan;
 }
 
+bool isDatName(const std::string& path)
+{
+    const std::string end = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    return end == ".dat" || end == ".DAT";
+}
+
+// A ".dat" volume streams into the store a slab at a time; anything else is read whole first.
+void convertToStore(const ImportArguments& args)
+{
+    checkStoreOutputBeforeReading(args);
+    if (isDatName(args.input)) {
+        convertDatToStore(args.input, args.request.output);
+        return;
+    }
+    writeConvertedStore(args.request.output, readInput(args).volume);
+}
+
 void convert(const ImportArguments& args)
 {
+    if (isStoreName(args.request.output)) {
+        convertToStore(args);
+        return;
+    }
     checkOutputBeforeReading(args);
     IsolatedScan scan = readInput(args);
     checkOutputAgainstInputs(args.request.output, scan.inputFiles);

@@ -1,6 +1,7 @@
 // An OME-Zarr store opened with -datafile: the finest level that the texture budget takes is
 // read whole, the console and the status line say which, and the ray-cast picture is the one
-// of the ".dat" it was made from, shown at the same level, within a grey level.
+// of the ".dat" it was made from, shown at the same level, within a grey level: a store of
+// python3-zarr's and one of kestrane-import's.
 #include "tests/system/panel_test_support.h"
 #include "tools/volume_shapes.h"
 
@@ -43,7 +44,10 @@ ViewerRun rayCast(const std::vector<std::string>& arguments, const std::string& 
 {
     AppRun app(arguments, false);
     EXPECT_TRUE(writeShapeFile(app.path("head.dat"), VolumeShape::Demo, 128, 128, 96));
-    EXPECT_EQ(std::system(pythonStoreCommand(app.path("head.dat"), app.path("head.zarr")).c_str()), 0);
+    EXPECT_EQ(std::system(pythonStoreCommand(app.path("head.dat"), app.path("python.zarr")).c_str()), 0);
+    const std::string import = std::string("'") + KESTRANE_IMPORT_EXECUTABLE + "' '" + app.path("head.dat") +
+        "' '" + app.path("head.zarr") + "' >/dev/null";
+    EXPECT_EQ(std::system(import.c_str()), 0);
     app.start();
     EXPECT_TRUE(app.waitForOutput("- Entering main loop"));
     app.settle();
@@ -74,7 +78,7 @@ size_t brightValues(const std::vector<unsigned char>& picture)
 TEST(StoreLoad, AStoreOfTheDatShowsTheDatsPicture)
 {
     const ViewerRun dat = rayCast({"-datafile", "head.dat"}, "head.dat");
-    const ViewerRun store = rayCast({"-datafile", "head.zarr"}, "head.zarr, store level 0");
+    const ViewerRun store = rayCast({"-datafile", "python.zarr"}, "python.zarr, store level 0");
     EXPECT_TRUE(store.statusSaysSo);
     EXPECT_NE(
         store.output.find("- OME-Zarr store, uint16, level 0 of 1: 128 x 128 x 96 samples of 1 x 1 x 1."),
@@ -82,4 +86,27 @@ TEST(StoreLoad, AStoreOfTheDatShowsTheDatsPicture)
         << store.output;
     EXPECT_GT(brightValues(dat.picture), 10000u);
     EXPECT_EQ(largestDifference(store.picture, dat.picture), 0);
+}
+
+// With room for the 1/2 level only: the ".dat" is ray-cast at 1/2, and of the store (written
+// by kestrane-import) level 1 is read; the pictures agree within a grey level (the store keeps
+// the means rounded to 12 bits).
+TEST(StoreLoad, AStoreShowsTheLevelThatFitsAsTheDatShowsThatLevel)
+{
+    const ViewerRun dat =
+        rayCast({"-gpumemory", "1", "-datafile", "head.dat"}, "head.dat, shown at 1/2 resolution");
+    EXPECT_TRUE(dat.statusSaysSo);
+    const ViewerRun store =
+        rayCast({"-gpumemory", "1", "-datafile", "head.zarr"}, "head.zarr, store level 1");
+    EXPECT_TRUE(store.statusSaysSo);
+    EXPECT_NE(store.output.find("- OME-Zarr store, uint16, level 1 of 2: 64 x 64 x 48 samples of 2 x 2 x 2."),
+        std::string::npos)
+        << store.output;
+    EXPECT_NE(store.output.find(
+                  "- Reading level 1 of the store: level 0 (128 x 128 x 96) would take more than the 1 "
+                  "MB for textures or the memory available now."),
+        std::string::npos)
+        << store.output;
+    EXPECT_GT(brightValues(dat.picture), 10000u);
+    EXPECT_LE(largestDifference(store.picture, dat.picture), 1);
 }
