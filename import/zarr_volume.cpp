@@ -10,6 +10,7 @@
 #include <algorithm>
 
 int loadedStoreLevel = -1;
+size_t hostMemoryOption = 0;
 
 namespace {
 
@@ -19,16 +20,29 @@ size_t readBytesPerVoxelOf(const ZarrStore& store)
     return zarrTypeBytes(store.levels.front().array.type) + 2 * sizeof(uint16_t);
 }
 
+size_t hostMemory() { return hostMemoryOption != 0 ? hostMemoryOption : availableMemoryBytes(); }
+
+// Why the level finer than the one read is not: its texels or its read.
+std::string whyNotFiner(const ZarrStore& store, size_t level)
+{
+    const ZarrArray& finer = store.levels[level - 1].array;
+    const size_t texels = finer.voxelCount() * sizeof(uint16_t);
+    const std::string start = "- Reading level " + std::to_string(level) + " of the store: level " +
+        std::to_string(level - 1) + " (" + sizeText(finer.shape) + ") would take ";
+    if (texels > textureBudget())
+        return start + std::to_string(texels >> 20) + " MB of textures, more than the " +
+            std::to_string(textureBudget() >> 20) + " MB for them.";
+    return start + std::to_string((finer.voxelCount() * readBytesPerVoxelOf(store)) >> 20) +
+        " MB while read, more than the " + std::to_string(hostMemory() >> 20) + " MB of host memory.";
+}
+
 size_t loadableLevel(const ZarrStore& store)
 {
     const size_t byTextures = textureBudget() / sizeof(uint16_t);
-    const size_t byMemory = availableMemoryBytes() / readBytesPerVoxelOf(store);
+    const size_t byMemory = hostMemory() / readBytesPerVoxelOf(store);
     const size_t level = finestStoreLevelWithin(store, std::min(byTextures, byMemory));
     if (level > 0)
-        printLine("- Reading level " + std::to_string(level) + " of the store: level " +
-            std::to_string(level - 1) + " (" + sizeText(store.levels[level - 1].array.shape) +
-            ") would take more than the " + std::to_string(textureBudget() >> 20) +
-            " MB for textures or the memory available now.");
+        printLine(whyNotFiner(store, level));
     return level;
 }
 

@@ -7,6 +7,10 @@
 
 #include <string>
 
+// The host memory a store's level may take while it is read ("-hostmemory MB"), in bytes; 0:
+// the memory available now, as for any other load.
+extern size_t hostMemoryOption;
+
 // The store level the current volume was read from; -1 when it is no store.
 extern int loadedStoreLevel;
 

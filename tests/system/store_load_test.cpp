@@ -37,7 +37,7 @@ std::string pythonStoreCommand(const std::string& dat, const std::string& store)
 struct ViewerRun {
     std::vector<unsigned char> picture;   // the ray-cast render area below the status line
     bool statusSaysSo = false;
-    std::string output;
+    std::string output, errors;
 };
 
 ViewerRun rayCast(const std::vector<std::string>& arguments, const std::string& status)
@@ -57,6 +57,7 @@ ViewerRun rayCast(const std::vector<std::string>& arguments, const std::string& 
     panel.click("Volume Rendering");
     run.picture = panel_test::renderAreaBelowStatus(panel.capture(), panel.renderLeft());
     run.output = app.output();
+    run.errors = app.errors();
     return run;
 }
 
@@ -102,11 +103,33 @@ TEST(StoreLoad, AStoreShowsTheLevelThatFitsAsTheDatShowsThatLevel)
     EXPECT_NE(store.output.find("- OME-Zarr store, uint16, level 1 of 2: 64 x 64 x 48 samples of 2 x 2 x 2."),
         std::string::npos)
         << store.output;
-    EXPECT_NE(store.output.find(
-                  "- Reading level 1 of the store: level 0 (128 x 128 x 96) would take more than the 1 "
-                  "MB for textures or the memory available now."),
+    EXPECT_NE(store.output.find("- Reading level 1 of the store: level 0 (128 x 128 x 96) would take 3 MB of "
+                                "textures, more than the 1 MB for them."),
         std::string::npos)
         << store.output;
     EXPECT_GT(brightValues(dat.picture), 10000u);
     EXPECT_LE(largestDifference(store.picture, dat.picture), 1);
+}
+
+// -hostmemory bounds what a store's level may take while it is read (its samples as stored,
+// converted and as texels: 6 bytes a voxel of uint16); a value that is no number of megabytes
+// is said and left out.
+TEST(StoreLoad, HostMemoryChoosesTheLevelRead)
+{
+    const ViewerRun small =
+        rayCast({"-hostmemory", "3", "-datafile", "head.zarr"}, "head.zarr, store level 1");
+    EXPECT_TRUE(small.statusSaysSo);
+    EXPECT_NE(
+        small.output.find("- Reading level 1 of the store: level 0 (128 x 128 x 96) would take 9 MB while "
+                          "read, more than the 3 MB of host memory."),
+        std::string::npos)
+        << small.output;
+    const ViewerRun wrong =
+        rayCast({"-hostmemory", "lots", "-datafile", "head.zarr"}, "head.zarr, store level 0");
+    EXPECT_TRUE(wrong.statusSaysSo);
+    EXPECT_NE(
+        wrong.errors.find("+ -hostmemory takes the host memory for a store in MB, a whole number from 1 to "
+                          "1073741824: 'lots' is not one. The memory available now applies.\n"),
+        std::string::npos)
+        << wrong.errors;
 }
