@@ -39,15 +39,21 @@ bool sameFile(const std::string& a, const std::string& b)
     return std::filesystem::equivalent(a, b, error);
 }
 
+// What the output is now; refused when it is the input itself.
+std::filesystem::file_status outputStatus(const ImportArguments& args)
+{
+    if (sameFile(args.input, args.request.output))
+        throw ImportError("The output '" + args.request.output + "' is the input itself.");
+    std::error_code error;
+    return std::filesystem::status(args.request.output, error);
+}
+
 // Before reading: the output may not be the input, nor a folder, a device or a file the user
 // made read-only.
 void checkOutputBeforeReading(const ImportArguments& args)
 {
     const std::string& output = args.request.output;
-    if (sameFile(args.input, output))
-        throw ImportError("The output '" + output + "' is the input itself.");
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(output, error);
+    const std::filesystem::file_status status = outputStatus(args);
     if (std::filesystem::is_directory(status))
         throw ImportError("The output '" + output + "' is a folder: give the name of a .dat file.");
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
@@ -61,10 +67,7 @@ void checkOutputBeforeReading(const ImportArguments& args)
 void checkStoreOutputBeforeReading(const ImportArguments& args)
 {
     const std::string& output = args.request.output;
-    if (sameFile(args.input, output))
-        throw ImportError("The output '" + output + "' is the input itself.");
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(output, error);
+    const std::filesystem::file_status status = outputStatus(args);
     if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
         throw ImportError("The output '" + output + "' is a file, not a store: it is left as it is.");
     if (std::filesystem::is_directory(status) && !holdsZarrMetadata(output))

@@ -7,21 +7,6 @@
 
 namespace {
 
-const char* typeNameOf(ZarrType type)
-{
-    switch (type) {
-    case ZarrType::UInt8:
-        return "uint8";
-    case ZarrType::UInt16:
-        return "uint16";
-    case ZarrType::Int16:
-        return "int16";
-    case ZarrType::Float32:
-        break;
-    }
-    return "float32";
-}
-
 SampleType sampleTypeOf(ZarrType type)
 {
     switch (type) {
@@ -98,7 +83,7 @@ ConvertedVolume convertStoreLevel(const ZarrStore& store, size_t level, const Co
     scan.spacing = spacingOfLevel(store, level);
     scan.type = sampleTypeOf(array.type);
     scan.inputFiles = {store.root};
-    printLine(std::string("- OME-Zarr store, ") + typeNameOf(array.type) + ", level " +
+    printLine(std::string("- OME-Zarr store, ") + sampleTypeName(scan.type) + ", level " +
         std::to_string(level) + " of " + std::to_string(store.levels.size()) + ": " + sizeText(scan.size) +
         " samples of " + numberText(scan.spacing[0]) + " x " + numberText(scan.spacing[1]) + " x " +
         numberText(scan.spacing[2]) + ".");

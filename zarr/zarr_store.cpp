@@ -71,11 +71,20 @@ std::vector<int64_t> axisList(const Json& object, const char* key, const std::st
 }
 
 struct TypeName {
-    const char* code;
+    const char* code;   // of the "dtype", after its byte order
     ZarrType type;
+    size_t bytes;
 };
-const TypeName typeNames[] = {
-    {"u1", ZarrType::UInt8}, {"u2", ZarrType::UInt16}, {"i2", ZarrType::Int16}, {"f4", ZarrType::Float32}};
+const TypeName typeNames[] = {{"u1", ZarrType::UInt8, 1}, {"u2", ZarrType::UInt16, 2},
+    {"i2", ZarrType::Int16, 2}, {"f4", ZarrType::Float32, 4}};
+
+const TypeName& typeNameOf(ZarrType type)
+{
+    for (const TypeName& entry : typeNames)
+        if (entry.type == type)
+            return entry;
+    return typeNames[0];
+}
 
 void readType(const Json& dtype, ZarrArray& array, const std::string& name)
 {
@@ -157,18 +166,11 @@ void readAxes(const Json& json, ZarrArray& array, const std::string& name)
 
 }   // namespace
 
-size_t zarrTypeBytes(ZarrType type)
+size_t zarrTypeBytes(ZarrType type) { return typeNameOf(type).bytes; }
+
+std::string zarrDtype(ZarrType type)
 {
-    switch (type) {
-    case ZarrType::UInt8:
-        return 1;
-    case ZarrType::UInt16:
-    case ZarrType::Int16:
-        return 2;
-    case ZarrType::Float32:
-        break;
-    }
-    return 4;
+    return (zarrTypeBytes(type) == 1 ? "|" : "<") + std::string(typeNameOf(type).code);
 }
 
 ZarrArray parseZarrArray(const std::string& text, const std::string& name)

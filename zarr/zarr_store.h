@@ -24,6 +24,8 @@ enum class ZarrType { UInt8, UInt16, Int16, Float32 };
 enum class ZarrCodec { Raw, Zlib, Zstd, Blosc };
 
 size_t zarrTypeBytes(ZarrType type);
+// The "dtype" of the type in little-endian order ("<u2", "|u1").
+std::string zarrDtype(ZarrType type);
 
 // Limits that no honest store reaches: a bad one is refused before anything is allocated.
 inline constexpr int64_t zarrMaxAxis = int64_t(1) << 20;          // voxels along an axis

@@ -9,21 +9,6 @@ using Json = nlohmann::json;
 
 namespace {
 
-const char* dtypeOf(ZarrType type)
-{
-    switch (type) {
-    case ZarrType::UInt8:
-        return "|u1";
-    case ZarrType::UInt16:
-        return "<u2";
-    case ZarrType::Int16:
-        return "<i2";
-    case ZarrType::Float32:
-        break;
-    }
-    return "<f4";
-}
-
 Json compressorOf(const ZarrArray& array)
 {
     switch (array.codec) {
@@ -48,8 +33,9 @@ Json zyx(const std::array<int64_t, 3>& xyz) { return Json::array({xyz[2], xyz[1]
 std::string zarrArrayText(const ZarrArray& array)
 {
     const Json json = {{"zarr_format", 2}, {"shape", zyx(array.shape)}, {"chunks", zyx(array.chunks)},
-        {"dtype", dtypeOf(array.type)}, {"compressor", compressorOf(array)}, {"fill_value", array.fillValue},
-        {"order", "C"}, {"filters", nullptr}, {"dimension_separator", std::string(1, array.separator)}};
+        {"dtype", zarrDtype(array.type)}, {"compressor", compressorOf(array)},
+        {"fill_value", array.fillValue}, {"order", "C"}, {"filters", nullptr},
+        {"dimension_separator", std::string(1, array.separator)}};
     return json.dump(4);
 }
 

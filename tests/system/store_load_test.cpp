@@ -103,33 +103,44 @@ TEST(StoreLoad, AStoreShowsTheLevelThatFitsAsTheDatShowsThatLevel)
     EXPECT_NE(store.output.find("- OME-Zarr store, uint16, level 1 of 2: 64 x 64 x 48 samples of 2 x 2 x 2."),
         std::string::npos)
         << store.output;
-    EXPECT_NE(store.output.find("- Reading level 1 of the store: level 0 (128 x 128 x 96) would take 3 MB of "
-                                "textures, more than the 1 MB for them."),
-        std::string::npos)
-        << store.output;
     EXPECT_GT(brightValues(dat.picture), 10000u);
     EXPECT_LE(largestDifference(store.picture, dat.picture), 1);
 }
 
-// -hostmemory bounds what a store's level may take while it is read (its samples as stored,
-// converted and as texels: 6 bytes a voxel of uint16); a value that is no number of megabytes
-// is said and left out.
-TEST(StoreLoad, HostMemoryChoosesTheLevelRead)
+// The level read is the finest within both budgets, and the console says which one the finer
+// level is past: the texture budget (-gpumemory) or the host memory (-hostmemory; its read takes
+// 6 bytes a voxel of uint16: as stored, converted, as texels). A value that is no number of
+// megabytes is said and left out.
+TEST(StoreLoad, TheBudgetsChooseTheLevelReadAndTheConsoleSaysWhy)
 {
-    const ViewerRun small =
-        rayCast({"-hostmemory", "3", "-datafile", "head.zarr"}, "head.zarr, store level 1");
-    EXPECT_TRUE(small.statusSaysSo);
-    EXPECT_NE(
-        small.output.find("- Reading level 1 of the store: level 0 (128 x 128 x 96) would take 9 MB while "
-                          "read, more than the 3 MB of host memory."),
-        std::string::npos)
-        << small.output;
-    const ViewerRun wrong =
-        rayCast({"-hostmemory", "lots", "-datafile", "head.zarr"}, "head.zarr, store level 0");
-    EXPECT_TRUE(wrong.statusSaysSo);
-    EXPECT_NE(
-        wrong.errors.find("+ -hostmemory takes the host memory for a store in MB, a whole number from 1 to "
-                          "1073741824: 'lots' is not one. The memory available now applies.\n"),
-        std::string::npos)
-        << wrong.errors;
+    struct Case {
+        std::vector<std::string> budget;
+        const char* status;
+        const char* line;    // on the console
+        const char* error;   // on the error stream
+    } cases[] = {
+        {{"-gpumemory", "1"}, "head.zarr, store level 1",
+            "- Reading level 1 of the store: level 0 (128 x 128 x 96) would take 3 MB of textures, more than "
+            "the 1 "
+            "MB for them.\n",
+            ""},
+        {{"-hostmemory", "3"}, "head.zarr, store level 1",
+            "- Reading level 1 of the store: level 0 (128 x 128 x 96) would take 9 MB while read, more than "
+            "the 3 MB "
+            "of host memory.\n",
+            ""},
+        {{"-hostmemory", "lots"}, "head.zarr, store level 0", "- OME-Zarr store, uint16, level 0 of 2",
+            "+ -hostmemory takes the host memory for a store in MB, a whole number from 1 to 1073741824: "
+            "'lots' is "
+            "not one. The memory available now applies.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.budget[0] + " " + c.budget[1]);
+        std::vector<std::string> arguments = c.budget;
+        arguments.insert(arguments.end(), {"-datafile", "head.zarr"});
+        const ViewerRun run = rayCast(arguments, c.status);
+        EXPECT_TRUE(run.statusSaysSo);
+        EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
+        EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
+    }
 }

@@ -3,6 +3,7 @@
 // viewer's 12-bit samples ("kestrane": {"samples": "12-bit"}) is taken as it is; a bad store
 // is refused with its reason and no output.
 #include "tests/support/temp_folder.h"
+#include "tests/zarr/import_run.h"
 #include "tools/scan_files.h"
 
 #include <gtest/gtest.h>
@@ -14,34 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ImportRun {
-    int status = -1;
-    std::string output;
-};
-
-ImportRun runImport(const std::vector<std::string>& arguments)
-{
-    std::string command = "'" KESTRANE_IMPORT_EXECUTABLE "'";
-    for (const std::string& a : arguments)
-        command += " '" + a + "'";
-    ImportRun run;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // python3-zarr's store of the raw samples (C order z, y, x) with zstd chunks of 5 x 6 x 7.
 void writePythonStore(const fs::path& raw, const std::string& dtype, const std::array<int, 3>& xyz,

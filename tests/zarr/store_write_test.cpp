@@ -2,6 +2,7 @@
 // from and its means (check_written_store.py); a scan's store holds what its ".dat" holds; a
 // store converts back to the same ".dat"; outputs that are no store are kept.
 #include "tests/support/temp_folder.h"
+#include "tests/zarr/import_run.h"
 #include "tools/scan_files.h"
 #include "tools/volume_shapes.h"
 #include "zarr/zarr_store.h"
@@ -16,41 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ImportRun {
-    int status = -1;
-    std::string output;
-};
-
-ImportRun runImport(const std::vector<std::string>& arguments)
-{
-    std::string command = "'" KESTRANE_IMPORT_EXECUTABLE "'";
-    for (const std::string& a : arguments)
-        command += " '" + a + "'";
-    command += " 2>&1";
-    ImportRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 bool pythonAgrees(const fs::path& store, const fs::path& dat)
 {
     const std::string command = "/usr/bin/python3 '" KESTRANE_SOURCE_DIR
                                 "/tests/zarr/check_written_store.py' '" +
         store.string() + "' '" + dat.string() + "'";
     return std::system(command.c_str()) == 0;
-}
-
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 }   // namespace
