@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <sys/stat.h>
 #include <mutex>
@@ -532,68 +533,106 @@ void fillChunk(const ZarrArray& array, std::vector<char>& out)
     fillWith<float>(out.data(), array.chunkVoxels(), array.fillValue);
 }
 
-// The part of a decoded chunk inside the array, copied row by row into the level's samples.
-void placeChunk(
-    const ZarrArray& array, const std::array<int64_t, 3>& index, const std::vector<char>& chunk, char* out)
+// A box of voxels of a level: its first voxel and its extent along x, y, z.
+struct Box {
+    std::array<int64_t, 3> first{}, extent{};
+};
+
+// The part of a decoded chunk inside the box, copied row by row into the box's samples.
+void placeChunk(const ZarrArray& array, const std::array<int64_t, 3>& index, const std::vector<char>& chunk,
+    const Box& box, char* out)
 {
     const size_t bytes = zarrTypeBytes(array.type);
-    std::array<int64_t, 3> first{}, extent{};
+    std::array<int64_t, 3> from{}, to{};   // the chunk's part inside the box, in level voxels
     for (size_t axis = 0; axis < 3; ++axis) {
-        first[axis] = index[axis] * array.chunks[axis];
-        extent[axis] = std::min(array.chunks[axis], array.shape[axis] - first[axis]);
+        from[axis] = std::max(index[axis] * array.chunks[axis], box.first[axis]);
+        to[axis] = std::min(
+            {(index[axis] + 1) * array.chunks[axis], array.shape[axis], box.first[axis] + box.extent[axis]});
     }
-    for (int64_t z = 0; z < extent[2]; ++z)
-        for (int64_t y = 0; y < extent[1]; ++y) {
-            const size_t from = (size_t(z) * size_t(array.chunks[1]) + size_t(y)) * size_t(array.chunks[0]);
-            const size_t to = ((size_t(first[2] + z) * size_t(array.shape[1]) + size_t(first[1] + y)) *
-                    size_t(array.shape[0]) +
-                size_t(first[0]));
-            std::memcpy(out + to * bytes, chunk.data() + from * bytes, size_t(extent[0]) * bytes);
+    const int64_t c0 = index[0] * array.chunks[0], c1 = index[1] * array.chunks[1],
+                  c2 = index[2] * array.chunks[2];
+    for (int64_t z = from[2]; z < to[2]; ++z)
+        for (int64_t y = from[1]; y < to[1]; ++y) {
+            const size_t source =
+                (size_t(z - c2) * size_t(array.chunks[1]) + size_t(y - c1)) * size_t(array.chunks[0]) +
+                size_t(from[0] - c0);
+            const size_t target =
+                (size_t(z - box.first[2]) * size_t(box.extent[1]) + size_t(y - box.first[1])) *
+                    size_t(box.extent[0]) +
+                size_t(from[0] - box.first[0]);
+            std::memcpy(out + target * bytes, chunk.data() + source * bytes, size_t(to[0] - from[0]) * bytes);
         }
 }
 
-}   // namespace
-
-std::vector<char> readZarrLevel(const ZarrStore& store, size_t levelIndex)
+// Calls work(chunk index) for every chunk the box crosses, on up to 16 threads; the first
+// ZarrError ends the others' work and is thrown again here.
+void forEachChunkOf(
+    const ZarrArray& array, const Box& box, const std::function<void(const std::array<int64_t, 3>&)>& work)
 {
-    const ZarrLevel& level = store.levels.at(levelIndex);
-    const ZarrArray& array = level.array;
-    const fs::path folder = level.path.empty() ? fs::path(store.root) : fs::path(store.root) / level.path;
-    std::vector<char> samples(array.voxelCount() * zarrTypeBytes(array.type));
-    const int64_t countX = array.chunkCount(0), countY = array.chunkCount(1), countZ = array.chunkCount(2);
-    const int64_t chunkTotal = countX * countY * countZ;
+    std::array<int64_t, 3> firstChunk{}, counts{};
+    for (size_t axis = 0; axis < 3; ++axis) {
+        firstChunk[axis] = box.first[axis] / array.chunks[axis];
+        counts[axis] = (box.first[axis] + box.extent[axis] - 1) / array.chunks[axis] - firstChunk[axis] + 1;
+    }
+    const int64_t total = counts[0] * counts[1] * counts[2];
     std::atomic<int64_t> next{0};
     std::atomic<bool> failed{false};
     std::string failure;
     std::mutex failureLock;
-    auto work = [&] {
-        std::string stored;
-        std::vector<char> chunk;
-        for (int64_t i = next++; i < chunkTotal && !failed; i = next++) {
-            const std::array<int64_t, 3> index{i % countX, (i / countX) % countY, i / (countX * countY)};
-            const fs::path file = folder / zarrChunkKey(array, index[0], index[1], index[2]);
+    auto worker = [&] {
+        for (int64_t i = next++; i < total && !failed; i = next++) {
+            const std::array<int64_t, 3> index{firstChunk[0] + i % counts[0],
+                firstChunk[1] + (i / counts[0]) % counts[1], firstChunk[2] + i / (counts[0] * counts[1])};
             try {
-                if (storedChunk(file, stored))
-                    decodeZarrChunk(array, stored, chunk, file.string());
-                else
-                    fillChunk(array, chunk);
+                work(index);
             } catch (const ZarrError& error) {
                 std::lock_guard<std::mutex> hold(failureLock);
                 if (!failed.exchange(true))
                     failure = error.what();
                 return;
             }
-            placeChunk(array, index, chunk, samples.data());
         }
     };
     const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 16);
     std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads && int64_t(t) < chunkTotal; ++t)
-        workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers)
-        worker.join();
+    for (unsigned t = 1; t < threads && int64_t(t) < total; ++t)
+        workers.emplace_back(worker);
+    worker();
+    for (std::thread& w : workers)
+        w.join();
     if (failed)
         throw ZarrError(failure);
+}
+
+}   // namespace
+
+std::vector<char> readZarrBox(const ZarrStore& store, size_t levelIndex, const std::array<int64_t, 3>& first,
+    const std::array<int64_t, 3>& extent)
+{
+    const ZarrLevel& level = store.levels.at(levelIndex);
+    const ZarrArray& array = level.array;
+    for (size_t axis = 0; axis < 3; ++axis)
+        if (first[axis] < 0 || extent[axis] < 1 || first[axis] + extent[axis] > array.shape[axis])
+            throw ZarrError("A box outside level " + std::to_string(levelIndex) + " of '" + store.root +
+                "' was asked for.");
+    const Box box{first, extent};
+    const fs::path folder = level.path.empty() ? fs::path(store.root) : fs::path(store.root) / level.path;
+    std::vector<char> samples(
+        size_t(extent[0]) * size_t(extent[1]) * size_t(extent[2]) * zarrTypeBytes(array.type));
+    forEachChunkOf(array, box, [&](const std::array<int64_t, 3>& index) {
+        thread_local std::string stored;
+        thread_local std::vector<char> chunk;
+        const fs::path file = folder / zarrChunkKey(array, index[0], index[1], index[2]);
+        if (storedChunk(file, stored))
+            decodeZarrChunk(array, stored, chunk, file.string());
+        else
+            fillChunk(array, chunk);
+        placeChunk(array, index, chunk, box, samples.data());
+    });
     return samples;
+}
+
+std::vector<char> readZarrLevel(const ZarrStore& store, size_t level)
+{
+    return readZarrBox(store, level, {0, 0, 0}, store.levels.at(level).array.shape);
 }

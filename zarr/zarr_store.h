@@ -99,3 +99,8 @@ ZarrStore openZarrStore(const std::string& root);
 // The samples of a whole level, x fastest, in the array's type and native byte order
 // (voxelCount() * zarrTypeBytes()); missing chunks give the fill value.
 std::vector<char> readZarrLevel(const ZarrStore& store, size_t level);
+
+// The samples of the box of extent voxels from first (x, y, z) inside a level, the same way;
+// only the chunks the box crosses are read.
+std::vector<char> readZarrBox(const ZarrStore& store, size_t level, const std::array<int64_t, 3>& first,
+    const std::array<int64_t, 3>& extent);

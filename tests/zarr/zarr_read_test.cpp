@@ -80,6 +80,32 @@ TEST(ZarrRead, EveryLevelOfPythonStoresEqualsNumpy)
     }
 }
 
+// Boxes of level 0 (a slice along each axis, a corner, an inner block across chunks) as the
+// same voxels of numpy's level.
+TEST(ZarrRead, BoxesAreThoseVoxelsOfTheLevel)
+{
+    for (const FixtureCase& c : fixtureCases) {
+        SCOPED_TRACE(c.name);
+        const ZarrStore store = openZarrStore((fixtureFolder() / (std::string(c.name) + ".zarr")).string());
+        const std::string level = fileText(fixtureFolder() / (std::string(c.name) + ".0.raw"));
+        const size_t bytes = zarrTypeBytes(c.type);
+        const std::array<int64_t, 3> n = c.shape;
+        const std::array<int64_t, 3> boxes[][2] = {{{n[0] / 2, 0, 0}, {2, n[1], n[2]}},
+            {{0, n[1] - 2, 0}, {n[0], 2, n[2]}}, {{0, 0, 1}, {n[0], n[1], 2}},
+            {{n[0] - 1, n[1] - 1, n[2] - 1}, {1, 1, 1}}, {{1, 2, 3}, {n[0] - 2, n[1] - 4, n[2] - 5}}};
+        for (const auto& [first, extent] : boxes) {
+            const std::vector<char> box = readZarrBox(store, 0, first, extent);
+            std::string expected;
+            for (int64_t z = first[2]; z < first[2] + extent[2]; ++z)
+                for (int64_t y = first[1]; y < first[1] + extent[1]; ++y)
+                    expected += level.substr(
+                        size_t((z * n[1] + y) * n[0] + first[0]) * bytes, size_t(extent[0]) * bytes);
+            EXPECT_EQ(std::string(box.begin(), box.end()), expected)
+                << first[0] << " " << first[1] << " " << first[2];
+        }
+    }
+}
+
 TEST(ZarrRead, ScalesGiveTheSpacingOfEachLevelAlongXYZ)
 {
     const ZarrStore store = openZarrStore((fixtureFolder() / "uint16_blosc.zarr").string());
@@ -261,4 +287,20 @@ TEST(ZarrRead, AGoodSmallStoreReadsAndMissingChunksAreTheFillValue)
     EXPECT_EQ(readZarrLevel(store, 0), std::vector<char>(fullChunk.begin(), fullChunk.end()));
     fs::remove(root / "0" / "0.0.0");
     EXPECT_EQ(readZarrLevel(store, 0), std::vector<char>(128, '\0'));
+}
+
+// A box reads only the chunks it crosses: a broken chunk elsewhere is not seen, and a box
+// outside the level is refused.
+TEST(ZarrRead, ABoxReadsOnlyTheChunksItCrosses)
+{
+    TempFolder folder("zarr_box");
+    const fs::path root = folder / "box.zarr";
+    writeFile(root / ".zattrs", multiscalesJson(R"({"path": "0"})"));
+    writeFile(root / "0" / ".zarray", arrayJson("[4, 4, 8]", "[4, 4, 4]"));   // x: two chunks
+    writeFile(root / "0" / "0.0.0", fullChunk);
+    writeFile(root / "0" / "0.0.1", "broken");
+    const ZarrStore store = openZarrStore(root.string());
+    EXPECT_EQ(readZarrBox(store, 0, {0, 0, 0}, {4, 4, 4}), std::vector<char>(128, '\x01'));
+    EXPECT_THROW(readZarrLevel(store, 0), ZarrError);
+    EXPECT_THROW(readZarrBox(store, 0, {6, 0, 0}, {4, 1, 1}), ZarrError);
 }
