@@ -45,11 +45,6 @@ std::vector<char> levelSamples(const ZarrStore& store, size_t level)
     }
 }
 
-bool takenAsItIs(const ZarrStore& store)
-{
-    return store.twelveBitSamples && store.levels.front().array.type == ZarrType::UInt16;
-}
-
 ConvertedVolume twelveBitVolume(
     const ZarrStore& store, const ConversionResult& plan, std::vector<char> samples)
 {
@@ -89,10 +84,46 @@ ConvertedVolume convertStoreLevel(const ZarrStore& store, size_t level, const Co
         numberText(scan.spacing[2]) + ".");
     const ConversionResult plan = planConversion(scan);
     std::vector<char> samples = levelSamples(store, level);
-    if (takenAsItIs(store) && !request.windowGiven)
+    if (storeTakenAsItIs(store, request))
         return twelveBitVolume(store, plan, std::move(samples));
     scan.samples = samples.data();
     return mapScan(scan, request, plan);
+}
+
+bool storeTakenAsItIs(const ZarrStore& store, const ConversionRequest& request)
+{
+    return store.twelveBitSamples && store.levels.front().array.type == ZarrType::UInt16 &&
+        !request.windowGiven;
+}
+
+std::vector<uint16_t> convertedStoreBox(const ZarrStore& store, size_t level,
+    const std::array<int64_t, 3>& first, const std::array<int64_t, 3>& extent, bool asItIs,
+    const IntensityWindow& window)
+{
+    std::vector<char> raw;
+    try {
+        raw = readZarrBox(store, level, first, extent);
+    } catch (const ZarrError& error) {
+        throw ImportError(error.what());
+    }
+    Scan scan;
+    scan.type = sampleTypeOf(store.levels.at(level).array.type);
+    const size_t count = raw.size() / sampleTypeBytes(scan.type);
+    std::vector<uint16_t> samples(count);
+    if (asItIs) {
+        std::memcpy(samples.data(), raw.data(), raw.size());
+        return samples;
+    }
+    const LinearMap map = linearMap(scan, window);
+    withSampleType(scan.type, [&](auto* typed) {
+        using T = std::remove_const_t<std::remove_pointer_t<decltype(typed)>>;
+        for (size_t i = 0; i < count; ++i) {
+            T value;
+            std::memcpy(&value, raw.data() + i * sizeof(T), sizeof(T));
+            samples[i] = map(double(value));
+        }
+    });
+    return samples;
 }
 
 size_t finestStoreLevelWithin(const ZarrStore& store, size_t maxVoxels)

@@ -18,5 +18,14 @@ ZarrStore openStoreForImport(const std::string& path);
 // keeps the finest level's extent, as the viewer's own coarser levels do. Throws ImportError.
 ConvertedVolume convertStoreLevel(const ZarrStore& store, size_t level, const ConversionRequest& request);
 
+// Whether the store's samples are taken as they are (12-bit ones of this program, no window given).
+bool storeTakenAsItIs(const ZarrStore& store, const ConversionRequest& request);
+
+// The box of extent voxels from first inside a level as the converted volume's 12-bit samples
+// (x fastest, the axes as stored): as they are, or mapped by window. Throws ImportError.
+std::vector<uint16_t> convertedStoreBox(const ZarrStore& store, size_t level,
+    const std::array<int64_t, 3>& first, const std::array<int64_t, 3>& extent, bool asItIs,
+    const IntensityWindow& window);
+
 // The finest level whose voxels number at most maxVoxels; the coarsest when none does.
 size_t finestStoreLevelWithin(const ZarrStore& store, size_t maxVoxels);

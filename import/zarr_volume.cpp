@@ -6,6 +6,7 @@
 #include "volume/available_memory.h"
 #include "volume/data_set.h"
 #include "volume/load_progress.h"
+#include "volume/texels.h"
 
 #include <algorithm>
 
@@ -46,6 +47,28 @@ size_t loadableLevel(const ZarrStore& store)
     return level;
 }
 
+// The finest level's slices for the slice view of a coarser one, read on demand and converted
+// as the level was.
+FinerVolume finestLevelSlices(const ZarrStore& store, const ConvertedVolume& converted)
+{
+    FinerVolume finer;
+    const std::array<int64_t, 3> shape = store.levels.front().array.shape;
+    for (int axis = 0; axis < 3; ++axis)
+        finer.size[axis] = int(shape[size_t(axis)]);
+    const bool asItIs = storeTakenAsItIs(store, ConversionRequest());
+    const IntensityWindow window = converted.result.window;
+    finer.twoSlices = [store, shape, asItIs, window](int axis, int first) {
+        std::array<int64_t, 3> from{0, 0, 0}, extent = shape;
+        from[size_t(axis)] = first;
+        extent[size_t(axis)] = 2;
+        std::vector<uint16_t> texels = convertedStoreBox(store, 0, from, extent, asItIs, window);
+        for (uint16_t& t : texels)
+            t = texelOfSample(t);
+        return texels;
+    };
+    return finer;
+}
+
 }   // namespace
 
 bool readStoreVolumeFile(const std::string& path, Volume& volume, std::string* error,
@@ -55,6 +78,7 @@ bool readStoreVolumeFile(const std::string& path, Volume& volume, std::string* e
     reportLoadProgress("Reading '" + path + "'", -1, true);
     ConvertedVolume converted;
     size_t level = 0;
+    FinerVolume finer;
     try {
         const ZarrStore store = openStoreForImport(path);
         level = loadableLevel(store);
@@ -65,12 +89,16 @@ bool readStoreVolumeFile(const std::string& path, Volume& volume, std::string* e
                 throw ImportError(refusal);
         reportLoadProgress("Reading level " + std::to_string(level) + " of the store");
         converted = convertStoreLevel(store, level, ConversionRequest());
+        if (level > 0)
+            finer = finestLevelSlices(store, converted);
     } catch (const ImportError& failure) {
         reportReadFailure(failure.what(), error);
         return false;
     }
     if (!prepareVolume(path, preparedSamplesOf(converted), volume, error, outputs))
         return false;
+    if (outputs != nullptr)
+        outputs->finer = std::move(finer);
     loadedStoreLevel = int(level);
     return true;
 }

@@ -35,6 +35,7 @@ std::string pythonStoreCommand(const std::string& dat, const std::string& store)
 }
 
 struct ViewerRun {
+    std::vector<unsigned char> slice;     // the slice view's render area below the status line, z 41
     std::vector<unsigned char> picture;   // the ray-cast render area below the status line
     bool statusSaysSo = false;
     std::string output, errors;
@@ -54,6 +55,8 @@ ViewerRun rayCast(const std::vector<std::string>& arguments, const std::string& 
     PanelRun panel{app};
     ViewerRun run;
     run.statusSaysSo = panel.statusShows(status);
+    panel.typeInto("Nr.:", "41");   // between two slices of level 1: only level 0 has it
+    run.slice = panel_test::renderAreaBelowStatus(panel.capture(), panel.renderLeft());
     panel.click("Volume Rendering");
     run.picture = panel_test::renderAreaBelowStatus(panel.capture(), panel.renderLeft());
     run.output = app.output();
@@ -87,11 +90,13 @@ TEST(StoreLoad, AStoreOfTheDatShowsTheDatsPicture)
         << store.output;
     EXPECT_GT(brightValues(dat.picture), 10000u);
     EXPECT_EQ(largestDifference(store.picture, dat.picture), 0);
+    EXPECT_EQ(store.slice, dat.slice);
 }
 
 // With room for the 1/2 level only: the ".dat" is ray-cast at 1/2, and of the store (written
 // by kestrane-import) level 1 is read; the pictures agree within a grey level (the store keeps
-// the means rounded to 12 bits).
+// the means rounded to 12 bits). The slice views show the full resolution, the store's read
+// from its finest level as they are asked for.
 TEST(StoreLoad, AStoreShowsTheLevelThatFitsAsTheDatShowsThatLevel)
 {
     const ViewerRun dat =
@@ -105,6 +110,8 @@ TEST(StoreLoad, AStoreShowsTheLevelThatFitsAsTheDatShowsThatLevel)
         << store.output;
     EXPECT_GT(brightValues(dat.picture), 10000u);
     EXPECT_LE(largestDifference(store.picture, dat.picture), 1);
+    EXPECT_GT(brightValues(dat.slice), 10000u);
+    EXPECT_EQ(store.slice, dat.slice);
 }
 
 // The level read is the finest within both budgets, and the console says which one the finer
