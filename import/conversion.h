@@ -49,4 +49,5 @@ void writeConvertedVolume(const std::string& output, const ConvertedVolume& volu
 ConversionResult convertScan(const Scan& scan, const ConversionRequest& request);
 
 // The sizes the volume format can hold: 2 to 65535 samples along every axis.
+inline constexpr int64_t largestVolumeAxis = 65535;
 void checkVolumeSize(const std::array<int64_t, 3>& size);

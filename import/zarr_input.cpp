@@ -128,8 +128,11 @@ std::vector<uint16_t> convertedStoreBox(const ZarrStore& store, size_t level,
 
 size_t finestStoreLevelWithin(const ZarrStore& store, size_t maxVoxels)
 {
-    for (size_t level = 0; level < store.levels.size(); ++level)
-        if (store.levels[level].array.voxelCount() <= maxVoxels)
+    for (size_t level = 0; level < store.levels.size(); ++level) {
+        const ZarrArray& array = store.levels[level].array;
+        const int64_t longest = *std::max_element(array.shape.begin(), array.shape.end());
+        if (array.voxelCount() <= maxVoxels && longest <= largestVolumeAxis)
             return level;
+    }
     return store.levels.size() - 1;
 }

@@ -27,5 +27,6 @@ std::vector<uint16_t> convertedStoreBox(const ZarrStore& store, size_t level,
     const std::array<int64_t, 3>& first, const std::array<int64_t, 3>& extent, bool asItIs,
     const IntensityWindow& window);
 
-// The finest level whose voxels number at most maxVoxels; the coarsest when none does.
+// The finest level whose voxels number at most maxVoxels, none of its axes past what a volume
+// holds; the coarsest when none is.
 size_t finestStoreLevelWithin(const ZarrStore& store, size_t maxVoxels);

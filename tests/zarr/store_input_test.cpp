@@ -4,6 +4,7 @@
 // is refused with its reason and no output.
 #include "tests/support/temp_folder.h"
 #include "tests/zarr/import_run.h"
+#include "import/zarr_input.h"
 #include "tools/scan_files.h"
 
 #include <gtest/gtest.h>
@@ -92,4 +93,20 @@ TEST(StoreInput, ABadStoreIsRefusedWithItsReasonAndNoOutput)
         std::string::npos)
         << run.output;
     EXPECT_FALSE(fs::exists(folder / "out.dat"));
+}
+
+// The finest level within the voxels allowed and the volume format's 65535 a side; the
+// coarsest when none is.
+TEST(StoreInput, TheLevelChosenIsTheFinestWithinTheBudgetAndTheFormat)
+{
+    ZarrStore store;
+    for (const std::array<int64_t, 3>& shape :
+        {std::array<int64_t, 3>{80000, 8, 8}, {40000, 4, 4}, {20000, 2, 2}}) {
+        ZarrLevel level;
+        level.array.shape = shape;
+        store.levels.push_back(level);
+    }
+    const std::pair<size_t, size_t> cases[] = {{size_t(1) << 40, 1}, {640000, 1}, {639999, 2}, {1, 2}};
+    for (const auto& [maxVoxels, level] : cases)
+        EXPECT_EQ(finestStoreLevelWithin(store, maxVoxels), level) << maxVoxels;
 }
