@@ -52,13 +52,16 @@ public:
 
     size_t sliceVoxels() const { return size_t(array.shape[0]) * size_t(array.shape[1]); }
 
-    // Keeps the slice in the slab; a full slab is written as its row of chunks.
-    void add(const uint16_t* slice)
+    // Keeps the slice in the slab, values past 4095 at 4095; a full slab is written as its row of
+    // chunks. The slice as kept stays there until the next slice of this level comes.
+    const uint16_t* add(const uint16_t* slice)
     {
-        std::copy(
-            slice, slice + sliceVoxels(), slab.begin() + std::ptrdiff_t(sliceVoxels() * size_t(filled)));
+        uint16_t* kept = slab.data() + sliceVoxels() * size_t(filled);
+        std::transform(
+            slice, slice + sliceVoxels(), kept, [](uint16_t v) { return std::min<uint16_t>(v, 4095); });
         if (++filled == array.chunks[2] || slabFirst + filled == array.shape[2])
             writeSlab();
+        return kept;
     }
 
     const ZarrArray& description() const { return array; }
@@ -90,11 +93,14 @@ private:
     // Chunks wholly of the fill value are left out: a reader takes a missing chunk as one.
     void writeChunk(const fs::path& row, int64_t chunkX, int64_t chunkY)
     {
-        std::vector<uint16_t> chunk(array.chunkVoxels(), 0);
+        thread_local std::vector<uint16_t> chunk;
+        chunk.resize(array.chunkVoxels());
         bool empty = true;
         const int64_t x0 = chunkX * array.chunks[0], y0 = chunkY * array.chunks[1];
         const int64_t width = std::min(array.chunks[0], array.shape[0] - x0);
         const int64_t height = std::min(array.chunks[1], array.shape[1] - y0);
+        if (width < array.chunks[0] || height < array.chunks[1] || filled < array.chunks[2])
+            std::fill(chunk.begin(), chunk.end(), 0);   // a chunk past the array's end holds 0 there
         for (int64_t z = 0; z < filled; ++z)
             for (int64_t y = 0; y < height; ++y) {
                 const uint16_t* from = slab.data() + size_t(z) * sliceVoxels() +
@@ -158,12 +164,12 @@ struct StoreWriter::Pyramid {
     std::vector<AxisPairs> pairs[3];              // per coarser level, per axis
     std::vector<std::vector<uint16_t>> waiting;   // a finer slice waiting for its partner
     std::vector<int64_t> slicesIn;                // slices each level has taken
-    std::vector<uint16_t> clamped;
+    std::vector<std::vector<uint16_t>> means;     // the next level's slice, made of this one's
     bool finished = false;
 
-    void addTo(size_t level, const uint16_t* slice)
+    void addTo(size_t level, const uint16_t* given)
     {
-        levels[level]->add(slice);
+        const uint16_t* slice = levels[level]->add(given);
         const int64_t z = slicesIn[level]++;
         if (level + 1 == levels.size())
             return;
@@ -176,7 +182,8 @@ struct StoreWriter::Pyramid {
         }
         const uint16_t* first = zs.halved && z % 2 == 1 ? waiting[level].data() : slice;
         const std::array<int64_t, 3>& coarse = levels[level + 1]->description().shape;
-        std::vector<uint16_t> mean(size_t(coarse[0]) * size_t(coarse[1]));
+        std::vector<uint16_t>& mean = means[level];
+        mean.resize(size_t(coarse[0]) * size_t(coarse[1]));
         halveSlices(first, slice, pairs[0][level], pairs[1][level], coarse, mean.data());
         addTo(level + 1, mean.data());
     }
@@ -233,6 +240,7 @@ StoreWriter::StoreWriter(const std::string& path, const StoreDescription& descri
         throw ImportError("Cannot write the store '" + path + "': " + failure.code().message() + ".");
     }
     p.waiting.resize(p.levels.size());
+    p.means.resize(p.levels.size());
     p.slicesIn.assign(p.levels.size(), 0);
 }
 
@@ -246,14 +254,7 @@ StoreWriter::~StoreWriter()
 
 int StoreWriter::levelCount() const { return int(pyramid->levels.size()); }
 
-void StoreWriter::addSlice(const uint16_t* slice)
-{
-    const size_t count = pyramid->levels[0]->sliceVoxels();
-    pyramid->clamped.resize(count);
-    std::transform(slice, slice + count, pyramid->clamped.begin(),
-        [](uint16_t v) { return std::min<uint16_t>(v, 4095); });
-    pyramid->addTo(0, pyramid->clamped.data());
-}
+void StoreWriter::addSlice(const uint16_t* slice) { pyramid->addTo(0, slice); }
 
 void StoreWriter::finish()
 {
