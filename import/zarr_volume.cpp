@@ -9,6 +9,7 @@
 #include "volume/texels.h"
 
 #include <algorithm>
+#include <new>
 
 int loadedStoreLevel = -1;
 size_t hostMemoryOption = 0;
@@ -93,6 +94,9 @@ bool readStoreVolumeFile(const std::string& path, Volume& volume, std::string* e
             finer = finestLevelSlices(store, converted);
     } catch (const ImportError& failure) {
         reportReadFailure(failure.what(), error);
+        return false;
+    } catch (const std::bad_alloc&) {
+        reportReadFailure("Not enough memory for the level of the store '" + path + "'.", error);
         return false;
     }
     if (!prepareVolume(path, preparedSamplesOf(converted), volume, error, outputs))

@@ -496,8 +496,10 @@ namespace {
 bool storedChunk(const fs::path& file, std::string& bytes)
 {
     struct stat info;
-    if (::stat(file.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
+    if (::lstat(file.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR))
         return false;
+    if (S_ISLNK(info.st_mode))   // it could lead anywhere: a store's chunks are its own files
+        refuse(file.string(), "is a link: chunks are read only as files of the store.");
     std::string reason;
     if (!readRegularFile(file.string(), zarrMaxChunkBytes + 4096, bytes, reason))
         throw ZarrError(reason + ".");
@@ -564,10 +566,25 @@ void placeChunk(const ZarrArray& array, const std::array<int64_t, 3>& index, con
         }
 }
 
-// Calls work(chunk index) for every chunk the box crosses, on up to 16 threads; the first
-// ZarrError ends the others' work and is thrown again here.
-void forEachChunkOf(
-    const ZarrArray& array, const Box& box, const std::function<void(const std::array<int64_t, 3>&)>& work)
+// What a thread keeps while it reads chunks: the stored bytes and the decoded chunk.
+struct ChunkBuffers {
+    std::string stored;
+    std::vector<char> chunk;
+};
+
+// Threads enough for the machine, few enough that their buffers (about two chunks each) stay
+// within a gigabyte.
+unsigned chunkThreads(const ZarrArray& array)
+{
+    const size_t byMemory = (size_t(1) << 30) / std::max<size_t>(1, 2 * array.chunkBytes());
+    return unsigned(
+        std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), byMemory), 1, 16));
+}
+
+// Calls work(chunk index, buffers) for every chunk the box crosses, on several threads; the
+// first failure ends the others' work and is thrown again here as a ZarrError.
+void forEachChunkOf(const ZarrArray& array, const Box& box,
+    const std::function<void(const std::array<int64_t, 3>&, ChunkBuffers&)>& work)
 {
     std::array<int64_t, 3> firstChunk{}, counts{};
     for (size_t axis = 0; axis < 3; ++axis) {
@@ -579,21 +596,26 @@ void forEachChunkOf(
     std::atomic<bool> failed{false};
     std::string failure;
     std::mutex failureLock;
+    auto fail = [&](const std::string& why) {
+        std::lock_guard<std::mutex> hold(failureLock);
+        if (!failed.exchange(true))
+            failure = why;
+    };
     auto worker = [&] {
-        for (int64_t i = next++; i < total && !failed; i = next++) {
-            const std::array<int64_t, 3> index{firstChunk[0] + i % counts[0],
-                firstChunk[1] + (i / counts[0]) % counts[1], firstChunk[2] + i / (counts[0] * counts[1])};
-            try {
-                work(index);
-            } catch (const ZarrError& error) {
-                std::lock_guard<std::mutex> hold(failureLock);
-                if (!failed.exchange(true))
-                    failure = error.what();
-                return;
+        try {
+            ChunkBuffers buffers;
+            for (int64_t i = next++; i < total && !failed; i = next++) {
+                const std::array<int64_t, 3> index{firstChunk[0] + i % counts[0],
+                    firstChunk[1] + (i / counts[0]) % counts[1], firstChunk[2] + i / (counts[0] * counts[1])};
+                work(index, buffers);
             }
+        } catch (const ZarrError& error) {
+            fail(error.what());
+        } catch (const std::bad_alloc&) {
+            fail("Not enough memory for chunks of " + std::to_string(array.chunkBytes()) + " bytes.");
         }
     };
-    const unsigned threads = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 16);
+    const unsigned threads = chunkThreads(array);
     std::vector<std::thread> workers;
     for (unsigned t = 1; t < threads && int64_t(t) < total; ++t)
         workers.emplace_back(worker);
@@ -619,15 +641,13 @@ std::vector<char> readZarrBox(const ZarrStore& store, size_t levelIndex, const s
     const fs::path folder = level.path.empty() ? fs::path(store.root) : fs::path(store.root) / level.path;
     std::vector<char> samples(
         size_t(extent[0]) * size_t(extent[1]) * size_t(extent[2]) * zarrTypeBytes(array.type));
-    forEachChunkOf(array, box, [&](const std::array<int64_t, 3>& index) {
-        thread_local std::string stored;
-        thread_local std::vector<char> chunk;
+    forEachChunkOf(array, box, [&](const std::array<int64_t, 3>& index, ChunkBuffers& buffers) {
         const fs::path file = folder / zarrChunkKey(array, index[0], index[1], index[2]);
-        if (storedChunk(file, stored))
-            decodeZarrChunk(array, stored, chunk, file.string());
+        if (storedChunk(file, buffers.stored))
+            decodeZarrChunk(array, buffers.stored, buffers.chunk, file.string());
         else
-            fillChunk(array, chunk);
-        placeChunk(array, index, chunk, box, samples.data());
+            fillChunk(array, buffers.chunk);
+        placeChunk(array, index, buffers.chunk, box, samples.data());
     });
     return samples;
 }

@@ -247,6 +247,12 @@ const BadStore badStores[] = {
             writeFile(r / ".zattrs", "{\"multiscales\": [");
         },
         "not valid JSON"},
+    {"a chunk that is a link", [](const fs::path& r) {
+         writeSmallStore(r, "null", fullChunk);
+         writeFile(r.parent_path() / "outside", fullChunk);
+         fs::remove(r / "0" / "0.0.0");
+         fs::create_symlink(r.parent_path() / "outside", r / "0" / "0.0.0");
+     }, "is a link: chunks are read only as files of the store."},
     {"a chunk that is a folder",
         [](const fs::path& r) {
             writeSmallStore(r, "null", fullChunk);
