@@ -49,11 +49,19 @@ size_t loadableLevel(const ZarrStore& store)
 }
 
 // The finest level's slices for the slice view of a coarser one, read on demand and converted
-// as the level was.
+// as the level was; none where a pair of its largest slices would take more than a quarter of
+// the host memory while read.
 FinerVolume finestLevelSlices(const ZarrStore& store, const ConvertedVolume& converted)
 {
     FinerVolume finer;
     const std::array<int64_t, 3> shape = store.levels.front().array.shape;
+    const size_t largestSlice = size_t(std::max({shape[0] * shape[1], shape[0] * shape[2], shape[1] * shape[2]}));
+    const size_t pairBytes = 2 * largestSlice * readBytesPerVoxelOf(store);
+    if (pairBytes > hostMemory() / 4) {
+        printLine("- The slice view shows the level read: two slices of level 0 would take " +
+            std::to_string(pairBytes >> 20) + " MB while read.");
+        return finer;
+    }
     for (int axis = 0; axis < 3; ++axis)
         finer.size[axis] = int(shape[size_t(axis)]);
     const bool asItIs = storeTakenAsItIs(store, ConversionRequest());
