@@ -40,6 +40,9 @@ awk '
     for (i = 1; i <= n; ++i) {
       key = order[i]; split(key, k, " ")
       d = best[key, "dat"]; s = best[key, "zarr"]
-      printf "%-9s %-16s %10.2f %10.2f %7.3f\n", k[1], k[2], d, s, (d > 0 ? s / d : 0)
+      # Outside the print statement: there a ">" would be read as an output redirection.
+      ratio = 0
+      if (d > 0) ratio = s / d
+      printf "%-9s %-16s %10.2f %10.2f %7.3f\n", k[1], k[2], d, s, ratio
     }
   }' "$results"
