@@ -1,6 +1,8 @@
 #include "app/load_sequence.h"
 
 #include "app/view_controls.h"
+#include "import/conversion.h"
+#include "import/dicom_checks.h"
 #include "import/scan_volume.h"
 #include "import/zarr_volume.h"
 #include "zarr/zarr_store.h"
@@ -27,16 +29,17 @@ LoadSteps programLoadSteps()
     return steps;
 }
 
-// OME-Zarr stores go to the store reader; scans (by their names, or a folder not named as a
-// volume) to the isolated scan reader; ".dat" files and everything else to the volume reader,
-// as they always did.
+// OME-Zarr stores go to the store reader; scans (by their names, a folder or a DICOM file not
+// named as a volume) to the isolated scan reader; ".dat" files and everything else to the
+// volume reader, as they always did.
 static VolumeFileReader volumeReaderFor(const std::string& path)
 {
     if (looksLikeZarrStore(path))
         return readStoreVolumeFile;
     const FileKind kind = fileKindOf(path);
     std::error_code error;
-    if (kind == FileKind::Scan || (kind != FileKind::Volume && std::filesystem::is_directory(path, error)))
+    if (kind == FileKind::Scan ||
+        (kind != FileKind::Volume && (std::filesystem::is_directory(path, error) || hasDicomSignature(path))))
         return readScanVolumeFile;
     return readVolumeFile;
 }
@@ -62,6 +65,8 @@ bool loadDataSet(const std::string& path, const LoadSteps& steps)
         renderState.statusText += ", store level " + std::to_string(loadedStoreLevel);
     if (shownLevel > 0)
         renderState.statusText += ", shown at " + levelFraction(shownLevel) + " resolution";
+    if (const std::string note = obliqueNote(currentVolume.scan.obliqueDegrees); !note.empty())
+        renderState.statusText += ", " + note;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Numbers the host and the fragment shader must agree on. The shader file does not spell
 // them: every program built from it gets them as "#define" lines after its version line
-// (withShaderConstants), the texture units of texture_units.h among them. Plain C++, no GL.
+// (withShaderConstants), the texture units of texture_units.h and the modes of core/modes.h
+// among them. Plain C++, no GL.
 #pragma once
 
 #include <string>
@@ -52,16 +53,17 @@ struct ShaderConstant {
     int value;
 };
 
-// Every constant the host inserts: BRICK_SIZE, COARSE_FACTOR, COARSE_GRADIENT_LEVEL, the UNIT_... of samplerUnits and
-// the SLAB_TEXTURES, SLAB_AXIS, SLAB_VOXELS, SLAB_OVERLAP and VOLUME_VOXELS_ALONG_SLAB_AXIS of
-// the layout (one texture unless given).
+// Every constant the host inserts: BRICK_SIZE, COARSE_FACTOR, COARSE_GRADIENT_LEVEL, the
+// SLAB_TEXTURES, SLAB_AXIS, SLAB_VOXELS, SLAB_OVERLAP and VOLUME_VOXELS_ALONG_SLAB_AXIS of the
+// layout (one texture unless given), the UNIT_... of samplerUnits and the modes' names of
+// modeConstants (MODI_..., PASS_..., MODE_..., STEP_...).
 std::vector<ShaderConstant> shaderConstants(const SlabLayout& layout = SlabLayout());
 
 // "#define macro value" and a line end.
 std::string defineLine(const char* macro, int value);
 
 // source with lines inserted after its first line (the version line, which must stay first)
-// and a "#line 2" after them, so that compiler messages keep the file's own line numbers.
+// and a "#line" after them, so that compiler messages keep the file's own line numbers.
 std::string insertAfterVersionLine(const std::string& source, const std::string& lines);
 
 // source with a "#define" line for each of shaderConstants(layout).
