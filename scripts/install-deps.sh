@@ -6,6 +6,8 @@ packages=(build-essential cmake pkg-config libgtest-dev
           libnifti2-dev libteem-dev libgdcm-dev
           nlohmann-json3-dev zlib1g-dev libzstd-dev libblosc-dev python3-zarr   # Zarr stores; python3-zarr for the tests
           xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick
+          openmpi-bin libopenmpi-dev paraview-dev   # MPI and IceT (in paraview) for the distributed renderer
+          time   # bench/distributed_frames.sh: each rank's peak memory
           mricron-data)   # the MRI templates of scripts/gallery.sh
 missing=()
 for p in "${packages[@]}"; do
