@@ -30,6 +30,8 @@ constexpr uint32_t pixelDataTag = 0x7fe00010;
 const char* const implicitLittle = "1.2.840.10008.1.2";
 const char* const explicitBig = "1.2.840.10008.1.2.2";
 const char* const deflated = "1.2.840.10008.1.2.1.99";
+const char* const explicitLittle = "1.2.840.10008.1.2.1";
+const char* const rle = "1.2.840.10008.1.2.5";
 
 bool isKnownVr(const char* vr)
 {
@@ -259,7 +261,7 @@ private:
         while (position < end) {
             const Element e = readElement(position, end);
             if (e.tag == itemEndTag && delimited)
-                return e.value;
+                return delimiterEnd(e);
             if (e.tag >> 16 == 0xfffe || e.tag >> 16 == 0x0002 || (previous != 0 && e.tag <= previous))
                 refuse("has element " + tagText(e.tag) + " out of place");
             previous = e.tag;
@@ -269,6 +271,15 @@ private:
         if (delimited)
             refuse("ends inside a sequence item");
         return position;
+    }
+
+    // GDCM allocates what a delimiter's length claims, though it is always 0.
+    size_t delimiterEnd(const Element& delimiter) const
+    {
+        if (delimiter.length != 0)
+            refuse("gives the delimiter " + tagText(delimiter.tag) + " a length of " + std::to_string(delimiter.length) +
+                " instead of 0");
+        return delimiter.value;
     }
 
     bool isSequence(const Element& e) const
@@ -302,7 +313,7 @@ private:
         while (position < sequenceEnd) {
             const Element item = readImplicit(position, sequenceEnd);
             if (item.tag == sequenceEndTag && delimited)
-                return item.value;
+                return delimiterEnd(item);
             if (item.tag != itemTag)
                 refuse("has element " + tagText(item.tag) + " where a sequence item belongs");
             checkLength(item, sequenceEnd);
@@ -319,7 +330,7 @@ private:
         for (int fragment = 0;; ++fragment) {
             const Element item = readImplicit(position, end);
             if (item.tag == sequenceEndTag)
-                return item.value;
+                return delimiterEnd(item);
             if (item.tag != itemTag || item.length == undefinedLength)
                 refuse("has damaged compressed pixel data");
             checkLength(item, end);
@@ -481,6 +492,80 @@ void checkJpeg2000Decodes(const std::string& path, const ImageFacts& f, const st
             refuseImage(path, "holds JPEG 2000 pixel data that " + fault);
 }
 
+// What the image's pixels take decoded: GDCM's buffer for them is this, whatever holds them.
+uint64_t imageBytes(const ImageFacts& f)
+{
+    return uint64_t(f.rows) * uint64_t(f.columns) * uint64_t(f.bitsAllocated / 8) * uint64_t(frameCountOf(f));
+}
+
+std::string imageSizeText(const ImageFacts& f)
+{
+    return std::to_string(f.columns) + " x " + std::to_string(f.rows);
+}
+
+bool isJpeg(const std::string& transferSyntax)
+{
+    static const char* const jpegs[] = {"1.2.840.10008.1.2.4.50", "1.2.840.10008.1.2.4.51", "1.2.840.10008.1.2.4.57",
+        "1.2.840.10008.1.2.4.70", "1.2.840.10008.1.2.4.80", "1.2.840.10008.1.2.4.81"};
+    return std::find(std::begin(jpegs), std::end(jpegs), transferSyntax) != std::end(jpegs);
+}
+
+// A JPEG (or JPEG-LS) stream's frame header must give the image's size: the decoders allocate
+// what it claims. "" when it does, else the fault.
+std::string jpegFrameFault(const unsigned char* stream, size_t length, const ImageFacts& f)
+{
+    auto u16 = [&](size_t at) { return unsigned(stream[at]) << 8 | stream[at + 1]; };
+    if (length < 4 || u16(0) != 0xffd8)
+        return "does not begin as a JPEG stream does";
+    for (size_t at = 2; at + 4 <= length && stream[at] == 0xff;) {
+        const unsigned marker = stream[at + 1];
+        if (marker == 0xff) {   // a fill byte
+            ++at;
+            continue;
+        }
+        const bool frame = (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc) ||
+            marker == 0xf7;   // JPEG-LS
+        if (frame && at + 9 <= length) {
+            const unsigned height = u16(at + 5), width = u16(at + 7);
+            if (height == unsigned(f.rows) && width == unsigned(f.columns))
+                return "";
+            return "has frames of " + std::to_string(width) + " x " + std::to_string(height) + " pixels, not the image's " +
+                imageSizeText(f);
+        }
+        if (frame || marker == 0xda)   // the scan, without a frame header before it
+            break;
+        at += 2 + u16(at + 2);
+    }
+    return "has no frame header before its scan";
+}
+
+// GDCM sizes its buffer by the image's rows, columns and frames before decoding, however few
+// bytes of compressed data there are: what the data can hold is checked first.
+void checkCompressedSize(const std::string& path, const ImageFacts& f, const std::string& bytes)
+{
+    if (f.transferSyntax == implicitLittle || f.transferSyntax == explicitLittle || f.transferSyntax == explicitBig)
+        refuseImage(path, "holds compressed pixel data under the uncompressed transfer syntax " + f.transferSyntax);
+    if (f.transferSyntax == rle) {
+        uint64_t held = 0;
+        for (const auto& fragment : f.fragments)
+            held += fragment.second;
+        // A run of RLE data takes 2 bytes for at most 128 of the image.
+        if (held * 64 < imageBytes(f))
+            refuseImage(path, "holds " + std::to_string(held) + " bytes of RLE pixel data, too few for its " +
+                imageSizeText(f) + " pixels (" + std::to_string(imageBytes(f)) + " bytes; RLE expands at most 64 times)");
+    }
+    if (isJpeg(f.transferSyntax))
+        for (size_t n = 0; n < f.fragments.size(); ++n) {
+            const auto* stream = reinterpret_cast<const unsigned char*>(bytes.data()) + f.fragments[n].first;
+            const size_t length = f.fragments[n].second;
+            // A frame may go on in the next fragments; each that begins one is checked.
+            if (n > 0 && (length < 2 || stream[0] != 0xff || stream[1] != 0xd8))
+                continue;
+            if (const std::string fault = jpegFrameFault(stream, length, f); !fault.empty())
+                refuseImage(path, "holds JPEG pixel data that " + fault);
+        }
+}
+
 bool isJpeg2000(const std::string& transferSyntax)
 {
     return transferSyntax.rfind("1.2.840.10008.1.2.4.9", 0) == 0 && transferSyntax.size() == 22;
@@ -511,8 +596,7 @@ void checkPixelData(const std::string& path, const ImageFacts& f)
         checkJpeg2000(path, f);
     if (!f.hasPixels)
         refuseImage(path, "holds no pixel data");
-    const uint64_t needed =
-        uint64_t(f.rows) * uint64_t(f.columns) * uint64_t(f.bitsAllocated / 8) * uint64_t(frameCountOf(f));
+    const uint64_t needed = imageBytes(f);
     if (!f.encapsulated && f.pixelBytes < needed)
         refuseImage(path, "holds " + std::to_string(f.pixelBytes) + " bytes of pixel data, fewer than its " +
             std::to_string(f.columns) + " x " + std::to_string(f.rows) + " pixels need (" + std::to_string(needed) + ")");
@@ -571,6 +655,8 @@ DicomSlice checkDicomBytes(const std::string& path, const std::string& bytes)
     const ImageFacts facts = ElementWalker(path, bytes).walk();
     checkPixelLayout(path, facts);
     checkPixelData(path, facts);
+    if (facts.encapsulated)
+        checkCompressedSize(path, facts, bytes);
     if (facts.encapsulated && isJpeg2000(facts.transferSyntax))
         checkJpeg2000Decodes(path, facts, bytes);
     checkGeometry(path, facts);

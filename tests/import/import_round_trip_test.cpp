@@ -363,12 +363,13 @@ std::vector<DicomElement> dicomImage(std::vector<DicomElement> more, const std::
     return elements;
 }
 
-// Encapsulated pixel data: an empty offset table, then one fragment.
-std::string oneFragment(const std::string& fragment)
+// Encapsulated pixel data: an empty offset table, then one fragment, then the delimiter (of
+// length 0 as it should be, unless another is given).
+std::string oneFragment(const std::string& fragment, uint32_t delimiterLength = 0)
 {
     const std::string item = littleShort(0xfffe) + littleShort(0xe000);
     return item + littleLong(0) + item + littleLong(uint32_t(fragment.size())) + fragment + littleShort(0xfffe) +
-        littleShort(0xe0dd) + littleLong(0);
+        littleShort(0xe0dd) + littleLong(delimiterLength);
 }
 
 // A NIfTI-2 file of 2 x 2 x 2 bytes written byte by byte, with dim[0] and the data type given.
@@ -742,6 +743,33 @@ const BadInput badInputs[] = {
     {"jpeg_2000_pixels_of_noise", "series",
         oneDicomFile("j2k.dcm", "1.2.840.10008.1.2.4.91", {{0x7fe00010, "ITEMS", oneFragment(std::string(64, '\x5a'))}}),
         "'{}/j2k.dcm' holds JPEG 2000 pixel data that does not begin as a code stream does."},
+    // GDCM allocated 2 to 4 GB for each of these small files (found by fuzzing): a delimiter's
+    // length, and an image size that the compressed pixel data cannot hold.
+    {"a_delimiter_claiming_2_gb", "series",
+        oneDicomFile("delimiter.dcm", "1.2.840.10008.1.2.4.90",
+            {{0x7fe00010, "ITEMS", oneFragment(std::string(64, '\x5a'), 0x80000000u)}}),
+        "The DICOM file '{}/delimiter.dcm' gives the delimiter (fffe,e0dd) a length of 2147483648 instead of 0."},
+    {"compressed_pixels_under_an_uncompressed_syntax", "series",
+        oneDicomFile("native.dcm", explicitLittle,
+            {{0x00280010, "US", littleShort(65535)}, {0x00280011, "US", littleShort(65535)},
+                {0x7fe00010, "ITEMS", oneFragment(std::string(64, '\1'))}}),
+        "'{}/native.dcm' holds compressed pixel data under the uncompressed transfer syntax 1.2.840.10008.1.2.1."},
+    {"rle_pixels_too_few_for_65535_by_65535", "series",
+        oneDicomFile("rle.dcm", "1.2.840.10008.1.2.5",
+            {{0x00280010, "US", littleShort(65535)}, {0x00280011, "US", littleShort(65535)},
+                {0x7fe00010, "ITEMS", oneFragment(std::string(64, '\1'))}}),
+        "'{}/rle.dcm' holds 64 bytes of RLE pixel data, too few for its 65535 x 65535 pixels (8589672450 bytes; "
+        "RLE expands at most 64 times)."},
+    {"jpeg_ls_pixels_that_are_a_jpeg_2000_stream", "series",
+        oneDicomFile("jls.dcm", "1.2.840.10008.1.2.4.80",
+            {{0x7fe00010, "ITEMS", oneFragment("\xff\x4f\xff\x51" + std::string(60, '\xee'))}}),
+        "'{}/jls.dcm' holds JPEG pixel data that does not begin as a JPEG stream does."},
+    {"a_jpeg_frame_of_65535_by_65535_in_a_4_by_4_image", "series",
+        oneDicomFile("jpeg.dcm", "1.2.840.10008.1.2.4.70",
+            {{0x7fe00010, "ITEMS",
+                oneFragment(std::string("\xff\xd8\xff\xc3\x00\x0b\x10\xff\xff\xff\xff\x01\x01\x11\x00", 15) +
+                    std::string(49, '\0'))}}),
+        "'{}/jpeg.dcm' holds JPEG pixel data that has frames of 65535 x 65535 pixels, not the image's 4 x 4."},
     {"number_of_frames_1x", "series",
         oneDicomFile("frames.dcm", explicitLittle, {{0x00280008, "IS", "1x"}}),
         "'{}/frames.dcm' gives a number of frames that is not one from 1 to 65535."},
