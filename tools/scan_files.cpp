@@ -9,6 +9,7 @@ extern "C" {
 #include <teem/nrrd.h>
 
 #include <gdcmAttribute.h>
+#include <gdcmImageChangeTransferSyntax.h>
 #include <gdcmImageWriter.h>
 #include <gdcmReader.h>
 #include <gdcmWriter.h>
@@ -255,6 +256,18 @@ void writeDicomImage(const std::string& file, const ScanFile& scan, const DicomL
     gdcm::DataElement pixels(gdcm::Tag(0x7fe0, 0x0010));
     pixels.SetByteValue(reinterpret_cast<const char*>(bytes), uint32_t(byteCount));
     image.SetDataElement(pixels);
+    gdcm::ImageChangeTransferSyntax change;   // its output is what the writer writes
+    const gdcm::TransferSyntax syntax = layout.transferSyntax.empty()
+        ? gdcm::TransferSyntax::ExplicitVRLittleEndian
+        : gdcm::TransferSyntax::GetTSType(layout.transferSyntax.c_str());
+    if (!layout.transferSyntax.empty()) {
+        image.SetTransferSyntax(gdcm::TransferSyntax::ExplicitVRLittleEndian);
+        change.SetTransferSyntax(syntax);
+        change.SetInput(image);
+        if (!change.Change())
+            throw std::runtime_error("cannot compress '" + file + "' to " + layout.transferSyntax);
+        writer.SetImage(change.GetOutput());
+    }
 
     gdcm::DataSet& data = writer.GetFile().GetDataSet();
     gdcm::Attribute<0x0008, 0x0060> modality{"CT"};
@@ -276,7 +289,7 @@ void writeDicomImage(const std::string& file, const ScanFile& scan, const DicomL
         data.Replace(c);
         data.Replace(w);
     }
-    writer.GetFile().GetHeader().SetDataSetTransferSyntax(gdcm::TransferSyntax::ExplicitVRLittleEndian);
+    writer.GetFile().GetHeader().SetDataSetTransferSyntax(syntax);
     writer.SetFileName(file.c_str());
     if (!writer.Write())
         throw std::runtime_error("cannot write '" + file + "'");

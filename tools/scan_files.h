@@ -45,6 +45,7 @@ struct DicomLayout {
     bool perFramePositions = false;   // the frames' positions in per-frame functional groups
     std::string fileName = "slice";   // "slice-NN.dcm", or "NAME.dcm" for a multi-frame file
     std::string windowCenter, windowWidth;   // texts of WindowCenter/WindowWidth, when not empty
+    std::string transferSyntax;       // the UID of one GDCM compresses to; empty: explicit little endian
 };
 
 void writeDicomImages(const std::string& folder, const ScanFile& scan, const DicomLayout& layout);

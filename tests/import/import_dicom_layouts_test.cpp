@@ -57,7 +57,29 @@ struct Layout {
     double obliqueDegrees = 0.0;        // as the side file and the viewer keep it
 };
 
+// A series of 4 slices (or one file of them as frames) that GDCM compresses to a transfer syntax.
+std::function<void(const std::string&)> compressedSeries(const char* syntax, bool multiFrame = false)
+{
+    return [=](const std::string& d) {
+        DicomLayout layout;
+        layout.transferSyntax = syntax;
+        layout.multiFrame = multiFrame;
+        writeDicomImages(d + "/packed", ctScan(4), layout);
+    };
+}
+
 const Layout layouts[] = {
+    // Compressed pixels as GDCM writes them pass the checks of their size.
+    {"rle_series", "packed", compressedSeries("1.2.840.10008.1.2.5"), {}, {4, 3, 4},
+        "- DICOM, float32, 4 x 3 x 4 samples of 0.5 x 0.5 x 2."},
+    {"rle_multi_frame", "packed", compressedSeries("1.2.840.10008.1.2.5", true), {}, {4, 3, 4},
+        "- DICOM, float32, 4 x 3 x 4 samples of 0.5 x 0.5 x 2."},
+    {"jpeg_lossless_series", "packed", compressedSeries("1.2.840.10008.1.2.4.70"), {}, {4, 3, 4},
+        "- DICOM, float32, 4 x 3 x 4 samples of 0.5 x 0.5 x 2."},
+    {"jpeg_ls_series", "packed", compressedSeries("1.2.840.10008.1.2.4.80"), {}, {4, 3, 4},
+        "- DICOM, float32, 4 x 3 x 4 samples of 0.5 x 0.5 x 2."},
+    {"jpeg_ls_multi_frame", "packed", compressedSeries("1.2.840.10008.1.2.4.80", true), {}, {4, 3, 4},
+        "- DICOM, float32, 4 x 3 x 4 samples of 0.5 x 0.5 x 2."},
     {"single_file", "one/slice-00.dcm", [](const std::string& d) { writeDicomImages(d + "/one", ctScan(1), {}); }, {},
         {4, 3, 2}, "- One slice: the volume holds it twice, a slab one slice thick."},
     {"one_slice_folder", "one", [](const std::string& d) { writeDicomImages(d + "/one", ctScan(1), {}); }, {},
