@@ -404,6 +404,9 @@ void checkPixelLayout(const std::string& path, const ImageFacts& f)
         refuseImage(path, "has " + std::to_string(f.bitsAllocated) + " bits allocated per sample: 8, 16, 32 or 64 are read");
     if (f.bitsStored != -1 && (f.bitsStored < 1 || f.bitsStored > f.bitsAllocated))
         refuseImage(path, "stores " + std::to_string(f.bitsStored) + " bits in samples of " + std::to_string(f.bitsAllocated));
+    // GDCM asserts that samples of 8 bits store all 8.
+    if (f.bitsAllocated == 8 && f.bitsStored != -1 && f.bitsStored != 8)
+        refuseImage(path, "stores " + std::to_string(f.bitsStored) + " bits in samples of 8: 8-bit samples are read only whole");
     if (f.highBit != -1 && f.highBit >= f.bitsAllocated)
         refuseImage(path, "gives a high bit outside its samples");
     if (f.pixelRepresentation != -1 && f.pixelRepresentation > 1)
@@ -539,6 +542,28 @@ std::string jpegFrameFault(const unsigned char* stream, size_t length, const Ima
     return "has no frame header before its scan";
 }
 
+// An RLE frame is one fragment that begins with its header: the number of segments (one per
+// byte of a sample) and where each begins. GDCM divides by that number and trusts the offsets.
+void checkRleHeaders(const std::string& path, const ImageFacts& f, const std::string& bytes)
+{
+    if (long(f.fragments.size()) != frameCountOf(f))
+        refuseImage(path, "holds RLE pixel data in " + std::to_string(f.fragments.size()) + " fragments for " +
+            std::to_string(frameCountOf(f)) + " frames");
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16 |
+            uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    for (const auto& [at, length] : f.fragments) {
+        const uint32_t segments = length >= 64 ? u32(at) : 0;
+        bool fits = segments == uint32_t(f.bitsAllocated / 8) && u32(at + 4) == 64;
+        for (uint32_t n = 1; fits && n < segments; ++n)
+            fits = u32(at + 4 + 4 * n) > u32(at + 4 * n) && u32(at + 4 + 4 * n) < length;
+        if (!fits)
+            refuseImage(path, "holds RLE pixel data whose header does not give one segment for each of a sample's " +
+                std::to_string(f.bitsAllocated / 8) + " bytes");
+    }
+}
+
 // GDCM sizes its buffer by the image's rows, columns and frames before decoding, however few
 // bytes of compressed data there are: what the data can hold is checked first.
 void checkCompressedSize(const std::string& path, const ImageFacts& f, const std::string& bytes)
@@ -546,6 +571,7 @@ void checkCompressedSize(const std::string& path, const ImageFacts& f, const std
     if (f.transferSyntax == implicitLittle || f.transferSyntax == explicitLittle || f.transferSyntax == explicitBig)
         refuseImage(path, "holds compressed pixel data under the uncompressed transfer syntax " + f.transferSyntax);
     if (f.transferSyntax == rle) {
+        checkRleHeaders(path, f, bytes);
         uint64_t held = 0;
         for (const auto& fragment : f.fragments)
             held += fragment.second;

@@ -372,6 +372,15 @@ std::string oneFragment(const std::string& fragment, uint32_t delimiterLength = 
         littleShort(0xe0dd) + littleLong(delimiterLength);
 }
 
+// The 64-byte header of an RLE frame: its segments' offsets.
+std::string rleHeader(const std::vector<uint32_t>& offsets)
+{
+    std::string header = littleLong(uint32_t(offsets.size()));
+    for (uint32_t offset : offsets)
+        header += littleLong(offset);
+    return header + std::string(60 - 4 * offsets.size(), '\0');
+}
+
 // A NIfTI-2 file of 2 x 2 x 2 bytes written byte by byte, with dim[0] and the data type given.
 void writeNifti2Dimensions(const std::string& path, int64_t dimensions, int datatype = 2)
 {
@@ -757,9 +766,18 @@ const BadInput badInputs[] = {
     {"rle_pixels_too_few_for_65535_by_65535", "series",
         oneDicomFile("rle.dcm", "1.2.840.10008.1.2.5",
             {{0x00280010, "US", littleShort(65535)}, {0x00280011, "US", littleShort(65535)},
-                {0x7fe00010, "ITEMS", oneFragment(std::string(64, '\1'))}}),
-        "'{}/rle.dcm' holds 64 bytes of RLE pixel data, too few for its 65535 x 65535 pixels (8589672450 bytes; "
+                {0x7fe00010, "ITEMS", oneFragment(rleHeader({64, 96}) + std::string(64, '\1'))}}),
+        "'{}/rle.dcm' holds 128 bytes of RLE pixel data, too few for its 65535 x 65535 pixels (8589672450 bytes; "
         "RLE expands at most 64 times)."},
+    // GDCM divides by the number of RLE segments (found by fuzzing).
+    {"rle_pixels_without_segments", "series",
+        oneDicomFile("rle.dcm", "1.2.840.10008.1.2.5", {{0x7fe00010, "ITEMS", oneFragment(std::string(128, '\0'))}}),
+        "'{}/rle.dcm' holds RLE pixel data whose header does not give one segment for each of a sample's 2 bytes."},
+    // GDCM asserts that 8-bit samples store 8 bits (found by fuzzing).
+    {"8_bits_allocated_1_stored", "series",
+        oneDicomFile("bits.dcm", explicitLittle,
+            {{0x00280100, "US", littleShort(8)}, {0x00280101, "US", littleShort(1)}}),
+        "'{}/bits.dcm' stores 1 bits in samples of 8: 8-bit samples are read only whole."},
     {"jpeg_ls_pixels_that_are_a_jpeg_2000_stream", "series",
         oneDicomFile("jls.dcm", "1.2.840.10008.1.2.4.80",
             {{0x7fe00010, "ITEMS", oneFragment("\xff\x4f\xff\x51" + std::string(60, '\xee'))}}),
