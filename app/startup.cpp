@@ -143,11 +143,11 @@ void sendFirstUniforms()
     const RenderState& s = renderState;
     shaderProgram->bind();
     shaderProgram->setUniformFloat(uniform::dz, s.stepSize);
-    shaderProgram->setUniformInt(uniform::rendermode, s.rendermode);
+    shaderProgram->setUniformInt(uniform::rendermode, modeValue(s.rendermode));
     shaderProgram->setUniformFloat(uniform::isoValue, s.isoValue);
-    shaderProgram->setUniformInt(uniform::stepmode, s.stepmode);
+    shaderProgram->setUniformInt(uniform::stepmode, modeValue(s.stepmode));
     shaderProgram->setUniformInt(uniform::lighting, s.lighting);
-    shaderProgram->setUniformInt(uniform::modi, s.modi);
+    shaderProgram->setUniformInt(uniform::modi, modeValue(s.modi));
     shaderProgram->setUniformInt(uniform::applytransfer, s.applytransfer);
     shaderProgram->unbind();
 }

@@ -220,7 +220,8 @@ bool viewReady()
 }
 
 // The views whose densities the window maps: the slice, X-ray and MIP.
-bool windowApplies() { return renderState.modi == 0 || renderState.rendermode == 1 || renderState.rendermode == 2; }
+bool windowApplies() { return renderState.modi == Modi::slicing || renderState.rendermode == RenderMode::xray ||
+        renderState.rendermode == RenderMode::mip; }
 
 void setWindow(const DensityWindow& window)
 {
@@ -229,7 +230,7 @@ void setWindow(const DensityWindow& window)
     sendUniformFloat(uniform::windowHigh, window.high);
 }
 
-bool cameraReady() { return viewReady() && renderState.modi == 1 && renderContext->camera; }
+bool cameraReady() { return viewReady() && renderState.modi == Modi::volume && renderContext->camera; }
 
 // The render view's top row in window pixels from the top (it may lie above the window).
 int viewTop(const ViewportRect& view)
@@ -375,13 +376,13 @@ bool viewControlsMotion(int x, int y)
 bool viewControlsPassiveMotion(int x, int y)
 {
     pointer = {true, x, y};
-    return viewReady() && renderState.modi == 0;
+    return viewReady() && renderState.modi == Modi::slicing;
 }
 
 bool viewControlsPointerLeft()
 {
     pointer.known = false;
-    return viewReady() && renderState.modi == 0;   // only the slice view shows the pointer's voxel
+    return viewReady() && renderState.modi == Modi::slicing;   // only the slice view shows the pointer's voxel
 }
 
 bool viewControlsDragging() { return drag.button >= 0; }
@@ -409,7 +410,7 @@ bool viewControlsKey(unsigned char key)
 
 bool viewControlsVoxelUnderPointer(int voxel[3])
 {
-    if (!viewReady() || renderState.modi != 0 || !pointer.known || !insideView(pointer.x, pointer.y))
+    if (!viewReady() || renderState.modi != Modi::slicing || !pointer.known || !insideView(pointer.x, pointer.y))
         return false;
     const RenderViewLayout layout = currentRenderViewLayout();
     const ViewportRect& view = layout.view;

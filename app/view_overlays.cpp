@@ -180,7 +180,7 @@ void drawViewOverlays()
     glDisable(GL_CULL_FACE);
     beginPixelFrame(layout.view);
     setOverlayColour();
-    const bool slicing = renderState.modi == 0;
+    const bool slicing = renderState.modi == Modi::slicing;
     if (slicing) {
         drawSliceLabels(layout);
         drawSliceReadout();

@@ -73,7 +73,7 @@ void drawTwoDimensionalFallback()
 
 void setViewProjection(float aspect, const ViewPart& part)
 {
-    const bool slicing = renderState.modi == 0;
+    const bool slicing = renderState.modi == Modi::slicing;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (slicing) {
@@ -183,7 +183,7 @@ void drawFrame()
 void drawView(float aspect, const ViewPart& part)
 {
     setViewProjection(aspect, part);
-    if (renderState.modi == 0)
+    if (renderState.modi == Modi::slicing)
         drawSlice(volumeGridOf(currentVolume),
             fullResolutionSlice(renderState.sliceDirection, renderState.slicePosition));
     else

@@ -80,17 +80,17 @@ const int viewHeight = 700;
 
 struct Method {
     const char* name;
-    int rendermode;
+    RenderMode rendermode;
     int lighting;
 };
 
 const Method allMethods[] = {
-    {"reference", 4, 0},
-    {"compositing", 0, 0},
-    {"compositing-lit", 0, 1},
-    {"xray", 1, 0},
-    {"mip", 2, 0},
-    {"firsthit", 3, 0},
+    {"reference", RenderMode::referenceSum, 0},
+    {"compositing", RenderMode::compositing, 0},
+    {"compositing-lit", RenderMode::compositing, 1},
+    {"xray", RenderMode::xray, 0},
+    {"mip", RenderMode::mip, 0},
+    {"firsthit", RenderMode::firstHit, 0},
 };
 
 // A fixed step of dz box units, or the adaptive one (dz <= 0).
@@ -330,7 +330,7 @@ std::vector<InteractiveFrames> dragControllers;
 void selectMethod(const Method& method)
 {
     renderState.rendermode = method.rendermode;   // as the panel sets it
-    setInt(uniform::rendermode, method.rendermode);
+    setInt(uniform::rendermode, modeValue(method.rendermode));
     setInt(uniform::lighting, method.lighting);
 }
 
@@ -455,7 +455,7 @@ Convergence convergeStillFrames(const Method& method)
 void reportCrossingBounds(const Options& options, const std::string& volume)
 {
     const bool firstHit = std::any_of(
-        options.methods.begin(), options.methods.end(), [](const Method& m) { return m.rendermode == 3; });
+        options.methods.begin(), options.methods.end(), [](const Method& m) { return m.rendermode == RenderMode::firstHit; });
     if (!firstHit || crossingBoundsKept)
         return;
     glFinish();
@@ -484,9 +484,9 @@ void runVolume(const Options& options, const std::string& volume, float* rotatio
 {
     for (const Step& step : options.steps) {
         // As the panel sets them: the renderer's choices (the level a step reads) follow them.
-        renderState.stepmode = step.dz > 0 ? 1 : 0;
+        renderState.stepmode = step.dz > 0 ? StepMode::fixed : StepMode::adaptive;
         renderState.stepSize = step.dz > 0 ? step.dz : 0.005f;
-        setInt(uniform::stepmode, renderState.stepmode);
+        setInt(uniform::stepmode, modeValue(renderState.stepmode));
         setFloat(uniform::dz, renderState.stepSize);
         std::vector<std::vector<uint8_t>> last;
         std::vector<double> ms = medianFrames(options, rotation, last);
@@ -548,7 +548,7 @@ int main(int argc, char** argv)
     renderContext->light = new Light(white, white, white, renderState.specularExponent);
     renderContext->rayCaster = new RayCaster(renderContext->light, shaderProgram);
     renderContext->camera = new Camera(rotation, 1.0f, translation);
-    setInt(uniform::modi, 1);
+    setInt(uniform::modi, modeValue(Modi::volume));
     setFloat(uniform::isoValue, 0.5f);
     if (options.skip >= 0)
         setInt(uniform::skipEmptySpace, options.skip);

@@ -3,6 +3,8 @@
 // so it never moves. Owns no behaviour: the panel's actions live in control_actions.h.
 #pragma once
 
+#include "core/modes.h"
+
 #include <string>
 
 constexpr int optionsFileNameCapacity = 1024;
@@ -10,7 +12,7 @@ constexpr int optionsFileNameCapacity = 1024;
 constexpr float maxClipSum = 0.999f;
 
 struct RenderState {
-    int modi = 0;             // 0 slicing, 1 volume rendering ("modi")
+    Modi modi = Modi::slicing;
     int sliceDirection = 0;   // 0 X, 1 Y, 2 Z
     int sliceNumber = 1;      // 1-based slice shown
     int sliceCountX = 0, sliceCountY = 0, sliceCountZ = 0;
@@ -24,9 +26,9 @@ struct RenderState {
     float* cameraRotation = nullptr;   // 16 floats, column-major
     float zoom = 1.0f;
     float* cameraTranslation = nullptr;   // 2 floats
-    int stepmode = 1;                     // 0 adaptive, 1 fixed
+    StepMode stepmode = StepMode::fixed;
     float stepSize = 0.005f;              // "dz"
-    int rendermode = 0;                   // 0 compositing, 1 X-ray, 2 MIP, 3 first hit
+    RenderMode rendermode = RenderMode::compositing;
     float isoValue = 0.0f;
     float clipXMinus = 0.0f, clipYMinus = 0.0f, clipZMinus = 0.0f;
     float clipXPlus = 0.0f, clipYPlus = 0.0f, clipZPlus = 0.0f;

@@ -1,5 +1,6 @@
 #include "gl/shader_variants.h"
 
+#include "core/modes.h"
 #include "gl/shader_constants.h"
 #include "gl/uniform_names.h"
 
@@ -14,10 +15,14 @@ namespace {
 ProgramChoice asTheShaderTellsApart(const ProgramChoice& choice)
 {
     ProgramChoice read;
-    read.modi = choice.modi == 0 ? 0 : 1;
+    read.modi = modeValue(choice.modi == modeValue(Modi::slicing) ? Modi::slicing : Modi::volume);
     const int pass = choice.renderpass;
-    read.renderpass = pass == 1 || pass == 3 || pass == 4 || pass == 5 ? pass : 0;
-    read.rendermode = choice.rendermode >= 0 && choice.rendermode <= 3 ? choice.rendermode : 4;
+    const bool namedPass = pass == modeValue(RenderPass::entryExit) || pass == modeValue(RenderPass::edges) ||
+        pass == modeValue(RenderPass::dragScaleUp) || pass == modeValue(RenderPass::stillAverage);
+    read.renderpass = namedPass ? pass : modeValue(RenderPass::rays);
+    const int mode = choice.rendermode;
+    const bool namedMode = mode >= modeValue(RenderMode::compositing) && mode <= modeValue(RenderMode::firstHit);
+    read.rendermode = namedMode ? mode : modeValue(RenderMode::referenceSum);
     read.lighting = choice.lighting == 1 ? 1 : 0;
     const int gradients = choice.gradientsFromDensity;
     read.gradientsFromDensity = gradients == 1 || gradients == 2 ? gradients : 0;

@@ -88,13 +88,13 @@ void chooseStep(const RenderRequest& request)
     RenderState& s = renderState;
     if (request.stepSize)
         setControl(s.stepSize, *request.stepSize, control::stepSize);
-    setControl(s.stepmode, request.adaptiveStep ? 0 : 1, control::stepMode);
+    setControl(s.stepmode, request.adaptiveStep ? StepMode::adaptive : StepMode::fixed, control::stepMode);
 }
 
 bool applySettings(const RenderRequest& request, std::string& error)
 {
     RenderState& s = renderState;
-    setControl(s.modi, request.slice ? 0 : 1, control::modi);
+    setControl(s.modi, request.slice ? Modi::slicing : Modi::volume, control::modi);
     if (request.slice && !chooseSlice(*request.slice, error))
         return false;
     setControl(s.rendermode, request.rendermode, control::method);
@@ -140,7 +140,7 @@ void useRenderArea(int width, int height)
 void makeExitImages(const Band& band, float aspect)
 {
     useRenderArea(band.area.width, band.area.height);
-    if (renderState.modi == 0)
+    if (renderState.modi == Modi::slicing)
         return;   // the slice view casts no rays
     setViewProjection(aspect, band.area.part);
     renderSceneEntryExit();

@@ -137,7 +137,7 @@ void enterVolumeRenderingMode()
     enable(c.fileNameField);
     enable(c.saveButton);
     enable(c.stepModePanel);
-    if (renderState.stepmode == 0)
+    if (renderState.stepmode == StepMode::adaptive)
         disable(c.stepSizeSpinner);
     enable(c.interpolationPanel);
     enable(c.methodsPanel);
@@ -149,11 +149,11 @@ void enterVolumeRenderingMode()
 
 void modiChanged()
 {
-    if (renderState.modi == 0)
+    if (renderState.modi == Modi::slicing)
         enterSlicingMode();
     else
         enterVolumeRenderingMode();
-    sendUniformInt(uniform::modi, renderState.modi);
+    sendUniformInt(uniform::modi, modeValue(renderState.modi));
 }
 
 // [SECTION] Slicing -----------------------------------------------------------------------
@@ -243,17 +243,17 @@ void translationChanged()
 
 void stepModeChanged()
 {
-    if (renderState.stepmode != 0)
+    if (renderState.stepmode != StepMode::adaptive)
         enable(panelControls.stepSizeSpinner);
     else
         disable(panelControls.stepSizeSpinner);
-    sendUniformInt(uniform::stepmode, renderState.stepmode);
+    sendUniformInt(uniform::stepmode, modeValue(renderState.stepmode));
 }
 
 void methodChanged()
 {
-    sendUniformInt(uniform::rendermode, renderState.rendermode);
-    if (renderState.rendermode == 3)
+    sendUniformInt(uniform::rendermode, modeValue(renderState.rendermode));
+    if (renderState.rendermode == RenderMode::firstHit)
         enable(panelControls.isoValueSpinner);
     else
         disable(panelControls.isoValueSpinner);

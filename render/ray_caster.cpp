@@ -239,7 +239,7 @@ void RayCaster::renderEntryExit(const TargetSize& images)
     beginImagePass(glTextureUnit(textureUnit::entryImage), entryTexture, entryFramebuffer, entrySize,
         images.width, images.height);
     shaderProgram->bind();
-    shaderProgram->setUniformInt(uniform::renderpass, 1);
+    shaderProgram->setUniformInt(uniform::renderpass, modeValue(RenderPass::entryExit));
     drawVolumeBox();
     shaderProgram->setUniformInt(uniform::tex_entry, textureUnit::entryImage);
 
@@ -292,7 +292,7 @@ void RayCaster::scaleUpDragPicture(const GLint view[4], GLint destination)
     shaderProgram->setUniformFloat(uniform::pixelScaleY, float(view[3]) / float(dragSize.height));
     shaderProgram->setUniformFloat(uniform::viewOriginX, float(view[0]));
     shaderProgram->setUniformFloat(uniform::viewOriginY, float(view[1]));
-    shaderProgram->setUniformInt(uniform::renderpass, 4);
+    shaderProgram->setUniformInt(uniform::renderpass, modeValue(RenderPass::dragScaleUp));
     drawViewQuad();
 }
 
@@ -344,7 +344,7 @@ private:
 static int frameSampleLevel(float stepFactor)
 {
     const int levels = renderState.interpolation == 0 ? prefilteredLevels : 0;
-    if (renderState.stepmode != 1 || renderState.rendermode == 3)
+    if (renderState.stepmode != StepMode::fixed || renderState.rendermode == RenderMode::firstHit)
         return 0;
     if (forcedSampleLevel >= 0)
         return std::min(forcedSampleLevel, levels);
@@ -381,9 +381,9 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
             images.width, images.height);
 
     shaderProgram->bind();
-    shaderProgram->setUniformInt(uniform::renderpass, 0);
+    shaderProgram->setUniformInt(uniform::renderpass, modeValue(RenderPass::rays));
     // First hit's still frames search the segments where the surface may lie, at their own step.
-    const bool firstHitStillFrame = intoAverage && stillFrames.frames() > 0 && renderState.rendermode == 3;
+    const bool firstHitStillFrame = intoAverage && stillFrames.frames() > 0 && renderState.rendermode == RenderMode::firstHit;
     if (firstHitStillFrame)
         prepareCrossingBounds();
     const bool searchesCrossings = firstHitStillFrame && crossingBoundsKept;
@@ -405,7 +405,7 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
 
     if (postprocessingEnabled) {
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-        shaderProgram->setUniformInt(uniform::renderpass, 3);
+        shaderProgram->setUniformInt(uniform::renderpass, modeValue(RenderPass::edges));
         shaderProgram->setUniformInt(uniform::tex_postprocessing, textureUnit::postprocessingImage);
         shaderProgram->setUniformFloat(uniform::stillFrameWeight, weight);
         if (intoAverage)
@@ -475,7 +475,7 @@ void RayCaster::showStillFrames()
     glActiveTextureARB(glTextureUnit(textureUnit::accumulatedImage));
     glBindTexture(GL_TEXTURE_RECTANGLE_ARB, accumulationTexture);
     shaderProgram->bind();
-    shaderProgram->setUniformInt(uniform::renderpass, 5);
+    shaderProgram->setUniformInt(uniform::renderpass, modeValue(RenderPass::stillAverage));
     if (postprocessingEnabled)
         drawPostprocessingQuad();
     else

@@ -46,7 +46,10 @@ const int viewHeight = 480;
 // One picture: what the panel would have set.
 struct Shot {
     const char* name;
-    int modi, rendermode, lighting, stepmode;
+    Modi modi;
+    RenderMode rendermode;
+    int lighting;
+    StepMode stepmode;
     float iso;
     bool turnFace;     // the face towards the eye (else the initial camera)
     float clipYPlus;   // cuts the face side away
@@ -54,15 +57,15 @@ struct Shot {
 };
 
 const Shot shots[] = {
-    {"compositing", 1, 0, 0, 1, 0.0f, true, 0.0f, 1.0f},
-    {"compositing_lit", 1, 0, 1, 1, 0.0f, true, 0.0f, 1.0f},
-    {"xray", 1, 1, 0, 1, 0.0f, true, 0.0f, 1.0f},
-    {"mip", 1, 2, 0, 1, 0.0f, true, 0.0f, 1.0f},
-    {"firsthit", 1, 3, 0, 1, 0.5f, true, 0.0f, 1.0f},
-    {"firsthit_brain", 1, 3, 0, 1, 0.36f, true, 0.5f, 1.0f},
-    {"clipped", 1, 0, 1, 1, 0.0f, true, 0.5f, 1.0f},
-    {"closeup", 1, 0, 1, 1, 0.0f, true, 0.0f, 0.3f},
-    {"slice", 0, 0, 0, 1, 0.0f, false, 0.0f, 1.0f},
+    {"compositing", Modi::volume, RenderMode::compositing, 0, StepMode::fixed, 0.0f, true, 0.0f, 1.0f},
+    {"compositing_lit", Modi::volume, RenderMode::compositing, 1, StepMode::fixed, 0.0f, true, 0.0f, 1.0f},
+    {"xray", Modi::volume, RenderMode::xray, 0, StepMode::fixed, 0.0f, true, 0.0f, 1.0f},
+    {"mip", Modi::volume, RenderMode::mip, 0, StepMode::fixed, 0.0f, true, 0.0f, 1.0f},
+    {"firsthit", Modi::volume, RenderMode::firstHit, 0, StepMode::fixed, 0.5f, true, 0.0f, 1.0f},
+    {"firsthit_brain", Modi::volume, RenderMode::firstHit, 0, StepMode::fixed, 0.36f, true, 0.5f, 1.0f},
+    {"clipped", Modi::volume, RenderMode::compositing, 1, StepMode::fixed, 0.0f, true, 0.5f, 1.0f},
+    {"closeup", Modi::volume, RenderMode::compositing, 1, StepMode::fixed, 0.0f, true, 0.0f, 0.3f},
+    {"slice", Modi::slicing, RenderMode::compositing, 0, StepMode::fixed, 0.0f, false, 0.0f, 1.0f},
 };
 
 float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -113,7 +116,7 @@ bool loadVolume(const std::string& path)
     if (!loadDataSet(path, steps))
         return false;
     setGlobalGlState();
-    renderState.modi = 1;
+    renderState.modi = Modi::volume;
     sendFirstUniforms();
     return true;
 }
@@ -130,10 +133,10 @@ void apply(const Shot& shot, float step)
     s.clipYPlus = shot.clipYPlus;
     s.sliceDirection = 2;
     s.slicePosition = 0.5f;
-    sendUniformInt(uniform::modi, s.modi);
-    sendUniformInt(uniform::rendermode, s.rendermode);
+    sendUniformInt(uniform::modi, modeValue(s.modi));
+    sendUniformInt(uniform::rendermode, modeValue(s.rendermode));
     sendUniformInt(uniform::lighting, s.lighting);
-    sendUniformInt(uniform::stepmode, s.stepmode);
+    sendUniformInt(uniform::stepmode, modeValue(s.stepmode));
     sendUniformFloat(uniform::dz, s.stepSize);
     sendUniformFloat(uniform::isoValue, s.isoValue);
     const float* rotation = shot.turnFace ? faceToEye : identity;

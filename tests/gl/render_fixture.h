@@ -184,7 +184,7 @@ protected:
         savedRender = renderState;
         savedWindow = windowState;
         setViewport(0, 0, viewSize, viewSize);
-        renderState.modi = 1;
+        renderState.modi = Modi::volume;
         renderState.showAxis = 0;
         renderState.postprocessing = 0;
         renderState.showTransferFunction = 0;
@@ -236,7 +236,7 @@ protected:
     static void setUniformFloat(const char* name, float value) { sendUniformFloat(name, value); }
     static void setMethod(int rendermode)
     {
-        renderState.rendermode = rendermode;   // the host's choices follow it, as the panel's
+        renderState.rendermode = RenderMode(rendermode);   // the host's choices follow it, as the panel's
         setUniformInt(uniform::rendermode, rendermode);
     }
 
@@ -417,7 +417,7 @@ protected:
     {
         setMethod(scene.rendermode);
         setUniformInt(uniform::lighting, scene.lighting);
-        renderState.stepmode = scene.stepmode;   // the host's choices follow it, as the panel's
+        renderState.stepmode = StepMode(scene.stepmode);   // the host's choices follow it, as the panel's
         setUniformInt(uniform::stepmode, scene.stepmode);
         setUniformFloat(uniform::isoValue, scene.iso);
         rayCaster->postprocessingEnabled = scene.postprocessing != 0;
