@@ -206,7 +206,7 @@ Pointer pointer;
 CameraState currentState()
 {
     CameraState state;
-    std::copy(renderState.cameraRotation, renderState.cameraRotation + 16, state.rotation);
+    std::copy(renderState.cameraRotation.begin(), renderState.cameraRotation.end(), state.rotation);
     state.zoom = renderContext->camera ? renderContext->camera->zoom : renderState.zoom;
     state.translation[0] = renderState.cameraTranslation[0];
     state.translation[1] = renderState.cameraTranslation[1];
@@ -215,8 +215,7 @@ CameraState currentState()
 
 bool viewReady()
 {
-    return viewControlsEnabled && renderState.dataLoaded && renderState.cameraRotation &&
-        renderState.cameraTranslation;
+    return viewControlsEnabled && renderState.dataLoaded;
 }
 
 // The views whose densities the window maps: the slice, X-ray and MIP.
@@ -264,7 +263,7 @@ void setZoom(float zoom)
 
 void apply(const CameraState& state)
 {
-    std::copy(state.rotation, state.rotation + 16, renderState.cameraRotation);
+    std::copy(state.rotation, state.rotation + 16, renderState.cameraRotation.begin());
     controlCallback(control::cameraRotation);
     renderState.cameraTranslation[0] = state.translation[0];
     renderState.cameraTranslation[1] = state.translation[1];
@@ -295,7 +294,7 @@ void continueDrag(int x, int y)
     switch (drag.button) {
     case GLUT_LEFT_BUTTON:
         viewArcballRotation(
-            drag.press.rotation, drag.pressPoint, ballPoint(x, y), drag.look, renderState.cameraRotation);
+            drag.press.rotation, drag.pressPoint, ballPoint(x, y), drag.look, renderState.cameraRotation.data());
         controlCallback(control::cameraRotation);
         break;
     case GLUT_RIGHT_BUTTON:
@@ -304,7 +303,7 @@ void continueDrag(int x, int y)
     case GLUT_MIDDLE_BUTTON: {
         const RenderViewLayout layout = currentRenderViewLayout();
         const double perPixel = unitsPerPixel(drag.look, layout.aspect, layout.view.height);
-        pannedTranslation(drag.press.translation, dx, dy, perPixel, drag.look, renderState.cameraTranslation);
+        pannedTranslation(drag.press.translation, dx, dy, perPixel, drag.look, renderState.cameraTranslation.data());
         controlCallback(control::translation);
         break;
     }
@@ -328,8 +327,7 @@ const char standardViewKeys[] = "123456";
 
 void rememberLoadedCamera()
 {
-    if (renderState.cameraRotation && renderState.cameraTranslation)
-        loadedCamera = currentState();
+    loadedCamera = currentState();
     if (viewControlsEnabled)
         setWindow(DensityWindow());
 }

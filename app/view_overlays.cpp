@@ -143,7 +143,7 @@ void drawMarkerAxis(int axis, bool axesKnown)
 void drawOrientationMarker(const ViewportRect& view)
 {
     const Camera* camera = renderContext->camera;
-    if (camera == nullptr || renderState.cameraRotation == nullptr)
+    if (camera == nullptr)
         return;
     glViewport(view.x + view.width - markerSize - margin, view.y + margin, markerSize, markerSize);
     glMatrixMode(GL_PROJECTION);
@@ -153,9 +153,9 @@ void drawOrientationMarker(const ViewportRect& view)
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     float lookAt[16];
-    lookAtRotation(cameraLookAt(camera->zoom, renderState.cameraTranslation), lookAt);
+    lookAtRotation(cameraLookAt(camera->zoom, renderState.cameraTranslation.data()), lookAt);
     glLoadMatrixf(lookAt);
-    glMultMatrixf(renderState.cameraRotation);
+    glMultMatrixf(renderState.cameraRotation.data());
     for (int axis = 0; axis < 3; ++axis)
         drawMarkerAxis(axis, currentVolume.scan.axesKnown);
     endFrame();

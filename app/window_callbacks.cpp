@@ -187,7 +187,7 @@ void drawView(float aspect, const ViewPart& part)
         drawSlice(volumeGridOf(currentVolume),
             fullResolutionSlice(renderState.sliceDirection, renderState.slicePosition));
     else
-        drawScene();
+        drawScene(*renderContext, windowState.renderArea());
 }
 
 void reshapeCallback(int width, int height)

@@ -5,9 +5,14 @@
 
 #include "core/modes.h"
 
+#include <array>
 #include <string>
 
 constexpr int optionsFileNameCapacity = 1024;
+
+// A 4 x 4 matrix, column-major, as GL takes it.
+using Matrix4 = std::array<float, 16>;
+inline constexpr Matrix4 identityMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // The two clip fractions of one axis together cut at most this much, so a slab always remains.
 constexpr float maxClipSum = 0.999f;
 
@@ -20,12 +25,15 @@ struct RenderState {
     std::string sliceLabelX, sliceLabelY, sliceLabelZ;
     int applytransfer = 0;
     int showTransferFunction = 0;
+    // "Show TF + ColorChooser" as it last fired (or as the load found it): the edge pass's quad
+    // follows it, where switching to slicing unchecks the box alone.
+    bool edgeQuadBesideTransferWindow = false;
     int interpolation = 0;            // 0 trilinear, 1 nearest neighbour
-    float* lightRotation = nullptr;   // 16 floats, column-major; allocated by buildControlPanel
+    Matrix4 lightRotation = identityMatrix;
     float specularExponent = 1.0f;
-    float* cameraRotation = nullptr;   // 16 floats, column-major
+    Matrix4 cameraRotation = identityMatrix;
     float zoom = 1.0f;
-    float* cameraTranslation = nullptr;   // 2 floats
+    std::array<float, 2> cameraTranslation = {0.0f, 0.0f};
     StepMode stepmode = StepMode::fixed;
     float stepSize = 0.005f;              // "dz"
     RenderMode rendermode = RenderMode::compositing;

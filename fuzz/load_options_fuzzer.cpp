@@ -85,9 +85,6 @@ std::string sceneText(const std::string& path)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     ensureGlContext(64, 64);
-    renderState.cameraRotation = new float[16];
-    renderState.cameraTranslation = new float[2];
-    renderState.lightRotation = new float[16];
     createRenderObjects(volumeGridOf(currentVolume));
     return 0;
 }

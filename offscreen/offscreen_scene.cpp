@@ -3,6 +3,7 @@
 #include "app/load_sequence.h"
 #include "app/startup.h"
 #include "app/window_callbacks.h"
+#include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/still_frames.h"
 #include "core/window_state.h"
@@ -23,23 +24,8 @@
 
 namespace {
 
-const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-// The panel's live matrices, which buildControlPanel would allocate.
-float lightRotation[16];
-float cameraRotation[16];
-float cameraTranslation[2] = {0.0f, 0.0f};
 // The rotation the options files left, which the turntable turns from.
-float startRotation[16];
-
-void allocateLiveMatrices()
-{
-    std::copy(identity, identity + 16, lightRotation);
-    std::copy(identity, identity + 16, cameraRotation);
-    renderState.lightRotation = lightRotation;
-    renderState.cameraRotation = cameraRotation;
-    renderState.cameraTranslation = cameraTranslation;
-}
+Matrix4 startRotation = identityMatrix;
 
 bool loadVolume(const std::string& path, std::string& error)
 {
@@ -143,7 +129,7 @@ void makeExitImages(const Band& band, float aspect)
     if (renderState.modi == Modi::slicing)
         return;   // the slice view casts no rays
     setViewProjection(aspect, band.area.part);
-    renderSceneEntryExit();
+    renderSceneEntryExit(*renderContext, windowState.renderArea());
 }
 
 void sendTileOrigin(const Tile& tile, const Band& band)
@@ -201,14 +187,13 @@ bool loadShaders(std::string& error)
 
 bool prepareScene(const RenderRequest& request, std::string& error)
 {
-    allocateLiveMatrices();
     if (!loadVolume(request.volume, error))
         return false;
     setGlobalGlState();
     sendFirstUniforms();
     if (!loadOptionsFiles(request.optionsFiles, error) || !applySettings(request, error))
         return false;
-    std::copy(cameraRotation, cameraRotation + 16, startRotation);
+    startRotation = renderState.cameraRotation;
     return true;
 }
 
@@ -220,7 +205,7 @@ void turnCamera(double degrees)
 {
     // Turning the camera one way turns the scene the other.
     const double radians = -degrees * M_PI / 180.0;
-    turnAboutVertical(radians, startRotation, cameraRotation);
+    turnAboutVertical(radians, startRotation.data(), renderState.cameraRotation.data());
     controlCallback(control::cameraRotation);
 }
 

@@ -320,8 +320,7 @@ void applyLight(Light& light, const LoadedOptions& loaded)
     if (loaded.orientation) {
         light.setOrientation(loaded.orientation->data());
         // The "Direction" ball shows the loaded light and turns it from there.
-        if (renderState.lightRotation)
-            std::copy(loaded.orientation->begin(), loaded.orientation->end(), renderState.lightRotation);
+        std::copy(loaded.orientation->begin(), loaded.orientation->end(), renderState.lightRotation.begin());
     }
     light.uploadLightDirection();
 }

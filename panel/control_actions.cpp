@@ -207,9 +207,9 @@ void showInColorChooser(LightColor which)
 
 void lightDirectionChanged()
 {
-    if (!renderContext->light || !renderState.lightRotation)
+    if (!renderContext->light)
         return;
-    renderContext->light->setOrientation(renderState.lightRotation);
+    renderContext->light->setOrientation(renderState.lightRotation.data());
     renderContext->light->uploadLightDirection();
 }
 
@@ -232,7 +232,7 @@ void zoomChanged()
 
 void translationChanged()
 {
-    if (renderContext->camera && renderContext->camera->translation && renderState.cameraTranslation) {
+    if (renderContext->camera && renderContext->camera->translation) {
         renderContext->camera->translation[0] = renderState.cameraTranslation[0];
         renderContext->camera->translation[1] = renderState.cameraTranslation[1];
     }
@@ -423,8 +423,8 @@ void runAction(int id)
     case control::showTransferFunction:
         if (renderContext->rayCaster) {
             renderContext->rayCaster->entryExitDirty = true;
-            renderContext->rayCaster->transferFunctionShown = renderState.showTransferFunction == 1;
         }
+        renderState.edgeQuadBesideTransferWindow = renderState.showTransferFunction == 1;
         break;
     case control::fileBrowser:
         fileChosen();
@@ -470,9 +470,7 @@ void runAction(int id)
             shellActions.saveScreenshot();
         break;
     case control::showAxis:
-        if (renderContext->rayCaster)
-            renderContext->rayCaster->axisVisible = renderState.showAxis != 0;
-        break;
+        break;   // the next frame draws by showAxis
     case control::method:
         methodChanged();
         break;
@@ -501,9 +499,7 @@ void runAction(int id)
         sendUniformInt(uniform::applytransfer, renderState.applytransfer);
         break;
     case control::postprocessing:
-        if (renderContext->rayCaster)
-            renderContext->rayCaster->postprocessingEnabled = renderState.postprocessing == 1;
-        break;
+        break;   // the next frame draws by postprocessing
     default:
         break;   // unused ids and the "Filename: " field
     }

@@ -13,13 +13,6 @@ MainWindowCallbacks mainWindowCallbacks;
 
 namespace {
 
-float* newIdentityMatrix()
-{
-    float* m = new float[16];
-    setIdentity(m);
-    return m;
-}
-
 Spinner* addClampedSpinner(Control* parent, const char* label, int id, float* live, float low, float high)
 {
     Spinner* spinner = parent->add<Spinner>(label, id, live);
@@ -70,7 +63,7 @@ Panel* addLightColourPanel(Rollout* parent, const char* label, int takeId, int s
 void buildLightControls(PanelControls& c, RenderState& s)
 {
     c.lightSourceRollout = c.volumeRenderingOptionsPanel->add<Rollout>("Light Source", false);
-    c.lightDirection = c.lightSourceRollout->add<Rotation>("Direction", control::lightDirection, s.lightRotation);
+    c.lightDirection = c.lightSourceRollout->add<Rotation>("Direction", control::lightDirection, s.lightRotation.data());
     c.ambientPanel = addLightColourPanel(c.lightSourceRollout, "Ambient Light", control::takeAmbient, control::showAmbient);
     c.diffusePanel = addLightColourPanel(c.lightSourceRollout, "Diffuse Light", control::takeDiffuse, control::showDiffuse);
     c.specularPanel = addLightColourPanel(c.lightSourceRollout, "Specular Light", control::takeSpecular, control::showSpecular);
@@ -80,13 +73,13 @@ void buildLightControls(PanelControls& c, RenderState& s)
 void buildCameraControls(PanelControls& c, RenderState& s)
 {
     c.cameraRollout = c.volumeRenderingOptionsPanel->add<Rollout>("Camera", true);
-    c.cameraRotation = c.cameraRollout->add<Rotation>("Rotation", control::cameraRotation, s.cameraRotation);
+    c.cameraRotation = c.cameraRollout->add<Rotation>("Rotation", control::cameraRotation, s.cameraRotation.data());
     c.cameraRollout->add<Column>();
     c.zoom = c.cameraRollout->add<Translation>("Zoom", control::zoom, Translation::Z, &s.zoom);
     c.zoom->setSpeed(0.005f);
     c.cameraRollout->add<Column>();
     c.translation =
-        c.cameraRollout->add<Translation>("Translation", control::translation, Translation::XY, s.cameraTranslation);
+        c.cameraRollout->add<Translation>("Translation", control::translation, Translation::XY, s.cameraTranslation.data());
     c.translation->setSpeed(0.005f);
     c.cameraRollout->close();
 }
@@ -162,10 +155,6 @@ void buildFileControls(PanelControls& c)
 void buildControlPanel()
 {
     RenderState& s = renderState;
-    s.lightRotation = newIdentityMatrix();
-    s.cameraRotation = newIdentityMatrix();
-    s.cameraTranslation = new float[2]{0.0f, 0.0f};
-
     panelWindow.registerMainWindowCallbacks(mainWindowCallbacks.keyboard, mainWindowCallbacks.special,
         mainWindowCallbacks.mouse, mainWindowCallbacks.reshape);
     panelWindow.create(windowState.mainWindow, controlCallback);

@@ -1,6 +1,7 @@
 #include "render/camera.h"
 
 #include "core/render_context.h"
+#include "core/render_state.h"
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
 #include "render/light.h"
@@ -110,10 +111,10 @@ void undoCameraTurn(const Camera* camera)
 
 }   // namespace
 
-void drawLightDirection(const RayCaster& rayCaster)
+void drawLightDirection(const RayCaster& rayCaster, const Camera* camera)
 {
     glPushMatrix();
-    undoCameraTurn(renderContext->camera);
+    undoCameraTurn(camera);
     if (rayCaster.light != nullptr)
         glMultMatrixf(rayCaster.light->getOrientation());
     glColor4f(1, 1, 0, 1);
@@ -125,36 +126,36 @@ void drawLightDirection(const RayCaster& rayCaster)
 namespace {
 
 // The scene's frame: the camera's view of the turned scene, as one frame draws in it.
-template <class Draw> void inSceneFrame(Draw draw)
+template <class Draw> void inSceneFrame(const RenderContext& scene, Draw draw)
 {
-    if (renderContext->camera == nullptr || renderContext->rayCaster == nullptr)
+    if (scene.camera == nullptr || scene.rayCaster == nullptr)
         return;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    renderContext->camera->applyView();
-    draw(*renderContext->rayCaster);
+    scene.camera->applyView();
+    draw(*scene.rayCaster);
     glPopMatrix();
 }
 
 }   // namespace
 
-void drawScene()
+void drawScene(const RenderContext& scene, const RenderArea& area)
 {
-    inSceneFrame([](RayCaster& rayCaster) {
-        if (rayCaster.axisVisible) {
+    inSceneFrame(scene, [&](RayCaster& rayCaster) {
+        if (rayCaster.settings.showAxis != 0) {
             drawAxes();
-            drawLightDirection(rayCaster);
+            drawLightDirection(rayCaster, scene.camera);
         }
-        sendViewTurn(renderContext->camera, *rayCaster.shaderProgram);
-        rayCaster.render();
+        sendViewTurn(scene.camera, *rayCaster.shaderProgram);
+        rayCaster.render(area);
     });
 }
 
-void renderSceneEntryExit()
+void renderSceneEntryExit(const RenderContext& scene, const RenderArea& area)
 {
-    inSceneFrame([](RayCaster& rayCaster) {
-        rayCaster.renderEntryExit();
+    inSceneFrame(scene, [&](RayCaster& rayCaster) {
+        rayCaster.renderEntryExit(area);
         rayCaster.entryExitDirty = false;
     });
 }

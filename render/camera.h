@@ -4,6 +4,8 @@
 #pragma once
 
 class RayCaster;
+struct RenderArea;
+struct RenderContext;
 
 #include <algorithm>
 #include <cmath>
@@ -46,8 +48,9 @@ struct CameraLookAt {
 CameraLookAt cameraLookAt(float zoom, const float* translation);
 
 void drawAxes();
-void drawLightDirection(const RayCaster& rayCaster);
-void drawScene();
+void drawLightDirection(const RayCaster& rayCaster, const Camera* camera);
+// One frame of the scene's objects for the view that covers the area.
+void drawScene(const RenderContext& scene, const RenderArea& area);
 // Only the ray caster's entry and exit images, in the frame drawScene sets, under the current
 // projection and viewport: a picture drawn in pieces makes them once for the whole view.
-void renderSceneEntryExit();
+void renderSceneEntryExit(const RenderContext& scene, const RenderArea& area);

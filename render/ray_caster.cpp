@@ -3,7 +3,6 @@
 #include "core/interactive_frames.h"
 #include "core/render_state.h"
 #include "core/still_frames.h"
-#include "core/window_state.h"
 #include "gl/shader_program.h"
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
@@ -18,14 +17,6 @@
 #include <cmath>
 
 namespace {
-
-// Every target covers every window pixel of the render area, so that gl_FragCoord addresses
-// it directly whatever viewport the display callback chose inside that area.
-void targetSize(int& width, int& height)
-{
-    width = windowState.viewportX + windowState.viewportWidth;
-    height = windowState.viewportY + windowState.viewportHeight;
-}
 
 void defineTargetImage(GLuint texture, int width, int height, GLint internalFormat)
 {
@@ -63,15 +54,6 @@ void beginImagePass(GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSiz
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
-}
-
-// A target that covers the whole render area.
-void beginTargetPass(
-    GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSize& size, GLint internalFormat = GL_RGBA8)
-{
-    int width = 0, height = 0;
-    targetSize(width, height);
-    beginImagePass(unit, texture, framebuffer, size, width, height, internalFormat);
 }
 
 // draw() with identity model-view and projection matrices, the caller's put back after it.
@@ -175,20 +157,25 @@ void deleteTarget(GLuint& texture, GLuint& framebuffer)
 
 }   // namespace
 
-RayCaster::RayCaster(Light* light, ShaderProgram* shaderProgram)
+RayCaster::RayCaster(Light* light, ShaderProgram* shaderProgram, const RenderState& settings)
     : light(light)
     , shaderProgram(shaderProgram)
-    , axisVisible(renderState.showAxis != 0)
-    , clipXMinus(&renderState.clipXMinus)
-    , clipYMinus(&renderState.clipYMinus)
-    , clipZMinus(&renderState.clipZMinus)
-    , clipXPlus(&renderState.clipXPlus)
-    , clipYPlus(&renderState.clipYPlus)
-    , clipZPlus(&renderState.clipZPlus)
-    , postprocessingEnabled(renderState.postprocessing == 1)
-    , transferFunctionShown(renderState.showTransferFunction == 1)
+    , settings(settings)
 {
     stillFrames.restart();
+}
+
+bool RayCaster::postprocessingEnabled() const { return settings.postprocessing == 1; }
+
+// Every target covers every window pixel of the render area, so that gl_FragCoord addresses
+// it directly whatever viewport the display callback chose inside that area.
+TargetSize RayCaster::areaTargetSize() const { return TargetSize{area.x + area.width, area.y + area.height}; }
+
+void RayCaster::beginAreaPass(
+    GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSize& size, GLint internalFormat)
+{
+    const TargetSize whole = areaTargetSize();
+    beginImagePass(unit, texture, framebuffer, size, whole.width, whole.height, internalFormat);
 }
 
 // Each load makes a new caster; its window-sized images would otherwise pile up.
@@ -204,8 +191,8 @@ RayCaster::~RayCaster()
 
 VolumeBox RayCaster::volumeBox() const
 {
-    const float minus[3] = {*clipXMinus, *clipYMinus, *clipZMinus};
-    const float plus[3] = {*clipXPlus, *clipYPlus, *clipZPlus};
+    const float minus[3] = {settings.clipXMinus, settings.clipYMinus, settings.clipZMinus};
+    const float plus[3] = {settings.clipXPlus, settings.clipYPlus, settings.clipZPlus};
     return computeVolumeBox(grid.counts, grid.spacing, minus, plus);
 }
 
@@ -226,11 +213,10 @@ void RayCaster::drawVolumeBox() const
     glPopMatrix();
 }
 
-void RayCaster::renderEntryExit()
+void RayCaster::renderEntryExit(const RenderArea& viewArea)
 {
-    int width = 0, height = 0;
-    targetSize(width, height);
-    renderEntryExit(TargetSize{width, height});
+    area = viewArea;
+    renderEntryExit(areaTargetSize());
 }
 
 void RayCaster::renderEntryExit(const TargetSize& images)
@@ -262,8 +248,8 @@ bool RayCaster::entryExitImagesFit(const TargetSize& images) const
 
 void RayCaster::drawPostprocessingQuad() const
 {
-    const PostprocessingQuad quad = computePostprocessingQuad(transferFunctionShown, windowState.viewportX,
-        windowState.viewportY, windowState.viewportWidth, windowState.viewportHeight);
+    const PostprocessingQuad quad =
+        computePostprocessingQuad(settings.edgeQuadBesideTransferWindow, area.x, area.y, area.width, area.height);
     withIdentityMatrices([&] {
         glTranslatef(0.0f, quad.shiftY, 0.0f);
         glBegin(GL_QUADS);
@@ -341,14 +327,14 @@ private:
 // step follows the voxels themselves); only trilinear filtering reads the half level, and first
 // hit finds its surface on the voxels (the half level would move it: four times the error of a
 // first frame on the voxels, against a frame a quarter cheaper).
-static int frameSampleLevel(float stepFactor)
+static int frameSampleLevel(const RenderState& settings, float stepFactor)
 {
-    const int levels = renderState.interpolation == 0 ? prefilteredLevels : 0;
-    if (renderState.stepmode != StepMode::fixed || renderState.rendermode == RenderMode::firstHit)
+    const int levels = settings.interpolation == 0 ? prefilteredLevels : 0;
+    if (settings.stepmode != StepMode::fixed || settings.rendermode == RenderMode::firstHit)
         return 0;
     if (forcedSampleLevel >= 0)
         return std::min(forcedSampleLevel, levels);
-    return sampleLevelFor(renderState.stepSize * stepFactor, rayCastVolume(), levels);
+    return sampleLevelFor(settings.stepSize * stepFactor, rayCastVolume(), levels);
 }
 
 void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weight)
@@ -358,9 +344,7 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
     const int reduction = interactiveFrames.pixelReduction();
     GLint view[4] = {0, 0, 1, 1};
     glGetIntegerv(GL_VIEWPORT, view);
-    int width = 0, height = 0;
-    targetSize(width, height);
-    const TargetSize images = reduction > 1 ? dragPictureSize(view, reduction) : TargetSize{width, height};
+    const TargetSize images = reduction > 1 ? dragPictureSize(view, reduction) : areaTargetSize();
     if (reduction > 1)
         glViewport(0, 0, images.width, images.height);
     // A size change without a reshape notice would leave the images misaligned with the
@@ -369,8 +353,8 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
         renderEntryExit(images);
         entryExitDirty = false;
     }
-    if (postprocessingEnabled)
-        beginTargetPass(glTextureUnit(textureUnit::postprocessingImage), postprocessingTexture,
+    if (postprocessingEnabled())
+        beginAreaPass(glTextureUnit(textureUnit::postprocessingImage), postprocessingTexture,
             postprocessingFramebuffer, postprocessingSize);
     else
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
@@ -383,18 +367,18 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
     shaderProgram->bind();
     shaderProgram->setUniformInt(uniform::renderpass, modeValue(RenderPass::rays));
     // First hit's still frames search the segments where the surface may lie, at their own step.
-    const bool firstHitStillFrame = intoAverage && stillFrames.frames() > 0 && renderState.rendermode == RenderMode::firstHit;
+    const bool firstHitStillFrame = intoAverage && stillFrames.frames() > 0 && settings.rendermode == RenderMode::firstHit;
     if (firstHitStillFrame)
         prepareCrossingBounds();
     const bool searchesCrossings = firstHitStillFrame && crossingBoundsKept;
     const float stillStep = intoAverage && !searchesCrossings ? stillFrames.nextStepFactor() : 1.0f;
     const float stepFactor = interactiveFrames.stepFactor() * stillStep;
     shaderProgram->setUniformFloat(uniform::stepFactor, stepFactor);
-    const int level = frameSampleLevel(stepFactor);
+    const int level = frameSampleLevel(settings, stepFactor);
     shaderProgram->setUniformFloat(uniform::stillFrameOffset, stillFrames.nextOffset());
     shaderProgram->setUniformInt(uniform::refineCrossings, searchesCrossings ? 1 : 0);
-    shaderProgram->setUniformFloat(uniform::stillFrameWeight, postprocessingEnabled ? 1.0f : weight);
-    if (intoAverage && !postprocessingEnabled)
+    shaderProgram->setUniformFloat(uniform::stillFrameWeight, postprocessingEnabled() ? 1.0f : weight);
+    if (intoAverage && !postprocessingEnabled())
         blendIntoAverage(weight);
     {
         const PassAtLevel atLevel(*shaderProgram, level);
@@ -403,7 +387,7 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
     if (reduction > 1)
         scaleUpDragPicture(view, destination);
 
-    if (postprocessingEnabled) {
+    if (postprocessingEnabled()) {
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
         shaderProgram->setUniformInt(uniform::renderpass, modeValue(RenderPass::edges));
         shaderProgram->setUniformInt(uniform::tex_postprocessing, textureUnit::postprocessingImage);
@@ -423,7 +407,7 @@ void RayCaster::restartOnNewView()
     ViewFrame view;
     currentModelViewProjection(view.modelViewProjection.data());
     glGetIntegerv(GL_VIEWPORT, view.viewport.data());
-    view.postprocessing = postprocessingEnabled;
+    view.postprocessing = postprocessingEnabled();
     if (!(view == lastView))
         stillFrames.restart();
     lastView = view;
@@ -434,7 +418,7 @@ void RayCaster::restartOnNewView()
 // reading it back is a copy, where the float image would be converted pixel by pixel.
 float RayCaster::largestChangeOfAverage()
 {
-    beginTargetPass(glTextureUnit(textureUnit::accumulatedImage), shownAverageTexture, shownAverageFramebuffer,
+    beginAreaPass(glTextureUnit(textureUnit::accumulatedImage), shownAverageTexture, shownAverageFramebuffer,
         shownAverageSize);
     showStillFrames();
     GLint viewport[4];
@@ -461,7 +445,7 @@ bool RayCaster::addStillFrame()
     }
     // A new average starts from an empty image: pixels that no ray reaches stay clear.
     if (stillFrames.frames() == 1)
-        beginTargetPass(glTextureUnit(textureUnit::accumulatedImage), accumulationTexture,
+        beginAreaPass(glTextureUnit(textureUnit::accumulatedImage), accumulationTexture,
             accumulationFramebuffer, accumulationSize, GL_RGBA32F_ARB);
     drawRayCasting(accumulationFramebuffer, true, stillFrames.nextWeight());
     stillFrames.frameAdded(largestChangeOfAverage());
@@ -476,15 +460,16 @@ void RayCaster::showStillFrames()
     glBindTexture(GL_TEXTURE_RECTANGLE_ARB, accumulationTexture);
     shaderProgram->bind();
     shaderProgram->setUniformInt(uniform::renderpass, modeValue(RenderPass::stillAverage));
-    if (postprocessingEnabled)
+    if (postprocessingEnabled())
         drawPostprocessingQuad();
     else
         drawVolumeBox();
     shaderProgram->unbind();
 }
 
-void RayCaster::render()
+void RayCaster::render(const RenderArea& viewArea)
 {
+    area = viewArea;
     if (entryExitDirty)
         stillFrames.restart();
     // A drag's frames stay as cheap as they are, straight to the window; the average starts

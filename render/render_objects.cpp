@@ -51,11 +51,12 @@ void createRenderObjects(const VolumeGrid& grid)
     context.light = new Light(white, white, white, renderState.specularExponent);
 
     discard(context.rayCaster);
-    context.rayCaster = new RayCaster(context.light, shaderProgram);
+    context.rayCaster = new RayCaster(context.light, shaderProgram, renderState);
+    renderState.edgeQuadBesideTransferWindow = renderState.showTransferFunction == 1;
     context.rayCaster->grid = grid;
 
     discard(context.camera);
-    context.camera = new Camera(renderState.cameraRotation, renderState.zoom, renderState.cameraTranslation);
+    context.camera = new Camera(renderState.cameraRotation.data(), renderState.zoom, renderState.cameraTranslation.data());
 
     context.light->uploadLightDirection();
 }

@@ -69,9 +69,6 @@ const Shot shots[] = {
 };
 
 float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-float lightRotation[16];
-float cameraRotation[16];
-float cameraTranslation[2] = {0, 0};
 
 // Turns the head's face (-y) towards the eye on the diagonal, the top (+z) upwards, with the
 // light from the front, upper left of the face (in the volume's frame, like the light).
@@ -102,11 +99,6 @@ bool openWindow(int& argc, char** argv)
 
 bool loadVolume(const std::string& path)
 {
-    std::copy(identity, identity + 16, lightRotation);
-    std::copy(identity, identity + 16, cameraRotation);
-    renderState.lightRotation = lightRotation;
-    renderState.cameraRotation = cameraRotation;
-    renderState.cameraTranslation = cameraTranslation;
     LoadSteps steps;
     steps.createRenderObjects = createRenderObjects;
     steps.markLoaded = [](const std::string& name) {
@@ -140,7 +132,7 @@ void apply(const Shot& shot, float step)
     sendUniformFloat(uniform::dz, s.stepSize);
     sendUniformFloat(uniform::isoValue, s.isoValue);
     const float* rotation = shot.turnFace ? faceToEye : identity;
-    std::copy(rotation, rotation + 16, cameraRotation);
+    std::copy(rotation, rotation + 16, renderState.cameraRotation.begin());
     const float* light = shot.turnFace ? faceLight : initialLight;
     sendUniformFloat(uniform::lightDirWorldX, light[0]);
     sendUniformFloat(uniform::lightDirWorldY, light[1]);

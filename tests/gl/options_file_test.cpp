@@ -80,12 +80,6 @@ protected:
 
     static void resetScene()
     {
-        if (renderState.cameraRotation == nullptr)
-            renderState.cameraRotation = new float[16];
-        if (renderState.cameraTranslation == nullptr)
-            renderState.cameraTranslation = new float[2];
-        if (renderState.lightRotation == nullptr)
-            renderState.lightRotation = new float[16];
         for (int i = 0; i < 16; ++i)
             renderState.lightRotation[i] = (i % 5 == 0) ? 1.0f : 0.0f;
         for (int i = 0; i < 16; ++i)
@@ -221,7 +215,7 @@ TEST_F(OptionsFile, SavedSceneLoadsBackToSixDigits)
     EXPECT_NEAR(camera().zoom, 1.2345678f, near6(1.2345678f));
     EXPECT_NEAR(camera().translation[1], -123456.7f, near6(123456.7f));
     EXPECT_NEAR(camera().rotation[1], -4.37114e-08f, near6(4.37114e-08f));
-    EXPECT_EQ(renderState.cameraRotation, camera().rotation) << "written in place";
+    EXPECT_EQ(renderState.cameraRotation.data(), camera().rotation) << "written in place";
     const std::vector<ControlPoint> loaded = points();
     ASSERT_EQ(loaded.size(), savedPoints.size());
     for (size_t i = 0; i < loaded.size(); ++i) {
@@ -466,7 +460,7 @@ SceneSnapshot snapshot()
     v.push_back(renderState.specularExponent);
     v.insert(v.end(), light.getOrientation(), light.getOrientation() + 16);
     v.insert(v.end(), light.getLightDirWorld(), light.getLightDirWorld() + 3);
-    v.insert(v.end(), renderState.lightRotation, renderState.lightRotation + 16);
+    v.insert(v.end(), renderState.lightRotation.begin(), renderState.lightRotation.end());
     v.insert(v.end(), camera.rotation, camera.rotation + 16);
     v.insert(v.end(), camera.translation, camera.translation + 2);
     v.push_back(camera.zoom);

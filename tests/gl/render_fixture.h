@@ -193,7 +193,7 @@ protected:
         translation[0] = translation[1] = 0.0f;
         light =
             new Light(Color(1, 1, 1, 1), Color(1, 1, 1, 1), Color(1, 1, 1, 1), renderState.specularExponent);
-        rayCaster = new RayCaster(light, shaderProgram);
+        rayCaster = new RayCaster(light, shaderProgram, renderState);
         camera = new Camera(rotation, 1.0f, translation);
         renderContext->light = light;
         renderContext->rayCaster = rayCaster;
@@ -420,7 +420,7 @@ protected:
         renderState.stepmode = StepMode(scene.stepmode);   // the host's choices follow it, as the panel's
         setUniformInt(uniform::stepmode, scene.stepmode);
         setUniformFloat(uniform::isoValue, scene.iso);
-        rayCaster->postprocessingEnabled = scene.postprocessing != 0;
+        renderState.postprocessing = scene.postprocessing;
         return renderFrame();
     }
 
@@ -444,7 +444,7 @@ protected:
         setPerspective();
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        drawScene();
+        drawScene(*renderContext, windowState.renderArea());
         return readView();
     }
 
