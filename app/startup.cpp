@@ -2,11 +2,12 @@
 
 #include "app/command_line.h"
 #include "app/load_feedback.h"
-#include "app/load_sequence.h"
+#include "app/program_load.h"
 #include "app/screenshot.h"
 #include "app/view_controls.h"
 #include "app/window_callbacks.h"
 #include "core/console.h"
+#include "core/render_context.h"
 #include "core/interactive_frames.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
@@ -14,6 +15,7 @@
 #include "gl/uniform_names.h"
 #include "panel/control_actions.h"
 #include "panel/control_panel.h"
+#include "scene/scene.h"
 #include "volume/texture_budget.h"
 
 #include <GL/glew.h>
@@ -111,7 +113,7 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
         std::fflush(stdout);
         return;
     }
-    loadDataSet(getOption(key));
+    loadProgramVolume(getOption(key));
     printLine("");
 }
 
@@ -123,33 +125,6 @@ static void followPointerForViewControls()
     glutSetWindow(windowState.mainWindow);
     glutPassiveMotionFunc(passiveMotionCallback);
     glutEntryFunc(entryCallback);
-}
-
-void setGlobalGlState()
-{
-    glEnable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LEQUAL);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glShadeModel(GL_SMOOTH);
-}
-
-void sendFirstUniforms()
-{
-    const RenderState& s = renderState;
-    shaderProgram->bind();
-    shaderProgram->setUniformFloat(uniform::dz, s.stepSize);
-    shaderProgram->setUniformInt(uniform::rendermode, modeValue(s.rendermode));
-    shaderProgram->setUniformFloat(uniform::isoValue, s.isoValue);
-    shaderProgram->setUniformInt(uniform::stepmode, modeValue(s.stepmode));
-    shaderProgram->setUniformInt(uniform::lighting, s.lighting);
-    shaderProgram->setUniformInt(uniform::modi, modeValue(s.modi));
-    shaderProgram->setUniformInt(uniform::applytransfer, s.applytransfer);
-    shaderProgram->unbind();
 }
 
 int runApplication(int argc, char** argv)
@@ -167,7 +142,8 @@ int runApplication(int argc, char** argv)
 
     installLoadFeedback();
     shellActions.saveScreenshot = saveScreenshot;
-    shellActions.loadVolume = [](const std::string& path) { return loadDataSet(path); };
+    shellActions.loadVolume = [](const std::string& path) { return loadProgramVolume(path); };
+    renderContext->axisCone = drawAxisCone;
     mainWindowCallbacks = {keyboardCallback, specialKeyCallback, mouseCallback, reshapeCallback};
     buildControlPanel();
     loadCommandLineDataSet(argc, argv, dataFileKey);
@@ -185,8 +161,7 @@ int runApplication(int argc, char** argv)
     if (viewControlsEnabled)
         printLineAndBlank(viewControlsMouseLines);
 
-    setGlobalGlState();
-    sendFirstUniforms();
+    defaultScene().prepareDrawing();
     glutMainLoop();
 
     printLineAndBlank("- Main loop terminated.");

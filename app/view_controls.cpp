@@ -1,6 +1,6 @@
 #include "app/view_controls.h"
 
-#include "app/layout.h"
+#include "scene/view_layout.h"
 #include "app/slice_pointer.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
@@ -8,7 +8,7 @@
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
 #include "panel/control_actions.h"
-#include "panel/control_ids.h"
+#include "scene/scene.h"
 #include "render/render_objects.h"
 #include "volume/volume.h"
 
@@ -207,7 +207,7 @@ CameraState currentState()
 {
     CameraState state;
     std::copy(renderState.cameraRotation.begin(), renderState.cameraRotation.end(), state.rotation);
-    state.zoom = renderContext->camera ? renderContext->camera->zoom : renderState.zoom;
+    state.zoom = defaultScene().cameraZoom();
     state.translation[0] = renderState.cameraTranslation[0];
     state.translation[1] = renderState.cameraTranslation[1];
     return state;
@@ -257,17 +257,28 @@ ArcballVector ballPoint(int x, int y)
 
 void setZoom(float zoom)
 {
-    renderState.zoom = zoom;
-    controlCallback(control::zoom);
+    defaultScene().setZoom(zoom);
+    redisplayAfterChange();
+}
+
+void setRotation(const float* rotation)
+{
+    Matrix4 turned;
+    std::copy(rotation, rotation + 16, turned.begin());
+    defaultScene().setCameraRotation(turned);
+    redisplayAfterChange();
+}
+
+void setTranslation(const float* translation)
+{
+    defaultScene().setTranslation(translation[0], translation[1]);
+    redisplayAfterChange();
 }
 
 void apply(const CameraState& state)
 {
-    std::copy(state.rotation, state.rotation + 16, renderState.cameraRotation.begin());
-    controlCallback(control::cameraRotation);
-    renderState.cameraTranslation[0] = state.translation[0];
-    renderState.cameraTranslation[1] = state.translation[1];
-    controlCallback(control::translation);
+    setRotation(state.rotation);
+    setTranslation(state.translation);
     setZoom(state.zoom);
 }
 
@@ -292,19 +303,21 @@ void continueDrag(int x, int y)
         return;
     }
     switch (drag.button) {
-    case GLUT_LEFT_BUTTON:
-        viewArcballRotation(
-            drag.press.rotation, drag.pressPoint, ballPoint(x, y), drag.look, renderState.cameraRotation.data());
-        controlCallback(control::cameraRotation);
+    case GLUT_LEFT_BUTTON: {
+        float rotation[16];
+        viewArcballRotation(drag.press.rotation, drag.pressPoint, ballPoint(x, y), drag.look, rotation);
+        setRotation(rotation);
         break;
+    }
     case GLUT_RIGHT_BUTTON:
         setZoom(draggedZoom(drag.press.zoom, dy));
         break;
     case GLUT_MIDDLE_BUTTON: {
         const RenderViewLayout layout = currentRenderViewLayout();
         const double perPixel = unitsPerPixel(drag.look, layout.aspect, layout.view.height);
-        pannedTranslation(drag.press.translation, dx, dy, perPixel, drag.look, renderState.cameraTranslation.data());
-        controlCallback(control::translation);
+        float translation[2];
+        pannedTranslation(drag.press.translation, dx, dy, perPixel, drag.look, translation);
+        setTranslation(translation);
         break;
     }
     default:

@@ -1,6 +1,6 @@
 #include "app/view_overlays.h"
 
-#include "app/layout.h"
+#include "scene/view_layout.h"
 #include "app/slice_pointer.h"
 #include "app/view_controls.h"
 #include "core/render_context.h"

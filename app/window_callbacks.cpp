@@ -1,6 +1,6 @@
 #include "app/window_callbacks.h"
 
-#include "app/layout.h"
+#include "scene/view_layout.h"
 #include "app/screenshot.h"
 #include "app/stopwatch.h"
 #include "app/view_controls.h"
@@ -11,6 +11,7 @@
 #include "core/still_frames.h"
 #include "core/window_state.h"
 #include "panel/widgets.h"
+#include "scene/scene.h"
 #include "render/camera.h"
 #include "render/ray_caster.h"
 #include "render/render_objects.h"
@@ -71,23 +72,6 @@ void drawTwoDimensionalFallback()
 
 }   // namespace
 
-void setViewProjection(float aspect, const ViewPart& part)
-{
-    const bool slicing = renderState.modi == Modi::slicing;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    if (slicing) {
-        const ProjectionExtent e = projectionExtent(aspect);
-        const ProjectionBounds b = partOfView(e.left, e.right, e.bottom, e.top, part);
-        glOrtho(b.left, b.right, b.bottom, b.top, 0, 15);
-    } else {
-        const Frustum f = perspectiveFrustum(aspect);
-        const ProjectionBounds b = partOfView(f.left, f.right, f.bottom, f.top, part);
-        glFrustum(b.left, b.right, b.bottom, b.top, f.nearPlane, f.farPlane);
-    }
-    glMatrixMode(GL_MODELVIEW);
-}
-
 namespace {
 
 void drawRenderView()
@@ -99,7 +83,7 @@ void drawRenderView()
     glViewport(layout.view.x, layout.view.y, layout.view.width, layout.view.height);
     if (layout.statusShown)
         drawStatusText(layout.statusTop, layout.statusLine);
-    drawView(layout.aspect, ViewPart());
+    defaultScene().drawView(w.renderArea(), layout.aspect, ViewPart());
     if (withTransferFunction)
         drawTransferFunctionWindow();
 }
@@ -143,6 +127,8 @@ bool transferFunctionPoint(int x, int y, TransferFunctionPoint& p)
 
 }   // namespace
 
+void drawAxisCone() { glutSolidCone(0.02, 0.05, 20, 20); }
+
 void displayCallback()
 {
     if (!frameStopwatch)
@@ -178,16 +164,6 @@ void drawFrame()
     }
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-}
-
-void drawView(float aspect, const ViewPart& part)
-{
-    setViewProjection(aspect, part);
-    if (renderState.modi == Modi::slicing)
-        drawSlice(volumeGridOf(currentVolume),
-            fullResolutionSlice(renderState.sliceDirection, renderState.slicePosition));
-    else
-        drawScene(*renderContext, windowState.renderArea());
 }
 
 void reshapeCallback(int width, int height)

@@ -32,7 +32,7 @@
 // reads those of another run and prints the largest channel difference per method. The same
 // workload on a baseline commit, in the same run: bench/compare_render_frames.sh. Run it from
 // the source or the build tree (it loads shaders/ from the working directory).
-#include "app/load_sequence.h"
+#include "scene/load_sequence.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
@@ -527,7 +527,6 @@ int main(int argc, char** argv)
     ilInit();
     ilEnable(IL_ORIGIN_SET);
     ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
-    renderContext = new RenderContext();
     shaderProgram = new ShaderProgram();
     withoutStdout([] { loadShaderProgram(); });
     windowState.viewportX = windowState.viewportY = 0;

@@ -15,7 +15,7 @@
 //
 //   ../scripts/with-display.sh bench/volume_load_bench [--no-program] [--runs N]
 //       [--baseline-program EXECUTABLE SOURCE_DIR] [SIZE...]
-#include "app/load_sequence.h"
+#include "scene/load_sequence.h"
 #include "gl/shader_program.h"
 #include "tests/support/app_driver.h"
 #include "tools/volume_shapes.h"

@@ -1,20 +1,11 @@
 #include "offscreen/offscreen_scene.h"
 
-#include "app/load_sequence.h"
-#include "app/startup.h"
-#include "app/window_callbacks.h"
-#include "core/render_context.h"
-#include "core/render_state.h"
 #include "core/still_frames.h"
 #include "core/window_state.h"
 #include "gl/shader_files.h"
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
-#include "panel/control_actions.h"
-#include "panel/control_ids.h"
-#include "panel/panel_rules.h"
-#include "panel/widgets.h"
-#include "render/camera.h"
+#include "scene/scene.h"
 
 #include <GL/glew.h>
 
@@ -27,12 +18,14 @@ namespace {
 // The rotation the options files left, which the turntable turns from.
 Matrix4 startRotation = identityMatrix;
 
+Scene& scene() { return defaultScene(); }
+
 bool loadVolume(const std::string& path, std::string& error)
 {
-    LoadSteps steps = programLoadSteps();
+    LoadSteps steps = scene().loadSteps();
     std::string reason;
     steps.reportFailure = [&reason](const std::string& why) { reason = why; };
-    if (loadDataSet(path, steps))
+    if (scene().loadVolume(path, steps))
         return true;
     error = "cannot load '" + path + "': " + reason;
     return false;
@@ -41,52 +34,42 @@ bool loadVolume(const std::string& path, std::string& error)
 bool loadOptionsFiles(const std::vector<std::string>& files, std::string& error)
 {
     for (const std::string& file : files)
-        if (!loadChosenOptions(file)) {
+        if (!scene().applyOptions(file)) {
             error = "the options file '" + file + "' was refused";
             return false;
         }
     return true;
 }
 
-// The value set as the control would, then its action.
-template <class T> void setControl(T& live, T value, control::Id id)
-{
-    live = value;
-    controlCallback(id);
-}
-
 bool chooseSlice(const SliceChoice& slice, std::string& error)
 {
-    RenderState& s = renderState;
-    const int count = sliceCountFor(slice.direction, s.sliceCountX, s.sliceCountY, s.sliceCountZ);
+    scene().chooseSliceDirection(slice.direction);
+    const int count = scene().sliceCount();
     if (slice.number > count) {
         error = "slice " + std::to_string(slice.number) + " is beyond the volume's " + std::to_string(count) +
             " in that direction";
         return false;
     }
-    setControl(s.sliceDirection, slice.direction, control::sliceDirection);
-    setControl(s.sliceNumber, slice.number, control::sliceNumber);
+    scene().chooseSlice(slice.number);
     return true;
 }
 
 void chooseStep(const RenderRequest& request)
 {
-    RenderState& s = renderState;
     if (request.stepSize)
-        setControl(s.stepSize, *request.stepSize, control::stepSize);
-    setControl(s.stepmode, request.adaptiveStep ? StepMode::adaptive : StepMode::fixed, control::stepMode);
+        scene().setStepSize(*request.stepSize);
+    scene().setStepMode(request.adaptiveStep ? StepMode::adaptive : StepMode::fixed);
 }
 
 bool applySettings(const RenderRequest& request, std::string& error)
 {
-    RenderState& s = renderState;
-    setControl(s.modi, request.slice ? Modi::slicing : Modi::volume, control::modi);
+    scene().setModi(request.slice ? Modi::slicing : Modi::volume);
     if (request.slice && !chooseSlice(*request.slice, error))
         return false;
-    setControl(s.rendermode, request.rendermode, control::method);
-    setControl(s.lighting, request.lighting ? 1 : 0, control::lighting);
+    scene().setMethod(request.rendermode);
+    scene().setLighting(request.lighting);
     if (request.isoValue)
-        setControl(s.isoValue, *request.isoValue, control::isoValue);
+        scene().setIsoValue(*request.isoValue);
     chooseStep(request);
     stillFrames.enabled = !request.singleFrame;
     return true;
@@ -110,7 +93,7 @@ void turnAboutVertical(double radians, const float* m, float* out)
 // The viewer's render area starts right of its panel, and the ray caster's entry and exit
 // images and its ray-start noise are in window pixels: a picture is drawn at the same place
 // in its surface, so that it equals the viewer's screenshot to the bit.
-int renderAreaLeft() { return panelWindow.panelWidth(); }
+int renderAreaLeft() { return panelPixelWidth; }
 
 void useRenderArea(int width, int height)
 {
@@ -126,10 +109,8 @@ void useRenderArea(int width, int height)
 void makeExitImages(const Band& band, float aspect)
 {
     useRenderArea(band.area.width, band.area.height);
-    if (renderState.modi == Modi::slicing)
-        return;   // the slice view casts no rays
-    setViewProjection(aspect, band.area.part);
-    renderSceneEntryExit(*renderContext, windowState.renderArea());
+    scene().setProjection(aspect, band.area.part);
+    scene().drawEntryExit(windowState.renderArea());
 }
 
 void sendTileOrigin(const Tile& tile, const Band& band)
@@ -145,7 +126,7 @@ void drawTileFrame(const Tile& tile, float aspect)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    drawView(aspect, tile.part);
+    scene().drawView(windowState.renderArea(), aspect, tile.part);
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 }
@@ -189,11 +170,10 @@ bool prepareScene(const RenderRequest& request, std::string& error)
 {
     if (!loadVolume(request.volume, error))
         return false;
-    setGlobalGlState();
-    sendFirstUniforms();
+    scene().prepareDrawing();
     if (!loadOptionsFiles(request.optionsFiles, error) || !applySettings(request, error))
         return false;
-    startRotation = renderState.cameraRotation;
+    startRotation = scene().settings.cameraRotation;
     return true;
 }
 
@@ -205,8 +185,9 @@ void turnCamera(double degrees)
 {
     // Turning the camera one way turns the scene the other.
     const double radians = -degrees * M_PI / 180.0;
-    turnAboutVertical(radians, startRotation.data(), renderState.cameraRotation.data());
-    controlCallback(control::cameraRotation);
+    Matrix4 turned;
+    turnAboutVertical(radians, startRotation.data(), turned.data());
+    scene().setCameraRotation(turned);
 }
 
 std::vector<unsigned char> drawPicture(

@@ -19,6 +19,7 @@
 
 #include "core/interactive_frames.h"
 #include "panel/file_listing.h"
+#include "scene/view_layout.h"
 
 #include <GL/freeglut.h>
 #include <backends/imgui_impl_glut.h>
@@ -43,7 +44,6 @@ PanelWindow panelWindow;
 
 namespace {
 
-constexpr int panelPixelWidth = 320;   // fits the widest row and a scrollbar
 constexpr float spinnerFieldWidth = 70.0f;
 constexpr float floatDragRate = 0.01f;   // value per pixel at speed 1
 constexpr int browserRows = 10;

@@ -8,7 +8,6 @@
 #include "render/ray_caster.h"
 
 #include <GL/glew.h>
-#include <GL/freeglut.h>
 
 Camera::Camera(float* rotation, float zoom, float* translation)
     : rotation(rotation)
@@ -38,7 +37,6 @@ namespace {
 
 const double axisLength = 1.8;
 
-void drawAxisCone() { glutSolidCone(0.02, 0.05, 20, 20); }
 
 void drawAxisLine(float x, float y, float z)
 {
@@ -50,7 +48,7 @@ void drawAxisLine(float x, float y, float z)
 
 }   // namespace
 
-void drawAxes()
+void drawAxes(void (*cone)())
 {
     const float length = static_cast<float>(axisLength);
     glMatrixMode(GL_MODELVIEW);
@@ -61,7 +59,8 @@ void drawAxes()
     glPushMatrix();
     glTranslatef(length, 0, 0);
     glRotatef(90, 0, 1, 0);
-    drawAxisCone();
+    if (cone)
+        cone();
     glPopMatrix();
 
     glColor4f(0, 1, 0, 1);
@@ -69,14 +68,16 @@ void drawAxes()
     glPushMatrix();
     glTranslatef(0, length, 0);
     glRotatef(-90, 1, 0, 0);
-    drawAxisCone();
+    if (cone)
+        cone();
     glPopMatrix();
 
     glColor4f(0, 0, 1, 1);
     drawAxisLine(0, 0, length);
     glPushMatrix();
     glTranslatef(0, 0, length);
-    drawAxisCone();
+    if (cone)
+        cone();
     glPopMatrix();
 
     glPopMatrix();
@@ -144,7 +145,7 @@ void drawScene(const RenderContext& scene, const RenderArea& area)
 {
     inSceneFrame(scene, [&](RayCaster& rayCaster) {
         if (rayCaster.settings.showAxis != 0) {
-            drawAxes();
+            drawAxes(scene.axisCone);
             drawLightDirection(rayCaster, scene.camera);
         }
         sendViewTurn(scene.camera, *rayCaster.shaderProgram);

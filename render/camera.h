@@ -47,7 +47,8 @@ struct CameraLookAt {
 };
 CameraLookAt cameraLookAt(float zoom, const float* translation);
 
-void drawAxes();
+// The three axes, each with the cone drawn at its tip.
+void drawAxes(void (*cone)());
 void drawLightDirection(const RayCaster& rayCaster, const Camera* camera);
 // One frame of the scene's objects for the view that covers the area.
 void drawScene(const RenderContext& scene, const RenderArea& area);

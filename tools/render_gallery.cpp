@@ -10,11 +10,12 @@
 // default transfer function), the frame is drawn by the display code, and the pictures are
 // written by the screenshot code. Needs a display (scripts/with-display.sh) and shaders/ in
 // the working directory. scripts/gallery.sh runs it on the demo head.
-#include "app/load_sequence.h"
+#include "scene/load_sequence.h"
 #include "app/screenshot.h"
 #include "app/startup.h"
 #include "app/window_callbacks.h"
 #include "core/render_context.h"
+#include "scene/scene.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
@@ -107,9 +108,8 @@ bool loadVolume(const std::string& path)
     };
     if (!loadDataSet(path, steps))
         return false;
-    setGlobalGlState();
     renderState.modi = Modi::volume;
-    sendFirstUniforms();
+    defaultScene().prepareDrawing();
     return true;
 }
 

@@ -1,5 +1,5 @@
 // The volume's steps of a load (the whole sequence, with the panel's and the renderer's steps,
-// is app/load_sequence.h): read the volume and its brick grid, upload the intensity texture
+// is scene/load_sequence.h): read the volume and its brick grid, upload the intensity texture
 // (unit 0); later, compute and upload the gradients (unit 4). Owns the two texture names.
 #pragma once
 

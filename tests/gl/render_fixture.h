@@ -16,7 +16,7 @@
 
 #pragma once
 
-#include "app/layout.h"
+#include "scene/view_layout.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/still_frames.h"

@@ -2,7 +2,7 @@
 // driver holds them, against the textures that the driver itself makes from the float samples
 // and the float gradients uploaded as they are (GL_LUMINANCE / GL_RGB of GL_FLOAT into the same
 // internal formats). Whatever the load does on the host, the driver must end up with the same.
-#include "app/load_sequence.h"
+#include "scene/load_sequence.h"
 #include "core/render_state.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_folder.h"

@@ -1,4 +1,4 @@
-#include "app/load_sequence.h"
+#include "scene/load_sequence.h"
 #include "core/render_state.h"
 #include "gl/shader_constants.h"
 #include "gl/shader_program.h"

@@ -72,7 +72,7 @@ TEST(Layering, TheReadmeGivesEveryFolderAFloor)
 {
     const std::map<std::string, int> floors = floorsFromReadme();
     for (const char* folder : {"core", "files", "isolation", "gl", "volume", "transfer", "import", "render", "options",
-             "panel", "app", "tools", "offscreen", "bench", "fuzz", "tests"})
+             "scene", "panel", "app", "tools", "offscreen", "bench", "fuzz", "tests"})
         EXPECT_EQ(floors.count(folder), 1u) << folder;
 }
 
@@ -109,8 +109,8 @@ TEST(Layering, NoUniformNameOrTextureUnitIsWrittenOutsideItsTable)
     const std::regex unitLiteral(R"(GL_TEXTURE[0-9])");
     const fs::path unitTable = sourceDir / "gl/texture_units.h";
     for (const char* folder :
-        {"core", "files", "isolation", "gl", "volume", "transfer", "render", "options", "panel", "app",
-            "offscreen", "tools", "bench"}) {
+        {"core", "files", "isolation", "gl", "volume", "transfer", "render", "options", "scene", "panel",
+            "app", "offscreen", "tools", "bench"}) {
         for (const auto& entry : fs::recursive_directory_iterator(sourceDir / folder)) {
             const std::string extension = entry.path().extension().string();
             if (extension != ".h" && extension != ".cpp")

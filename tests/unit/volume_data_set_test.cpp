@@ -1,4 +1,4 @@
-#include "app/load_sequence.h"
+#include "scene/load_sequence.h"
 #include "core/render_state.h"
 #include "tests/support/temp_folder.h"
 #include "tools/volume_shapes.h"

@@ -1,29 +1,14 @@
-#include "app/load_sequence.h"
+#include "scene/load_sequence.h"
 
-#include "app/view_controls.h"
-#include "import/scan_volume.h"
-#include "panel/control_actions.h"
-#include "panel/panel_rules.h"
-#include "render/render_objects.h"
 #include "core/render_state.h"
+#include "import/scan_volume.h"
+#include "render/render_objects.h"
+#include "scene/scene_rules.h"
 #include "volume/data_set.h"
 #include "volume/texture_budget.h"
 #include "volume/volume.h"
 
 #include <filesystem>
-
-LoadSteps programLoadSteps()
-{
-    LoadSteps steps;
-    steps.refreshSliceControls = refreshSliceControls;
-    steps.createRenderObjects = createRenderObjects;
-    steps.markLoaded = [](const std::string& path) {
-        markLoaded(path);
-        rememberLoadedCamera();
-    };
-    steps.reportFailure = reportLoadFailure;
-    return steps;
-}
 
 // Scans (by their names, or a folder not named as a volume) go to the isolated scan reader;
 // ".dat" files and everything else to the volume reader, as they always did.
@@ -57,5 +42,3 @@ bool loadDataSet(const std::string& path, const LoadSteps& steps)
         renderState.statusText += ", shown at " + levelFraction(shownLevel) + " resolution";
     return true;
 }
-
-bool loadDataSet(std::string path) { return loadDataSet(path, programLoadSteps()); }
