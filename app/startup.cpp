@@ -145,7 +145,7 @@ int runApplication(int argc, char** argv)
     shellActions.loadVolume = [](const std::string& path) { return loadProgramVolume(path); };
     renderContext->axisCone = drawAxisCone;
     mainWindowCallbacks = {keyboardCallback, specialKeyCallback, mouseCallback, reshapeCallback};
-    buildControlPanel();
+    buildControlPanel(controlCallback);
     loadCommandLineDataSet(argc, argv, dataFileKey);
     followPointerForViewControls();
 

@@ -9,7 +9,7 @@
 #include "render/camera.h"
 #include "render/orientation.h"
 #include "render/render_objects.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>

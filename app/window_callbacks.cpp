@@ -1,7 +1,6 @@
 #include "app/window_callbacks.h"
 
 #include "scene/view_layout.h"
-#include "app/screenshot.h"
 #include "app/stopwatch.h"
 #include "app/view_controls.h"
 #include "app/view_overlays.h"
@@ -10,6 +9,7 @@
 #include "core/render_state.h"
 #include "core/still_frames.h"
 #include "core/window_state.h"
+#include "panel/control_actions.h"
 #include "panel/widgets.h"
 #include "scene/scene.h"
 #include "render/camera.h"
@@ -19,7 +19,7 @@
 #include "transfer/color_chooser.h"
 #include "transfer/transfer_function_editor.h"
 #include "transfer/transfer_window.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
@@ -185,8 +185,11 @@ void reshapeCallback(int width, int height)
 
 void keyboardCallback(unsigned char key, int, int)
 {
-    if (key == ctrlG && (glutGetModifiers() & GLUT_ACTIVE_CTRL))
-        saveScreenshot();
+    // The same as the panel's "Screenshot" button.
+    if (key == ctrlG && (glutGetModifiers() & GLUT_ACTIVE_CTRL)) {
+        if (shellActions.saveScreenshot)
+            shellActions.saveScreenshot();
+    }
     else if (viewControlsKey(key))
         requestRedisplay();
 }

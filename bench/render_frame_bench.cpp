@@ -46,7 +46,7 @@
 #include "render/ray_caster.h"
 #include "render/render_objects.h"
 #include "tools/volume_shapes.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/gradients.h"
 #include "volume/texels.h"
 #include "volume/volume.h"
@@ -54,7 +54,8 @@
 #include "core/still_frames.h"
 #include "transfer/lookup_texture.h"
 #include "volume/brick_grid.h"
-#include "volume/crossing_bounds.h"
+#include "textures/crossing_bound_texture.h"
+#include "volume/volume_bricks.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -460,7 +461,7 @@ void reportCrossingBounds(const Options& options, const std::string& volume)
         return;
     glFinish();
     const auto start = std::chrono::steady_clock::now();
-    prepareCrossingBounds();
+    prepareCrossingBounds(rayCastVolume(), slabLayout.count == 1);
     glFinish();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (crossingBoundsKept)

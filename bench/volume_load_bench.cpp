@@ -19,7 +19,7 @@
 #include "gl/shader_program.h"
 #include "tests/support/app_driver.h"
 #include "tools/volume_shapes.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/gradients.h"
 #include "volume/slice_worker.h"
 #include "volume/texels.h"

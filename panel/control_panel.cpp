@@ -3,7 +3,6 @@
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "panel/arcball.h"
-#include "panel/control_actions.h"
 #include "panel/control_ids.h"
 
 #include <GL/freeglut.h>
@@ -152,12 +151,12 @@ void buildFileControls(PanelControls& c)
 
 }   // namespace
 
-void buildControlPanel()
+void buildControlPanel(ControlCallback callback)
 {
     RenderState& s = renderState;
     panelWindow.registerMainWindowCallbacks(mainWindowCallbacks.keyboard, mainWindowCallbacks.special,
         mainWindowCallbacks.mouse, mainWindowCallbacks.reshape);
-    panelWindow.create(windowState.mainWindow, controlCallback);
+    panelWindow.create(windowState.mainWindow, callback);
 
     PanelControls& c = panelControls;
     buildModeControls(c, s);

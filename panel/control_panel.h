@@ -55,4 +55,5 @@ struct MainWindowCallbacks {
 };
 extern MainWindowCallbacks mainWindowCallbacks;
 
-void buildControlPanel();
+// Every control reports its id to callback (the actions' controlCallback).
+void buildControlPanel(ControlCallback callback);

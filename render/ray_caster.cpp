@@ -8,10 +8,10 @@
 #include "gl/uniform_names.h"
 #include "render/render_geometry.h"
 #include "transfer/skip_table.h"
-#include "volume/coarse_gradients.h"
-#include "volume/crossing_bounds.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/volume_level.h"
+#include "textures/crossing_bound_texture.h"
+#include "textures/coarse_gradient_texture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -369,7 +369,7 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
     // First hit's still frames search the segments where the surface may lie, at their own step.
     const bool firstHitStillFrame = intoAverage && stillFrames.frames() > 0 && settings.rendermode == RenderMode::firstHit;
     if (firstHitStillFrame)
-        prepareCrossingBounds();
+        prepareCrossingBounds(rayCastVolume(), slabLayout.count == 1);
     const bool searchesCrossings = firstHitStillFrame && crossingBoundsKept;
     const float stillStep = intoAverage && !searchesCrossings ? stillFrames.nextStepFactor() : 1.0f;
     const float stepFactor = interactiveFrames.stepFactor() * stillStep;

@@ -4,7 +4,7 @@
 #include "import/scan_volume.h"
 #include "render/render_objects.h"
 #include "scene/scene_rules.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/texture_budget.h"
 #include "volume/volume.h"
 

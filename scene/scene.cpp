@@ -23,7 +23,7 @@
 #include "render/slice_view.h"
 #include "scene/scene_rules.h"
 #include "transfer/transfer_function_editor.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>

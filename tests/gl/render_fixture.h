@@ -36,10 +36,11 @@
 #include "transfer/lookup_texture.h"
 #include "transfer/skip_table.h"
 #include "volume/brick_grid.h"
-#include "volume/crossing_bounds.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/gradients.h"
 #include "volume/volume.h"
+#include "textures/crossing_bound_texture.h"
+#include "volume/volume_bricks.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>

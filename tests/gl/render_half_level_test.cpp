@@ -4,7 +4,7 @@
 // softer, and the slice view keeps reading the voxels themselves.
 #include "tests/gl/render_fixture.h"
 
-#include "volume/coarse_gradients.h"
+#include "textures/coarse_gradient_texture.h"
 
 using namespace render_test;
 

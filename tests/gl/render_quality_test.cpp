@@ -6,8 +6,8 @@
 #include "tools/volume_shapes.h"
 #include "transfer/transfer_function.h"
 #include "transfer/transfer_function_editor.h"
-#include "volume/crossing_bounds.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
+#include "textures/crossing_bound_texture.h"
 
 #include <filesystem>
 

@@ -7,10 +7,11 @@
 #include "tests/support/temp_folder.h"
 #include "tools/volume_shapes.h"
 #include "volume/brick_grid.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/gradients.h"
 #include "volume/texture_budget.h"
 #include "volume/volume.h"
+#include "volume/volume_bricks.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

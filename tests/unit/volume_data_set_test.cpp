@@ -2,7 +2,7 @@
 #include "core/render_state.h"
 #include "tests/support/temp_folder.h"
 #include "tools/volume_shapes.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/ini_file.h"
 #include "volume/volume.h"
 

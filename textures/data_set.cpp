@@ -1,4 +1,4 @@
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 
 #include "core/console.h"
 #include "core/size_text.h"
@@ -8,8 +8,6 @@
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
 #include "volume/brick_grid.h"
-#include "volume/coarse_gradients.h"
-#include "volume/crossing_bounds.h"
 #include "volume/gradients.h"
 #include "volume/load_progress.h"
 #include "volume/slab_plan.h"
@@ -18,6 +16,9 @@
 #include "volume/slice_worker.h"
 #include "volume/texels.h"
 #include "volume/volume.h"
+#include "textures/crossing_bound_texture.h"
+#include "textures/coarse_gradient_texture.h"
+#include "volume/volume_bricks.h"
 
 #include <GL/glu.h>
 
