@@ -546,7 +546,7 @@ int main(int argc, char** argv)
     turnAboutZ(rotation, 0);
     Color white(1, 1, 1, 1);
     renderContext->light = new Light(white, white, white, renderState.specularExponent);
-    renderContext->rayCaster = new RayCaster(renderContext->light, shaderProgram, renderState);
+    renderContext->rayCaster = new RayCaster(renderContext->light, shaderProgram, renderState, stillFrames, interactiveFrames);
     renderContext->camera = new Camera(rotation, 1.0f, translation);
     setInt(uniform::modi, modeValue(Modi::volume));
     setFloat(uniform::isoValue, 0.5f);

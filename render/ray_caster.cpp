@@ -157,12 +157,15 @@ void deleteTarget(GLuint& texture, GLuint& framebuffer)
 
 }   // namespace
 
-RayCaster::RayCaster(Light* light, ShaderProgram* shaderProgram, const RenderState& settings)
+RayCaster::RayCaster(Light* light, ShaderProgram* shaderProgram, const RenderState& settings, StillFrames& still,
+    const InteractiveFrames& interactive)
     : light(light)
     , shaderProgram(shaderProgram)
     , settings(settings)
+    , still(still)
+    , interactive(interactive)
 {
-    stillFrames.restart();
+    still.restart();
 }
 
 bool RayCaster::postprocessingEnabled() const { return settings.postprocessing == 1; }
@@ -239,6 +242,14 @@ void RayCaster::renderEntryExit(const TargetSize& images)
     shaderProgram->unbind();
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     glCullFace(GL_BACK);
+}
+
+void RayCaster::bindEntryExitImages() const
+{
+    glActiveTextureARB(glTextureUnit(textureUnit::entryImage));
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, entryTexture);
+    glActiveTextureARB(glTextureUnit(textureUnit::exitImage));
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, exitTexture);
 }
 
 bool RayCaster::entryExitImagesFit(const TargetSize& images) const
@@ -341,7 +352,7 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
 {
     // A drag frame is drawn smaller, entry and exit images too, with the viewport on its
     // picture; full frames cover every window pixel.
-    const int reduction = interactiveFrames.pixelReduction();
+    const int reduction = interactive.pixelReduction();
     GLint view[4] = {0, 0, 1, 1};
     glGetIntegerv(GL_VIEWPORT, view);
     const TargetSize images = reduction > 1 ? dragPictureSize(view, reduction) : areaTargetSize();
@@ -353,6 +364,7 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
         renderEntryExit(images);
         entryExitDirty = false;
     }
+    bindEntryExitImages();   // another view's may be on their units
     if (postprocessingEnabled())
         beginAreaPass(glTextureUnit(textureUnit::postprocessingImage), postprocessingTexture,
             postprocessingFramebuffer, postprocessingSize);
@@ -367,15 +379,15 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
     shaderProgram->bind();
     shaderProgram->setUniformInt(uniform::renderpass, modeValue(RenderPass::rays));
     // First hit's still frames search the segments where the surface may lie, at their own step.
-    const bool firstHitStillFrame = intoAverage && stillFrames.frames() > 0 && settings.rendermode == RenderMode::firstHit;
+    const bool firstHitStillFrame = intoAverage && still.frames() > 0 && settings.rendermode == RenderMode::firstHit;
     if (firstHitStillFrame)
         prepareCrossingBounds(rayCastVolume(), slabLayout.count == 1);
     const bool searchesCrossings = firstHitStillFrame && crossingBoundsKept;
-    const float stillStep = intoAverage && !searchesCrossings ? stillFrames.nextStepFactor() : 1.0f;
-    const float stepFactor = interactiveFrames.stepFactor() * stillStep;
+    const float stillStep = intoAverage && !searchesCrossings ? still.nextStepFactor() : 1.0f;
+    const float stepFactor = interactive.stepFactor() * stillStep;
     shaderProgram->setUniformFloat(uniform::stepFactor, stepFactor);
     const int level = frameSampleLevel(settings, stepFactor);
-    shaderProgram->setUniformFloat(uniform::stillFrameOffset, stillFrames.nextOffset());
+    shaderProgram->setUniformFloat(uniform::stillFrameOffset, still.nextOffset());
     shaderProgram->setUniformInt(uniform::refineCrossings, searchesCrossings ? 1 : 0);
     shaderProgram->setUniformFloat(uniform::stillFrameWeight, postprocessingEnabled() ? 1.0f : weight);
     if (intoAverage && !postprocessingEnabled())
@@ -409,7 +421,7 @@ void RayCaster::restartOnNewView()
     glGetIntegerv(GL_VIEWPORT, view.viewport.data());
     view.postprocessing = postprocessingEnabled();
     if (!(view == lastView))
-        stillFrames.restart();
+        still.restart();
     lastView = view;
 }
 
@@ -437,18 +449,18 @@ bool RayCaster::addStillFrame()
     // The first frame of a view (the one after every change) is the frame without averaging,
     // straight to the window: the first finer frame takes its place in the average, so the
     // frames of a view that keeps changing cost what they do without averaging.
-    if (stillFrames.frames() == 0) {
+    if (still.frames() == 0) {
         drawRayCasting(0, false, 1.0f);
         averageBefore.clear();
-        stillFrames.frameAdded(float(255));
+        still.frameAdded(float(255));
         return false;
     }
     // A new average starts from an empty image: pixels that no ray reaches stay clear.
-    if (stillFrames.frames() == 1)
+    if (still.frames() == 1)
         beginAreaPass(glTextureUnit(textureUnit::accumulatedImage), accumulationTexture,
             accumulationFramebuffer, accumulationSize, GL_RGBA32F_ARB);
-    drawRayCasting(accumulationFramebuffer, true, stillFrames.nextWeight());
-    stillFrames.frameAdded(largestChangeOfAverage());
+    drawRayCasting(accumulationFramebuffer, true, still.nextWeight());
+    still.frameAdded(largestChangeOfAverage());
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     return true;
 }
@@ -471,16 +483,16 @@ void RayCaster::render(const RenderArea& viewArea)
 {
     area = viewArea;
     if (entryExitDirty)
-        stillFrames.restart();
+        still.restart();
     // A drag's frames stay as cheap as they are, straight to the window; the average starts
     // again after the drag.
-    if (!stillFrames.enabled || interactiveFrames.dragging()) {
-        stillFrames.restart();
+    if (!still.enabled || interactive.dragging()) {
+        still.restart();
         drawRayCasting(0, false, 1.0f);
         return;
     }
     restartOnNewView();
-    if (!stillFrames.converged() && !addStillFrame())
+    if (!still.converged() && !addStillFrame())
         return;   // drawn without the average
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     showStillFrames();

@@ -13,7 +13,9 @@
 #include <array>
 #include <vector>
 
+class InteractiveFrames;
 class Light;
+class StillFrames;
 struct RenderState;
 struct ShaderProgram;
 
@@ -39,8 +41,10 @@ struct ViewFrame {
 
 class RayCaster {
 public:
-    // Draws with the settings given, which outlive it.
-    RayCaster(Light* light, ShaderProgram* shaderProgram, const RenderState& settings);
+    // Draws with the settings given and keeps the view's still frames in still, its drag frames
+    // told by interactive; all three outlive it.
+    RayCaster(Light* light, ShaderProgram* shaderProgram, const RenderState& settings, StillFrames& still,
+        const InteractiveFrames& interactive);
     ~RayCaster();   // releases the render targets
     RayCaster(const RayCaster&) = delete;
     RayCaster& operator=(const RayCaster&) = delete;
@@ -58,6 +62,8 @@ public:
     GLuint entryFramebuffer = 0;
     GLuint exitFramebuffer = 0;
     const RenderState& settings;
+    StillFrames& still;
+    const InteractiveFrames& interactive;
     bool entryExitDirty = true;
     GLuint postprocessingTexture = 0;
     GLuint postprocessingFramebuffer = 0;
@@ -91,6 +97,7 @@ private:
     TargetSize areaTargetSize() const;
     void beginAreaPass(GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSize& size,
         GLint internalFormat = GL_RGBA8);
+    void bindEntryExitImages() const;
     bool entryExitImagesFit(const TargetSize& images) const;
     void drawPostprocessingQuad() const;
     void scaleUpDragPicture(const GLint view[4], GLint destination);

@@ -19,6 +19,7 @@
 #include "scene/view_layout.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
+#include "core/interactive_frames.h"
 #include "core/still_frames.h"
 #include "core/window_state.h"
 #include "gl/shader_constants.h"
@@ -194,7 +195,7 @@ protected:
         translation[0] = translation[1] = 0.0f;
         light =
             new Light(Color(1, 1, 1, 1), Color(1, 1, 1, 1), Color(1, 1, 1, 1), renderState.specularExponent);
-        rayCaster = new RayCaster(light, shaderProgram, renderState);
+        rayCaster = new RayCaster(light, shaderProgram, renderState, stillFrames, interactiveFrames);
         camera = new Camera(rotation, 1.0f, translation);
         renderContext->light = light;
         renderContext->rayCaster = rayCaster;
