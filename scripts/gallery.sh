@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates every picture of the README with kestrane-render, no X server needed: the demo
+# Regenerates the pictures of the README and docs/*.md with kestrane-render, no X server needed
+# (the window itself is scripts/window-picture.sh's, docs/clean-pictures are kept comparisons): the demo
 # head in each method (docs/gallery), the transfer-function presets on it (docs/presets), the
 # converted demo scan in its slices and ray cast (docs/scan-slices.png, docs/scan-import.txt)
 # and a real MRI scan, the ch2 template of Debian's mricron-data, in each method and preset

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's scan picture from a build in ./build (or $BUILD_DIR): the demo head
+# Makes the scan picture of docs/scans.md from a build in ./build (or $BUILD_DIR): the demo head
 # written as a gzipped NIfTI scan, converted by kestrane-import, opened in the viewer and saved
 # in each slice direction with the viewer's own screenshot key (Ctrl+G); the three screenshots
 # go side by side into docs/scan-slices.png and the converter's output into docs/scan-import.txt.
@@ -19,30 +19,8 @@ ln -s "$source/shaders" shaders
 "$build/import/kestrane-import" head.nii.gz head.dat | tr '\r' '\n' | grep -v -e '^- Converting ([0-9]*%) ...$' -e '^$' \
   | sed "s|$work/||g" >import.txt
 
-KESTRANE_PANEL_LAYOUT=$work/layout.txt "$build/app/kestrane" -datafile head.dat >viewer.log 2>&1 &
-viewer=$!
-waitFor() {   # waitFor TEST... : up to 30 seconds
-  for _ in $(seq 300); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  echo "scan-picture: timed out waiting for: $*" >&2
-  return 1
-}
-waitFor grep -q -- '- Gradients computed.' viewer.log
-window=$(xdotool search --sync --name '^Volume Rendering Application$' | head -1)
-xdotool windowmove "$window" 0 0
-sleep 1
-
-# The centre of a panel control from the layout file: id, enabled, x, y, width, height, label.
-centre() { awk -F'\t' -v label="$1" '$7 == label { print int($3 + $5 / 2), int($4 + $6 / 2); exit }' layout.txt; }
-clickOn() {
-  local at
-  waitFor test -n "$(centre "$1")"
-  at=$(centre "$1")
-  xdotool mousemove --window "$window" ${at% *} ${at#* } click 1
-  sleep 0.5
-}
+source "$source/scripts/viewer-window.sh"
+startViewer -datafile head.dat
 
 # Slice numbers: the middle of the converted 160 x 192 x 96 volume along each direction.
 shot=0

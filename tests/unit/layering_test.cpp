@@ -1,5 +1,5 @@
-// The folders stand in floors, as the README's layout table lists them: a folder includes
-// headers of its own and of lower floors only, so there is no circle between folders.
+// The folders stand in floors, as the floors table of docs/architecture.md lists them: a folder
+// includes headers of its own and of lower floors only, so there is no circle between folders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,13 +26,13 @@ std::string fileText(const fs::path& path)
     return text.str();
 }
 
-// The README's table rows "| 2 | `volume/` | ..." give each folder its floor.
-std::map<std::string, int> floorsFromReadme()
+// The table rows "| 2 | `volume/` | ..." of docs/architecture.md give each folder its floor.
+std::map<std::string, int> floorsFromArchitecturePage()
 {
     std::map<std::string, int> floors;
     const std::regex row(R"(^\| (\d+) \| ((?:`[a-z]+/`(?:, )?)+) \|)");
     const std::regex folder("`([a-z]+)/`");
-    std::istringstream lines(fileText(sourceDir / "README.md"));
+    std::istringstream lines(fileText(sourceDir / "docs/architecture.md"));
     for (std::string line; std::getline(lines, line);) {
         std::smatch match;
         if (!std::regex_search(line, match, row))
@@ -70,17 +70,17 @@ std::vector<Include> quotedIncludes(const fs::path& folder)
 
 }   // namespace
 
-TEST(Layering, TheReadmeGivesEveryFolderAFloor)
+TEST(Layering, TheArchitecturePageGivesEveryFolderAFloor)
 {
-    const std::map<std::string, int> floors = floorsFromReadme();
-    for (const char* folder : {"core", "files", "isolation", "gl", "volume", "transfer", "import", "textures", "render", "options",
-             "scene", "panel", "app", "tools", "offscreen", "bench", "fuzz", "tests"})
+    const std::map<std::string, int> floors = floorsFromArchitecturePage();
+    for (const char* folder : {"core", "files", "isolation", "gl", "volume", "transfer", "import", "textures", "render",
+             "options", "scene", "panel", "app", "tools", "offscreen", "bench", "fuzz", "tests"})
         EXPECT_EQ(floors.count(folder), 1u) << folder;
 }
 
 TEST(Layering, NoFolderIncludesAFolderOnItsOwnFloorOrAbove)
 {
-    const std::map<std::string, int> floors = floorsFromReadme();
+    const std::map<std::string, int> floors = floorsFromArchitecturePage();
     ASSERT_FALSE(floors.empty());
     for (const auto& [folder, floor] : floors) {
         if (!fs::is_directory(sourceDir / folder))
@@ -171,7 +171,7 @@ private:
 // other, a header and its source counting as one.
 TEST(Layering, NoCircleOfIncludesInsideAFolder)
 {
-    for (const auto& [folder, floor] : floorsFromReadme()) {
+    for (const auto& [folder, floor] : floorsFromArchitecturePage()) {
         if (!fs::is_directory(sourceDir / folder))
             continue;
         for (const std::set<std::string>& circle : Circles(unitIncludes(folder)).found) {
