@@ -16,6 +16,7 @@
 #include "panel/control_actions.h"
 #include "panel/control_panel.h"
 #include "scene/scene.h"
+#include "textures/volume_textures.h"
 #include "volume/texture_budget.h"
 
 #include <GL/glew.h>
@@ -95,8 +96,8 @@ static void applyTextureBudgetOption()
     if (!hasOption(textureBudgetKey))
         return;
     std::string error;
-    if (!parseTextureBudget(getOption(textureBudgetKey), textureBudgetOption, error)) {
-        textureBudgetOption = 0;
+    if (!parseTextureBudget(getOption(textureBudgetKey), textureKnobs.budgetOption, error)) {
+        textureKnobs.budgetOption = 0;
         std::fprintf(stderr, "+ %s The default texture memory applies.\n", error.c_str());
         std::fflush(stderr);
     }

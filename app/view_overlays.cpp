@@ -163,7 +163,7 @@ void drawOrientationMarker(const ViewportRect& view)
 
 bool overlaysShown()
 {
-    return viewControlsEnabled && renderState.dataLoaded && intensityTexture != 0 && GLEW_EXT_texture3D;
+    return viewControlsEnabled && renderState.dataLoaded && volumeTextures.intensity != 0 && GLEW_EXT_texture3D;
 }
 
 }   // namespace

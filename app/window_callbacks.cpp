@@ -156,7 +156,7 @@ void drawFrame()
 
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    if (intensityTexture != 0) {
+    if (volumeTextures.intensity != 0) {
         if (!GLEW_EXT_texture3D)
             drawTwoDimensionalFallback();
         else
@@ -255,7 +255,7 @@ void drawStatusText(int top, double line)
 
     glColor4f(1, 1, 1, 1);
     glRasterPos2i(statusLeft, static_cast<int>(top - line * statusLineHeight));
-    std::string text = "Datafile: " + renderState.statusText;
+    std::string text = "Datafile: " + defaultScene().statusText;
     for (unsigned char c : text)
         glutBitmapCharacter(GLUT_BITMAP_HELVETICA_12, c);
 

@@ -394,7 +394,7 @@ bool parseOptions(int argc, char** argv, Options& options)
         } else if (flag == "--gradients") {
             options.gradientsFromDensity = std::strcmp(value, "density") == 0 ? 1 : 0;
         } else if (flag == "--slab-voxels") {
-            forcedSlabVoxels = std::max(0, std::atoi(value));
+            textureKnobs.forcedSlabVoxels = std::max(0, std::atoi(value));
         } else if (flag == "--still") {
             options.still = std::strcmp(value, "off") != 0;
         } else if (flag == "--save") {
@@ -457,14 +457,14 @@ void reportCrossingBounds(const Options& options, const std::string& volume)
 {
     const bool firstHit = std::any_of(
         options.methods.begin(), options.methods.end(), [](const Method& m) { return m.rendermode == RenderMode::firstHit; });
-    if (!firstHit || crossingBoundsKept)
+    if (!firstHit || volumeTextures.crossingBoundsKept)
         return;
     glFinish();
     const auto start = std::chrono::steady_clock::now();
-    prepareCrossingBounds(rayCastVolume(), slabLayout.count == 1);
+    prepareCrossingBounds(rayCastVolume(), volumeTextures.slabLayout.count == 1);
     glFinish();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (crossingBoundsKept)
+    if (volumeTextures.crossingBoundsKept)
         std::printf("CROSSING_BOUNDS ms=%.1f volume=%s\n", ms, volume.c_str());
 }
 

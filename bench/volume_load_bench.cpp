@@ -114,7 +114,7 @@ void baselineRead(const std::string& path)
 
 void dropTextures()
 {
-    for (GLuint* name : {&intensityTexture, &gradientTexture}) {
+    for (GLuint* name : {&volumeTextures.intensity, &volumeTextures.gradient}) {
         if (*name != 0)
             glDeleteTextures(1, name);
         *name = 0;

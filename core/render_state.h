@@ -8,8 +8,6 @@
 #include <array>
 #include <string>
 
-constexpr int optionsFileNameCapacity = 1024;
-
 // A 4 x 4 matrix, column-major, as GL takes it.
 using Matrix4 = std::array<float, 16>;
 inline constexpr Matrix4 identityMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -22,7 +20,6 @@ struct RenderState {
     int sliceNumber = 1;      // 1-based slice shown
     int sliceCountX = 0, sliceCountY = 0, sliceCountZ = 0;
     float slicePosition = 0.0f;   // texture coordinate of the slice along sliceDirection
-    std::string sliceLabelX, sliceLabelY, sliceLabelZ;
     int applytransfer = 0;
     int showTransferFunction = 0;
     // "Show TF + ColorChooser" as it last fired (or as the load found it): the edge pass's quad
@@ -40,12 +37,10 @@ struct RenderState {
     float isoValue = 0.0f;
     float clipXMinus = 0.0f, clipYMinus = 0.0f, clipZMinus = 0.0f;
     float clipXPlus = 0.0f, clipYPlus = 0.0f, clipZPlus = 0.0f;
-    char optionsFileName[optionsFileNameCapacity] = "options.xml";
     int showAxis = 0;
     int lighting = 0;
     int postprocessing = 0;
     bool dataLoaded = false;
-    std::string statusText = "no data file specified";
 };
 
 extern RenderState renderState;

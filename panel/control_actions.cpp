@@ -71,10 +71,10 @@ RenderState& live() { return defaultScene().settings; }
 const std::string& sliceCaptionFor(int direction)
 {
     if (direction == 0)
-        return live().sliceLabelX;
+        return panelControls.sliceLabelX;
     if (direction == 1)
-        return live().sliceLabelY;
-    return live().sliceLabelZ;
+        return panelControls.sliceLabelY;
+    return panelControls.sliceLabelZ;
 }
 
 void showSliceCaption()
@@ -249,7 +249,7 @@ void fileChosen()
         break;
     case FileKind::Other:
         // Only the message: the volume on screen stays loaded, and its options can be saved.
-        live().statusText = wrongFileTypeText;
+        scene().statusText = wrongFileTypeText;
         break;
     }
 }
@@ -257,7 +257,7 @@ void fileChosen()
 void saveOptionsPressed()
 {
     const std::string name = panelControls.fileNameField ? panelControls.fileNameField->text()
-                                                         : std::string(live().optionsFileName);
+                                                         : std::string(panelControls.optionsFileName);
     if (scene().saveOptions(name))
         close(panelControls.saveRollout);
 }
@@ -388,14 +388,14 @@ void controlCallback(int id)
 void refreshSliceControls()
 {
     RenderState& s = live();
-    s.sliceLabelX = sliceCaptionText('X', s.sliceCountX);
-    s.sliceLabelY = sliceCaptionText('Y', s.sliceCountY);
-    s.sliceLabelZ = sliceCaptionText('Z', s.sliceCountZ);
+    PanelControls& c = panelControls;
+    c.sliceLabelX = sliceCaptionText('X', s.sliceCountX);
+    c.sliceLabelY = sliceCaptionText('Y', s.sliceCountY);
+    c.sliceLabelZ = sliceCaptionText('Z', s.sliceCountZ);
     showSliceCaption();
     // The number and position of the old volume may lie outside the new one: re-check them
     // as "Nr.:" does, so the spinner and the view show the same slice of the new volume.
     defaultScene().loadSteps().refreshSliceControls();
-    PanelControls& c = panelControls;
     for (Spinner* spinner : {c.clipXMinus, c.clipXPlus, c.clipYMinus, c.clipYPlus, c.clipZMinus, c.clipZPlus})
         resetClipSpinner(spinner);
     panelWindow.postRedisplay();
@@ -417,6 +417,6 @@ void markLoaded(const std::string& path)
 
 void reportLoadFailure(const std::string& reason)
 {
-    live().statusText = loadFailureText(reason);
+    scene().statusText = loadFailureText(reason);
     panelWindow.postRedisplay();
 }

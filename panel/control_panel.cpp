@@ -34,10 +34,10 @@ void buildModeControls(PanelControls& c, RenderState& s)
     addRadioButtons(c.slicingRollout->add<RadioGroup>(control::sliceDirection, &s.sliceDirection),
         {"X-Direction", "Y-Direction", "Z-Direction"});
     c.slicingRollout->add<Separator>();
-    s.sliceLabelX += "Choose X-Slice [no data loaded]";
-    s.sliceLabelY += "Choose Y-Slice [no data loaded]";
-    s.sliceLabelZ += "Choose Z-Slice [no data loaded]";
-    c.sliceCaption = c.slicingRollout->add<StaticText>(s.sliceLabelX);
+    c.sliceLabelX += "Choose X-Slice [no data loaded]";
+    c.sliceLabelY += "Choose Y-Slice [no data loaded]";
+    c.sliceLabelZ += "Choose Z-Slice [no data loaded]";
+    c.sliceCaption = c.slicingRollout->add<StaticText>(c.sliceLabelX);
     c.sliceSpinner = c.slicingRollout->add<Spinner>("Nr.:", control::sliceNumber, &s.sliceNumber);
     c.sliceSpinner->setSpeed(0.3f);
     c.slicingRollout->add<Separator>();
@@ -117,7 +117,7 @@ void buildSaveControls(PanelControls& c, RenderState& s)
 {
     c.saveRollout = c.volumeRenderingOptionsPanel->add<Rollout>("Save", true);
     c.fileNameField =
-        c.saveRollout->add<EditText>("Filename: ", control::optionsFileName, s.optionsFileName, optionsFileNameCapacity);
+        c.saveRollout->add<EditText>("Filename: ", control::optionsFileName, c.optionsFileName, optionsFileNameCapacity);
     c.fileNameField->setText("options.xml");
     c.saveButton = c.saveRollout->add<Button>("Save Options", control::saveOptions);
     c.fileNameField->setWidth(180);

@@ -4,7 +4,16 @@
 
 #include "panel/widgets.h"
 
+#include <string>
+
+constexpr int optionsFileNameCapacity = 1024;
+
 struct PanelControls {
+    // What the panel's texts show: the slice captions of each direction and the options file
+    // name being typed.
+    std::string sliceLabelX, sliceLabelY, sliceLabelZ;
+    char optionsFileName[optionsFileNameCapacity] = "options.xml";
+
     Panel* modiPanel = nullptr;
     Rollout* slicingRollout = nullptr;
     StaticText* sliceCaption = nullptr;

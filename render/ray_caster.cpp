@@ -310,14 +310,14 @@ public:
         program.setUniformFloat(uniform::sampleLevel, float(level));
         readVolumeAtLevel(level);
         bindSkipTable(level);
-        if (coarseGradients)
+        if (volumeTextures.coarseGradients)
             program.setUniformInt(uniform::gradientsFromDensity, coarseGradientSource);
     }
     ~PassAtLevel()
     {
         if (level == 0)
             return;
-        if (coarseGradients)
+        if (volumeTextures.coarseGradients)
             program.setUniformInt(uniform::gradientsFromDensity, gradients);
         program.setUniformFloat(uniform::sampleLevel, 0.0f);
         readVolumeAtLevel(0);
@@ -340,11 +340,11 @@ private:
 // first frame on the voxels, against a frame a quarter cheaper).
 static int frameSampleLevel(const RenderState& settings, float stepFactor)
 {
-    const int levels = settings.interpolation == 0 ? prefilteredLevels : 0;
+    const int levels = settings.interpolation == 0 ? volumeTextures.prefilteredLevels : 0;
     if (settings.stepmode != StepMode::fixed || settings.rendermode == RenderMode::firstHit)
         return 0;
-    if (forcedSampleLevel >= 0)
-        return std::min(forcedSampleLevel, levels);
+    if (textureKnobs.forcedSampleLevel >= 0)
+        return std::min(textureKnobs.forcedSampleLevel, levels);
     return sampleLevelFor(settings.stepSize * stepFactor, rayCastVolume(), levels);
 }
 
@@ -381,8 +381,8 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
     // First hit's still frames search the segments where the surface may lie, at their own step.
     const bool firstHitStillFrame = intoAverage && still.frames() > 0 && settings.rendermode == RenderMode::firstHit;
     if (firstHitStillFrame)
-        prepareCrossingBounds(rayCastVolume(), slabLayout.count == 1);
-    const bool searchesCrossings = firstHitStillFrame && crossingBoundsKept;
+        prepareCrossingBounds(rayCastVolume(), volumeTextures.slabLayout.count == 1);
+    const bool searchesCrossings = firstHitStillFrame && volumeTextures.crossingBoundsKept;
     const float stillStep = intoAverage && !searchesCrossings ? still.nextStepFactor() : 1.0f;
     const float stepFactor = interactive.stepFactor() * stillStep;
     shaderProgram->setUniformFloat(uniform::stepFactor, stepFactor);

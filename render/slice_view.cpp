@@ -34,5 +34,5 @@ void drawSlice(const VolumeGrid& grid, const FullResolutionSlice& fullResolution
     shaderProgram->unbind();
     glPopMatrix();
     if (substituted)
-        glBindTexture(GL_TEXTURE_3D, intensityTexture);   // the volume's own again
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);   // the volume's own again
 }

@@ -38,7 +38,5 @@ bool loadDataSet(const std::string& path, const LoadSteps& steps)
     run(steps.createRenderObjects, volumeGridOf(currentVolume));
     uploadGradientTexture();
     run(steps.markLoaded, path);
-    if (shownLevel > 0)
-        renderState.statusText += ", shown at " + levelFraction(shownLevel) + " resolution";
     return true;
 }

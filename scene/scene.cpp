@@ -24,6 +24,7 @@
 #include "scene/scene_rules.h"
 #include "transfer/transfer_function_editor.h"
 #include "textures/data_set.h"
+#include "volume/texture_budget.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
@@ -258,16 +259,16 @@ void reportOptionsFailure(const OptionsError& error)
 }
 
 // Runs an options operation; a failure is said on the error stream and in the status line.
-template <class Operation> bool tryOptions(RenderState& settings, const char* name, Operation operation)
+template <class Operation> bool tryOptions(std::string& statusText, const char* name, Operation operation)
 {
     try {
         operation();
         return true;
     } catch (const OptionsError& error) {
-        settings.statusText = optionsFailureText(name, error.what());
+        statusText = optionsFailureText(name, error.what());
         reportOptionsFailure(error);
     } catch (const std::exception& error) {
-        settings.statusText = optionsFailureText(name, error.what());
+        statusText = optionsFailureText(name, error.what());
         reportOptionsFailure(OptionsError(error.what()));
     }
     return false;
@@ -285,22 +286,29 @@ LoadSteps Scene::loadSteps()
     };
     steps.createRenderObjects = createRenderObjects;
     steps.markLoaded = [this](const std::string& path) {
-        settings.statusText = path;
+        statusText = path;
         settings.dataLoaded = true;
     };
     return steps;
 }
 
-bool Scene::loadVolume(const std::string& path, const LoadSteps& steps) { return loadDataSet(path, steps); }
+bool Scene::loadVolume(const std::string& path, const LoadSteps& steps)
+{
+    if (!loadDataSet(path, steps))
+        return false;
+    if (volumeTextures.shownLevel > 0)
+        statusText += ", shown at " + levelFraction(volumeTextures.shownLevel) + " resolution";
+    return true;
+}
 
 bool Scene::applyOptions(const std::string& file)
 {
     if (!settings.dataLoaded) {
-        settings.statusText = noOptionsWithoutDataText;
+        statusText = noOptionsWithoutDataText;
         return false;
     }
     // A refused file changed nothing: the picture stays as it is.
-    if (!tryOptions(settings, "load", [&] { loadOptions(file); }))
+    if (!tryOptions(statusText, "load", [&] { loadOptions(file); }))
         return false;
     if (currentTransferFunctionEditor)
         currentTransferFunctionEditor->rebuildLookupTexture();
@@ -311,11 +319,11 @@ bool Scene::applyOptions(const std::string& file)
 bool Scene::saveOptions(const std::string& file)
 {
     if (!settings.dataLoaded) {
-        settings.statusText = nothingSavedText;
+        statusText = nothingSavedText;
         return false;
     }
     std::cout << "blah1\n" << std::flush;
-    const bool saved = tryOptions(settings, "save", [&] { ::saveOptions(file); });
+    const bool saved = tryOptions(statusText, "save", [&] { ::saveOptions(file); });
     std::cout << "blah2\n" << std::flush;
     return saved;
 }

@@ -29,6 +29,8 @@ public:
 
     RenderState& settings;
     RenderContext& objects;
+    // The status line under "Datafile: ": the volume loaded, or why a load or options file failed.
+    std::string statusText = "no data file specified";
 
     // [SECTION] Modes and rendering
     void setModi(Modi modi);

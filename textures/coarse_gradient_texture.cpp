@@ -5,13 +5,12 @@
 #include "gl/texture_setup.h"
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
+#include "textures/volume_textures.h"
 #include "volume/coarse_gradients.h"
 #include "volume/volume.h"
 #include "volume/volume_level.h"
 
 #include <GL/glew.h>
-
-bool coarseGradients = false;
 
 // The coarse gradients' texture on the gradient unit (0: none); the load's gradient step makes
 // it anew for every volume.
@@ -22,7 +21,7 @@ void deleteCoarseGradients()
     if (coarseGradientTexture != 0)
         glDeleteTextures(1, &coarseGradientTexture);
     coarseGradientTexture = 0;
-    coarseGradients = false;
+    volumeTextures.coarseGradients = false;
 }
 
 static_assert(coarseGradientLevel >= 2, "the coarse gradients are made from the half level, halved again");
@@ -37,7 +36,7 @@ void uploadCoarseGradients(const Volume& halfLevel)
     glActiveTextureARB(glTextureUnit(textureUnit::gradients));
     uploadTexture3D(coarseGradientTexture, GL_RGB10_A2, coarse.sizeX, coarse.sizeY, coarse.sizeZ, GL_RGBA,
         GL_UNSIGNED_INT_2_10_10_10_REV, texels.data(), GL_LINEAR);
-    coarseGradients = glGetError() == GL_NO_ERROR;
+    volumeTextures.coarseGradients = glGetError() == GL_NO_ERROR;
     sendUniformInt(uniform::tex_gradients, textureUnit::gradients);
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
 }

@@ -3,12 +3,11 @@
 
 struct Volume;
 
-// Whether the current volume keeps them: frames at the half level read them (the shader's
-// gradient source coarseGradientSource).
-extern bool coarseGradients;
+// Whether the current volume keeps them: volumeTextures.coarseGradients. Frames at the half
+// level then read them (the shader's gradient source coarseGradientSource).
 inline constexpr int coarseGradientSource = 2;
 
 // The coarse level's gradients on the gradient unit, made from the volume's half level,
-// replacing any earlier ones; where the driver cannot take them, coarseGradients stays false.
+// replacing any earlier ones; where the driver cannot take them, volumeTextures.coarseGradients stays false.
 void uploadCoarseGradients(const Volume& halfLevel);
 void deleteCoarseGradients();

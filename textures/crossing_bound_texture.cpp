@@ -4,6 +4,7 @@
 #include "gl/texture_setup.h"
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
+#include "textures/volume_textures.h"
 #include "volume/crossing_bounds.h"
 #include "volume/volume.h"
 
@@ -18,7 +19,6 @@ GLuint boundsTexture = 0;
 
 }   // namespace
 
-bool crossingBoundsKept = false;
 static bool crossingBoundsAskedFor = false;   // made, or found not to be made, for this volume
 
 void deleteCrossingBounds()
@@ -26,7 +26,7 @@ void deleteCrossingBounds()
     if (boundsTexture != 0)
         glDeleteTextures(1, &boundsTexture);
     boundsTexture = 0;
-    crossingBoundsKept = false;
+    volumeTextures.crossingBoundsKept = false;
     crossingBoundsAskedFor = false;
 }
 
@@ -52,7 +52,7 @@ void uploadCrossingBounds(const Volume& volume)
     glActiveTextureARB(glTextureUnit(textureUnit::crossingBounds));
     uploadTexture3D(boundsTexture, GL_RGBA8, crossingBoundBlocksFor(volume.sizeX), crossingBoundBlocksFor(volume.sizeY),
         crossingBoundBlocksFor(volume.sizeZ), GL_RGBA, GL_UNSIGNED_BYTE, levels.data(), GL_NEAREST);
-    crossingBoundsKept = glGetError() == GL_NO_ERROR;
+    volumeTextures.crossingBoundsKept = glGetError() == GL_NO_ERROR;
     sendUniformInt(uniform::tex_crossingbounds, textureUnit::crossingBounds);
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
 }

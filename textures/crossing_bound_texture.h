@@ -4,11 +4,10 @@
 
 struct Volume;
 
-// Whether the current volume has them on their unit: set by uploadCrossingBounds.
-extern bool crossingBoundsKept;
+// Whether they are on their unit: volumeTextures.crossingBoundsKept, set by uploadCrossingBounds.
 
 // The bounds of volume as a texture on their unit, replacing any earlier ones; where the
-// driver cannot take them, crossingBoundsKept stays false (first hit then marches as before).
+// driver cannot take them, volumeTextures.crossingBoundsKept stays false (first hit then marches as before).
 void uploadCrossingBounds(const Volume& volume);
 // Made when first asked for (the still frames of first hit), once per volume, of the volume the
 // rays read (rayCast): a load does not wait for what most views never use. Only a volume in one

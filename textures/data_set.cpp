@@ -31,20 +31,13 @@
 #include <new>
 #include <stdexcept>
 
-GLuint intensityTexture = 0;
-GLuint gradientTexture = 0;
-bool gradientsFromDensity = false;
-SlabLayout slabLayout;
-GLuint slabTextures[maxSlabTextures] = {};
-int forcedSlabVoxels = 0;
-int shownLevel = 0;
-int prefilteredLevels = 0;
-int forcedSampleLevel = -1;
+VolumeTextures volumeTextures;
+TextureKnobs textureKnobs;
 static Volume reducedVolume;   // the shown level's samples when it is not 0
 
 static int storageSize(int size) { return GLEW_ARB_texture_non_power_of_two ? size : nextPowerOfTwo(size); }
 
-const Volume& rayCastVolume() { return shownLevel > 0 ? reducedVolume : currentVolume; }
+const Volume& rayCastVolume() { return volumeTextures.shownLevel > 0 ? reducedVolume : currentVolume; }
 
 int nextPowerOfTwo(int n)
 {
@@ -86,8 +79,8 @@ static size_t driverTextureMemory()
 
 size_t textureBudget()
 {
-    if (textureBudgetOption != 0)
-        return textureBudgetOption;
+    if (textureKnobs.budgetOption != 0)
+        return textureKnobs.budgetOption;
     if (const size_t driver = driverTextureMemory())
         return driver;
     return availableMemoryBytes() / hostTextureShareDivisor;
@@ -95,7 +88,7 @@ size_t textureBudget()
 
 static void reportShownLevel(const Volume& full, const Volume& shown)
 {
-    const std::string level = levelFraction(shownLevel);
+    const std::string level = levelFraction(volumeTextures.shownLevel);
     printLine("- Ray casting at " + level + " resolution (" + sizeText(shown.sizeX, shown.sizeY, shown.sizeZ) +
         "): the volume's texture would take " + std::to_string((full.voxelCount() * sizeof(uint16_t)) >> 20) +
         " MB, more than the " + std::to_string(textureBudget() >> 20) + " MB for textures or the driver's.");
@@ -116,29 +109,29 @@ static void planVolumeTextures(const Volume& volume)
 {
     const VolumeLevel level = finestLevelThatFits(volume.sizeX, volume.sizeY, volume.sizeZ, textureBudget(),
         [](int x, int y, int z) { return slabsFor(x, y, z).count > 0; });
-    shownLevel = level.level;
+    volumeTextures.shownLevel = level.level;
     reducedVolume = Volume();
-    if (shownLevel > 0) {
-        reportLoadProgress("Building the " + levelFraction(shownLevel) + " resolution level");
-        reducedVolume = volumeAtLevel(volume, shownLevel);
+    if (volumeTextures.shownLevel > 0) {
+        reportLoadProgress("Building the " + levelFraction(volumeTextures.shownLevel) + " resolution level");
+        reducedVolume = volumeAtLevel(volume, volumeTextures.shownLevel);
         computeBrickGrid(reducedVolume, brickGrid);
         reportShownLevel(volume, reducedVolume);
     }
     const Volume& shown = rayCastVolume();
-    slabLayout = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ);
-    gradientsFromDensity = slabLayout.count > 1 || forcedSampleLevel > 0 || !keepsGradientTexture(shown);
-    prefilteredLevels = 0;
+    volumeTextures.slabLayout = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ);
+    volumeTextures.gradientsFromDensity = volumeTextures.slabLayout.count > 1 || textureKnobs.forcedSampleLevel > 0 || !keepsGradientTexture(shown);
+    volumeTextures.prefilteredLevels = 0;
     brickGrid.halfLevel.reset();
-    if (gradientsFromDensity && halfLevelFits(shown)) {
+    if (volumeTextures.gradientsFromDensity && halfLevelFits(shown)) {
         const SlabLayout withHalfLevel = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ, true);
         if (withHalfLevel.count > 0) {
-            slabLayout = withHalfLevel;
-            prefilteredLevels = 1;
+            volumeTextures.slabLayout = withHalfLevel;
+            volumeTextures.prefilteredLevels = 1;
         }
     }
-    if (slabLayout.count > 1)
-        reportSlabs(slabLayout);
-    if (prefilteredLevels > 0)
+    if (volumeTextures.slabLayout.count > 1)
+        reportSlabs(volumeTextures.slabLayout);
+    if (volumeTextures.prefilteredLevels > 0)
         reportLoadProgress("Uploading textures with their half resolution level");
 }
 
@@ -210,20 +203,20 @@ static void uploadHalfLevel(const Volume& volume, const Volume& half, const int 
             own.data());
     }
     if (glGetError() != GL_NO_ERROR)
-        prefilteredLevels = 0;
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, prefilteredLevels);
+        volumeTextures.prefilteredLevels = 0;
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, volumeTextures.prefilteredLevels);
 }
 
 // The bound texture's storage: with a half level both levels at once, as defined one after the
 // other the driver would make the texture again for the second and copy the first into it.
 static void defineVolumeStorage(const int size[3])
 {
-    if (prefilteredLevels > 0 && glTexStorage3D != nullptr) {
-        glTexStorage3D(GL_TEXTURE_3D, 1 + prefilteredLevels, intensityInternalFormat, size[0], size[1], size[2]);
+    if (volumeTextures.prefilteredLevels > 0 && glTexStorage3D != nullptr) {
+        glTexStorage3D(GL_TEXTURE_3D, 1 + volumeTextures.prefilteredLevels, intensityInternalFormat, size[0], size[1], size[2]);
         if (glGetError() == GL_NO_ERROR)
             return;
     }
-    prefilteredLevels = 0;   // a driver without immutable storage, or that cannot hold both levels
+    volumeTextures.prefilteredLevels = 0;   // a driver without immutable storage, or that cannot hold both levels
     glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, storageSize(size[0]), storageSize(size[1]),
         storageSize(size[2]), 0, GL_LUMINANCE, GL_UNSIGNED_SHORT, nullptr);
 }
@@ -245,7 +238,7 @@ static void uploadSlab(const Volume& volume, const uint16_t* texels, const Volum
         glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, extent[0], extent[1], extent[2], GL_LUMINANCE,
             GL_UNSIGNED_SHORT, texels + start);
     }
-    if (prefilteredLevels > 0 && !reportedGlError("Could not upload texture: "))
+    if (volumeTextures.prefilteredLevels > 0 && !reportedGlError("Could not upload texture: "))
         uploadHalfLevel(volume, half, first, extent);
 }
 
@@ -261,12 +254,12 @@ static int levelRead = 0;
 
 void readVolumeAtLevel(int level)
 {
-    level = std::clamp(level, 0, prefilteredLevels);
+    level = std::clamp(level, 0, volumeTextures.prefilteredLevels);
     if (level == levelRead)
         return;
-    for (int k = 0; k < std::max(1, slabLayout.count); ++k) {
+    for (int k = 0; k < std::max(1, volumeTextures.slabLayout.count); ++k) {
         glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
-        glBindTexture(GL_TEXTURE_3D, k == 0 ? intensityTexture : slabTextures[k]);
+        glBindTexture(GL_TEXTURE_3D, k == 0 ? volumeTextures.intensity : volumeTextures.slabs[k]);
         glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_BASE_LEVEL, level);
     }
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
@@ -275,7 +268,7 @@ void readVolumeAtLevel(int level)
 
 static void deleteSlabTextures()
 {
-    for (GLuint& name : slabTextures) {
+    for (GLuint& name : volumeTextures.slabs) {
         if (name != 0)
             glDeleteTextures(1, &name);
         name = 0;
@@ -285,11 +278,11 @@ static void deleteSlabTextures()
 // Slabs 1 and on, each on its own unit; slab 0 is already uploaded on the intensity unit.
 static void uploadOtherSlabs(const Volume& volume, const uint16_t* texels, const Volume& half)
 {
-    for (int k = 1; k < slabLayout.count; ++k) {
+    for (int k = 1; k < volumeTextures.slabLayout.count; ++k) {
         glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
-        glGenTextures(1, &slabTextures[k]);
-        glBindTexture(GL_TEXTURE_3D, slabTextures[k]);
-        uploadSlab(volume, texels, half, slabLayout, k);
+        glGenTextures(1, &volumeTextures.slabs[k]);
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.slabs[k]);
+        uploadSlab(volume, texels, half, volumeTextures.slabLayout, k);
         setVolumeTextureParameters();   // the sampler names its unit in the shader's layout
     }
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
@@ -297,23 +290,23 @@ static void uploadOtherSlabs(const Volume& volume, const uint16_t* texels, const
 
 static void uploadIntensity3D(const Volume& volume, const uint16_t* texels)
 {
-    glBindTexture(GL_TEXTURE_3D, intensityTexture);
+    glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
     if (reportedGlError("Could not bind texture: "))
         return;
     if (shaderProgram != nullptr)
-        shaderProgram->useSlabLayout(slabLayout);
+        shaderProgram->useSlabLayout(volumeTextures.slabLayout);
     // The half level once for the whole volume: the slabs' level 1, its brick grid and the
     // coarse gradients are made from it.
-    const Volume half = prefilteredLevels > 0 ? halfLevelVolume(volume) : Volume();
-    if (prefilteredLevels > 0)
+    const Volume half = volumeTextures.prefilteredLevels > 0 ? halfLevelVolume(volume) : Volume();
+    if (volumeTextures.prefilteredLevels > 0)
         computeHalfLevelBrickGrid(half, brickGrid);
     uploadSlab(volume, texels, half,
-        slabLayout.count > 1 ? slabLayout : SlabLayout{1, 2, volume.sizeZ, volume.sizeZ}, 0);
+        volumeTextures.slabLayout.count > 1 ? volumeTextures.slabLayout : SlabLayout{1, 2, volume.sizeZ, volume.sizeZ}, 0);
     setVolumeTextureParameters();
     sendUniformInt(uniform::tex_intensity, textureUnit::intensity);
     uploadOtherSlabs(volume, texels, half);
     sendVoxelSpacing(volume);
-    if (!reportedGlError("Could not upload texture: ") && prefilteredLevels > 0)
+    if (!reportedGlError("Could not upload texture: ") && volumeTextures.prefilteredLevels > 0)
         uploadCoarseGradients(half);
 }
 
@@ -322,7 +315,7 @@ static void uploadIntensity2D(const Volume& volume)
 {
     std::printf("3D textures not supported!\n");
     std::fflush(stdout);
-    glBindTexture(GL_TEXTURE_2D, intensityTexture);
+    glBindTexture(GL_TEXTURE_2D, volumeTextures.intensity);
     if (reportedGlError("Could not bind texture: "))
         return;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, storageSize(volume.sizeX), storageSize(volume.sizeY), 0,
@@ -385,7 +378,7 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
 {
     FullResolutionSlice slice;
     const Volume& volume = currentVolume;
-    if ((shownLevel == 0 && slabLayout.count <= 1) || !GLEW_EXT_texture3D || volume.samples.empty())
+    if ((volumeTextures.shownLevel == 0 && volumeTextures.slabLayout.count <= 1) || !GLEW_EXT_texture3D || volume.samples.empty())
         return slice;
     const int axis = direction == 0 || direction == 1 ? direction : 2;
     const int sizes[3] = {volume.sizeX, volume.sizeY, volume.sizeZ};
@@ -396,7 +389,7 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
         uploadSlicePair(volume, axis, first);
     glBindTexture(GL_TEXTURE_3D, slicePair.texture);
     setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
-    glBindTexture(GL_TEXTURE_3D, intensityTexture);
+    glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
     slice.texture = slicePair.texture;
     slice.position = (voxel - float(first)) / 2.0f;
     return slice;
@@ -409,11 +402,11 @@ void uploadIntensityTexture()
     deleteSlabTextures();
     deleteCoarseGradients();
     deleteCrossingBounds();
-    if (intensityTexture != 0)
-        glDeleteTextures(1, &intensityTexture);
+    if (volumeTextures.intensity != 0)
+        glDeleteTextures(1, &volumeTextures.intensity);
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
-    glGenTextures(1, &intensityTexture);
-    if (reportedGlError("Error generating texture: ") || intensityTexture == 0)
+    glGenTextures(1, &volumeTextures.intensity);
+    if (reportedGlError("Error generating texture: ") || volumeTextures.intensity == 0)
         return;
     planVolumeTextures(currentVolume);
     const Volume& shown = rayCastVolume();
@@ -436,14 +429,14 @@ struct GradientTarget {
 GradientTarget prepareGradientTexture()
 {
     GradientTarget target;
-    if (gradientTexture != 0)
-        glDeleteTextures(1, &gradientTexture);
+    if (volumeTextures.gradient != 0)
+        glDeleteTextures(1, &volumeTextures.gradient);
     glActiveTextureARB(glTextureUnit(textureUnit::gradients));
-    glGenTextures(1, &gradientTexture);
+    glGenTextures(1, &volumeTextures.gradient);
     target.generateError = glGetError();
-    if (target.generateError != GL_NO_ERROR || gradientTexture == 0 || !GLEW_EXT_texture3D)
+    if (target.generateError != GL_NO_ERROR || volumeTextures.gradient == 0 || !GLEW_EXT_texture3D)
         return target;
-    glBindTexture(GL_TEXTURE_3D, gradientTexture);
+    glBindTexture(GL_TEXTURE_3D, volumeTextures.gradient);
     target.bindError = glGetError();
     target.defined = target.bindError == GL_NO_ERROR;
     return target;
@@ -461,7 +454,7 @@ void finishGradientTexture(const GradientTarget& target)
         reportGlError("Error generating gradients-texture: ", target.generateError);
         return;
     }
-    if (gradientTexture == 0 || !GLEW_EXT_texture3D)
+    if (volumeTextures.gradient == 0 || !GLEW_EXT_texture3D)
         return;
     if (target.bindError != GL_NO_ERROR) {
         reportGlError("Could not bind gradients-texture: ", target.bindError);
@@ -519,9 +512,9 @@ struct GradientBands {
 // the gradients out from the intensity texture.
 static void leaveGradientsToTheShader()
 {
-    if (gradientTexture != 0)
-        glDeleteTextures(1, &gradientTexture);
-    gradientTexture = 0;
+    if (volumeTextures.gradient != 0)
+        glDeleteTextures(1, &volumeTextures.gradient);
+    volumeTextures.gradient = 0;
     printLine("- Gradients from the intensity texture (the volume is past the size of a gradient texture).");
     reportLoadProgress("Gradients from the intensity texture");
 }
@@ -529,8 +522,8 @@ static void leaveGradientsToTheShader()
 void uploadGradientTexture()
 {
     const Volume& volume = rayCastVolume();
-    sendUniformInt(uniform::gradientsFromDensity, gradientsFromDensity ? 1 : 0);
-    if (gradientsFromDensity) {
+    sendUniformInt(uniform::gradientsFromDensity, volumeTextures.gradientsFromDensity ? 1 : 0);
+    if (volumeTextures.gradientsFromDensity) {
         leaveGradientsToTheShader();
         return;
     }
@@ -613,7 +606,7 @@ static SlabLayout slabsFor(int sizeX, int sizeY, int sizeZ, bool withHalfLevel)
     const int x = storageSize(sizeX), y = storageSize(sizeY), z = storageSize(sizeZ);
     if (!GLEW_ARB_texture_non_power_of_two)
         return !withHalfLevel && driverHoldsIntensity(x, y, z) ? SlabLayout() : SlabLayout{0};
-    return planSlabs(x, y, z, withHalfLevel ? driverHoldsWithHalfLevel : driverHoldsIntensity, forcedSlabVoxels);
+    return planSlabs(x, y, z, withHalfLevel ? driverHoldsWithHalfLevel : driverHoldsIntensity, textureKnobs.forcedSlabVoxels);
 }
 
 // The driver's limits for the textures a volume of these sizes needs, checked before anything

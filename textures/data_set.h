@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gl/shader_constants.h"
+#include "textures/volume_textures.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
@@ -13,38 +14,13 @@
 
 struct Volume;
 
-extern GLuint intensityTexture;
-extern GLuint gradientTexture;
-// Whether the current volume keeps no gradient texture: it is past the size where one fits, and
-// the shader works the gradients out from the intensity texture (slower lit frames).
-extern bool gradientsFromDensity;
-// The slabs the current volume is cut into (one texture: count 1), and the textures of slabs
-// 1 and on (slab 0 is intensityTexture); 0 where there is none.
-extern SlabLayout slabLayout;
-extern GLuint slabTextures[maxSlabTextures];
-// Cuts every volume into slabs of this many voxels across its longest axis, as a volume past
-// the driver's textures is (tests show with it that the pictures are the same); 0: only where
-// one texture cannot hold the volume.
-extern int forcedSlabVoxels;
-// The levels past the voxels that the current volume's intensity textures keep as mipmaps: 1
-// (a half level of 2 x 2 x 2 means, for fixed steps of several voxels) where the volume works
-// its gradients out from the densities and the level fits beside it; else 0. The brick grid then
-// has a grid of the level's own (BrickGrid::halfLevel).
-extern int prefilteredLevels;
-// Rays at a fixed step read this level whatever the step; 1 also gives a volume that keeps a gradient texture
-// a half level (its gradients then come from the densities); -1: the level follows the step
-// (tests show with it what the level gives).
-extern int forcedSampleLevel;
-// The volume's textures read at this level (0 .. prefilteredLevels) from now on: the ray-casting
+// The volume's textures read at this level (0 .. volumeTextures.prefilteredLevels) from now on: the ray-casting
 // pass sets its level and 0 again after it.
 void readVolumeAtLevel(int level);
 // The shader shapes rays and normals by the voxel spacing and the voxel counts of the volume's
 // textures (their level 0, whatever level they are read at), as the box is shaped by them.
 void sendVoxelShape(const Volume& volume);
-// The level the current volume is ray-cast at (0: full resolution; 1: each axis halved, ...),
-// and its samples: the finest level whose textures fit the texture budget and the driver's
-// limits. The slice view and the histogram keep the full volume.
-extern int shownLevel;
+// The samples of the level the volume is ray-cast at (volumeTextures.shownLevel).
 const Volume& rayCastVolume();
 // The slice view of a volume that is not in one full-resolution texture (in slabs, or shown at
 // a coarser level): the two full-resolution slices around the position as a 3D texture two

@@ -103,7 +103,7 @@ bool loadVolume(const std::string& path)
     LoadSteps steps;
     steps.createRenderObjects = createRenderObjects;
     steps.markLoaded = [](const std::string& name) {
-        renderState.statusText = fs::path(name).filename().string();
+        defaultScene().statusText = fs::path(name).filename().string();
         renderState.dataLoaded = true;
     };
     if (!loadDataSet(path, steps))

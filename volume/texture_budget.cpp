@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-size_t textureBudgetOption = 0;
 
 bool parseTextureBudget(const std::string& text, size_t& bytes, std::string& error)
 {

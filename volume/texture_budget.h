@@ -8,9 +8,6 @@
 #include <functional>
 #include <string>
 
-// The budget set on the command line in bytes; 0 when none was (the default then applies).
-extern size_t textureBudgetOption;
-
 // "-gpumemory" takes megabytes: a whole number above 0. Sets bytes, or says in error why not.
 bool parseTextureBudget(const std::string& text, size_t& bytes, std::string& error);
 

@@ -538,7 +538,7 @@ protected:
     Camera* camera = nullptr;
 
     // [SECTION] RenderFixture: textures and state kept across tests -----------------------
-    // The intensity texture the volumes go to (what the load keeps in intensityTexture).
+    // The intensity texture the volumes go to (what the load keeps in volumeTextures.intensity).
     static GLuint& volumeTexture()
     {
         static GLuint name = 0;

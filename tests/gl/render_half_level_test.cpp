@@ -14,10 +14,10 @@ class RenderHalfLevel : public RenderFixture {
 protected:
     void TearDown() override
     {
-        forcedSampleLevel = -1;
-        forcedSlabVoxels = 0;
+        textureKnobs.forcedSampleLevel = -1;
+        textureKnobs.forcedSlabVoxels = 0;
         uploadIntensityTexture();   // one texture without a half level again
-        coarseGradients = false;
+        volumeTextures.coarseGradients = false;
         setUniformInt(uniform::gradientsFromDensity, 0);
         setUniformInt(uniform::skipEmptySpace, 1);
         RenderFixture::TearDown();
@@ -28,14 +28,14 @@ protected:
     // level; the demo transfer function classifies its bricks.
     void uploadWithHalfLevel(int level, int slabVoxels = 0)
     {
-        forcedSampleLevel = level;
-        forcedSlabVoxels = slabVoxels;
+        textureKnobs.forcedSampleLevel = level;
+        textureKnobs.forcedSlabVoxels = slabVoxels;
         uploadIntensityTexture();
         uploadGradientTexture();
         setTransferFunction(demoTransfer);
-        ASSERT_EQ(prefilteredLevels, 1);
+        ASSERT_EQ(volumeTextures.prefilteredLevels, 1);
         ASSERT_TRUE(brickGrid.halfLevel);
-        ASSERT_TRUE(coarseGradients);
+        ASSERT_TRUE(volumeTextures.coarseGradients);
     }
 
     std::vector<Image> everyMethodsPicture()
@@ -89,7 +89,7 @@ TEST_F(RenderHalfLevel, TheHalfLevelShowsTheSameHeadSofter)
     showDemoHead();
     uploadWithHalfLevel(1);
     const std::vector<Image> half = everyMethodsPicture();
-    forcedSampleLevel = 0;
+    textureKnobs.forcedSampleLevel = 0;
     const std::vector<Image> voxels = everyMethodsPicture();
     const int pixels = viewSize * viewSize;
     for (size_t i = 0; i < voxels.size(); ++i) {
@@ -120,7 +120,7 @@ TEST_F(RenderHalfLevel, CoarseGradientsLightLikeTheHalfLevelsOwn)
     const auto expectAlike = [&](double largestMean) {
         uploadWithHalfLevel(1);
         const Image coarse = renderScene(lit);
-        coarseGradients = false;   // the half level's gradients from its densities
+        volumeTextures.coarseGradients = false;   // the half level's gradients from its densities
         const Image own = renderScene(lit);
         EXPECT_NE(coarse.rgba, own.rgba);   // the coarse ones are read
         EXPECT_LT(meanDifference(coarse, own), largestMean);
@@ -138,7 +138,7 @@ TEST_F(RenderHalfLevel, SlabsAtTheHalfLevelLookAsOneTexture)
     uploadWithHalfLevel(1);
     const std::vector<Image> whole = everyMethodsPicture();
     uploadWithHalfLevel(1, 24);
-    ASSERT_EQ(slabLayout.count, 4);
+    ASSERT_EQ(volumeTextures.slabLayout.count, 4);
     const std::vector<Image> slabbed = everyMethodsPicture();
     for (size_t i = 0; i < whole.size(); ++i)
         EXPECT_LE(largestDifference(whole[i].rgba, slabbed[i].rgba), 2) << everyMethod()[i].name;

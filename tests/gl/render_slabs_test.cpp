@@ -39,8 +39,8 @@ class RenderSlabs : public RenderFixture {
 protected:
     void TearDown() override
     {
-        if (forcedSlabVoxels != 0) {
-            forcedSlabVoxels = 0;
+        if (textureKnobs.forcedSlabVoxels != 0) {
+            textureKnobs.forcedSlabVoxels = 0;
             uploadIntensityTexture();
         }
         setUniformInt(uniform::gradientsFromDensity, 0);
@@ -78,10 +78,10 @@ protected:
     {
         setUniformInt(uniform::gradientsFromDensity, 1);
         const std::vector<Image> whole = pictures();
-        forcedSlabVoxels = slabVoxels;
+        textureKnobs.forcedSlabVoxels = slabVoxels;
         uploadIntensityTexture();
-        ASSERT_GT(slabLayout.count, 1);
-        EXPECT_EQ(slabLayout.axis, expectedAxis);
+        ASSERT_GT(volumeTextures.slabLayout.count, 1);
+        EXPECT_EQ(volumeTextures.slabLayout.axis, expectedAxis);
         const std::vector<Image> slabbed = pictures();
         size_t i = 0;
         for (const Setting& setting : settings)
@@ -92,7 +92,7 @@ protected:
                     << setting.name << ", " << scene.name;
                 ++i;
             }
-        forcedSlabVoxels = 0;
+        textureKnobs.forcedSlabVoxels = 0;
         uploadIntensityTexture();   // one texture again, and the programs for it
     }
 };

@@ -162,9 +162,9 @@ TEST_F(VolumeLoadOutputTest, ConsoleAndTexturesAreTheOnesTheFloatUploadGives)
         const size_t voxels = volume.voxelCount();
         ASSERT_EQ(voxels, size_t(f.sizeX) * f.sizeY * f.sizeZ);
         const std::vector<uint16_t> intensity =
-            readBack(GL_TEXTURE0_ARB, intensityTexture, GL_LUMINANCE, voxels);
+            readBack(GL_TEXTURE0_ARB, volumeTextures.intensity, GL_LUMINANCE, voxels);
         const std::vector<uint16_t> gradientTexels =
-            readBack(GL_TEXTURE4_ARB, gradientTexture, GL_RGBA, 4 * voxels);
+            readBack(GL_TEXTURE4_ARB, volumeTextures.gradient, GL_RGBA, 4 * voxels);
 
         std::vector<float> densities(voxels);
         std::transform(volume.samples.begin(), volume.samples.end(), densities.begin(), densityOfTexel);
