@@ -45,6 +45,7 @@
 #include "render/light.h"
 #include "render/ray_caster.h"
 #include "render/render_objects.h"
+#include "scene/scene.h"
 #include "tools/volume_shapes.h"
 #include "textures/data_set.h"
 #include "volume/gradients.h"
@@ -330,9 +331,8 @@ std::vector<InteractiveFrames> dragControllers;
 
 void selectMethod(const Method& method)
 {
-    renderState.rendermode = method.rendermode;   // as the panel sets it
-    setInt(uniform::rendermode, modeValue(method.rendermode));
-    setInt(uniform::lighting, method.lighting);
+    defaultScene().setMethod(method.rendermode);
+    defaultScene().setLighting(method.lighting != 0);
 }
 
 // The methods take turns frame by frame, so that a change in the machine's load hits all of
@@ -484,11 +484,8 @@ void reportConvergence(const Options& options, const std::string& volume, const 
 void runVolume(const Options& options, const std::string& volume, float* rotation)
 {
     for (const Step& step : options.steps) {
-        // As the panel sets them: the renderer's choices (the level a step reads) follow them.
-        renderState.stepmode = step.dz > 0 ? StepMode::fixed : StepMode::adaptive;
-        renderState.stepSize = step.dz > 0 ? step.dz : 0.005f;
-        setInt(uniform::stepmode, modeValue(renderState.stepmode));
-        setFloat(uniform::dz, renderState.stepSize);
+        defaultScene().setStepMode(step.dz > 0 ? StepMode::fixed : StepMode::adaptive);
+        defaultScene().setStepSize(step.dz > 0 ? step.dz : 0.005f);
         std::vector<std::vector<uint8_t>> last;
         std::vector<double> ms = medianFrames(options, rotation, last);
         std::vector<std::string> lines;

@@ -16,6 +16,7 @@
 
 #pragma once
 
+#include "scene/scene.h"
 #include "scene/view_layout.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
@@ -150,15 +151,15 @@ inline Image readRectangleTexture(GLuint texture)
 // [SECTION] Scenes ------------------------------------------------------------------------
 
 // One picture setting: method, lighting, step mode, post-processing and iso value.
-struct Scene {
+struct PictureSetting {
     const char* name;
     int rendermode, lighting, stepmode, postprocessing;
     float iso;
 };
 
-inline const std::vector<Scene>& everyMethod()
+inline const std::vector<PictureSetting>& everyMethod()
 {
-    static const std::vector<Scene> scenes = {
+    static const std::vector<PictureSetting> scenes = {
         {"compositing", 0, 0, 1, 0, 0},
         {"compositing lit", 0, 1, 1, 0, 0},
         {"compositing adaptive", 0, 0, 0, 0, 0},
@@ -238,8 +239,7 @@ protected:
     static void setUniformFloat(const char* name, float value) { sendUniformFloat(name, value); }
     static void setMethod(int rendermode)
     {
-        renderState.rendermode = RenderMode(rendermode);   // the host's choices follow it, as the panel's
-        setUniformInt(uniform::rendermode, rendermode);
+        defaultScene().setMethod(RenderMode(rendermode));
     }
 
     // The direction the light travels, in the box's frame whatever the camera's turn: the
@@ -415,12 +415,11 @@ protected:
 
     // [SECTION] RenderFixture: frames and read-back ---------------------------------------
 
-    Image renderScene(const Scene& scene)
+    Image renderScene(const PictureSetting& scene)
     {
         setMethod(scene.rendermode);
         setUniformInt(uniform::lighting, scene.lighting);
-        renderState.stepmode = StepMode(scene.stepmode);   // the host's choices follow it, as the panel's
-        setUniformInt(uniform::stepmode, scene.stepmode);
+        defaultScene().setStepMode(StepMode(scene.stepmode));
         setUniformFloat(uniform::isoValue, scene.iso);
         renderState.postprocessing = scene.postprocessing;
         return renderFrame();

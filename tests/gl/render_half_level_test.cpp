@@ -41,7 +41,7 @@ protected:
     std::vector<Image> everyMethodsPicture()
     {
         std::vector<Image> images;
-        for (const Scene& scene : everyMethod())
+        for (const PictureSetting& scene : everyMethod())
             images.push_back(renderScene(scene));
         return images;
     }
@@ -72,7 +72,7 @@ TEST_F(RenderHalfLevel, SkippingChangesNoPictureAtTheHalfLevel)
     for (int clipped = 0; clipped < 2; ++clipped) {
         renderState.clipXPlus = clipped ? 0.3f : 0.0f;
         rayCaster->entryExitDirty = true;
-        for (const Scene& scene : everyMethod()) {
+        for (const PictureSetting& scene : everyMethod()) {
             setUniformInt(uniform::skipEmptySpace, 1);
             const Image skipping = renderScene(scene);
             setUniformInt(uniform::skipEmptySpace, 0);
@@ -116,7 +116,7 @@ double meanDifference(const Image& a, const Image& b)
 // between unlit and lit) nearly so, where their scale decides how much light it takes.
 TEST_F(RenderHalfLevel, CoarseGradientsLightLikeTheHalfLevelsOwn)
 {
-    const Scene lit = {"compositing lit", 0, 1, 1, 0, 0};
+    const PictureSetting lit = {"compositing lit", 0, 1, 1, 0, 0};
     const auto expectAlike = [&](double largestMean) {
         uploadWithHalfLevel(1);
         const Image coarse = renderScene(lit);

@@ -64,7 +64,7 @@ protected:
         std::vector<Image> images;
         for (const Setting& setting : settings) {
             apply(setting);
-            for (const Scene& scene : everyMethod())
+            for (const PictureSetting& scene : everyMethod())
                 images.push_back(renderScene(scene));
         }
         apply(settings[0]);
@@ -85,7 +85,7 @@ protected:
         const std::vector<Image> slabbed = pictures();
         size_t i = 0;
         for (const Setting& setting : settings)
-            for (const Scene& scene : everyMethod()) {
+            for (const PictureSetting& scene : everyMethod()) {
                 EXPECT_LE(largestDifference(whole[i].rgba, slabbed[i].rgba), 2)
                     << setting.name << ", " << scene.name;
                 EXPECT_LE(channelsOverOneLevel(whole[i], slabbed[i]), scene.postprocessing ? 12 : 2)

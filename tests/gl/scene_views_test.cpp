@@ -39,9 +39,9 @@ protected:
 
     std::unique_ptr<View> makeView(const ViewSetting& setting)
     {
-        const ::Scene scene(renderState, *renderContext);
+        const Scene scene(renderState, *renderContext);
         auto view = std::make_unique<View>(scene, setting.area);
-        ::Scene& ops = view->operations();
+        Scene& ops = view->operations();
         ops.setModi(Modi::volume);
         ops.setMethod(setting.method);
         ops.setLighting(setting.method == RenderMode::compositing);
