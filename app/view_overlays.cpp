@@ -153,7 +153,7 @@ void drawOrientationMarker(const ViewportRect& view)
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     float lookAt[16];
-    lookAtRotation(cameraLookAt(camera->zoom, renderState.cameraTranslation.data()), lookAt);
+    lookAtRotation(cameraLookAt(*camera->zoom, renderState.cameraTranslation.data()), lookAt);
     glLoadMatrixf(lookAt);
     glMultMatrixf(renderState.cameraRotation.data());
     for (int axis = 0; axis < 3; ++axis)

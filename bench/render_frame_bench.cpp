@@ -540,11 +540,12 @@ int main(int argc, char** argv)
 
     float rotation[16];
     float translation[2] = {0, 0};
+    float zoom = 1.0f;
     turnAboutZ(rotation, 0);
     Color white(1, 1, 1, 1);
     renderContext->light = new Light(white, white, white, renderState.specularExponent);
     renderContext->rayCaster = new RayCaster(renderContext->light, shaderProgram, renderState, stillFrames, interactiveFrames);
-    renderContext->camera = new Camera(rotation, 1.0f, translation);
+    renderContext->camera = new Camera(rotation, &zoom, translation);
     setInt(uniform::modi, modeValue(Modi::volume));
     setFloat(uniform::isoValue, 0.5f);
     if (options.skip >= 0)

@@ -29,7 +29,8 @@ struct RenderState {
     Matrix4 lightRotation = identityMatrix;
     float specularExponent = 1.0f;
     Matrix4 cameraRotation = identityMatrix;
-    float zoom = 1.0f;
+    float zoom = 1.0f;         // the "Zoom" control's, which passes through the centre
+    float cameraZoom = 1.0f;   // the camera's: the control's at a load, then the nearest allowed
     std::array<float, 2> cameraTranslation = {0.0f, 0.0f};
     StepMode stepmode = StepMode::fixed;
     float stepSize = 0.005f;              // "dz"

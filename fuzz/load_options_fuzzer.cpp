@@ -45,7 +45,7 @@ void resetScene()
     for (int i = 0; i < 16; ++i)
         camera.rotation[i] = identity[i];
     camera.translation[0] = camera.translation[1] = 0;
-    camera.zoom = 1;
+    *camera.zoom = 1;
     for (float* clip : {&renderState.clipXMinus, &renderState.clipXPlus, &renderState.clipYMinus,
              &renderState.clipYPlus, &renderState.clipZMinus, &renderState.clipZPlus})
         *clip = 0;

@@ -88,7 +88,7 @@ void addCamera(XMLNode& root, const Camera& camera)
     addValue(translation, "x", camera.translation[0]);
     addValue(translation, "y", camera.translation[1]);
     addMatrix(group, "rotation", camera.rotation);
-    addValue(group, "zoom", camera.zoom);
+    addValue(group, "zoom", *camera.zoom);
 }
 
 void addTransferFunction(XMLNode& root, const TransferFunction& transferFunction)
@@ -336,7 +336,7 @@ void applyCamera(Camera& camera, const LoadedOptions& loaded)
     if (camera.rotation && loaded.rotation)
         std::copy(loaded.rotation->begin(), loaded.rotation->end(), camera.rotation);
     if (loaded.zoom) {
-        camera.zoom = *loaded.zoom;
+        *camera.zoom = *loaded.zoom;
         renderState.zoom = *loaded.zoom;   // the "Zoom" control goes on from the loaded value
     }
 }

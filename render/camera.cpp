@@ -9,7 +9,7 @@
 
 #include <GL/glew.h>
 
-Camera::Camera(float* rotation, float zoom, float* translation)
+Camera::Camera(float* rotation, float* zoom, float* translation)
     : rotation(rotation)
     , zoom(zoom)
     , translation(translation)
@@ -27,7 +27,7 @@ CameraLookAt cameraLookAt(float zoom, const float* translation)
 
 void Camera::applyView() const
 {
-    const CameraLookAt v = cameraLookAt(zoom, translation);
+    const CameraLookAt v = cameraLookAt(*zoom, translation);
     gluLookAt(v.eye[0], v.eye[1], v.eye[2], v.center[0], v.center[1], v.center[2], v.up[0], v.up[1], v.up[2]);
     if (rotation != nullptr)
         glMultMatrixf(rotation);

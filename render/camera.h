@@ -30,12 +30,13 @@ inline float cameraZoomFor(float controlZoom, float cameraZoom)
 
 class Camera {
 public:
-    Camera(float* rotation, float zoom, float* translation);
+    Camera(float* rotation, float* zoom, float* translation);
     void applyView() const;
 
-    float* rotation;      // cameraRotation, edited in place by the panel
-    float zoom;           // a copy, refreshed by the "Zoom" control
-    float* translation;   // cameraTranslation, edited in place by the panel
+    // The settings' cameraRotation, cameraZoom and cameraTranslation, read in place.
+    float* rotation;
+    float* zoom;
+    float* translation;
 };
 
 // Where the camera stands and looks for a zoom and pan: the eye on the first octant's

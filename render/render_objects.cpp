@@ -58,7 +58,8 @@ void createRenderObjects(const VolumeGrid& grid)
     context.rayCaster->grid = grid;
 
     discard(context.camera);
-    context.camera = new Camera(renderState.cameraRotation.data(), renderState.zoom, renderState.cameraTranslation.data());
+    renderState.cameraZoom = renderState.zoom;
+    context.camera = new Camera(renderState.cameraRotation.data(), &renderState.cameraZoom, renderState.cameraTranslation.data());
 
     context.light->uploadLightDirection();
 }

@@ -208,7 +208,7 @@ void Scene::setZoom(float zoom)
     // A drag stops at either end, and the camera skips the centre where no view is defined.
     settings.zoom = std::clamp(zoom, -maxZoom, maxZoom);
     if (objects.camera)
-        objects.camera->zoom = cameraZoomFor(settings.zoom, objects.camera->zoom);
+        *objects.camera->zoom = cameraZoomFor(settings.zoom, *objects.camera->zoom);
     markEntryExitDirty();
 }
 
@@ -218,7 +218,7 @@ void Scene::setTranslation(float x, float y)
     markEntryExitDirty();
 }
 
-float Scene::cameraZoom() const { return objects.camera ? objects.camera->zoom : settings.zoom; }
+float Scene::cameraZoom() const { return objects.camera ? *objects.camera->zoom : settings.zoom; }
 
 // [SECTION] Clipping ----------------------------------------------------------------------
 

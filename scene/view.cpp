@@ -12,8 +12,9 @@ View::View(const Scene& scene, const RenderArea& area)
     , ownObjects(scene.objects)
     , ops(ownSettings, ownObjects)
 {
-    const Camera& camera = *scene.objects.camera;
-    ownObjects.camera = new Camera(ownSettings.cameraRotation.data(), camera.zoom, ownSettings.cameraTranslation.data());
+    ownSettings.cameraZoom = *scene.objects.camera->zoom;
+    ownObjects.camera =
+        new Camera(ownSettings.cameraRotation.data(), &ownSettings.cameraZoom, ownSettings.cameraTranslation.data());
     ownObjects.rayCaster = new RayCaster(scene.objects.light, shaderProgram, ownSettings, still, interactive);
     ownObjects.rayCaster->grid = scene.objects.rayCaster->grid;
 }

@@ -138,7 +138,7 @@ void apply(const Shot& shot, float step)
     sendUniformFloat(uniform::lightDirWorldY, light[1]);
     sendUniformFloat(uniform::lightDirWorldZ, light[2]);
     if (renderContext->camera != nullptr)
-        renderContext->camera->zoom = shot.zoom;
+        *renderContext->camera->zoom = shot.zoom;
     if (renderContext->rayCaster != nullptr)
         renderContext->rayCaster->entryExitDirty = true;
 }

@@ -197,7 +197,8 @@ protected:
         light =
             new Light(Color(1, 1, 1, 1), Color(1, 1, 1, 1), Color(1, 1, 1, 1), renderState.specularExponent);
         rayCaster = new RayCaster(light, shaderProgram, renderState, stillFrames, interactiveFrames);
-        camera = new Camera(rotation, 1.0f, translation);
+        zoom = 1.0f;
+        camera = new Camera(rotation, &zoom, translation);
         renderContext->light = light;
         renderContext->rayCaster = rayCaster;
         renderContext->camera = camera;
@@ -532,6 +533,7 @@ protected:
     float rotation[16];
     float lightTravel[3] = {-1, -1, -1};
     float translation[2];
+    float zoom = 1.0f;
     Light* light = nullptr;
     RayCaster* rayCaster = nullptr;
     Camera* camera = nullptr;

@@ -59,7 +59,7 @@ TEST_F(RenderLight, CreateRenderObjectsBuildsTheSceneAndSendsTheLightDirection)
         EXPECT_EQ(renderContext->transferFunction, &currentTransferFunctionEditor->transferFunction);
         EXPECT_EQ(renderContext->rayCaster->light, renderContext->light);
         EXPECT_EQ(renderContext->camera->rotation, renderState.cameraRotation.data());
-        EXPECT_FLOAT_EQ(renderContext->camera->zoom, 1.5f);
+        EXPECT_FLOAT_EQ(*renderContext->camera->zoom, 1.5f);
         EXPECT_TRUE(renderContext->rayCaster->entryExitDirty);
         EXPECT_EQ(&renderContext->rayCaster->settings, &renderState);
         EXPECT_FLOAT_EQ(currentColorChooser->radius, 0.5f);
@@ -145,7 +145,7 @@ TEST_F(RenderCamera, EyeSitsOnTheDiagonalAndLooksAtMinusTheTranslation)
     } cases[] = {{1, 0, 0, {20, 20, 20}}, {2, 0, 0, {40, 40, 40}}, {-1, 0, 0, {-20, -20, -20}},
         {1, 0.5f, 0, {20, 20, 20}}};
     for (const Case& c : cases) {
-        camera->zoom = c.zoom;
+        *camera->zoom = c.zoom;
         translation[0] = c.tx;
         translation[1] = c.ty;
         GLdouble m[16];

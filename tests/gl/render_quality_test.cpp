@@ -184,7 +184,7 @@ TEST_F(RenderQuality, ViewsFromCloseUpAndFromInsideShowTheVolumeAtTheCentre)
         setMethod(rendermode);
         setTransferFunction([](float v) { return Rgba{255, 255, 255, uint8_t(v * 255)}; });
         for (const auto& c : cases) {
-            camera->zoom = c.zoom;
+            *camera->zoom = c.zoom;
             rayCaster->entryExitDirty = true;
             const Image image = renderFrame();
             if (c.zoom < 0.02f)

@@ -224,7 +224,7 @@ TEST_F(RenderReading, EachStandardViewTurnsItsSideOfTheMarkerToTheEye)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.view));
-        standardViewRotation(c.view, cameraLookAt(camera->zoom, translation), rotation);
+        standardViewRotation(c.view, cameraLookAt(*camera->zoom, translation), rotation);
         rayCaster->entryExitDirty = true;
         const Image image = renderFrame();
         const Image entry = readRectangleTexture(rayCaster->entryTexture);
