@@ -308,7 +308,7 @@ bool Scene::applyOptions(const std::string& file)
         return false;
     }
     // A refused file changed nothing: the picture stays as it is.
-    if (!tryOptions(statusText, "load", [&] { loadOptions(file); }))
+    if (!tryOptions(statusText, "load", [&] { loadOptions(file, settings, objects); }))
         return false;
     if (currentTransferFunctionEditor)
         currentTransferFunctionEditor->rebuildLookupTexture();
@@ -323,7 +323,7 @@ bool Scene::saveOptions(const std::string& file)
         return false;
     }
     std::cout << "blah1\n" << std::flush;
-    const bool saved = tryOptions(statusText, "save", [&] { ::saveOptions(file); });
+    const bool saved = tryOptions(statusText, "save", [&] { ::saveOptions(file, settings, objects); });
     std::cout << "blah2\n" << std::flush;
     return saved;
 }
