@@ -4,6 +4,7 @@
 #include "app/load_feedback.h"
 #include "app/program_load.h"
 #include "app/screenshot.h"
+#include "app/start_request.h"
 #include "app/view_controls.h"
 #include "app/window_callbacks.h"
 #include "core/console.h"
@@ -13,6 +14,7 @@
 #include "core/window_state.h"
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
+#include "import/scan_volume.h"
 #include "panel/control_actions.h"
 #include "panel/control_panel.h"
 #include "scene/scene.h"
@@ -24,6 +26,7 @@
 #include <IL/il.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 static void printLineAndBlank(const char* text)
@@ -88,6 +91,21 @@ static bool initializeDevIL()
 
 static const char* const viewControlsOption = "viewcontrols";
 static const char* const textureBudgetKey = "gpumemory";
+static const char* const seriesKey = "series";
+
+// The series of a DICOM path given at start-up: a whole number from 1; anything else is said
+// and the largest series opens.
+static void applySeriesOption()
+{
+    if (!hasOption(seriesKey))
+        return;
+    const std::string text = getOption(seriesKey);
+    if (!parseSeriesNumber(text, viewerScanChoice.series)) {
+        std::fprintf(stderr, "+ '-series %s' is not a series number (1 for the first): the largest opens.\n",
+            text.c_str());
+        std::fflush(stderr);
+    }
+}
 
 // A budget that is not a number of megabytes is said and left out: the driver's (or the
 // share of memory) applies.
@@ -103,10 +121,28 @@ static void applyTextureBudgetOption()
     }
 }
 
+static bool pathExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+// Unknown options are named and otherwise left out; a path given alone stands for -datafile.
+static void applyStartRequest(int argc, char** argv, const std::string& key)
+{
+    const StartRequest request = readStartRequest(argc, argv, pathExists);
+    for (const std::string& option : request.unknownOptions)
+        std::fprintf(stderr, "+ Unknown option '%s': it is left out.\n", option.c_str());
+    std::fflush(stderr);
+    if (!request.pathArgument.empty())
+        commandLineArguments.options[key] = request.pathArgument;
+}
+
 static void loadCommandLineDataSet(int argc, char** argv, const std::string& key)
 {
     CommandLineArguments parsed = parseCommandLine(argc, argv);
     commandLineArguments = parsed;
+    applyStartRequest(argc, argv, key);
     viewControlsEnabled = hasOption(viewControlsOption) && viewControlsWanted(getOption(viewControlsOption));
     applyTextureBudgetOption();
     if (!hasOption(key)) {
@@ -114,7 +150,9 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
         std::fflush(stdout);
         return;
     }
+    applySeriesOption();
     loadProgramVolume(getOption(key));
+    viewerScanChoice = ScanChoice();   // the files chosen later open their largest series
     printLine("");
 }
 
@@ -128,9 +166,22 @@ static void followPointerForViewControls()
     glutEntryFunc(entryCallback);
 }
 
+// -h, --help and --version answer without a window (and without a display).
+static bool answeredWithoutWindow(int argc, char** argv)
+{
+    const StartAction action = readStartRequest(argc, argv, pathExists).action;
+    if (action == StartAction::Run)
+        return false;
+    std::fputs(action == StartAction::Usage ? viewerUsage : viewerVersionLine().c_str(), stdout);
+    std::fflush(stdout);
+    return true;
+}
+
 int runApplication(int argc, char** argv)
 {
     const std::string dataFileKey = "datafile";
+    if (answeredWithoutWindow(argc, argv))
+        return 0;
     printLine("- Initializing GLUT ...");
     createMainWindow(argc, argv);
     printLineAndBlank("- GLUT initialized.");

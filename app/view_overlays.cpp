@@ -80,13 +80,17 @@ void drawCentred(float x, float y, const std::string& text)
     drawCentredAtRasterPosition(text);
 }
 
+// Oblique or tilted scans are shown in their own axes: their sides only roughly the patient's.
+bool axesApproximate() { return currentVolume.scan.axesKnown && currentVolume.scan.obliqueDegrees > 0.0; }
+
 // The labels beside the middle of each edge of the slice, in the projection the slice is
 // drawn with.
 void drawSliceLabels(const RenderViewLayout& layout)
 {
     const SliceQuad quad =
         computeSliceQuad(renderState.sliceDirection, renderState.slicePosition, volumeGridOf(currentVolume));
-    const EdgeLabels labels = sliceEdgeLabels(renderState.sliceDirection, currentVolume.scan.axesKnown);
+    const EdgeLabels labels = markedApproximate(
+        sliceEdgeLabels(renderState.sliceDirection, currentVolume.scan.axesKnown), axesApproximate());
     const ProjectionExtent e = projectionExtent(layout.aspect);
     const float perUnitX = layout.view.width / (e.right - e.left);
     const float perUnitY = layout.view.height / (e.top - e.bottom);
@@ -132,11 +136,11 @@ void drawMarkerAxis(int axis, bool axesKnown)
     if (pointsAtTheEye(axis))
         return;
     glRasterPos3fv(high);
-    drawCentredAtRasterPosition(axisEndLabel(axis, true, axesKnown));
+    drawCentredAtRasterPosition(markedApproximate(axisEndLabel(axis, true, axesKnown), axesApproximate()));
     if (!axesKnown)
         return;
     glRasterPos3fv(low);
-    drawCentredAtRasterPosition(axisEndLabel(axis, false, axesKnown));
+    drawCentredAtRasterPosition(markedApproximate(axisEndLabel(axis, false, axesKnown), axesApproximate()));
 }
 
 // The volume's axes as the camera turns them, in the view's lower right corner.
@@ -185,7 +189,10 @@ void drawViewOverlays()
         drawSliceLabels(layout);
         drawSliceReadout();
     }
-    if (viewControlsWindowDragging())
+    std::string prompt;
+    if (viewControlsWindowTyping(prompt))
+        drawLine(slicing ? 1 : 0, prompt);
+    else if (viewControlsWindowDragging())
         drawLine(slicing ? 1 : 0, windowText(viewControlsWindow(), currentVolume.scan));
     endFrame();
     if (!slicing)

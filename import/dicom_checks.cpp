@@ -313,6 +313,16 @@ private:
     }
 };
 
+// 1 without the element, 0 for anything but a whole number from 1 to 65535.
+long frameCountOf(const ImageFacts& f)
+{
+    if (f.frames.empty())
+        return 1;
+    char* end = nullptr;
+    const long frames = std::strtol(f.frames.c_str(), &end, 10);
+    return *end == '\0' && frames >= 1 && frames <= 65535 ? frames : 0;
+}
+
 void refuseImage(const std::string& path, const std::string& fault)
 {
     throw ImportError("'" + path + "' " + fault + ".");
@@ -358,11 +368,14 @@ std::vector<double> decimalsOf(const std::string& text)
 // GDCM takes the geometry and the rescaling as given and asserts on their number of values.
 void checkGeometry(const std::string& path, const ImageFacts& f)
 {
-    if (decimalsOf(f.position).size() != 3)
+    // Multi-frame images may give their geometry per frame, in sequences, or none (their frames
+    // are then stacked at their spacing).
+    const bool multiFrame = frameCountOf(f) > 1;
+    if (!(multiFrame && f.position.empty()) && decimalsOf(f.position).size() != 3)
         refuseImage(path, "gives no image position of three numbers: the slices cannot be put in order");
     const std::vector<double> cosines = decimalsOf(f.orientation);
-    if (cosines.size() != 6 || std::hypot(cosines[0], cosines[1], cosines[2]) < 1e-6 ||
-        std::hypot(cosines[3], cosines[4], cosines[5]) < 1e-6)
+    if (!(multiFrame && f.orientation.empty()) && (cosines.size() != 6 || std::hypot(cosines[0], cosines[1], cosines[2]) < 1e-6 ||
+        std::hypot(cosines[3], cosines[4], cosines[5]) < 1e-6))
         refuseImage(path, "gives no image orientation of two directions");
     if (!f.pixelSpacing.empty() && decimalsOf(f.pixelSpacing).size() != 2)
         refuseImage(path, "gives a pixel spacing that is not two numbers");
@@ -373,11 +386,12 @@ void checkGeometry(const std::string& path, const ImageFacts& f)
 
 void checkPixelData(const std::string& path, const ImageFacts& f)
 {
-    if (!f.frames.empty() && std::strtol(f.frames.c_str(), nullptr, 10) != 1)
-        refuseImage(path, "holds several frames: give a folder of single-slice files");
+    if (frameCountOf(f) < 1)
+        refuseImage(path, "gives a number of frames that is not one from 1 to 65535");
     if (!f.hasPixels)
         refuseImage(path, "holds no pixel data");
-    const uint64_t needed = uint64_t(f.rows) * uint64_t(f.columns) * uint64_t(f.bitsAllocated / 8);
+    const uint64_t needed =
+        uint64_t(f.rows) * uint64_t(f.columns) * uint64_t(f.bitsAllocated / 8) * uint64_t(frameCountOf(f));
     if (!f.encapsulated && f.pixelBytes < needed)
         refuseImage(path, "holds " + std::to_string(f.pixelBytes) + " bytes of pixel data, fewer than its " +
             std::to_string(f.columns) + " x " + std::to_string(f.rows) + " pixels need (" + std::to_string(needed) + ")");
@@ -389,9 +403,12 @@ std::vector<std::string> dicomFolderFiles(const std::string& folder)
 {
     std::vector<std::string> files;
     std::error_code error;
-    fs::directory_iterator entry(folder, error), end;
+    // Links to folders are not followed, so no loop of links can make the walk endless.
+    fs::recursive_directory_iterator entry(folder, error), end;
     for (; !error && entry != end; entry.increment(error)) {
         const std::string path = entry->path().string();
+        if (entry->is_directory(error) && !entry->is_symlink(error))
+            continue;
         std::string reason;
         const int fd = openRegularFile(path, reason);
         if (fd < 0)
@@ -429,6 +446,7 @@ DicomSlice checkDicomBytes(const std::string& path, const std::string& bytes)
     slice.path = path;
     slice.rows = uint16_t(facts.rows);
     slice.columns = uint16_t(facts.columns);
+    slice.frames = uint32_t(frameCountOf(facts));
     return slice;
 }
 

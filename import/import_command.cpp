@@ -11,10 +11,11 @@
 #include <new>
 
 const char* const importUsage =
-    "Usage: kestrane-import INPUT OUTPUT.dat [--window LOW HIGH | --percentiles P1 P2]\n"
-    "Converts a NIfTI-1/2 file (.nii, .nii.gz, .hdr/.img), an NRRD file (.nrrd, .nhdr) or a folder\n"
-    "with a DICOM series into a volume and its .ini side file. Values from LOW to HIGH (by default\n"
-    "the 0.5th to the 99.5th percentile of the scan) become 0 to 4095.\n";
+    "Usage: kestrane-import INPUT OUTPUT.dat [--window LOW HIGH | --percentiles P1 P2] [--series N]\n"
+    "Converts a NIfTI-1/2 file (.nii, .nii.gz, .hdr/.img), an NRRD file (.nrrd, .nhdr), a DICOM\n"
+    "file or a folder of DICOM files (searched with its sub-folders) into a volume and its .ini\n"
+    "side file. Values from LOW to HIGH (by default the 0.5th to the 99.5th percentile of the scan)\n"
+    "become 0 to 4095. Of several DICOM series the largest is converted, or the N-th as listed.\n";
 
 namespace {
 
@@ -73,35 +74,58 @@ void convert(const ImportArguments& args)
 
 }   // namespace
 
-ImportArguments parseImportArguments(const std::vector<std::string>& args)
+namespace {
+
+// "--series N": a whole number from 1.
+int seriesNumberOf(const std::string& text)
+{
+    const double number = numberOf(text, "--series");
+    if (!(number >= 1.0 && number <= 1e6 && number == std::floor(number)))
+        throw ImportError("--series needs the number of a series as listed (1 for the first).");
+    return int(number);
+}
+
+void applyWindowOption(const std::string& option, double first, double second, ConversionRequest& request)
+{
+    if (option == "--window") {
+        if (!(first < second))
+            throw ImportError("--window needs LOW below HIGH.");
+        request.windowGiven = true;
+        request.window = {first, second};
+    } else if (option == "--percentiles") {
+        if (!(0.0 <= first && first < second && second <= 100.0))
+            throw ImportError("--percentiles needs 0 <= P1 < P2 <= 100.");
+        request.lowPercentile = first;
+        request.highPercentile = second;
+        request.percentilesGiven = true;
+    } else {
+        throw ImportError("Unknown option '" + option + "': use --window, --percentiles or --series.");
+    }
+}
+
+}   // namespace
+
+ImportArguments parseImportArguments(const std::vector<std::string>& given)
 {
     ImportArguments parsed;
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    if (given.size() == 1 && (given[0] == "--help" || given[0] == "-h")) {
         parsed.help = true;
         return parsed;
     }
+    std::vector<std::string> args = given;
+    // --series N may stand anywhere after the input and the output.
+    for (size_t i = 2; i + 1 < args.size(); ++i)
+        if (args[i] == "--series") {
+            parsed.request.choice.series = seriesNumberOf(args[i + 1]);
+            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+            break;
+        }
     if (args.size() != 2 && args.size() != 5)
         throw ImportError("Give the input, the output and at most one of --window or --percentiles.");
     parsed.input = args[0];
     parsed.request.output = args[1];
-    if (args.size() == 2)
-        return parsed;
-    const std::string& option = args[2];
-    const double first = numberOf(args[3], option);
-    const double second = numberOf(args[4], option);
-    if (option == "--window") {
-        if (!(first < second))
-            throw ImportError("--window needs LOW below HIGH.");
-        parsed.request.windowGiven = true;
-        parsed.request.window = {first, second};
-    } else if (option == "--percentiles") {
-        if (!(0.0 <= first && first < second && second <= 100.0))
-            throw ImportError("--percentiles needs 0 <= P1 < P2 <= 100.");
-        parsed.request.lowPercentile = first;
-        parsed.request.highPercentile = second;
-    } else {
-        throw ImportError("Unknown option '" + option + "': use --window or --percentiles.");
-    }
+    if (args.size() == 5)
+        applyWindowOption(args[2], numberOf(args[3], args[2]), numberOf(args[4], args[2]), parsed.request);
     return parsed;
 }
 

@@ -24,6 +24,7 @@ enum Message : char {
 struct PlanMessage {
     int64_t size[3];
     double spacing[3];
+    double obliqueDegrees;
     int32_t axesKnown;
 };
 
@@ -35,6 +36,7 @@ void sendPlan(ChildChannel& channel, const ConversionResult& result)
         message.spacing[axis] = result.spacing[axis];
     }
     message.axesKnown = result.axesKnown ? 1 : 0;
+    message.obliqueDegrees = result.obliqueDegrees;
     channel.send(plan, &message, sizeof message);
 }
 
@@ -49,7 +51,7 @@ void sendFiles(ChildChannel& channel, const std::vector<std::string>& names)
 void readInChild(ChildChannel& channel, const std::string& path, const ConversionRequest& request)
 {
     const ScanReader& reader = scanReaderFor(scanFormatOf(path));
-    Scan scan = reader.read(path);
+    Scan scan = reader.read(path, request.choice);
     printLine(std::string("- ") + reader.formatName() + ", " + sampleTypeName(scan.type) + ", " +
         sizeText(scan.size) + " samples of " + numberText(scan.spacing[0]) + " x " + numberText(scan.spacing[1]) +
         " x " + numberText(scan.spacing[2]) + ".");
@@ -160,6 +162,7 @@ private:
         result.size = size;
         result.spacing = {message.spacing[0], message.spacing[1], message.spacing[2]};
         result.axesKnown = message.axesKnown != 0;
+        result.obliqueDegrees = message.obliqueDegrees;
         if (sizeCheck)
             if (const std::string refusal = sizeCheck(size); !refusal.empty())
                 throw ChildRefusal(refusal);

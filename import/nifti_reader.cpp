@@ -4,6 +4,7 @@
 
 #include "import/conversion.h"
 #include "import/scan_checks.h"
+#include "import/window_source.h"
 
 extern "C" {
 #include <nifti2_io.h>
@@ -169,7 +170,7 @@ class NiftiReader : public ScanReader {
 public:
     const char* formatName() const override { return "NIfTI"; }
 
-    Scan read(const std::string& path) const override
+    Scan read(const std::string& path, const ScanChoice&) const override
     {
         nifti_set_debug_level(0);   // the library's own messages would only repeat ours
         checkPairNames(path);
@@ -227,6 +228,7 @@ private:
             scan.slope = image.scl_slope;
             scan.intercept = image.scl_inter;
         }
+        scan.ownWindow = calibrationOwnWindow(image.cal_min, image.cal_max);
     }
 };
 

@@ -157,7 +157,7 @@ class NrrdReader : public ScanReader {
 public:
     const char* formatName() const override { return "NRRD"; }
 
-    Scan read(const std::string& path) const override
+    Scan read(const std::string& path, const ScanChoice&) const override
     {
         const NrrdHeaderText text = checkNrrdHeaderText(path);
         Scan scan;

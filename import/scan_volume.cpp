@@ -32,13 +32,17 @@ PreparedSamples preparedSamplesOf(IsolatedScan& scan)
 
 }   // namespace
 
+ScanChoice viewerScanChoice;
+
 bool readScanVolumeFile(const std::string& path, Volume& volume, std::string* error,
     const VolumeSizeCheck& sizeCheck, SamplePassOutputs* outputs)
 {
     reportLoadProgress("Reading '" + path + "'", -1, true);
     IsolatedScan scan;
     try {
-        scan = readScanIsolated(path, ConversionRequest(), convertedSizeCheck(sizeCheck),
+        ConversionRequest request;
+        request.choice = viewerScanChoice;
+        scan = readScanIsolated(path, request, convertedSizeCheck(sizeCheck),
             [](const std::string& line) { reportLoadProgress(line); });
     } catch (const ImportError& failure) {
         reportReadFailure(failure.what(), error);

@@ -4,9 +4,13 @@
 // this reader for scans and the ".dat" reader for everything else.
 #pragma once
 
+#include "import/scan.h"
 #include "volume/volume.h"
 
 #include <string>
+
+// The choice among what a scan's path holds (the DICOM series) for the scans read next.
+extern ScanChoice viewerScanChoice;
 
 // The contract of readVolumeFile (volume.h): the reader's lines, then those of a ".dat" load;
 // a refused scan prints "+ Error loading file." and its reason and leaves volume as it was.

@@ -12,6 +12,7 @@
 #include "core/render_context.h"
 #include "core/still_frames.h"
 #include "gl/shader_program.h"
+#include "import/conversion.h"
 #include "gl/texture_setup.h"
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
@@ -298,6 +299,8 @@ bool Scene::loadVolume(const std::string& path, const LoadSteps& steps)
         return false;
     if (volumeTextures.shownLevel > 0)
         statusText += ", shown at " + levelFraction(volumeTextures.shownLevel) + " resolution";
+    if (const std::string note = obliqueNote(currentVolume.scan.obliqueDegrees); !note.empty())
+        statusText += ", " + note;
     return true;
 }
 

@@ -1,5 +1,5 @@
 // What the load left on the GPU for the current volume, in one record, and the choices of the
-// textures that tests and the command line force, in another. One of each for the process: the
+// textures that tests, the command line and a distributed rank force, in another. One of each for the process: the
 // viewer's scene holds one volume.
 #pragma once
 
@@ -46,6 +46,11 @@ struct TextureKnobs {
     int forcedSampleLevel = -1;
     // "-gpumemory" in bytes; 0 when none was given (the driver's or a share of memory applies).
     size_t budgetOption = 0;
+    // Set (ownSlab >= 0) before a load, the volume read is slab ownSlab of a larger volume in
+    // this layout, with its overlap, as a rank of a distributed run reads it: it goes into one
+    // texture (its gradients into one where the whole volume's would), and the shader gets the
+    // layout.
+    SlabLayout partOfLargerVolume;
 };
 
 extern VolumeTextures volumeTextures;

@@ -134,6 +134,7 @@ std::string voxelSpacingText(const VoxelSpacing& spacing)
 static const char* const scanSection = "Scan";
 static const char* const axesKey = "Axes";
 static const char* const patientAxes = "patient";
+static const char* const obliqueKey = "Oblique Degrees";
 static const char* const windowKeys[2] = {"Window Low", "Window High"};
 
 // A finite number, or NaN for anything else.
@@ -152,6 +153,8 @@ ScanFacts readScanFacts(const std::string& dataFile)
     const std::filesystem::path file = sideFilePath(dataFile);
     ScanFacts facts;
     facts.axesKnown = sameName(trimmed(readIniString(file, scanSection, axesKey, "")), patientAxes);
+    const double oblique = parseNumber(readIniString(file, scanSection, obliqueKey, ""));
+    facts.obliqueDegrees = facts.axesKnown && oblique > 0.0 && oblique <= 90.0 ? oblique : 0.0;
     const double low = parseNumber(readIniString(file, scanSection, windowKeys[0], ""));
     const double high = parseNumber(readIniString(file, scanSection, windowKeys[1], ""));
     facts.windowKnown = high > low;   // false for NaN too
@@ -170,6 +173,9 @@ std::string scanFactsText(const ScanFacts& facts)
     if (facts.axesKnown)
         text += std::string("; x from the patient's right to left, y from back to front, z from head to feet\n") +
             axesKey + "=" + patientAxes + "\n";
+    if (facts.axesKnown && facts.obliqueDegrees > 0.0)
+        text += std::string("; the largest angle between a volume axis and its patient axis\n") + obliqueKey + "=" +
+            shortestText(facts.obliqueDegrees, 17) + "\n";
     if (facts.windowKnown)
         text += std::string("; the scan's values that became 0 and 4095\n") + windowKeys[0] + "=" +
             shortestText(facts.windowLow, 17) + "\n" + windowKeys[1] + "=" + shortestText(facts.windowHigh, 17) +

@@ -34,6 +34,7 @@ std::string voxelSpacingText(const VoxelSpacing& spacing);
 // "Window Low" and "Window High" the scan's values that became 0 and 4095.
 struct ScanFacts {
     bool axesKnown = false;
+    double obliqueDegrees = 0.0;   // the axes are the patient's only roughly (oblique, tilted)
     bool windowKnown = false;   // a finite window with high above low
     double windowLow = 0.0;
     double windowHigh = 0.0;

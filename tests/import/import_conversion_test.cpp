@@ -364,7 +364,7 @@ TEST_F(ConvertScan, SizesTheVolumeCannotHoldLeaveNoFile)
         const char* message;
     } const cases[] = {
         {{70000, 1, 1}, "The scan has 70000 x 1 x 1 samples: a volume holds at most 65535 along an axis."},
-        {{2, 2, 1}, "The scan has 2 x 2 x 1 samples: a volume needs at least 2 along every axis."},
+        {{2, 0, 1}, "The scan has 2 x 0 x 1 samples: it holds none along an axis."},
     };
     for (const auto& c : cases) {
         Scan scan = scanOf(values, c.size);

@@ -313,13 +313,6 @@ void writeGzipFile(const std::string& path, const std::string& content)
 
 void makeFifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }
 
-std::string replaced(std::string text, const std::string& key, const std::string& value)
-{
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-        text.replace(at, key.size(), value);
-    return text;
-}
-
 const BadInput badInputs[] = {
     {"too_long_an_axis", "wide.nii",
         [](const ImportRun&, const std::string& p) {
@@ -331,11 +324,6 @@ const BadInput badInputs[] = {
             writeNrrdFile(p, tinyScan({2, 2, 70000, 1}), true);
         },
         "The scan has 2 x 2 x 70000 samples: a volume holds at most 65535 along an axis."},
-    {"a_flat_image", "flat.nrrd",
-        [](const ImportRun&, const std::string& p) {
-            writeNrrdFile(p, tinyScan({4, 4, 1, 1}), false);
-        },
-        "The scan has 4 x 4 x 1 samples: a volume needs at least 2 along every axis."},
     {"rgb_nifti", "colour.nii",
         [](const ImportRun&, const std::string& p) {
             writeNiftiFile(p, tinyScan({2, 2, 2, 1}));
@@ -387,17 +375,10 @@ const BadInput badInputs[] = {
         [](const ImportRun&, const std::string& p) { writeFile(p, "just text\n"); },
         "The format of '{}' is not known: kestrane-import reads NIfTI (.nii, .nii.gz, .hdr/.img), NRRD "
         "(.nrrd, "
-        ".nhdr) and DICOM series (a folder)."},
+        ".nhdr) and DICOM (a file, a folder or a DICOMDIR)."},
     {"missing_input", "nothing.nii", nullptr, "'{}' does not exist."},
     {"folder_without_dicom", "empty", [](const ImportRun&, const std::string& p) { fs::create_directory(p); },
         "The folder '{}' holds no DICOM file."},
-    {"two_dicom_series", "series",
-        [](const ImportRun&, const std::string& p) {
-            writeDicomSeries(p, tinyScan({2, 2, 3, 1}), {0, 1, 2});
-            writeDicomSeries(p + "-other", tinyScan({2, 2, 3, 1}), {0, 1, 2});
-            fs::copy_file(p + "-other/slice-00.dcm", p + "/other.dcm");
-        },
-        "The folder '{}' holds 2 DICOM series: give a folder with the slices of one."},
     {"damaged_dicom_slice", "series",
         [](const ImportRun&, const std::string& p) {
             writeDicomSeries(p, tinyScan({64, 64, 3, 1}), {0, 1, 2});

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -77,6 +78,25 @@ TEST(ScansInTheBrowser, ACtrlClickOpensADicomFolderAndItsOptionsAndScreenshotAre
     app.key("ctrl+g");
     ASSERT_TRUE(app.waitForFile("Kestrane0000.png", 10.0));
     EXPECT_TRUE(app.running());
+}
+
+// An oblique scan is said on the status line, and a DICOM file given alone with a series
+// number opens as -datafile would.
+TEST(ScansOnTheCommandLine, AnObliqueSeriesIsSaidOnTheStatusLine)
+{
+    AppRun app{{"-series", "2", "export"}, false};
+    PanelRun panel{app};
+    ScanFile oblique = makeHeadScan(24, 28, 12, {1.0, 1.0, 2.0});
+    const double a = 30 * M_PI / 180.0;
+    oblique.direction = {{{std::cos(a), std::sin(a), 0}, {-std::sin(a), std::cos(a), 0}, {0, 0, 1}}};
+    writeDicomImages(app.path("export/a"), makeHeadScan(24, 28, 14, {1.0, 1.0, 2.0}), {});
+    writeDicomImages(app.path("export/b"), oblique, {});
+    ASSERT_TRUE(app.startLoaded()) << app.output() << app.errors();
+    EXPECT_NE(app.output().find("- Series 2 is read (as chosen; -series N in the viewer or --series N in "
+                                  "kestrane-import chooses another).\n"), std::string::npos)
+        << app.output();
+    app.settle();
+    EXPECT_TRUE(panel.statusShows("export, oblique by 30 degrees: shown in the scan's own axes")) << panel.statusRight();
 }
 
 }   // namespace
