@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/background_read.h"
 #include "app/command_line.h"
 #include "app/load_feedback.h"
 #include "app/program_load.h"
@@ -15,6 +16,7 @@
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
 #include "import/scan_volume.h"
+#include "import/zarr_volume.h"
 #include "panel/control_actions.h"
 #include "panel/control_panel.h"
 #include "scene/scene.h"
@@ -91,6 +93,7 @@ static bool initializeDevIL()
 
 static const char* const viewControlsOption = "viewcontrols";
 static const char* const textureBudgetKey = "gpumemory";
+static const char* const hostMemoryKey = "hostmemory";
 static const char* const seriesKey = "series";
 
 // The series of a DICOM path given at start-up: a whole number from 1; anything else is said
@@ -107,16 +110,15 @@ static void applySeriesOption()
     }
 }
 
-// A budget that is not a number of megabytes is said and left out: the driver's (or the
-// share of memory) applies.
-static void applyTextureBudgetOption()
+// A budget that is not a number of megabytes is said and left out: its default applies.
+static void applyBudgetOption(const char* key, const char* what, size_t& bytes, const char* fallback)
 {
-    if (!hasOption(textureBudgetKey))
+    if (!hasOption(key))
         return;
     std::string error;
-    if (!parseTextureBudget(getOption(textureBudgetKey), textureKnobs.budgetOption, error)) {
-        textureKnobs.budgetOption = 0;
-        std::fprintf(stderr, "+ %s The default texture memory applies.\n", error.c_str());
+    if (!parseMegabytes(std::string("-") + key, what, getOption(key), bytes, error)) {
+        bytes = 0;
+        std::fprintf(stderr, "+ %s %s\n", error.c_str(), fallback);
         std::fflush(stderr);
     }
 }
@@ -144,7 +146,8 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
     commandLineArguments = parsed;
     applyStartRequest(argc, argv, key);
     viewControlsEnabled = hasOption(viewControlsOption) && viewControlsWanted(getOption(viewControlsOption));
-    applyTextureBudgetOption();
+    applyBudgetOption(textureBudgetKey, "the texture memory", textureKnobs.budgetOption, "The default texture memory applies.");
+    applyBudgetOption(hostMemoryKey, "the host memory for a store", hostMemoryOption, "The memory available now applies.");
     if (!hasOption(key)) {
         std::printf("No %s specified: Nothing will be displayed!\n", key.c_str());
         std::fflush(stdout);
@@ -194,7 +197,7 @@ int runApplication(int argc, char** argv)
 
     installLoadFeedback();
     shellActions.saveScreenshot = saveScreenshot;
-    shellActions.loadVolume = [](const std::string& path) { return loadProgramVolume(path); };
+    shellActions.loadVolume = loadWhileDrawing;
     renderContext->axisCone = drawAxisCone;
     mainWindowCallbacks = {keyboardCallback, specialKeyCallback, mouseCallback, reshapeCallback};
     buildControlPanel(controlCallback);

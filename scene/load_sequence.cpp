@@ -3,6 +3,8 @@
 #include "core/render_state.h"
 #include "import/dicom_checks.h"
 #include "import/scan_volume.h"
+#include "import/zarr_volume.h"
+#include "zarr/zarr_store.h"
 #include "render/render_objects.h"
 #include "scene/scene_rules.h"
 #include "textures/data_set.h"
@@ -11,10 +13,13 @@
 
 #include <filesystem>
 
-// Scans (by their names, a folder or a DICOM file not named as a volume) go to the isolated scan reader;
-// ".dat" files and everything else to the volume reader, as they always did.
+// OME-Zarr stores go to the store reader; scans (by their names, a folder or a DICOM file not
+// named as a volume) to the isolated scan reader; ".dat" files and everything else to the
+// volume reader, as they always did.
 static VolumeFileReader volumeReaderFor(const std::string& path)
 {
+    if (looksLikeZarrStore(path))
+        return readStoreVolumeFile;
     const FileKind kind = fileKindOf(path);
     std::error_code error;
     if (kind == FileKind::Scan ||

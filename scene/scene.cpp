@@ -13,6 +13,8 @@
 #include "core/still_frames.h"
 #include "gl/shader_program.h"
 #include "import/conversion.h"
+#include "import/zarr_volume.h"
+#include "zarr/zarr_store.h"
 #include "gl/texture_setup.h"
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
@@ -297,6 +299,8 @@ bool Scene::loadVolume(const std::string& path, const LoadSteps& steps)
 {
     if (!loadDataSet(path, steps))
         return false;
+    if (looksLikeZarrStore(path))
+        statusText += ", store level " + std::to_string(loadedStoreLevel);
     if (volumeTextures.shownLevel > 0)
         statusText += ", shown at " + levelFraction(volumeTextures.shownLevel) + " resolution";
     if (const std::string note = obliqueNote(currentVolume.scan.obliqueDegrees); !note.empty())

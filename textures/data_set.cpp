@@ -32,7 +32,6 @@
 #include <stdexcept>
 
 VolumeTextures volumeTextures;
-TextureKnobs textureKnobs;
 static Volume reducedVolume;   // the shown level's samples when it is not 0
 
 static int storageSize(int size) { return GLEW_ARB_texture_non_power_of_two ? size : nextPowerOfTwo(size); }
@@ -65,26 +64,6 @@ static bool reportedGlError(const char* message)
 static SlabLayout slabsFor(int sizeX, int sizeY, int sizeZ, bool withHalfLevel = false);
 static bool keepsGradientTexture(int sizeX, int sizeY, int sizeZ);
 static bool halfLevelFits(const Volume& volume);
-
-// What the driver reports free for textures, in bytes; 0 where it reports nothing.
-static size_t driverTextureMemory()
-{
-    GLint kilobytes[4] = {0, 0, 0, 0};
-    if (GLEW_NVX_gpu_memory_info)
-        glGetIntegerv(GL_GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX, kilobytes);
-    else if (GLEW_ATI_meminfo)
-        glGetIntegerv(GL_TEXTURE_FREE_MEMORY_ATI, kilobytes);
-    return kilobytes[0] > 0 ? size_t(kilobytes[0]) << 10 : 0;
-}
-
-size_t textureBudget()
-{
-    if (textureKnobs.budgetOption != 0)
-        return textureKnobs.budgetOption;
-    if (const size_t driver = driverTextureMemory())
-        return driver;
-    return availableMemoryBytes() / hostTextureShareDivisor;
-}
 
 static void reportShownLevel(const Volume& full, const Volume& shown)
 {
@@ -371,10 +350,30 @@ std::vector<uint16_t> slicePairTexels(const Volume& volume, int axis, int first,
     return texels;
 }
 
-void uploadSlicePair(const Volume& volume, int axis, int first)
+// The finer volume's two slices, read on demand; none (the coarse texture is shown) when they
+// cannot be read, which is said once a pair.
+bool finerSlicePairTexels(int axis, int first, int extent[3], std::vector<uint16_t>& texels)
+{
+    for (int a = 0; a < 3; ++a)
+        extent[a] = a == axis ? 2 : volumeTextures.finer.size[a];
+    try {
+        texels = volumeTextures.finer.twoSlices(axis, first);
+        return true;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "+ The full-resolution slices cannot be read: %s\n", failure.what());
+        std::fflush(stderr);
+        return false;
+    }
+}
+
+bool uploadSlicePair(const Volume& volume, int axis, int first)
 {
     int extent[3];
-    const std::vector<uint16_t> texels = slicePairTexels(volume, axis, first, extent);
+    std::vector<uint16_t> texels;
+    if (!volumeTextures.finer.twoSlices)
+        texels = slicePairTexels(volume, axis, first, extent);
+    else if (!finerSlicePairTexels(axis, first, extent, texels))
+        return false;
     if (slicePair.texture == 0)
         glGenTextures(1, &slicePair.texture);
     glBindTexture(GL_TEXTURE_3D, slicePair.texture);
@@ -384,6 +383,7 @@ void uploadSlicePair(const Volume& volume, int axis, int first)
     clampTextureToEdge(GL_TEXTURE_3D);
     slicePair.axis = axis;
     slicePair.first = first;
+    return true;
 }
 }   // namespace
 
@@ -391,15 +391,19 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
 {
     FullResolutionSlice slice;
     const Volume& volume = currentVolume;
-    if ((volumeTextures.shownLevel == 0 && volumeTextures.slabLayout.count <= 1) || !GLEW_EXT_texture3D || volume.samples.empty())
+    const bool finer = bool(volumeTextures.finer.twoSlices);
+    if ((volumeTextures.shownLevel == 0 && volumeTextures.slabLayout.count <= 1 && !finer) || !GLEW_EXT_texture3D || volume.samples.empty())
         return slice;
     const int axis = direction == 0 || direction == 1 ? direction : 2;
-    const int sizes[3] = {volume.sizeX, volume.sizeY, volume.sizeZ};
+    const int sizes[3] = {finer ? volumeTextures.finer.size[0] : volume.sizeX, finer ? volumeTextures.finer.size[1] : volume.sizeY,
+        finer ? volumeTextures.finer.size[2] : volume.sizeZ};
     const float voxel = position * float(sizes[axis]);
     const int first = std::clamp(int(std::floor(voxel - 0.5f)), 0, sizes[axis] - 2);
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
-    if (slicePair.axis != axis || slicePair.first != first)
-        uploadSlicePair(volume, axis, first);
+    if ((slicePair.axis != axis || slicePair.first != first) && !uploadSlicePair(volume, axis, first)) {
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
+        return slice;
+    }
     glBindTexture(GL_TEXTURE_3D, slicePair.texture);
     setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
     glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
@@ -691,9 +695,11 @@ bool readAndUploadVolume(const std::string& path, std::string& error, const Volu
     // Made in the read's pass; before the renderer objects, as the new transfer-function
     // editor classifies the bricks.
     brickGrid = std::move(made.brickGrid);
-    renderState.sliceCountX = currentVolume.sizeX;
-    renderState.sliceCountY = currentVolume.sizeY;
-    renderState.sliceCountZ = currentVolume.sizeZ;
+    volumeTextures.finer = std::move(made.finer);
+    const bool finer = bool(volumeTextures.finer.twoSlices);
+    renderState.sliceCountX = finer ? volumeTextures.finer.size[0] : currentVolume.sizeX;
+    renderState.sliceCountY = finer ? volumeTextures.finer.size[1] : currentVolume.sizeY;
+    renderState.sliceCountZ = finer ? volumeTextures.finer.size[2] : currentVolume.sizeZ;
     reportLoadProgress("Uploading textures");
     uploadIntensityTexture();
     return true;
