@@ -21,6 +21,7 @@ struct ConversionRequest {
     double lowPercentile = 0.5;   // otherwise (after the scan's own window unless given)
     double highPercentile = 99.5;
     bool percentilesGiven = false;
+    bool keepValues = false;   // the viewer's: the scan's own values beside the 12-bit samples
 };
 
 struct ConversionResult {
@@ -44,6 +45,9 @@ ScanFacts scanFactsOf(const ConversionResult& result);
 struct ConvertedVolume {
     ConversionResult result;
     std::unique_ptr<uint16_t[]> samples;   // result.size voxels in 0..4095, x fastest
+    // When the request keeps them: the same voxels as the scan's values (ValueScale).
+    std::unique_ptr<uint16_t[]> values;
+    ValueScale valueScale;
 };
 
 // The steps of a conversion, each printing its line: the upright axis order and the sizes and

@@ -19,6 +19,8 @@ enum Message : char {
     files = 'F',      // the files read, each name ended by '\0'
     window = 'W',     // 2 doubles
     samples = 'S',    // the 16-bit samples
+    scale = 'C',      // when the values are kept: their offset and step (2 doubles)
+    values = 'V',     // then the values' 16-bit samples, before the samples
 };
 
 struct PlanMessage {
@@ -63,8 +65,14 @@ void readInChild(ChildChannel& channel, const std::string& path, const Conversio
     const ConvertedVolume volume = mapScan(scan, request, planned);
     const double bounds[2] = {volume.result.window.low, volume.result.window.high};
     channel.send(window, bounds, sizeof bounds);
-    channel.send(samples, volume.samples.get(), sizeof(uint16_t) * size_t(planned.size[0]) *
-            size_t(planned.size[1]) * size_t(planned.size[2]));
+    const size_t sampleBytes =
+        sizeof(uint16_t) * size_t(planned.size[0]) * size_t(planned.size[1]) * size_t(planned.size[2]);
+    if (volume.values) {
+        const double bounds[2] = {volume.valueScale.offset, volume.valueScale.step};
+        channel.send(scale, bounds, sizeof bounds);
+        channel.send(values, volume.values.get(), sampleBytes);
+    }
+    channel.send(samples, volume.samples.get(), sampleBytes);
 }
 
 void childWork(ChildChannel& channel, const std::string& path, const ConversionRequest& request)
@@ -127,6 +135,12 @@ public:
             break;
         case samples:
             receiveSamples(body);
+            break;
+        case scale:
+            receiveScale(body);
+            break;
+        case values:
+            receiveValues(body);
             break;
         default:
             throw ChildRefusal("The reader of '" + path + "' sent what no reader sends.");
@@ -195,6 +209,28 @@ private:
             throw ChildRefusal("Not enough memory for the " + std::to_string(count) + " samples of '" + path + "'.");
         }
         complete = body.read(scan.volume.samples.get(), body.size());
+    }
+
+    void receiveScale(MessageBody& body)
+    {
+        double bounds[2];
+        if (body.size() == sizeof bounds && body.read(bounds, sizeof bounds))
+            scan.volume.valueScale = {bounds[0], bounds[1]};
+    }
+
+    void receiveValues(MessageBody& body)
+    {
+        const std::array<int64_t, 3>& size = scan.volume.result.size;
+        const size_t count = size_t(size[0]) * size_t(size[1]) * size_t(size[2]);
+        if (!planned || body.size() != count * sizeof(uint16_t))
+            throw ChildRefusal("The reader of '" + path + "' sent values that do not match its sizes.");
+        try {
+            scan.volume.values.reset(new uint16_t[count]);
+        } catch (const std::bad_alloc&) {
+            throw ChildRefusal("Not enough memory for the " + std::to_string(count) + " values of '" + path + "'.");
+        }
+        if (!body.read(scan.volume.values.get(), body.size()))
+            scan.volume.values.reset();   // the child ended: its samples do not come either
     }
 };
 

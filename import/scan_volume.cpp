@@ -27,6 +27,9 @@ PreparedSamples preparedSamplesOf(IsolatedScan& scan)
     prepared.spacingZ = float(result.spacing[2]);
     prepared.scan = scanFactsOf(result);
     prepared.samples = std::move(scan.volume.samples);
+    prepared.values = std::move(scan.volume.values);
+    prepared.valueOffset = scan.volume.valueScale.offset;
+    prepared.valueStep = scan.volume.valueScale.step;
     return prepared;
 }
 
@@ -42,6 +45,7 @@ bool readScanVolumeFile(const std::string& path, Volume& volume, std::string* er
     try {
         ConversionRequest request;
         request.choice = viewerScanChoice;
+        request.keepValues = true;
         scan = readScanIsolated(path, request, convertedSizeCheck(sizeCheck),
             [](const std::string& line) { reportLoadProgress(line); });
     } catch (const ImportError& failure) {
