@@ -13,7 +13,7 @@
     X(voxelSpacingX) X(voxelSpacingY) X(voxelSpacingZ)                                         \
     X(voxelCountX) X(voxelCountY) X(voxelCountZ)                                               \
     X(largestGradient) X(skipEmptySpace) X(stepFactor) X(sampleLevel) X(gradientsFromDensity)   \
-    X(windowLow) X(windowHigh)                                                                 \
+    X(windowLow) X(windowHigh) X(sliceValueScale) X(sliceValueOffset)                          \
     X(pictureOriginX) X(pictureOriginY) X(exitImageOriginX) X(exitImageOriginY)                \
     X(pixelScaleX) X(pixelScaleY) X(viewOriginX) X(viewOriginY)                                \
     X(stillFrameOffset) X(stillFrameWeight) X(refineCrossings)                                 \

@@ -344,9 +344,17 @@ struct SlicePair {
 };
 SlicePair slicePair;
 
-// The samples of slices first and first + 1 across axis as intensity texels, x fastest.
+// The slice view of a scan opened directly shows its values (ValueDensity), the samples only
+// where it keeps none.
+const SampleTexels& slicedTexels(const Volume& volume)
+{
+    return volume.values.known() ? volume.values.samples : volume.samples;
+}
+
+// The texels of slices first and first + 1 across axis, x fastest.
 std::vector<uint16_t> slicePairTexels(const Volume& volume, int axis, int first, int extent[3])
 {
+    const SampleTexels& source = slicedTexels(volume);
     int offset[3] = {0, 0, 0};
     extent[0] = volume.sizeX;
     extent[1] = volume.sizeY;
@@ -357,7 +365,7 @@ std::vector<uint16_t> slicePairTexels(const Volume& volume, int axis, int first,
     size_t i = 0;
     for (int z = 0; z < extent[2]; ++z)
         for (int y = 0; y < extent[1]; ++y) {
-            const uint16_t* row = volume.texelAt(offset[0], offset[1] + y, offset[2] + z);
+            const uint16_t* row = source.data() + volume.indexOf(offset[0], offset[1] + y, offset[2] + z);
             for (int x = 0; x < extent[0]; ++x)
                 texels[i++] = row[x];
         }
@@ -384,7 +392,8 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
 {
     FullResolutionSlice slice;
     const Volume& volume = currentVolume;
-    if ((shownLevel == 0 && slabLayout.count <= 1) || !GLEW_EXT_texture3D || volume.samples.empty())
+    if ((shownLevel == 0 && slabLayout.count <= 1 && !volume.values.known()) || !GLEW_EXT_texture3D ||
+        volume.samples.empty())
         return slice;
     const int axis = direction == 0 || direction == 1 ? direction : 2;
     const int sizes[3] = {volume.sizeX, volume.sizeY, volume.sizeZ};
@@ -414,6 +423,9 @@ void uploadIntensityTexture()
     glGenTextures(1, &intensityTexture);
     if (reportedGlError("Error generating texture: ") || intensityTexture == 0)
         return;
+    const ValueDensity values = valueDensity(currentVolume);
+    sendUniformFloat(uniform::sliceValueScale, float(values.scale));
+    sendUniformFloat(uniform::sliceValueOffset, float(values.offset));
     planVolumeTextures(currentVolume);
     const Volume& shown = rayCastVolume();
     if (!GLEW_EXT_texture3D)

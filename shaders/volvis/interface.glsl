@@ -114,6 +114,10 @@ uniform float sampleLevel = 0.0;
 // spread over black to white. The default window leaves every density as it is.
 uniform float windowLow = 0.0;
 uniform float windowHigh = 1.0;
+// The slice view's texels to densities, scale * texel + offset: a scan opened directly shows
+// its values, whose densities go beyond 0..1 where they lie beyond the initial window.
+uniform float sliceValueScale = 1.0;
+uniform float sliceValueOffset = 0.0;
 // Where this picture's lower-left pixel lies in the whole view, and in the entry and exit
 // images: 0 in the window; a tile of a larger picture drawn offscreen gives its offsets, so that
 // each pixel keeps its noise and reads the exit point the whole picture has there.
