@@ -262,7 +262,7 @@ void methodChanged()
 void interpolationChanged()
 {
     const GLint filter = filterOfInterpolation(renderState.interpolation);
-    for (int unit : {textureUnit::intensity, textureUnit::gradients}) {
+    for (int unit : {textureUnit::intensity, textureUnit::gradients, textureUnit::values}) {
         glActiveTextureARB(glTextureUnit(unit));
         setTextureFilters(GL_TEXTURE_3D, filter);
     }

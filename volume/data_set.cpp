@@ -14,6 +14,7 @@
 #include "volume/load_progress.h"
 #include "volume/slab_plan.h"
 #include "volume/texture_budget.h"
+#include "volume/value_texture.h"
 #include "volume/volume_level.h"
 #include "volume/slice_worker.h"
 #include "volume/texels.h"
@@ -424,14 +425,16 @@ void uploadIntensityTexture()
     if (reportedGlError("Error generating texture: ") || intensityTexture == 0)
         return;
     const ValueDensity values = valueDensity(currentVolume);
-    sendUniformFloat(uniform::sliceValueScale, float(values.scale));
-    sendUniformFloat(uniform::sliceValueOffset, float(values.offset));
+    sendUniformFloat(uniform::valueDensityScale, float(values.scale));
+    sendUniformFloat(uniform::valueDensityOffset, float(values.offset));
     planVolumeTextures(currentVolume);
     const Volume& shown = rayCastVolume();
     if (!GLEW_EXT_texture3D)
         uploadIntensity2D(currentVolume);
     else
         uploadIntensity3D(shown, shown.samples.data());
+    uploadValueTexture(currentVolume, GLEW_EXT_texture3D &&
+            keepsValueTexture(currentVolume, shownLevel, slabLayout.count, prefilteredLevels, textureBudget()));
 }
 
 namespace {

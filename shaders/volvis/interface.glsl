@@ -35,6 +35,8 @@ layout(binding = UNIT_ACCUMULATED_IMAGE) uniform sampler2DRect tex_accumulated;
 // First hit's bounds: per block of 2 x 2 x 2 voxels the largest density within a voxel of it and
 // the steepest change there along x, y and z (volume/crossing_bounds.h).
 layout(binding = UNIT_CROSSING_BOUNDS) uniform sampler3D tex_crossingbounds;
+// A scan's own values (see valueDensityScale), which MIP and X-ray read where rayValues is 1.
+layout(binding = UNIT_VALUES) uniform sampler3D tex_values;
 
 // The six choices between the passes and methods. The viewer builds one program per pass
 // and method from volvis.frag, with "#define PROGRAM_MODI ...", "#define PROGRAM_RENDERPASS ...",
@@ -114,10 +116,13 @@ uniform float sampleLevel = 0.0;
 // spread over black to white. The default window leaves every density as it is.
 uniform float windowLow = 0.0;
 uniform float windowHigh = 1.0;
-// The slice view's texels to densities, scale * texel + offset: a scan opened directly shows
-// its values, whose densities go beyond 0..1 where they lie beyond the initial window.
-uniform float sliceValueScale = 1.0;
-uniform float sliceValueOffset = 0.0;
+// A scan opened directly: its values' texels to densities, scale * texel + offset, which go
+// beyond 0..1 where the values lie beyond the initial window. The slice view reads them, and
+// MIP and X-ray where rayValues is 1 (the values in tex_values, one texture at the voxels'
+// level; empty-space skipping is off then, its bricks hold the clipped densities).
+uniform float valueDensityScale = 1.0;
+uniform float valueDensityOffset = 0.0;
+uniform int rayValues = 0;
 // Where this picture's lower-left pixel lies in the whole view, and in the entry and exit
 // images: 0 in the window; a tile of a larger picture drawn offscreen gives its offsets, so that
 // each pixel keeps its noise and reads the exit point the whole picture has there.

@@ -147,6 +147,17 @@ vec4 normalAt(vec3 p, Ray ray)
     return normalOfGradient(gradientAt(p), ray);
 }
 
+// What MIP and X-ray read at p: the scan's values where the host gives them, else the density.
+float valueDensityAt(vec3 p)
+{
+    return valueDensityScale * textureLod(tex_values, p, 0.0).r + valueDensityOffset;
+}
+
+float rayDensityIn(sampler3D slab, int n, vec3 p)
+{
+    return rayValues == 1 ? valueDensityAt(p) : densityIn(slab, n, p);
+}
+
 // The grey a density shows with under the window; the default window returns it unchanged.
 float windowed(float value)
 {

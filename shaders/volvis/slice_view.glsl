@@ -10,6 +10,6 @@
 vec4 sliceColor()
 {
     float texel = textureLod(tex_intensity, gl_TexCoord[0].xyz, 0.0).r;
-    float value = windowed(sliceValueScale * texel + sliceValueOffset);
+    float value = windowed(valueDensityScale * texel + valueDensityOffset);
     return applytransfer == 1 ? texture1D(tex_transfer, value) : vec4(vec3(value), 1.0);
 }

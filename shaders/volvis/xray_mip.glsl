@@ -9,7 +9,7 @@
 void xraySpan(sampler3D slab, int n, Ray ray, ivec2 span, inout float sum)
 {
     for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i)
-        sum += windowed(densityIn(slab, n, pointAt(ray, sampleAt(ray, i))));
+        sum += windowed(rayDensityIn(slab, n, pointAt(ray, sampleAt(ray, i))));
 }
 
 #define XRAY_SPAN(slab, n, span) xraySpan(slab, n, ray, span, sum);
@@ -29,7 +29,7 @@ vec4 xray(Ray ray)
 void maximumSpan(sampler3D slab, int n, Ray ray, ivec2 span, inout float maximum)
 {
     for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i)
-        maximum = max(maximum, densityIn(slab, n, pointAt(ray, sampleAt(ray, i))));
+        maximum = max(maximum, rayDensityIn(slab, n, pointAt(ray, sampleAt(ray, i))));
 }
 
 #define MAXIMUM_SPAN(slab, n, span) maximumSpan(slab, n, ray, span, maximum);

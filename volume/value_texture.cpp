@@ -1,0 +1,34 @@
+#include "volume/value_texture.h"
+
+#include "gl/shader_program.h"
+#include "gl/texture_setup.h"
+#include "gl/texture_units.h"
+#include "core/render_state.h"
+#include "volume/data_set.h"
+
+GLuint valueTexture = 0;
+
+bool keepsValueTexture(const Volume& volume, int shownLevel, int slabCount, int prefilteredLevels, size_t budget)
+{
+    const size_t bytes = volume.voxelCount() * sizeof(uint16_t);
+    return volume.values.known() && shownLevel == 0 && slabCount <= 1 && prefilteredLevels == 0 &&
+        bytes <= budget / 2;
+}
+
+void uploadValueTexture(const Volume& volume, bool kept)
+{
+    if (valueTexture != 0)
+        glDeleteTextures(1, &valueTexture);
+    valueTexture = 0;
+    if (kept) {
+        glActiveTextureARB(glTextureUnit(textureUnit::values));
+        uploadTexture3D(valueTexture, intensityInternalFormat, volume.sizeX, volume.sizeY, volume.sizeZ, GL_LUMINANCE,
+            GL_UNSIGNED_SHORT, volume.values.samples.data(), filterOfInterpolation(renderState.interpolation));
+        if (glGetError() != GL_NO_ERROR) {
+            glDeleteTextures(1, &valueTexture);
+            valueTexture = 0;
+        }
+        glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    }
+    sendUniformInt(uniform::rayValues, valueTexture != 0 ? 1 : 0);
+}
