@@ -48,7 +48,7 @@ template <class Step, class... Arguments> static void run(const Step& step, cons
 bool loadDataSet(const std::string& path, const LoadSteps& steps)
 {
     std::string error;
-    if (!readAndUploadVolume(path, error, volumeReaderFor(path))) {
+    if (!readAndUploadVolume(path, error, steps.reader ? steps.reader : volumeReaderFor(path))) {
         run(steps.reportFailure, error);
         return false;
     }

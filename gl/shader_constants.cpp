@@ -14,6 +14,8 @@ std::vector<ShaderConstant> shaderConstants(const SlabLayout& layout)
         constants.push_back({s.macro, s.unit});
     for (const ModeConstant& m : modeConstants)
         constants.push_back({m.macro, m.value});
+    if (layout.ownSlab >= 0)
+        constants.push_back({"OWN_SLAB", layout.ownSlab});
     return constants;
 }
 

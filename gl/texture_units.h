@@ -24,8 +24,10 @@ inline constexpr int dragImage = 15;   // rectangle: a drag frame's smaller pict
 inline constexpr int accumulatedImage = dragImage + 1;
 // 3D: first hit's bounds per block of 2 x 2 x 2 voxels (volume/crossing_bounds.h).
 inline constexpr int crossingBounds = accumulatedImage + 1;
+// rectangle, float: a rank's opacity gathered in front of its part (distributed compositing).
+inline constexpr int frontOpacity = crossingBounds + 1;
 // 3D: a scan's own values, for MIP and X-ray (volume/value_texture.h).
-inline constexpr int values = crossingBounds + 1;
+inline constexpr int values = frontOpacity + 1;
 }   // namespace textureUnit
 
 // GL's name of a unit (or of a texture coordinate set), for glActiveTexture and glMultiTexCoord.
@@ -57,5 +59,6 @@ inline constexpr SamplerUnit samplerUnits[] = {
     {uniform::tex_dragimage, textureUnit::dragImage, "UNIT_DRAG_IMAGE"},
     {uniform::tex_accumulated, textureUnit::accumulatedImage, "UNIT_ACCUMULATED_IMAGE"},
     {uniform::tex_crossingbounds, textureUnit::crossingBounds, "UNIT_CROSSING_BOUNDS"},
+    {uniform::tex_frontopacity, textureUnit::frontOpacity, "UNIT_FRONT_OPACITY"},
     {uniform::tex_values, textureUnit::values, "UNIT_VALUES"},
 };

@@ -3,6 +3,7 @@
 #include "app/load_sequence.h"
 #include "app/startup.h"
 #include "app/window_callbacks.h"
+#include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/still_frames.h"
 #include "core/window_state.h"
@@ -14,6 +15,7 @@
 #include "panel/panel_rules.h"
 #include "panel/widgets.h"
 #include "render/camera.h"
+#include "render/ray_caster.h"
 
 #include <GL/glew.h>
 
@@ -41,9 +43,8 @@ void allocateLiveMatrices()
     renderState.cameraTranslation = cameraTranslation;
 }
 
-bool loadVolume(const std::string& path, std::string& error)
+bool loadVolume(const std::string& path, LoadSteps steps, std::string& error)
 {
-    LoadSteps steps = programLoadSteps();
     std::string reason;
     steps.reportFailure = [&reason](const std::string& why) { reason = why; };
     if (loadDataSet(path, steps))
@@ -164,21 +165,59 @@ void drawTileFrame(const Tile& tile, float aspect)
     glPopMatrix();
 }
 
-// One tile into the surface, read back. The render area stays the band's, so that the ray
-// caster keeps the band's entry and exit images.
-void drawTile(const Tile& tile, const Band& band, float aspect, std::vector<unsigned char>& pixels)
+// The first frame of a tile into the surface. The render area stays the band's, so that the
+// ray caster keeps the band's entry and exit images.
+void drawFirstTileFrame(const Tile& tile, const Band& band, float aspect)
 {
     sendTileOrigin(tile, band);   // a new uniform value: the tile starts its own average
     glViewport(renderAreaLeft(), 0, tile.width, tile.height);
     drawTileFrame(tile, aspect);
-    // The still frames the viewer would go on to draw, so that the picture is the converged one
-    // its screenshot saves.
-    for (int drawn = 0; drawn < stillFrameCap && stillFrames.accumulating(); ++drawn)
-        drawTileFrame(tile, aspect);
+}
 
+template <class Pixel> void readTile(const Tile& tile, GLenum type, std::vector<Pixel>& pixels)
+{
     pixels.resize(size_t(tile.width) * tile.height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(renderAreaLeft(), 0, tile.width, tile.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(renderAreaLeft(), 0, tile.width, tile.height, GL_RGBA, type, pixels.data());
+}
+
+// One tile into the surface, read back: the still frames the viewer would go on to draw, so
+// that the picture is the converged one its screenshot saves.
+void drawTile(const Tile& tile, const Band& band, float aspect, std::vector<unsigned char>& pixels)
+{
+    drawFirstTileFrame(tile, band, aspect);
+    for (int drawn = 0; drawn < stillFrameCap && stillFrames.accumulating(); ++drawn)
+        drawTileFrame(tile, aspect);
+    readTile(tile, GL_UNSIGNED_BYTE, pixels);
+}
+
+// The tile as premultiplied floats: the still frames' average image holds them, once there is
+// one; the first frame went over the window's black with its alpha kept as it is (see
+// drawTileFramesForCompositing).
+void readPremultipliedTile(const Tile& tile, std::vector<float>& pixels)
+{
+    const bool averaged = stillFrames.frames() > 1;
+    if (averaged)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderContext->rayCaster->accumulationFramebuffer);
+    readTile(tile, GL_FLOAT, pixels);
+    if (averaged)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+// The window's own blending would square the first frame's alpha; the ray caster sets it back
+// after the frame.
+void drawTileFramesForCompositing(const Tile& tile, const Band& band, float aspect, const FrameHooks& hooks)
+{
+    hooks.beforeTile(tile);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    drawFirstTileFrame(tile, band, aspect);
+    std::vector<float> pixels;
+    for (int drawn = 0;; ++drawn) {
+        readPremultipliedTile(tile, pixels);
+        if (drawn == stillFrameCap || !hooks.afterFrame(tile, pixels))
+            break;
+        drawTileFrame(tile, aspect);
+    }
 }
 
 }   // namespace
@@ -201,8 +240,13 @@ bool loadShaders(std::string& error)
 
 bool prepareScene(const RenderRequest& request, std::string& error)
 {
+    return prepareScene(request, programLoadSteps(), error);
+}
+
+bool prepareScene(const RenderRequest& request, const LoadSteps& steps, std::string& error)
+{
     allocateLiveMatrices();
-    if (!loadVolume(request.volume, error))
+    if (!loadVolume(request.volume, steps, error))
         return false;
     setGlobalGlState();
     sendFirstUniforms();
@@ -241,4 +285,14 @@ std::vector<unsigned char> drawPicture(
         }
     }
     return picture;
+}
+
+void drawFramesForCompositing(int width, int height, const std::vector<Band>& bands, const FrameHooks& hooks)
+{
+    const float aspect = aspectRatio(width, height);
+    for (const Band& band : bands) {
+        makeExitImages(band, aspect);
+        for (const Tile& tile : band.tiles)
+            drawTileFramesForCompositing(tile, band, aspect, hooks);
+    }
 }

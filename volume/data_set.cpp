@@ -36,6 +36,7 @@ GLuint gradientTexture = 0;
 bool gradientsFromDensity = false;
 SlabLayout slabLayout;
 GLuint slabTextures[maxSlabTextures] = {};
+SlabLayout partOfLargerVolume;
 int forcedSlabVoxels = 0;
 int shownLevel = 0;
 int prefilteredLevels = 0;
@@ -70,7 +71,7 @@ static bool reportedGlError(const char* message)
 }
 
 static SlabLayout slabsFor(int sizeX, int sizeY, int sizeZ, bool withHalfLevel = false);
-static bool keepsGradientTexture(const Volume& volume);
+static bool keepsGradientTexture(int sizeX, int sizeY, int sizeZ);
 static bool halfLevelFits(const Volume& volume);
 
 // What the driver reports free for textures, in bytes; 0 where it reports nothing.
@@ -114,6 +115,19 @@ static void reportSlabs(const SlabLayout& layout)
 // the slabs' densities then). A coarser level gets its own brick grid.
 static void planVolumeTextures(const Volume& volume)
 {
+    if (partOfLargerVolume.ownSlab >= 0) {
+        shownLevel = 0;
+        reducedVolume = Volume();
+        slabLayout = partOfLargerVolume;
+        // A gradient texture where the whole volume would keep one: the one process's pictures,
+        // and the rank's share of its memory.
+        const int wholeZ = partOfLargerVolume.volumeVoxels;
+        gradientsFromDensity = slabsFor(volume.sizeX, volume.sizeY, wholeZ).count != 1 ||
+            !keepsGradientTexture(volume.sizeX, volume.sizeY, wholeZ);
+        prefilteredLevels = 0;
+        brickGrid.halfLevel.reset();
+        return;
+    }
     const VolumeLevel level = finestLevelThatFits(volume.sizeX, volume.sizeY, volume.sizeZ, textureBudget(),
         [](int x, int y, int z) { return slabsFor(x, y, z).count > 0; });
     shownLevel = level.level;
@@ -126,7 +140,7 @@ static void planVolumeTextures(const Volume& volume)
     }
     const Volume& shown = rayCastVolume();
     slabLayout = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ);
-    gradientsFromDensity = slabLayout.count > 1 || forcedSampleLevel > 0 || !keepsGradientTexture(shown);
+    gradientsFromDensity = slabLayout.count > 1 || forcedSampleLevel > 0 || !keepsGradientTexture(shown.sizeX, shown.sizeY, shown.sizeZ);
     prefilteredLevels = 0;
     brickGrid.halfLevel.reset();
     if (gradientsFromDensity && halfLevelFits(shown)) {
@@ -285,7 +299,7 @@ static void deleteSlabTextures()
 // Slabs 1 and on, each on its own unit; slab 0 is already uploaded on the intensity unit.
 static void uploadOtherSlabs(const Volume& volume, const uint16_t* texels, const Volume& half)
 {
-    for (int k = 1; k < slabLayout.count; ++k) {
+    for (int k = 1; k < slabLayout.count && slabLayout.ownSlab < 0; ++k) {
         glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
         glGenTextures(1, &slabTextures[k]);
         glBindTexture(GL_TEXTURE_3D, slabTextures[k]);
@@ -308,7 +322,7 @@ static void uploadIntensity3D(const Volume& volume, const uint16_t* texels)
     if (prefilteredLevels > 0)
         computeHalfLevelBrickGrid(half, brickGrid);
     uploadSlab(volume, texels, half,
-        slabLayout.count > 1 ? slabLayout : SlabLayout{1, 2, volume.sizeZ, volume.sizeZ}, 0);
+        slabLayout.count > 1 && slabLayout.ownSlab < 0 ? slabLayout : SlabLayout{1, 2, volume.sizeZ, volume.sizeZ}, 0);
     setVolumeTextureParameters();
     sendUniformInt(uniform::tex_intensity, textureUnit::intensity);
     uploadOtherSlabs(volume, texels, half);
@@ -648,17 +662,17 @@ static std::string textureRefusal(int sizeX, int sizeY, int sizeZ)
 
 // A gradient texture makes lit frames cheaper where it fits: in the memory available now beside
 // the samples, and in one texture of the driver's.
-static bool keepsGradientTexture(const Volume& volume)
+static bool keepsGradientTexture(int sizeX, int sizeY, int sizeZ)
 {
+    const size_t voxels = size_t(sizeX) * size_t(sizeY) * size_t(sizeZ);
     size_t bytes = 0;
-    if (__builtin_mul_overflow(volume.voxelCount(), gradientLoadBytesPerVoxel, &bytes) || !fitsInMemory(bytes))
+    if (__builtin_mul_overflow(voxels, gradientLoadBytesPerVoxel, &bytes) || !fitsInMemory(bytes))
         return false;
-    const size_t textureBytes = volume.voxelCount() * (sizeof(uint16_t) + gradientTexelChannels * sizeof(uint16_t));
+    const size_t textureBytes = voxels * (sizeof(uint16_t) + gradientTexelChannels * sizeof(uint16_t));
     if (textureBytes > textureBudget())
         return false;
     return !GLEW_EXT_texture3D ||
-        driverHolds3D(gradientInternalFormat, GL_RGBA, storageSize(volume.sizeX), storageSize(volume.sizeY),
-            storageSize(volume.sizeZ));
+        driverHolds3D(gradientInternalFormat, GL_RGBA, storageSize(sizeX), storageSize(sizeY), storageSize(sizeZ));
 }
 
 // The half level beside the voxels: about an eighth more of texture memory within the budget,

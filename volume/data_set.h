@@ -22,6 +22,10 @@ extern bool gradientsFromDensity;
 // 1 and on (slab 0 is intensityTexture); 0 where there is none.
 extern SlabLayout slabLayout;
 extern GLuint slabTextures[maxSlabTextures];
+// Set (ownSlab >= 0) before a load, the volume read is slab ownSlab of a larger volume in this
+// layout, with its overlap, as a rank of a distributed run reads it: it goes into one texture
+// (its gradients into one where the whole volume's would), and the shader gets the layout.
+extern SlabLayout partOfLargerVolume;
 // Cuts every volume into slabs of this many voxels across its longest axis, as a volume past
 // the driver's textures is (tests show with it that the pictures are the same); 0: only where
 // one texture cannot hold the volume.

@@ -13,7 +13,7 @@ float marchDensity(sampler3D slab, int n, vec3 p, out vec3 gradient)
 {
     gradient = vec3(0.0);
     if (RENDERMODE == MODE_COMPOSITING && LIGHTING == 1 && GRADIENTS_FROM_DENSITY == 0) {
-        vec4 texel = textureLod(tex_gradients, p, 0.0);
+        vec4 texel = textureLod(tex_gradients, pointInGradients(p), 0.0);
         gradient = unpackedGradient(texel.rgb);
         return texel.a;
     }
@@ -96,12 +96,23 @@ vec4 composite(Ray ray)
     Compositing c;
     c.color = vec3(0.0);
     c.alpha = 0.0;
+#ifdef OWN_SLAB
+    // A rank's part starts at the opacity gathered in front of it, so that its ray ends where
+    // one process's does; it hands over what it adds, per light reaching it, for blending.
+    float front = texture2DRect(tex_frontopacity, gl_FragCoord.xy + vec2(pictureOriginX, pictureOriginY)).r;
+    if (front >= opaqueEnough)
+        return vec4(0.0);
+    c.alpha = front;
+#endif
     c.last = min(ray.length, ray.end + 1.5 * ray.step);
     c.done = false;
-    int i = ray.firstSample;
+    int i = raySamples(ray).x;
     vec3 p = pointAt(ray, i == 0 ? 0.0 : sampleAt(ray, i - 1));
     int k = slabOf(p);
     IN_SLAB(k, FRONT_IN)
     MARCH(COMPOSITE_SPAN, raySamples(ray))
+#ifdef OWN_SLAB
+    return unpremultiplied(c.color / (1.0 - front), (c.alpha - front) / (1.0 - front));
+#endif
     return unpremultiplied(c.color, c.alpha);
 }

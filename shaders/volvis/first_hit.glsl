@@ -150,7 +150,11 @@ vec4 firstHit(Ray ray)
 {
     vec3 facingEye = -ray.boxDirection;
     // Already inside at the box surface (a clipped cut, or a low iso value): show the cut.
-    if (density(ray.start) >= isoValue)
+    bool inside = density(ray.start) >= isoValue;
+#ifdef OWN_SLAB
+    inside = inside && slabOwning(ray.start) == OWN_SLAB;
+#endif
+    if (inside)
         return vec4(shade(vec3(1.0), facingEye, ray), 1.0);
     // The loop only finds the first sample at or above the iso value; refining and shading
     // run once, after it.

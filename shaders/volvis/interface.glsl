@@ -35,6 +35,9 @@ layout(binding = UNIT_ACCUMULATED_IMAGE) uniform sampler2DRect tex_accumulated;
 // First hit's bounds: per block of 2 x 2 x 2 voxels the largest density within a voxel of it and
 // the steepest change there along x, y and z (volume/crossing_bounds.h).
 layout(binding = UNIT_CROSSING_BOUNDS) uniform sampler3D tex_crossingbounds;
+// A rank of a distributed run (OWN_SLAB): per pixel of the whole view (window pixels, as the
+// ray-start noise counts them) the opacity the ray has gathered in the parts in front of its own.
+layout(binding = UNIT_FRONT_OPACITY) uniform sampler2DRect tex_frontopacity;
 // A scan's own values (see valueDensityScale), which MIP and X-ray read where rayValues is 1.
 layout(binding = UNIT_VALUES) uniform sampler3D tex_values;
 

@@ -42,34 +42,69 @@ int slabOf(vec3 p)
 #else
 // The density at p from slab n's texture, which holds the voxels from its first own one
 // (less the overlap) on along the slab axis, up to the overlap past its last.
-float densityIn(sampler3D slab, int n, vec3 p)
+vec3 pointInSlab(int n, vec3 p)
 {
     int firstHeld = n == 0 ? 0 : n * SLAB_VOXELS - SLAB_OVERLAP;
     int endHeld = n + 1 == SLAB_TEXTURES ? VOLUME_VOXELS_ALONG_SLAB_AXIS : (n + 1) * SLAB_VOXELS + SLAB_OVERLAP;
     float along = p[SLAB_AXIS] * float(VOLUME_VOXELS_ALONG_SLAB_AXIS) - float(firstHeld);
     p[SLAB_AXIS] = along / float(endHeld - firstHeld);
-    return textureLod(slab, p, 0.0).r;
+    return p;
+}
+
+float densityIn(sampler3D slab, int n, vec3 p)
+{
+    return textureLod(slab, pointInSlab(n, p), 0.0).r;
 }
 
 // The slab that owns the voxel p lies in: its texture also holds the neighbours that
 // filtering and a gradient there take, so every point reads what one texture of the whole
 // volume would give.
-int slabOf(vec3 p)
+int slabOwning(vec3 p)
 {
     int voxel = clamp(int(floor(p[SLAB_AXIS] * float(VOLUME_VOXELS_ALONG_SLAB_AXIS))), 0,
                       VOLUME_VOXELS_ALONG_SLAB_AXIS - 1);
     return min(voxel / SLAB_VOXELS, SLAB_TEXTURES - 1);
+}
+
+// A rank of a distributed run holds its own slab only (OWN_SLAB, in tex_intensity), and reads
+// only points near it.
+#ifdef OWN_SLAB
+int slabOf(vec3 p)
+{
+    return OWN_SLAB;
+}
+
+// Its gradient texture, where it keeps one, is its slab's too.
+vec3 pointInGradients(vec3 p)
+{
+    return pointInSlab(OWN_SLAB, p);
+}
+#else
+int slabOf(vec3 p)
+{
+    return slabOwning(p);
+}
+#endif
+#endif
+#ifndef OWN_SLAB
+vec3 pointInGradients(vec3 p)
+{
+    return p;
 }
 #endif
 
 // STATEMENT(sampler, n) for slab k's texture alone. This driver runs both sides of a branch
 // for its whole group of pixels, so every slab costs its reads here: the ray loops read from
 // one slab at a time instead (see MARCH, volvis/skipping.glsl), this is for the few reads of a ray outside them.
+#ifdef OWN_SLAB
+#define IN_SLAB(k, STATEMENT) STATEMENT(tex_intensity, OWN_SLAB)
+#else
 #define IN_SLAB(k, STATEMENT) \
     if (k == 0) STATEMENT(tex_intensity, 0) \
     if (SLAB_TEXTURES > 1 && k == 1) STATEMENT(tex_slab1, 1) \
     if (SLAB_TEXTURES > 2 && k == 2) STATEMENT(tex_slab2, 2) \
     if (SLAB_TEXTURES > 3 && k == 3) STATEMENT(tex_slab3, 3)
+#endif
 
 #define DENSITY_IN(slab, n) value = densityIn(slab, n, p);
 float density(vec3 p)
@@ -126,7 +161,7 @@ vec3 gradientAt(vec3 p)
         return gradientFromDensity(p);
     if (GRADIENTS_FROM_DENSITY == 2)
         return coarseGradientAt(p);
-    return unpackedGradient(textureLod(tex_gradients, p, 0.0).xyz);
+    return unpackedGradient(textureLod(tex_gradients, pointInGradients(p), 0.0).xyz);
 }
 
 // The surface normal (towards lower density) and the gradient's magnitude per box unit for a

@@ -146,6 +146,9 @@ ivec2 slabSpan(Ray ray, int n, bool upPass, ivec2 samples)
               : ivec2(slabCrossing(ray, n + 1, samples, up), slabCrossing(ray, n, samples, up));
 }
 
+#ifdef OWN_SLAB
+#define MARCH(SPAN, samples) SPAN(tex_intensity, OWN_SLAB, samples)
+#else
 #define MARCH(SPAN, samples) \
     SPAN(tex_intensity, 0, slabSpan(ray, 0, true, samples)) \
     if (SLAB_TEXTURES > 1) SPAN(tex_slab1, 1, slabSpan(ray, 1, true, samples)) \
@@ -156,9 +159,15 @@ ivec2 slabSpan(Ray ray, int n, bool upPass, ivec2 samples)
     if (SLAB_TEXTURES > 1) SPAN(tex_slab1, 1, slabSpan(ray, 1, false, samples)) \
     SPAN(tex_intensity, 0, slabSpan(ray, 0, false, samples))
 #endif
+#endif
 
 // Every sample from the first past the empty space at the start on; each loop ends itself.
+// A rank of a distributed run marches those in its own slab, the other ranks the rest.
 ivec2 raySamples(Ray ray)
 {
-    return ivec2(ray.firstSample, maxSteps);
+    ivec2 samples = ivec2(ray.firstSample, maxSteps);
+#ifdef OWN_SLAB
+    samples = slabSpan(ray, OWN_SLAB, ray.inverseDirection[SLAB_AXIS] > 0.0, samples);
+#endif
+    return samples;
 }
