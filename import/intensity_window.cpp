@@ -280,6 +280,7 @@ LinearMap valueMap(const Scan& scan, ValueScale& scale)
         map.offset = -stored.low;
         scale.offset = physical(scan, stored.low);
         scale.step = scan.slope;
+        scale.span = std::fabs(scan.slope) * (stored.high - stored.low);
         return map;
     }
     const IntensityWindow values = valueRange(scan);
@@ -287,6 +288,7 @@ LinearMap valueMap(const Scan& scan, ValueScale& scale)
     const double half = values.high / 2 - values.low / 2;
     scale.offset = values.low;
     scale.step = half / (top / 2);
+    scale.span = 2 * half;
     if (!(half > 0.0))
         return map;
     const double gain = top / 2 / half;

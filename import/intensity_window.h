@@ -48,5 +48,6 @@ LinearMap linearMap(const Scan& scan, IntensityWindow window);
 struct ValueScale {
     double offset = 0.0;
     double step = 0.0;
+    double span = 0.0;   // the largest value less the smallest
 };
 LinearMap valueMap(const Scan& scan, ValueScale& scale);

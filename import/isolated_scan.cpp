@@ -19,7 +19,7 @@ enum Message : char {
     files = 'F',      // the files read, each name ended by '\0'
     window = 'W',     // 2 doubles
     samples = 'S',    // the 16-bit samples
-    scale = 'C',      // when the values are kept: their offset and step (2 doubles)
+    scale = 'C',      // when the values are kept: their offset, step and span (3 doubles)
     values = 'V',     // then the values' 16-bit samples, before the samples
 };
 
@@ -68,7 +68,7 @@ void readInChild(ChildChannel& channel, const std::string& path, const Conversio
     const size_t sampleBytes =
         sizeof(uint16_t) * size_t(planned.size[0]) * size_t(planned.size[1]) * size_t(planned.size[2]);
     if (volume.values) {
-        const double bounds[2] = {volume.valueScale.offset, volume.valueScale.step};
+        const double bounds[3] = {volume.valueScale.offset, volume.valueScale.step, volume.valueScale.span};
         channel.send(scale, bounds, sizeof bounds);
         channel.send(values, volume.values.get(), sampleBytes);
     }
@@ -213,9 +213,9 @@ private:
 
     void receiveScale(MessageBody& body)
     {
-        double bounds[2];
+        double bounds[3];
         if (body.size() == sizeof bounds && body.read(bounds, sizeof bounds))
-            scan.volume.valueScale = {bounds[0], bounds[1]};
+            scan.volume.valueScale = {bounds[0], bounds[1], bounds[2]};
     }
 
     void receiveValues(MessageBody& body)

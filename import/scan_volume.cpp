@@ -30,6 +30,7 @@ PreparedSamples preparedSamplesOf(IsolatedScan& scan)
     prepared.values = std::move(scan.volume.values);
     prepared.valueOffset = scan.volume.valueScale.offset;
     prepared.valueStep = scan.volume.valueScale.step;
+    prepared.valueSpan = scan.volume.valueScale.span;
     return prepared;
 }
 

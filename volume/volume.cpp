@@ -348,6 +348,7 @@ bool prepareVolume(const std::string& path, PreparedSamples read, Volume& volume
             }
             loaded.values.offset = read.valueOffset;
             loaded.values.step = read.valueStep;
+            loaded.values.span = read.valueSpan;
             read.values.reset();
         }
         prepareInto(loaded, made);

@@ -43,6 +43,7 @@ constexpr size_t readBytesPerVoxel = sizeof(uint16_t);
 struct ScanValues {
     double offset = 0.0;
     double step = 0.0;
+    double span = 0.0;   // the largest value less the smallest
     SampleTexels samples;
     bool known() const { return !samples.empty(); }
     double valueAt(size_t index) const { return offset + step * double(samples[index]); }
@@ -123,6 +124,7 @@ struct PreparedSamples {
     std::unique_ptr<uint16_t[]> values;
     double valueOffset = 0.0;
     double valueStep = 0.0;
+    double valueSpan = 0.0;
 };
 
 // The rest of a ".dat" load for those samples: its console lines from "- Loading file" on, the

@@ -121,6 +121,7 @@ TEST_P(ScanValues, EveryVoxelReadsTheFilesValue)
         read.push_back(volume.values.valueAt(i));
     std::sort(read.begin(), read.end());
     const double quantum = (expected.back() - expected.front()) / 65535.0;
+    EXPECT_NEAR(volume.values.span, expected.back() - expected.front(), 1e-9 * volume.values.span);
     for (size_t i = 0; i < read.size(); ++i) {
         if (GetParam().exact) {
             ASSERT_EQ(read[i], expected[i]) << "rank " << i;
