@@ -197,19 +197,23 @@ private:
             scan.volume.result.window = {bounds[0], bounds[1]};
     }
 
-    void receiveSamples(MessageBody& body)
+    // A voxel's 16-bit samples ("samples" or "values"), false when the child ended first.
+    bool receiveVoxels(MessageBody& body, const char* what, std::unique_ptr<uint16_t[]>& target)
     {
         const std::array<int64_t, 3>& size = scan.volume.result.size;
         const size_t count = size_t(size[0]) * size_t(size[1]) * size_t(size[2]);
         if (!planned || body.size() != count * sizeof(uint16_t))
-            throw ChildRefusal("The reader of '" + path + "' sent samples that do not match its sizes.");
+            throw ChildRefusal("The reader of '" + path + "' sent " + what + " that do not match its sizes.");
         try {
-            scan.volume.samples.reset(new uint16_t[count]);
+            target.reset(new uint16_t[count]);
         } catch (const std::bad_alloc&) {
-            throw ChildRefusal("Not enough memory for the " + std::to_string(count) + " samples of '" + path + "'.");
+            throw ChildRefusal(
+                "Not enough memory for the " + std::to_string(count) + " " + what + " of '" + path + "'.");
         }
-        complete = body.read(scan.volume.samples.get(), body.size());
+        return body.read(target.get(), body.size());
     }
+
+    void receiveSamples(MessageBody& body) { complete = receiveVoxels(body, "samples", scan.volume.samples); }
 
     void receiveScale(MessageBody& body)
     {
@@ -218,20 +222,8 @@ private:
             scan.volume.valueScale = {bounds[0], bounds[1], bounds[2]};
     }
 
-    void receiveValues(MessageBody& body)
-    {
-        const std::array<int64_t, 3>& size = scan.volume.result.size;
-        const size_t count = size_t(size[0]) * size_t(size[1]) * size_t(size[2]);
-        if (!planned || body.size() != count * sizeof(uint16_t))
-            throw ChildRefusal("The reader of '" + path + "' sent values that do not match its sizes.");
-        try {
-            scan.volume.values.reset(new uint16_t[count]);
-        } catch (const std::bad_alloc&) {
-            throw ChildRefusal("Not enough memory for the " + std::to_string(count) + " values of '" + path + "'.");
-        }
-        if (!body.read(scan.volume.values.get(), body.size()))
-            scan.volume.values.reset();   // the child ended: its samples do not come either
-    }
+    // A child that ends here sends no samples either: the read fails as without them.
+    void receiveValues(MessageBody& body) { receiveVoxels(body, "values", scan.volume.values); }
 };
 
 }   // namespace

@@ -20,39 +20,37 @@
 
 namespace {
 
+// A scan of the given type and size whose n-th stored value (i fastest) is valueOf(n).
+ScanFile scanOf(SampleType type, const std::array<int64_t, 4>& size, const std::function<double(int)>& valueOf)
+{
+    ScanFile scan;
+    scan.type = type;
+    scan.size = size;
+    for (int n = 0; n < int(size[0] * size[1] * size[2]); ++n)
+        scan.values.push_back(valueOf(n));
+    return scan;
+}
+
 // int16 CT stored from 0 with intercept -1024: air, soft tissue, and a few voxels of metal far
 // above the 99.5th percentile.
 ScanFile ctWithIntercept()
 {
-    ScanFile scan;
-    scan.type = SampleType::Int16;
-    scan.size = {6, 5, 4, 1};
+    ScanFile scan = scanOf(SampleType::Int16, {6, 5, 4, 1}, [](int n) { return n < 2 ? 30000 - n : (n * 37) % 1500; });
     scan.slope = 1.0;
     scan.intercept = -1024.0;
-    for (int n = 0; n < 120; ++n)
-        scan.values.push_back(n < 2 ? 30000 - n : (n * 37) % 1500);
     return scan;
 }
 
 // Atlas labels 104..116, each in several voxels.
 ScanFile labels()
 {
-    ScanFile scan;
-    scan.type = SampleType::UInt8;
-    scan.size = {13, 3, 2, 1};
-    for (int n = 0; n < 78; ++n)
-        scan.values.push_back(104 + n % 13);
-    return scan;
+    return scanOf(SampleType::UInt8, {13, 3, 2, 1}, [](int n) { return 104 + n % 13; });
 }
 
 ScanFile floats()
 {
-    ScanFile scan;
-    scan.type = SampleType::Float32;
-    scan.size = {5, 4, 3, 1};
-    for (int n = 0; n < 60; ++n)
-        scan.values.push_back(float(-3.7 + 16.6 * std::sin(n * 0.7) * std::sin(n * 0.7) + n * 1e-3));
-    return scan;
+    return scanOf(SampleType::Float32, {5, 4, 3, 1},
+        [](int n) { return float(-3.7 + 16.6 * std::sin(n * 0.7) * std::sin(n * 0.7) + n * 1e-3); });
 }
 
 std::vector<double> physicalValues(const ScanFile& scan)
