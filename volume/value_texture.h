@@ -1,5 +1,6 @@
-// The texture of a scan's own values (Volume::values), which MIP and X-ray read so that a
-// window wider than the initial one shows what lies beyond it. Kept beside the intensity
+// The texture of a scan's own values (Volume::values), which MIP and X-ray read for a window
+// reaching past the initial one, so that it shows what lies beyond (within the initial window
+// they read the samples, which give the converted volume's pictures to the bit). Kept beside the intensity
 // texture only where that is one texture at the voxels' level (no slabs, no coarser level, no
 // half level) and both fit the texture budget; elsewhere MIP and X-ray read the densities of
 // the initial window as compositing does.

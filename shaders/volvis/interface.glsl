@@ -38,7 +38,7 @@ layout(binding = UNIT_CROSSING_BOUNDS) uniform sampler3D tex_crossingbounds;
 // A rank of a distributed run (OWN_SLAB): per pixel of the whole view (window pixels, as the
 // ray-start noise counts them) the opacity the ray has gathered in the parts in front of its own.
 layout(binding = UNIT_FRONT_OPACITY) uniform sampler2DRect tex_frontopacity;
-// A scan's own values (see valueDensityScale), which MIP and X-ray read where rayValues is 1.
+// A scan's own values (see valueDensityScale), which MIP and X-ray may read (readsValues).
 layout(binding = UNIT_VALUES) uniform sampler3D tex_values;
 
 // The six choices between the passes and methods. The viewer builds one program per pass
@@ -122,7 +122,8 @@ uniform float windowHigh = 1.0;
 // A scan opened directly: its values' texels to densities, scale * texel + offset, which go
 // beyond 0..1 where the values lie beyond the initial window. The slice view reads them, and
 // MIP and X-ray where rayValues is 1 (the values in tex_values, one texture at the voxels'
-// level; empty-space skipping is off then, its bricks hold the clipped densities).
+// level) and the window reaches past 0..1 (see readsValues; empty-space skipping is off then,
+// its bricks hold the clipped densities).
 uniform float valueDensityScale = 1.0;
 uniform float valueDensityOffset = 0.0;
 uniform int rayValues = 0;

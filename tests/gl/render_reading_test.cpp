@@ -136,6 +136,18 @@ TEST_F(RenderReading, AScansValuesBeyondItsInitialWindowShowWhenTheWindowWidens)
         scan.values.push_back(150 * (n % 16));
     const std::string path = (dir / "ramp.nii").string();
     writeNiftiFile(path, scan);
+    // The fixture's volumes after this one are uploaded without values: none is left behind.
+    struct Restore {
+        ~Restore()
+        {
+            currentVolume = Volume();
+            uploadValueTexture(currentVolume, false);
+            sendUniformFloat(uniform::valueDensityScale, 1.0f);
+            sendUniformFloat(uniform::valueDensityOffset, 0.0f);
+            sendUniformInt(uniform::modi, 1);
+            renderState.interpolation = 0;
+        }
+    } restore;
     std::string error;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(readAndUploadVolume(path, error, readScanVolumeFile)) << error;
