@@ -7,6 +7,7 @@
 #include "app/density_window.h"
 #include "app/slice_pointer.h"
 #include "app/view_controls.h"
+#include "app/window_presets.h"
 #include "import/scan_volume.h"
 #include "render/orientation.h"
 #include "tests/support/temp_folder.h"
@@ -162,7 +163,10 @@ TEST_F(RenderReading, AScansValuesBeyondItsInitialWindowShowWhenTheWindowWidens)
         return float((value + 1024.0) / 2000.0);
     };
     showSlice(2, 0.5f);
-    for (const DensityWindow& w : {DensityWindow(), DensityWindow{0.0f, 2.0f}}) {
+    // The initial window, one twice as wide, and one typed in HU (width 4000 at level 1000).
+    DensityWindow typed;
+    ASSERT_TRUE(windowOfValues(4000.0, 1000.0, currentVolume.scan, typed));
+    for (const DensityWindow& w : {DensityWindow(), DensityWindow{0.0f, 2.0f}, typed}) {
         SCOPED_TRACE(w.high);
         setWindow(w);
         const Image image = drawSliceFrame();
