@@ -447,8 +447,8 @@ void uploadIntensityTexture()
         uploadIntensity2D(currentVolume);
     else
         uploadIntensity3D(shown, shown.samples.data());
-    uploadValueTexture(currentVolume, GLEW_EXT_texture3D &&
-            keepsValueTexture(currentVolume, shownLevel, slabLayout.count, prefilteredLevels, textureBudget()));
+    const TextureLayout layout{shownLevel, slabLayout.count, prefilteredLevels, !gradientsFromDensity};
+    uploadValueTexture(currentVolume, GLEW_EXT_texture3D && keepsValueTexture(currentVolume, layout, textureBudget()));
 }
 
 namespace {

@@ -5,14 +5,18 @@
 #include "gl/texture_units.h"
 #include "core/render_state.h"
 #include "volume/data_set.h"
+#include "volume/texels.h"
 
 GLuint valueTexture = 0;
 
-bool keepsValueTexture(const Volume& volume, int shownLevel, int slabCount, int prefilteredLevels, size_t budget)
+bool keepsValueTexture(const Volume& volume, const TextureLayout& layout, size_t budget)
 {
-    const size_t bytes = volume.voxelCount() * sizeof(uint16_t);
-    return volume.values.known() && shownLevel == 0 && slabCount <= 1 && prefilteredLevels == 0 &&
-        bytes <= budget / 2;
+    const size_t texelBytes = sizeof(uint16_t) * (2 + (layout.gradientTexture ? gradientTexelChannels : 0));
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(volume.voxelCount(), texelBytes, &bytes))
+        return false;
+    return volume.values.known() && layout.shownLevel == 0 && layout.slabCount <= 1 &&
+        layout.prefilteredLevels == 0 && bytes <= budget;
 }
 
 void uploadValueTexture(const Volume& volume, bool kept)

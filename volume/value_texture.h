@@ -14,9 +14,17 @@
 
 extern GLuint valueTexture;
 
-// Whether a volume of that many voxels with values gets the texture, given the layout chosen
-// for its intensity texture and the budget in bytes.
-bool keepsValueTexture(const Volume& volume, int shownLevel, int slabCount, int prefilteredLevels, size_t budget);
+// The layout chosen for a volume's other textures.
+struct TextureLayout {
+    int shownLevel = 0;
+    int slabCount = 1;
+    int prefilteredLevels = 0;
+    bool gradientTexture = true;
+};
+
+// Whether a volume with values gets the texture: its textures with this one (2 bytes a voxel
+// beside the intensity's 2 and the gradients' 8) fit the budget in bytes.
+bool keepsValueTexture(const Volume& volume, const TextureLayout& layout, size_t budget);
 
 // Deletes the last volume's texture, uploads this one's where it is kept (on its own unit) and
 // tells the shader whether the rays read it (rayValues).
