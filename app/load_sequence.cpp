@@ -4,6 +4,8 @@
 #include "import/conversion.h"
 #include "import/dicom_checks.h"
 #include "import/scan_volume.h"
+#include "import/zarr_volume.h"
+#include "zarr/zarr_store.h"
 #include "panel/control_actions.h"
 #include "panel/panel_rules.h"
 #include "render/render_objects.h"
@@ -27,10 +29,13 @@ LoadSteps programLoadSteps()
     return steps;
 }
 
-// Scans (by their names, a folder or a DICOM file not named as a volume) go to the isolated scan reader;
-// ".dat" files and everything else to the volume reader, as they always did.
+// OME-Zarr stores go to the store reader; scans (by their names, a folder or a DICOM file not
+// named as a volume) to the isolated scan reader; ".dat" files and everything else to the
+// volume reader, as they always did.
 static VolumeFileReader volumeReaderFor(const std::string& path)
 {
+    if (looksLikeZarrStore(path))
+        return readStoreVolumeFile;
     const FileKind kind = fileKindOf(path);
     std::error_code error;
     if (kind == FileKind::Scan ||
@@ -56,6 +61,8 @@ bool loadDataSet(const std::string& path, const LoadSteps& steps)
     run(steps.createRenderObjects, volumeGridOf(currentVolume));
     uploadGradientTexture();
     run(steps.markLoaded, path);
+    if (looksLikeZarrStore(path))
+        renderState.statusText += ", store level " + std::to_string(loadedStoreLevel);
     if (shownLevel > 0)
         renderState.statusText += ", shown at " + levelFraction(shownLevel) + " resolution";
     if (const std::string note = obliqueNote(currentVolume.scan.obliqueDegrees); !note.empty())

@@ -7,18 +7,20 @@
 #include <cstdlib>
 #include <iterator>
 
-const char* const knownOptionKeys[] = {"datafile", "viewcontrols", "gpumemory", "series"};
+const char* const knownOptionKeys[] = {"datafile", "viewcontrols", "gpumemory", "hostmemory", "series"};
 
 const char* const viewerUsage =
-    "Usage: kestrane [-datafile PATH] [-series N] [-viewcontrols on|off] [-gpumemory MB]\n"
+    "Usage: kestrane [-datafile PATH] [-series N] [-viewcontrols on|off] [-gpumemory MB] [-hostmemory MB]\n"
     "       kestrane PATH\n"
     "       kestrane -h | --help | --version\n"
     "Shows a volume: a .dat file, a NIfTI file (.nii, .nii.gz, .hdr/.img), an NRRD file (.nrrd,\n"
-    ".nhdr), a DICOM file or a folder of DICOM files (searched with its sub-folders).\n"
+    ".nhdr), a DICOM file or a folder of DICOM files (searched with its sub-folders), or an OME-Zarr\n"
+    "store (a folder).\n"
     "  -datafile PATH       the volume to open at start-up (PATH alone does the same)\n"
     "  -series N            the N-th DICOM series of those listed (default: the largest)\n"
     "  -viewcontrols on     mouse and keys in the views\n"
-    "  -gpumemory MB        the texture memory the volume may take\n";
+    "  -gpumemory MB        the texture memory the volume may take\n"
+    "  -hostmemory MB       the host memory a store's level may take while it is read\n";
 
 bool parseSeriesNumber(const std::string& text, int& number)
 {

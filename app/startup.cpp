@@ -14,6 +14,7 @@
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
 #include "import/scan_volume.h"
+#include "import/zarr_volume.h"
 #include "panel/control_actions.h"
 #include "panel/control_panel.h"
 #include "volume/texture_budget.h"
@@ -88,6 +89,7 @@ static bool initializeDevIL()
 
 static const char* const viewControlsOption = "viewcontrols";
 static const char* const textureBudgetKey = "gpumemory";
+static const char* const hostMemoryKey = "hostmemory";
 static const char* const seriesKey = "series";
 
 // The series of a DICOM path given at start-up: a whole number from 1; anything else is said
@@ -104,16 +106,15 @@ static void applySeriesOption()
     }
 }
 
-// A budget that is not a number of megabytes is said and left out: the driver's (or the
-// share of memory) applies.
-static void applyTextureBudgetOption()
+// A budget that is not a number of megabytes is said and left out: its default applies.
+static void applyBudgetOption(const char* key, const char* what, size_t& bytes, const char* fallback)
 {
-    if (!hasOption(textureBudgetKey))
+    if (!hasOption(key))
         return;
     std::string error;
-    if (!parseTextureBudget(getOption(textureBudgetKey), textureBudgetOption, error)) {
-        textureBudgetOption = 0;
-        std::fprintf(stderr, "+ %s The default texture memory applies.\n", error.c_str());
+    if (!parseMegabytes(std::string("-") + key, what, getOption(key), bytes, error)) {
+        bytes = 0;
+        std::fprintf(stderr, "+ %s %s\n", error.c_str(), fallback);
         std::fflush(stderr);
     }
 }
@@ -141,7 +142,8 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
     commandLineArguments = parsed;
     applyStartRequest(argc, argv, key);
     viewControlsEnabled = hasOption(viewControlsOption) && viewControlsWanted(getOption(viewControlsOption));
-    applyTextureBudgetOption();
+    applyBudgetOption(textureBudgetKey, "the texture memory", textureBudgetOption, "The default texture memory applies.");
+    applyBudgetOption(hostMemoryKey, "the host memory for a store", hostMemoryOption, "The memory available now applies.");
     if (!hasOption(key)) {
         std::printf("No %s specified: Nothing will be displayed!\n", key.c_str());
         std::fflush(stdout);

@@ -114,7 +114,7 @@ ScanFacts scanFactsOf(const ConversionResult& result)
 void checkVolumeSize(const std::array<int64_t, 3>& size)
 {
     for (int64_t n : size) {
-        if (n > 65535)
+        if (n > largestVolumeAxis)
             throw ImportError(
                 "The scan has " + sizeText(size) + " samples: a volume holds at most 65535 along an axis.");
         if (n < 1)

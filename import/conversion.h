@@ -62,4 +62,5 @@ ConversionResult convertScan(const Scan& scan, const ConversionRequest& request)
 
 // The sizes a scan may have: 1 to 65535 samples along every axis (one becomes two, see
 // sampleWalk).
+inline constexpr int64_t largestVolumeAxis = 65535;
 void checkVolumeSize(const std::array<int64_t, 3>& size);

@@ -2,6 +2,9 @@
 
 #include "import/console.h"
 #include "import/isolated_scan.h"
+#include "import/store_writer.h"
+#include "import/zarr_input.h"
+#include "zarr/zarr_store.h"
 
 #include <cerrno>
 #include <cmath>
@@ -15,7 +18,9 @@ const char* const importUsage =
     "Converts a NIfTI-1/2 file (.nii, .nii.gz, .hdr/.img), an NRRD file (.nrrd, .nhdr), a DICOM\n"
     "file or a folder of DICOM files (searched with its sub-folders) into a volume and its .ini\n"
     "side file. Values from LOW to HIGH (by default the 0.5th to the 99.5th percentile of the scan)\n"
-    "become 0 to 4095. Of several DICOM series the largest is converted, or the N-th as listed.\n";
+    "become 0 to 4095. Of several DICOM series the largest is converted, or the N-th as listed.\n"
+    "INPUT may also be an OME-Zarr store (its finest level is converted). An OUTPUT ending in .zarr\n"
+    "is written as an OME-Zarr store of several levels instead; INPUT may then also be a .dat volume.\n";
 
 namespace {
 
@@ -35,15 +40,21 @@ bool sameFile(const std::string& a, const std::string& b)
     return std::filesystem::equivalent(a, b, error);
 }
 
+// What the output is now; refused when it is the input itself.
+std::filesystem::file_status outputStatus(const ImportArguments& args)
+{
+    if (sameFile(args.input, args.request.output))
+        throw ImportError("The output '" + args.request.output + "' is the input itself.");
+    std::error_code error;
+    return std::filesystem::status(args.request.output, error);
+}
+
 // Before reading: the output may not be the input, nor a folder, a device or a file the user
 // made read-only.
 void checkOutputBeforeReading(const ImportArguments& args)
 {
     const std::string& output = args.request.output;
-    if (sameFile(args.input, output))
-        throw ImportError("The output '" + output + "' is the input itself.");
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(output, error);
+    const std::filesystem::file_status status = outputStatus(args);
     if (std::filesystem::is_directory(status))
         throw ImportError("The output '" + output + "' is a folder: give the name of a .dat file.");
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
@@ -51,6 +62,18 @@ void checkOutputBeforeReading(const ImportArguments& args)
     // By its permissions, not access(): root may write anything, but a read-only file says "keep me".
     if (std::filesystem::exists(status) && (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
         throw ImportError("The output '" + output + "' is read-only: it is left as it is.");
+}
+
+// A store replaces only a store: any other folder, or a file, of that name is kept.
+void checkStoreOutputBeforeReading(const ImportArguments& args)
+{
+    const std::string& output = args.request.output;
+    const std::filesystem::file_status status = outputStatus(args);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+        throw ImportError("The output '" + output + "' is a file, not a store: it is left as it is.");
+    if (std::filesystem::is_directory(status) && !holdsZarrMetadata(output))
+        throw ImportError(
+            "The output '" + output + "' is a folder that holds no store: it is left as it is.");
 }
 
 // After reading: neither written file may replace one the reader read (the other half of a
@@ -64,10 +87,44 @@ void checkOutputAgainstInputs(const std::string& output, const std::vector<std::
                 throw ImportError("The output '" + written + "' would replace '" + input + "', which the scan is read from.");
 }
 
+// A store is read in this process (its reader is ours), at its finest level; a scan in the
+// isolated reader.
+IsolatedScan readInput(const ImportArguments& args)
+{
+    if (!looksLikeZarrStore(args.input))
+        return readScanIsolated(args.input, args.request);
+    printLine("- Reading '" + args.input + "' ...");
+    IsolatedScan scan;
+    scan.volume = convertStoreLevel(openStoreForImport(args.input), 0, args.request);
+    scan.inputFiles = {args.input};
+    return scan;
+}
+
+bool isDatName(const std::string& path)
+{
+    const std::string end = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    return end == ".dat" || end == ".DAT";
+}
+
+// A ".dat" volume streams into the store a slab at a time; anything else is read whole first.
+void convertToStore(const ImportArguments& args)
+{
+    checkStoreOutputBeforeReading(args);
+    if (isDatName(args.input)) {
+        convertDatToStore(args.input, args.request.output);
+        return;
+    }
+    writeConvertedStore(args.request.output, readInput(args).volume);
+}
+
 void convert(const ImportArguments& args)
 {
+    if (isStoreName(args.request.output)) {
+        convertToStore(args);
+        return;
+    }
     checkOutputBeforeReading(args);
-    IsolatedScan scan = readScanIsolated(args.input, args.request);
+    IsolatedScan scan = readInput(args);
     checkOutputAgainstInputs(args.request.output, scan.inputFiles);
     writeConvertedVolume(args.request.output, scan.volume);
 }

@@ -15,9 +15,11 @@ ConvertedSizeCheck convertedSizeCheck(const VolumeSizeCheck& sizeCheck)
     };
 }
 
-PreparedSamples preparedSamplesOf(IsolatedScan& scan)
+}   // namespace
+
+PreparedSamples preparedSamplesOf(ConvertedVolume& volume)
 {
-    const ConversionResult& result = scan.volume.result;
+    const ConversionResult& result = volume.result;
     PreparedSamples prepared;
     prepared.sizeX = int32_t(result.size[0]);
     prepared.sizeY = int32_t(result.size[1]);
@@ -26,15 +28,13 @@ PreparedSamples preparedSamplesOf(IsolatedScan& scan)
     prepared.spacingY = float(result.spacing[1]);
     prepared.spacingZ = float(result.spacing[2]);
     prepared.scan = scanFactsOf(result);
-    prepared.samples = std::move(scan.volume.samples);
-    prepared.values = std::move(scan.volume.values);
-    prepared.valueOffset = scan.volume.valueScale.offset;
-    prepared.valueStep = scan.volume.valueScale.step;
-    prepared.valueSpan = scan.volume.valueScale.span;
+    prepared.samples = std::move(volume.samples);
+    prepared.values = std::move(volume.values);
+    prepared.valueOffset = volume.valueScale.offset;
+    prepared.valueStep = volume.valueScale.step;
+    prepared.valueSpan = volume.valueScale.span;
     return prepared;
 }
-
-}   // namespace
 
 ScanChoice viewerScanChoice;
 
@@ -53,5 +53,5 @@ bool readScanVolumeFile(const std::string& path, Volume& volume, std::string* er
         reportReadFailure(failure.what(), error);
         return false;
     }
-    return prepareVolume(path, preparedSamplesOf(scan), volume, error, outputs);
+    return prepareVolume(path, preparedSamplesOf(scan.volume), volume, error, outputs);
 }

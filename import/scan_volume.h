@@ -4,6 +4,7 @@
 // this reader for scans and the ".dat" reader for everything else.
 #pragma once
 
+#include "import/conversion.h"
 #include "import/scan.h"
 #include "volume/volume.h"
 
@@ -16,3 +17,6 @@ extern ScanChoice viewerScanChoice;
 // a refused scan prints "+ Error loading file." and its reason and leaves volume as it was.
 bool readScanVolumeFile(const std::string& path, Volume& volume, std::string* error = nullptr,
     const VolumeSizeCheck& sizeCheck = VolumeSizeCheck(), SamplePassOutputs* outputs = nullptr);
+
+// The converted volume's samples, sizes, spacing and facts as a load prepares them (they are moved).
+PreparedSamples preparedSamplesOf(ConvertedVolume& volume);

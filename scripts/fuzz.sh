@@ -3,7 +3,7 @@
 # one process each, seeded from fuzz/corpus/<kind>/; prints each target's run count at the end.
 # Not part of the build or of CI; needs clang and libclang-rt-14-dev, which scripts/install-deps.sh
 # leaves out for that reason.
-#   scripts/fuzz.sh [xml_parse|load_options|dat_reader|ini_reader|nifti_reader|nrrd_reader|dicom_reader ...]
+#   scripts/fuzz.sh [xml_parse|load_options|dat_reader|ini_reader|nifti_reader|nrrd_reader|dicom_reader|zarr_store ...]
 #                   [-- extra libFuzzer flags]
 # Environment: FUZZ_SECONDS (default 300 per target), FUZZ_RUNS (stop each target after this
 # many runs instead; 0 for no limit), FUZZ_BUILD_DIR (default build-fuzz). Logs go to
@@ -17,7 +17,7 @@ runs=${FUZZ_RUNS:-0}
 targets=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do targets+=("$1"); shift; done
 [ "${1:-}" = "--" ] && shift
-[ ${#targets[@]} -eq 0 ] && targets=(xml_parse load_options dat_reader ini_reader nifti_reader nrrd_reader dicom_reader)
+[ ${#targets[@]} -eq 0 ] && targets=(xml_parse load_options dat_reader ini_reader nifti_reader nrrd_reader dicom_reader zarr_store)
 
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-4}" --target "${targets[@]/%/_fuzzer}"
@@ -28,6 +28,7 @@ seeds_of() {
     xml_parse | load_options) echo "$root/fuzz/corpus/options" ;;
     dat_reader) echo "$root/fuzz/corpus/dat" ;;
     ini_reader) echo "$root/fuzz/corpus/ini" ;;
+    zarr_store) echo "$root/fuzz/corpus/zarr" ;;
     nifti_reader | nrrd_reader | dicom_reader) echo "$root/fuzz/corpus/${1%_reader}" ;;
   esac
 }

@@ -39,6 +39,7 @@ GLuint slabTextures[maxSlabTextures] = {};
 SlabLayout partOfLargerVolume;
 int forcedSlabVoxels = 0;
 int shownLevel = 0;
+FinerVolume finerVolume;
 int prefilteredLevels = 0;
 int forcedSampleLevel = -1;
 static Volume reducedVolume;   // the shown level's samples when it is not 0
@@ -387,10 +388,30 @@ std::vector<uint16_t> slicePairTexels(const Volume& volume, int axis, int first,
     return texels;
 }
 
-void uploadSlicePair(const Volume& volume, int axis, int first)
+// The finer volume's two slices, read on demand; none (the coarse texture is shown) when they
+// cannot be read, which is said once a pair.
+bool finerSlicePairTexels(int axis, int first, int extent[3], std::vector<uint16_t>& texels)
+{
+    for (int a = 0; a < 3; ++a)
+        extent[a] = a == axis ? 2 : finerVolume.size[a];
+    try {
+        texels = finerVolume.twoSlices(axis, first);
+        return true;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "+ The full-resolution slices cannot be read: %s\n", failure.what());
+        std::fflush(stderr);
+        return false;
+    }
+}
+
+bool uploadSlicePair(const Volume& volume, int axis, int first)
 {
     int extent[3];
-    const std::vector<uint16_t> texels = slicePairTexels(volume, axis, first, extent);
+    std::vector<uint16_t> texels;
+    if (!finerVolume.twoSlices)
+        texels = slicePairTexels(volume, axis, first, extent);
+    else if (!finerSlicePairTexels(axis, first, extent, texels))
+        return false;
     if (slicePair.texture == 0)
         glGenTextures(1, &slicePair.texture);
     glBindTexture(GL_TEXTURE_3D, slicePair.texture);
@@ -400,6 +421,7 @@ void uploadSlicePair(const Volume& volume, int axis, int first)
     clampTextureToEdge(GL_TEXTURE_3D);
     slicePair.axis = axis;
     slicePair.first = first;
+    return true;
 }
 }   // namespace
 
@@ -407,16 +429,20 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
 {
     FullResolutionSlice slice;
     const Volume& volume = currentVolume;
-    if ((shownLevel == 0 && slabLayout.count <= 1 && !volume.values.known()) || !GLEW_EXT_texture3D ||
+    const bool finer = bool(finerVolume.twoSlices);
+    if ((shownLevel == 0 && slabLayout.count <= 1 && !finer && !volume.values.known()) || !GLEW_EXT_texture3D ||
         volume.samples.empty())
         return slice;
     const int axis = direction == 0 || direction == 1 ? direction : 2;
-    const int sizes[3] = {volume.sizeX, volume.sizeY, volume.sizeZ};
+    const int sizes[3] = {finer ? finerVolume.size[0] : volume.sizeX, finer ? finerVolume.size[1] : volume.sizeY,
+        finer ? finerVolume.size[2] : volume.sizeZ};
     const float voxel = position * float(sizes[axis]);
     const int first = std::clamp(int(std::floor(voxel - 0.5f)), 0, sizes[axis] - 2);
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
-    if (slicePair.axis != axis || slicePair.first != first)
-        uploadSlicePair(volume, axis, first);
+    if ((slicePair.axis != axis || slicePair.first != first) && !uploadSlicePair(volume, axis, first)) {
+        glBindTexture(GL_TEXTURE_3D, intensityTexture);
+        return slice;
+    }
     glBindTexture(GL_TEXTURE_3D, slicePair.texture);
     setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
     glBindTexture(GL_TEXTURE_3D, intensityTexture);
@@ -713,9 +739,11 @@ bool readAndUploadVolume(const std::string& path, std::string& error, const Volu
     // Made in the read's pass; before the renderer objects, as the new transfer-function
     // editor classifies the bricks.
     brickGrid = std::move(made.brickGrid);
-    renderState.sliceCountX = currentVolume.sizeX;
-    renderState.sliceCountY = currentVolume.sizeY;
-    renderState.sliceCountZ = currentVolume.sizeZ;
+    finerVolume = std::move(made.finer);
+    const bool finer = bool(finerVolume.twoSlices);
+    renderState.sliceCountX = finer ? finerVolume.size[0] : currentVolume.sizeX;
+    renderState.sliceCountY = finer ? finerVolume.size[1] : currentVolume.sizeY;
+    renderState.sliceCountZ = finer ? finerVolume.size[2] : currentVolume.sizeZ;
     reportLoadProgress("Uploading textures");
     uploadIntensityTexture();
     return true;

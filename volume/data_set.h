@@ -50,6 +50,9 @@ void sendVoxelShape(const Volume& volume);
 // limits. The slice view and the histogram keep the full volume.
 extern int shownLevel;
 const Volume& rayCastVolume();
+// The full-resolution volume the current volume is a coarser level of, when its reader gave one
+// (a store's finest level): the slice counts and the slice view's slices are its own.
+extern FinerVolume finerVolume;
 // The slice view of a volume that is not in one full-resolution texture (in slabs, or shown at
 // a coarser level): the two full-resolution slices around the position as a 3D texture two
 // voxels deep, and the position in it along the slice axis, so that it shows what one texture

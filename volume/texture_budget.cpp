@@ -7,6 +7,12 @@ size_t textureBudgetOption = 0;
 
 bool parseTextureBudget(const std::string& text, size_t& bytes, std::string& error)
 {
+    return parseMegabytes("-gpumemory", "the texture memory", text, bytes, error);
+}
+
+bool parseMegabytes(const std::string& option, const std::string& what, const std::string& text, size_t& bytes,
+    std::string& error)
+{
     // Up to a petabyte: anything more is a typing slip, and it keeps the bytes in range.
     constexpr unsigned long long largestMegabytes = 1ull << 30;
     unsigned long long megabytes = 0;
@@ -16,7 +22,7 @@ bool parseTextureBudget(const std::string& text, size_t& bytes, std::string& err
         digits = megabytes <= largestMegabytes;
     }
     if (!digits || megabytes == 0) {
-        error = "-gpumemory takes the texture memory in MB, a whole number from 1 to " +
+        error = option + " takes " + what + " in MB, a whole number from 1 to " +
             std::to_string(largestMegabytes) + ": '" + text + "' is not one.";
         return false;
     }

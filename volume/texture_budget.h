@@ -14,6 +14,10 @@ extern size_t textureBudgetOption;
 // "-gpumemory" takes megabytes: a whole number above 0. Sets bytes, or says in error why not.
 bool parseTextureBudget(const std::string& text, size_t& bytes, std::string& error);
 
+// The same for any option of megabytes: "-hostmemory takes the host memory in MB, ...".
+bool parseMegabytes(const std::string& option, const std::string& what, const std::string& text, size_t& bytes,
+    std::string& error);
+
 // Voxels along an axis of size at a level: halved level times, rounded up, never below 2
 // (or the size itself, where that is smaller).
 int levelSize(int size, int level);
