@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/background_read.h"
 #include "app/command_line.h"
 #include "app/load_feedback.h"
 #include "app/load_sequence.h"
@@ -220,7 +221,7 @@ int runApplication(int argc, char** argv)
 
     installLoadFeedback();
     shellActions.saveScreenshot = saveScreenshot;
-    shellActions.loadVolume = [](const std::string& path) { return loadDataSet(path); };
+    shellActions.loadVolume = loadWhileDrawing;
     mainWindowCallbacks = {keyboardCallback, specialKeyCallback, mouseCallback, reshapeCallback};
     buildControlPanel();
     loadCommandLineDataSet(argc, argv, dataFileKey);

@@ -1,5 +1,6 @@
 #include "app/window_callbacks.h"
 
+#include "app/background_read.h"
 #include "app/layout.h"
 #include "app/screenshot.h"
 #include "app/stopwatch.h"
@@ -30,6 +31,7 @@
 namespace {
 
 constexpr unsigned char ctrlG = 7;
+constexpr unsigned char escapeKey = 27;
 constexpr int statusLeft = 10;
 constexpr double statusLineHeight = 20.0;
 
@@ -209,6 +211,8 @@ void reshapeCallback(int width, int height)
 
 void keyboardCallback(unsigned char key, int, int)
 {
+    if (key == escapeKey && cancelBackgroundRead())
+        return;
     if (key == ctrlG && (glutGetModifiers() & GLUT_ACTIVE_CTRL))
         saveScreenshot();
     else if (viewControlsKey(key))

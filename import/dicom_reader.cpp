@@ -438,6 +438,16 @@ class DicomReader : public ScanReader {
 public:
     const char* formatName() const override { return "DICOM"; }
 
+    // A folder, the folder a DICOMDIR indexes, or one file (candidateFiles).
+    std::vector<std::string> readablePaths(const std::string& path) const override
+    {
+        std::error_code error;
+        if (std::filesystem::is_directory(path, error) || !isNamedDicomdir(path))
+            return {path};
+        const std::string root = std::filesystem::path(path).parent_path().string();
+        return {root.empty() ? "." : root};
+    }
+
     Scan read(const std::string& path, const ScanChoice& choice) const override
     {
         gdcm::Trace::SetWarning(false);   // its warnings would only repeat our messages

@@ -49,19 +49,29 @@ std::filesystem::file_status outputStatus(const ImportArguments& args)
     return std::filesystem::status(args.request.output, error);
 }
 
-// Before reading: the output may not be the input, nor a folder, a device or a file the user
-// made read-only.
+void checkWritable(const std::string& path, const std::string& what, const std::filesystem::file_status& status)
+{
+    if (std::filesystem::is_directory(status))
+        throw ImportError(what + " '" + path + "' is a folder: give the name of a .dat file.");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ImportError(what + " '" + path + "' is not a regular file.");
+    // By its permissions, not access(): root may write anything, but a read-only file says "keep me".
+    if (std::filesystem::exists(status) && (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+        throw ImportError(what + " '" + path + "' is read-only: it is left as it is.");
+}
+
+// Before reading: the output may not be the input, nor its own side file, nor a folder, a
+// device or a file the user made read-only, and neither may its side file.
 void checkOutputBeforeReading(const ImportArguments& args)
 {
     const std::string& output = args.request.output;
     const std::filesystem::file_status status = outputStatus(args);
-    if (std::filesystem::is_directory(status))
-        throw ImportError("The output '" + output + "' is a folder: give the name of a .dat file.");
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw ImportError("The output '" + output + "' is not a regular file.");
-    // By its permissions, not access(): root may write anything, but a read-only file says "keep me".
-    if (std::filesystem::exists(status) && (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
-        throw ImportError("The output '" + output + "' is read-only: it is left as it is.");
+    const std::string side = std::filesystem::path(output).replace_extension(".ini").string();
+    if (side == output || sameFile(side, output))
+        throw ImportError("The output '" + output + "' would be its own side file: give the name of a .dat file.");
+    checkWritable(output, "The output", status);
+    std::error_code error;
+    checkWritable(side, "The side file", std::filesystem::status(side, error));
 }
 
 // A store replaces only a store: any other folder, or a file, of that name is kept.

@@ -6,9 +6,16 @@
 #include "isolation/child_process.h"
 #include "volume/available_memory.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -54,6 +61,7 @@ void readInChild(ChildChannel& channel, const std::string& path, const Conversio
 {
     const ScanReader& reader = scanReaderFor(scanFormatOf(path));
     Scan scan = reader.read(path, request.choice);
+    checkScanSpacing(scan);
     printLine(std::string("- ") + reader.formatName() + ", " + sampleTypeName(scan.type) + ", " +
         sizeText(scan.size) + " samples of " + numberText(scan.spacing[0]) + " x " + numberText(scan.spacing[1]) +
         " x " + numberText(scan.spacing[2]) + ".");
@@ -75,9 +83,34 @@ void readInChild(ChildChannel& channel, const std::string& path, const Conversio
     channel.send(samples, volume.samples.get(), sampleBytes);
 }
 
+// For the tests: what a reader could do with the sandbox around it, named by
+// KESTRANE_TEST_READER_HOOK ("open:PATH", "stderr:TEXT", "wait:SECONDS").
+void runTestHook()
+{
+    const char* hook = std::getenv("KESTRANE_TEST_READER_HOOK");
+    if (hook == nullptr)
+        return;
+    const std::string text = hook;
+    const size_t colon = text.find(':');
+    const std::string what = text.substr(0, colon), argument = colon == std::string::npos ? "" : text.substr(colon + 1);
+    if (what == "open") {
+        const int fd = ::open(argument.c_str(), O_RDONLY | O_CLOEXEC);
+        printLine("- Test hook: '" + argument + "' " +
+            (fd >= 0 ? std::string("was opened.") : "could not be opened (" + std::string(std::strerror(errno)) + ")."));
+        if (fd >= 0)
+            ::close(fd);
+    } else if (what == "stderr") {
+        std::fprintf(stderr, "%s\n", argument.c_str());
+        std::fflush(stderr);
+    } else if (what == "wait") {
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(argument.c_str())));
+    }
+}
+
 void childWork(ChildChannel& channel, const std::string& path, const ConversionRequest& request)
 {
     try {
+        runTestHook();
         readInChild(channel, path, request);
     } catch (const ImportError& error) {
         endProgressLine();
@@ -118,6 +151,29 @@ public:
         }
     }
 
+    // The libraries' own messages, as notes of the reader: the first few lines of them.
+    void errors(const char* text, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i) {
+            const char c = text[i];
+            if (c != '\n' && c != '\r') {
+                if (errorLine.size() < longestLibraryLine)
+                    errorLine.push_back(c);
+                continue;
+            }
+            if (errorLine.find_first_not_of(" \t") != std::string::npos && ++libraryLines <= mostLibraryLines)
+                noteLine(libraryLines < mostLibraryLines ? "- The format library says: " + errorLine
+                                                         : std::string("- The format library says more, which is left out."));
+            errorLine.clear();
+        }
+    }
+
+    void endOfText()
+    {
+        if (!errorLine.empty())
+            errors("\n", 1);
+    }
+
     void message(char kind, MessageBody& body)
     {
         switch (kind) {
@@ -152,7 +208,17 @@ private:
     const ConvertedSizeCheck& sizeCheck;
     const std::function<void(const std::string&)>& onLine;
     std::string pending;
+    std::string errorLine;
+    int libraryLines = 0;
     bool planned = false;
+    static constexpr size_t longestLibraryLine = 300;
+    static constexpr int mostLibraryLines = 20;
+
+    void noteLine(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        console(text.data(), text.size());
+    }
 
     std::string bodyText(MessageBody& body)
     {
@@ -228,6 +294,19 @@ private:
 
 }   // namespace
 
+SandboxRules scanSandbox(const std::string& path)
+{
+    SandboxRules rules;
+    rules.enabled = true;
+    try {
+        rules.readable = scanReaderFor(scanFormatOf(path)).readablePaths(path);
+    } catch (const ImportError&) {
+        rules.readable = {path};   // the child refuses it with the same reason
+    }
+    rules.readable.push_back("/proc/meminfo");   // the memory checks
+    return rules;
+}
+
 ChildLimits scanReaderLimits()
 {
     ChildLimits limits;
@@ -238,19 +317,27 @@ ChildLimits scanReaderLimits()
 }
 
 IsolatedScan readScanIsolated(const std::string& path, const ConversionRequest& request,
-    const ConvertedSizeCheck& sizeCheck, const std::function<void(const std::string& line)>& onLine)
+    const ConvertedSizeCheck& sizeCheck, const std::function<void(const std::string& line)>& onLine,
+    const std::function<bool()>& cancelled)
 {
     printLine("- Reading '" + path + "' ...");
     ScanReceiver receiver(path, sizeCheck, onLine);
     ChildHandlers handlers;
     handlers.console = [&](const char* text, size_t size) { receiver.console(text, size); };
+    handlers.errors = [&](const char* text, size_t size) { receiver.errors(text, size); };
     handlers.message = [&](char kind, MessageBody& body) { receiver.message(kind, body); };
+    handlers.cancelled = cancelled;
+    ChildLimits limits = scanReaderLimits();
+    limits.sandbox = scanSandbox(path);
     std::string cause;
     try {
-        cause = runInChild([&](ChildChannel& channel) { childWork(channel, path, request); }, scanReaderLimits(), handlers);
+        cause = runInChild([&](ChildChannel& channel) { childWork(channel, path, request); }, limits, handlers);
     } catch (const ChildRefusal& refusal) {
         throw ImportError(refusal.what());
     }
+    receiver.endOfText();
+    if (cause == childCancelledCause)
+        throw ReadCancelled("The reading of '" + path + "' was cancelled.");
     if (!receiver.failureText.empty())
         throw ImportError(receiver.failureText);
     if (!cause.empty())

@@ -7,6 +7,7 @@
 #include "import/scan.h"
 
 #include <string>
+#include <vector>
 
 enum class ScanFormat { Nifti, Nrrd, Dicom };
 
@@ -23,6 +24,8 @@ public:
     virtual ~ScanReader() = default;
     virtual const char* formatName() const = 0;
     virtual Scan read(const std::string& path, const ScanChoice& choice) const = 0;
+    // What read may open, before it runs: files, or folders with everything beneath them.
+    virtual std::vector<std::string> readablePaths(const std::string& path) const { return {path}; }
 };
 
 const ScanReader& niftiReader();

@@ -55,3 +55,15 @@ bool readScanVolumeFile(const std::string& path, Volume& volume, std::string* er
     }
     return prepareVolume(path, preparedSamplesOf(scan.volume), volume, error, outputs);
 }
+
+bool readScanVolume(const std::string& path, IsolatedScan& scan, Volume& volume, std::string* error,
+    const VolumeSizeCheck& sizeCheck, SamplePassOutputs* outputs)
+{
+    const std::array<int64_t, 3>& size = scan.volume.result.size;
+    if (sizeCheck)
+        if (const std::string refusal = sizeCheck(int(size[0]), int(size[1]), int(size[2])); !refusal.empty()) {
+            reportReadFailure(refusal, error);
+            return false;
+        }
+    return prepareVolume(path, preparedSamplesOf(scan.volume), volume, error, outputs);
+}

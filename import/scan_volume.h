@@ -5,6 +5,7 @@
 #pragma once
 
 #include "import/conversion.h"
+#include "import/isolated_scan.h"
 #include "import/scan.h"
 #include "volume/volume.h"
 
@@ -20,3 +21,8 @@ bool readScanVolumeFile(const std::string& path, Volume& volume, std::string* er
 
 // The converted volume's samples, sizes, spacing and facts as a load prepares them (they are moved).
 PreparedSamples preparedSamplesOf(ConvertedVolume& volume);
+
+// The rest of readScanVolumeFile for a scan read already by readScanIsolated: the size check,
+// then the lines and samples of a ".dat" load.
+bool readScanVolume(const std::string& path, IsolatedScan& scan, Volume& volume, std::string* error = nullptr,
+    const VolumeSizeCheck& sizeCheck = VolumeSizeCheck(), SamplePassOutputs* outputs = nullptr);
