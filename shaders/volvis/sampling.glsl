@@ -194,7 +194,6 @@ float valueDensityAt(vec3 p)
     return valueDensityScale * textureLod(tex_values, p, 0.0).r + valueDensityOffset;
 }
 
-
 // The grey a density shows with under the window; the default window returns it unchanged.
 float windowed(float value)
 {
