@@ -359,18 +359,12 @@ struct SlicePair {
     int first = -1;
 };
 SlicePair slicePair;
+SlicePair valuePair;   // the same slices of a scan's values
 
-// The slice view of a scan opened directly shows its values (ValueDensity), the samples only
-// where it keeps none.
-const SampleTexels& slicedTexels(const Volume& volume)
+// The texels of source's slices first and first + 1 across axis, x fastest.
+std::vector<uint16_t> slicePairTexels(
+    const Volume& volume, const SampleTexels& source, int axis, int first, int extent[3])
 {
-    return volume.values.known() ? volume.values.samples : volume.samples;
-}
-
-// The texels of slices first and first + 1 across axis, x fastest.
-std::vector<uint16_t> slicePairTexels(const Volume& volume, int axis, int first, int extent[3])
-{
-    const SampleTexels& source = slicedTexels(volume);
     int offset[3] = {0, 0, 0};
     extent[0] = volume.sizeX;
     extent[1] = volume.sizeY;
@@ -404,23 +398,36 @@ bool finerSlicePairTexels(int axis, int first, int extent[3], std::vector<uint16
     }
 }
 
+void uploadPair(SlicePair& pair, const std::vector<uint16_t>& texels, const int extent[3], int axis, int first)
+{
+    if (pair.texture == 0)
+        glGenTextures(1, &pair.texture);
+    glBindTexture(GL_TEXTURE_3D, pair.texture);
+    PackedRows packed;
+    glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, extent[0], extent[1], extent[2], 0, GL_LUMINANCE,
+        GL_UNSIGNED_SHORT, texels.data());
+    clampTextureToEdge(GL_TEXTURE_3D);
+    setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
+    pair.axis = axis;
+    pair.first = first;
+}
+
+// The samples' pair on the intensity unit and, for a scan's values, theirs on the values unit.
 bool uploadSlicePair(const Volume& volume, int axis, int first)
 {
     int extent[3];
     std::vector<uint16_t> texels;
     if (!finerVolume.twoSlices)
-        texels = slicePairTexels(volume, axis, first, extent);
+        texels = slicePairTexels(volume, volume.samples, axis, first, extent);
     else if (!finerSlicePairTexels(axis, first, extent, texels))
         return false;
-    if (slicePair.texture == 0)
-        glGenTextures(1, &slicePair.texture);
-    glBindTexture(GL_TEXTURE_3D, slicePair.texture);
-    PackedRows packed;
-    glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, extent[0], extent[1], extent[2], 0, GL_LUMINANCE,
-        GL_UNSIGNED_SHORT, texels.data());
-    clampTextureToEdge(GL_TEXTURE_3D);
-    slicePair.axis = axis;
-    slicePair.first = first;
+    uploadPair(slicePair, texels, extent, axis, first);
+    if (volume.values.known()) {
+        glActiveTextureARB(glTextureUnit(textureUnit::values));
+        uploadPair(valuePair, slicePairTexels(volume, volume.values.samples, axis, first, extent), extent, axis, first);
+        glBindTexture(GL_TEXTURE_3D, valueTexture);
+        glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    }
     return true;
 }
 }   // namespace
@@ -430,7 +437,9 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
     FullResolutionSlice slice;
     const Volume& volume = currentVolume;
     const bool finer = bool(finerVolume.twoSlices);
-    if ((shownLevel == 0 && slabLayout.count <= 1 && !finer && !volume.values.known()) || !GLEW_EXT_texture3D ||
+    // A scan's values come in slices too where they have no texture of the whole volume.
+    const bool valuesInPairs = volume.values.known() && valueTexture == 0;
+    if ((shownLevel == 0 && slabLayout.count <= 1 && !finer && !valuesInPairs) || !GLEW_EXT_texture3D ||
         volume.samples.empty())
         return slice;
     const int axis = direction == 0 || direction == 1 ? direction : 2;
@@ -446,6 +455,14 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
     glBindTexture(GL_TEXTURE_3D, slicePair.texture);
     setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
     glBindTexture(GL_TEXTURE_3D, intensityTexture);
+    if (valuesInPairs) {
+        glActiveTextureARB(glTextureUnit(textureUnit::values));
+        glBindTexture(GL_TEXTURE_3D, valuePair.texture);
+        setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
+        glBindTexture(GL_TEXTURE_3D, valueTexture);
+        glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+        slice.valueTexture = valuePair.texture;
+    }
     slice.texture = slicePair.texture;
     slice.position = (voxel - float(first)) / 2.0f;
     return slice;
@@ -454,6 +471,7 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
 void uploadIntensityTexture()
 {
     slicePair.axis = slicePair.first = -1;   // another volume: its slices are made anew
+    valuePair.axis = valuePair.first = -1;
     levelRead = 0;                            // new textures start at their voxels
     deleteSlabTextures();
     deleteCoarseGradients();
@@ -467,6 +485,7 @@ void uploadIntensityTexture()
     const ValueDensity values = valueDensity(currentVolume);
     sendUniformFloat(uniform::valueDensityScale, float(values.scale));
     sendUniformFloat(uniform::valueDensityOffset, float(values.offset));
+    sendUniformInt(uniform::sliceValues, currentVolume.values.known() ? 1 : 0);
     planVolumeTextures(currentVolume);
     const Volume& shown = rayCastVolume();
     if (!GLEW_EXT_texture3D)

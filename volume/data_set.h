@@ -56,10 +56,12 @@ extern FinerVolume finerVolume;
 // The slice view of a volume that is not in one full-resolution texture (in slabs, or shown at
 // a coarser level): the two full-resolution slices around the position as a 3D texture two
 // voxels deep, and the position in it along the slice axis, so that it shows what one texture
-// of the whole volume would. A scan opened directly always gets the slices of its values
-// (valueDensity maps them). texture 0: the intensity texture serves as it is.
+// of the whole volume would. texture 0: the intensity texture serves as it is. A scan opened
+// directly whose values have no texture of the whole volume (volume/value_texture.h) gets
+// them so too, in valueTexture, for the values unit.
 struct FullResolutionSlice {
     GLuint texture = 0;
+    GLuint valueTexture = 0;
     float position = 0.0f;
 };
 FullResolutionSlice fullResolutionSlice(int direction, float position);

@@ -120,13 +120,15 @@ uniform float sampleLevel = 0.0;
 uniform float windowLow = 0.0;
 uniform float windowHigh = 1.0;
 // A scan opened directly: its values' texels to densities, scale * texel + offset, which go
-// beyond 0..1 where the values lie beyond the initial window. The slice view reads them, and
-// MIP and X-ray where rayValues is 1 (the values in tex_values, one texture at the voxels'
+// beyond 0..1 where the values lie beyond the initial window. The slice view reads them where
+// sliceValues is 1, and MIP and X-ray where rayValues is 1 (the values in tex_values, one texture at the voxels'
 // level) and the window reaches past 0..1 (see readsValues; empty-space skipping is off then,
 // its bricks hold the clipped densities).
 uniform float valueDensityScale = 1.0;
 uniform float valueDensityOffset = 0.0;
 uniform int rayValues = 0;
+// 1 where the slice view has a scan's values on the values unit (see sliceColor).
+uniform int sliceValues = 0;
 // Where this picture's lower-left pixel lies in the whole view, and in the entry and exit
 // images: 0 in the window; a tile of a larger picture drawn offscreen gives its offsets, so that
 // each pixel keeps its noise and reads the exit point the whole picture has there.

@@ -150,6 +150,7 @@ TEST_F(RenderReading, AScansValuesBeyondItsInitialWindowShowWhenTheWindowWidens)
         }
     } restore;
     std::string error;
+    renderState.interpolation = 1;   // each pixel one voxel's value, in every texture
     testing::internal::CaptureStdout();
     ASSERT_TRUE(readAndUploadVolume(path, error, readScanVolumeFile)) << error;
     testing::internal::GetCapturedStdout();
@@ -157,7 +158,6 @@ TEST_F(RenderReading, AScansValuesBeyondItsInitialWindowShowWhenTheWindowWidens)
     ASSERT_DOUBLE_EQ(currentVolume.scan.windowHigh, 976.0);
     rayCaster->grid = volumeGridOf(currentVolume);
     sendVoxelShape(currentVolume);
-    renderState.interpolation = 1;
     const auto densityOf = [](const int voxel[3]) {
         const double value = currentVolume.values.valueAt(currentVolume.indexOf(voxel[0], voxel[1], voxel[2]));
         return float((value + 1024.0) / 2000.0);
@@ -166,8 +166,14 @@ TEST_F(RenderReading, AScansValuesBeyondItsInitialWindowShowWhenTheWindowWidens)
     // The initial window, one twice as wide, and one typed in HU (width 4000 at level 1000).
     DensityWindow typed;
     ASSERT_TRUE(windowOfValues(4000.0, 1000.0, currentVolume.scan, typed));
-    for (const DensityWindow& w : {DensityWindow(), DensityWindow{0.0f, 2.0f}, typed}) {
-        SCOPED_TRACE(w.high);
+    // The values in a texture of the whole volume, then (as a volume whose texture does not fit
+    // has them) in the two slices around the one shown.
+    const DensityWindow sliceWindows[] = {DensityWindow(), DensityWindow{0.0f, 2.0f}, typed};
+    for (int pass = 0; pass < 6; ++pass) {
+        const DensityWindow& w = sliceWindows[pass % 3];
+        if (pass == 3)
+            uploadValueTexture(currentVolume, false);
+        SCOPED_TRACE(std::to_string(pass) + ": " + std::to_string(w.high));
         setWindow(w);
         const Image image = drawSliceFrame();
         int beyond = 0;
@@ -188,7 +194,7 @@ TEST_F(RenderReading, AScansValuesBeyondItsInitialWindowShowWhenTheWindowWidens)
     // grey at the wider one.
     setUniformInt(uniform::modi, 1);
     setMethod(2);
-    ASSERT_NE(valueTexture, 0u);
+    uploadValueTexture(currentVolume, true);
     for (const DensityWindow& w : {DensityWindow(), DensityWindow{0.0f, 2.0f}, DensityWindow{0.0f, 8.0f}}) {
         setWindow(w);
         const Image image = renderFrame();
