@@ -1,7 +1,6 @@
 // kestrane-render on a CT scan opened directly, whose values reach past its initial window
 // (cal_min to cal_max, narrower than the bone's): the pictures of the ".dat" that kestrane-import
-// makes of it at that window, to the bit in the ray-casting methods and within a grey level in
-// the slice view (which reads the unclipped values through that window).
+// makes of it at that window, to the bit, in every method and in the slice view.
 #include "tests/support/render_program.h"
 #include "tools/scan_files.h"
 
@@ -27,28 +26,12 @@ TEST(ScanRender, AScanOpenedDirectlyDrawsThePicturesOfItsDat)
         "/head.dat' >'" + folder + "/import.log' 2>&1";
     ASSERT_EQ(std::system(convert.c_str()), 0) << readFile(folder + "/import.log");
     std::ofstream(folder + "/view.xml") << telltaleView();
-    struct Setting {
-        std::vector<std::string> arguments;
-        int largest;
-    } const settings[] = {
-        {{"--method", "compositing", "--lighting"}, 0},
-        {{"--method", "xray"}, 0},
-        {{"--method", "mip"}, 0},
-        {{"--method", "firsthit", "--iso", "0.3"}, 0},
-        {{"--slice", "y", "20"}, 1},
-        {{"--slice", "z", "10"}, 1},
-    };
-    for (const Setting& setting : settings) {
-        SCOPED_TRACE(setting.arguments[1]);
-        for (const char* input : {"head.dat", "head.nii"}) {
-            std::vector<std::string> arguments = {
-                input, std::string(input) + ".png", "--options", "view.xml", "--size", "160x120"};
-            arguments.insert(arguments.end(), setting.arguments.begin(), setting.arguments.end());
-            const RenderResult run = runRender(arguments, folder);
-            ASSERT_EQ(run.status, 0) << run.errors;
-        }
-        EXPECT_LE(largestDifference(readPng(folder + "/head.dat.png"), readPng(folder + "/head.nii.png")),
-            setting.largest);
+    const std::vector<std::vector<std::string>> settings = {{"--method", "compositing", "--lighting"},
+        {"--method", "xray"}, {"--method", "mip"}, {"--method", "firsthit", "--iso", "0.3"}, {"--slice", "y", "20"},
+        {"--slice", "z", "10"}};
+    for (const std::vector<std::string>& setting : settings) {
+        SCOPED_TRACE(setting[1]);
+        EXPECT_EQ(largestDifferenceOfInputs(folder, "head.dat", "head.nii", setting), 0);
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
