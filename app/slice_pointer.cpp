@@ -1,7 +1,7 @@
 #include "app/slice_pointer.h"
 
 #include "app/density_window.h"
-#include "app/layout.h"
+#include "scene/view_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -26,7 +26,7 @@ inline constexpr int accumulatedImage = dragImage + 1;
 inline constexpr int crossingBounds = accumulatedImage + 1;
 // rectangle, float: a rank's opacity gathered in front of its part (distributed compositing).
 inline constexpr int frontOpacity = crossingBounds + 1;
-// 3D: a scan's own values, for MIP and X-ray (volume/value_texture.h).
+// 3D: a scan's own values, for MIP and X-ray (textures/value_texture.h).
 inline constexpr int values = frontOpacity + 1;
 }   // namespace textureUnit
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "import/axis_order.h"
+#include "import/conversion_request.h"
 #include "import/intensity_window.h"
 #include "import/scan.h"
 #include "volume/ini_file.h"
@@ -12,17 +13,6 @@
 #include <array>
 #include <memory>
 #include <string>
-
-struct ConversionRequest {
-    std::string output;   // the ".dat" path; the ".ini" goes beside it
-    ScanChoice choice;
-    bool windowGiven = false;
-    IntensityWindow window;       // when given
-    double lowPercentile = 0.5;   // otherwise (after the scan's own window unless given)
-    double highPercentile = 99.5;
-    bool percentilesGiven = false;
-    bool keepValues = false;   // the viewer's: the scan's own values beside the 12-bit samples
-};
 
 struct ConversionResult {
     std::array<int64_t, 3> size{};

@@ -4,7 +4,7 @@
 #include "gl/shader_program.h"
 #include "gl/texture_units.h"
 #include "render/render_geometry.h"
-#include "volume/value_texture.h"
+#include "textures/value_texture.h"
 
 #include <GL/glew.h>
 
@@ -40,10 +40,10 @@ void drawSlice(const VolumeGrid& grid, const FullResolutionSlice& fullResolution
     shaderProgram->unbind();
     glPopMatrix();
     if (substituted)
-        glBindTexture(GL_TEXTURE_3D, intensityTexture);   // the volume's own again
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);   // the volume's own again
     if (fullResolution.valueTexture != 0) {
         glActiveTextureARB(glTextureUnit(textureUnit::values));
-        glBindTexture(GL_TEXTURE_3D, valueTexture);
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
         glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     }
 }

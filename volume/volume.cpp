@@ -243,7 +243,7 @@ void prepareInto(Volume& volume, SamplePassOutputs* outputs)
     std::unique_ptr<BrickGridBuilder> bricks;
     try {
         if (outputs != nullptr)
-            bricks.reset(new BrickGridBuilder(volume));
+            bricks.reset(new BrickGridBuilder(volume.sizeX, volume.sizeY, volume.sizeZ));
     } catch (const std::bad_alloc&) {
         throw outOfMemory(volume.samples.size());
     }

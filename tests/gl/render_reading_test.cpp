@@ -12,7 +12,7 @@
 #include "render/orientation.h"
 #include "tests/support/temp_folder.h"
 #include "tools/scan_files.h"
-#include "volume/value_texture.h"
+#include "textures/value_texture.h"
 
 #include <map>
 
@@ -316,7 +316,7 @@ TEST_F(RenderReading, EachStandardViewTurnsItsSideOfTheMarkerToTheEye)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.view));
-        standardViewRotation(c.view, cameraLookAt(camera->zoom, translation), rotation);
+        standardViewRotation(c.view, cameraLookAt(*camera->zoom, translation), rotation);
         rayCaster->entryExitDirty = true;
         const Image image = renderFrame();
         const Image entry = readRectangleTexture(rayCaster->entryTexture);

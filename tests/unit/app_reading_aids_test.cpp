@@ -2,7 +2,7 @@
 // the voxel under the pointer and its readout, the slice view's edge labels and the standard
 // views' rotations.
 #include "app/density_window.h"
-#include "app/layout.h"
+#include "scene/view_layout.h"
 #include "app/slice_pointer.h"
 #include "app/view_controls.h"
 #include "app/window_presets.h"

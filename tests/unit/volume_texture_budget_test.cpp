@@ -1,7 +1,7 @@
 #include "volume/slab_plan.h"
 #include "volume/texture_budget.h"
 #include "volume/texels.h"
-#include "volume/value_texture.h"
+#include "textures/value_texture.h"
 #include "volume/volume_level.h"
 
 #include "tests/support/test_volumes.h"
@@ -152,18 +152,19 @@ TEST(TextureBudget, TheValuesTextureFitsBesideTheOthersOrIsLeftOut)
     Volume scan = volumeOfDensities(10, 10, 10, std::vector<float>(1000, 0.5f));
     scan.values.samples.assign(1000, 7);
     const Volume plain = volumeOfDensities(10, 10, 10, std::vector<float>(1000, 0.5f));
-    const TextureLayout whole;
-    TextureLayout withoutGradients;
-    withoutGradients.gradientTexture = false;
-    TextureLayout inSlabs;
-    inSlabs.slabCount = 2;
-    TextureLayout coarser;
+    VolumeTextures whole;
+    whole.slabLayout.count = 1;
+    VolumeTextures withoutGradients = whole;
+    withoutGradients.gradientsFromDensity = true;
+    VolumeTextures inSlabs = whole;
+    inSlabs.slabLayout.count = 2;
+    VolumeTextures coarser = whole;
     coarser.shownLevel = 1;
-    TextureLayout halfLevel;
+    VolumeTextures halfLevel = whole;
     halfLevel.prefilteredLevels = 1;
     struct Case {
         const Volume& volume;
-        TextureLayout layout;
+        VolumeTextures layout;
         size_t budget;
         bool kept;
     } const cases[] = {
