@@ -1,12 +1,12 @@
 #include "app/background_read.h"
 
-#include "app/load_sequence.h"
-#include "app/window_callbacks.h"
+#include "app/program_load.h"
 #include "core/render_state.h"
 #include "import/isolated_scan.h"
 #include "import/scan_volume.h"
-#include "panel/panel_rules.h"
-#include "panel/widgets.h"
+#include "panel/control_actions.h"
+#include "scene/scene.h"
+#include "scene/scene_rules.h"
 #include "volume/load_progress.h"
 
 #include <GL/freeglut.h>
@@ -85,9 +85,8 @@ std::string progressText(BackgroundRead& read)
 
 void showStatus(const std::string& text)
 {
-    renderState.statusText = text;
-    requestRedisplay();
-    panelWindow.postRedisplay();
+    defaultScene().statusText = text;
+    redisplayAfterChange();
 }
 
 // The read's end, on the main loop: the scan goes through the rest of the load sequence.
@@ -111,8 +110,8 @@ void finish(std::unique_ptr<BackgroundRead> read)
     reportLoadProgress("Reading '" + read->path + "'", -1, true);
     steps.reader = [&read](const std::string& path, Volume& volume, std::string* error, const VolumeSizeCheck& sizeCheck,
                        SamplePassOutputs* outputs) { return readScanVolume(path, read->scan, volume, error, sizeCheck, outputs); };
-    loadDataSet(read->path, steps);
-    requestRedisplay();
+    defaultScene().loadVolume(read->path, steps);
+    redisplayAfterChange();
 }
 
 void poll(int ofGeneration)
@@ -139,10 +138,10 @@ bool isScanPath(const std::string& path)
 bool loadWhileDrawing(const std::string& path)
 {
     if (!current)
-        statusBefore = renderState.statusText;
+        statusBefore = defaultScene().statusText;
     current.reset();   // the latest choice wins: a read still running is cancelled
     if (!isScanPath(path))
-        return loadDataSet(path);
+        return loadProgramVolume(path);
     current = std::make_unique<BackgroundRead>();
     current->path = path;
     ConversionRequest request;

@@ -10,8 +10,3 @@ constexpr int lastScreenshotNumber = 9998;
 // The first free screenshot name, or an empty string when every number is taken.
 std::string nextScreenshotName();
 void saveScreenshot();
-
-// Writes RGBA pixels (rows bottom to top, as glReadPixels returns them) as a new PNG file,
-// opaque as the screen shows them, never replacing a file; a failed write removes its file.
-// Returns the reason of a failure ("Unable to save image", ...), or an empty text.
-std::string writeNewPng(const std::string& name, int width, int height, std::vector<unsigned char>& pixels);

@@ -3,12 +3,13 @@
 #include "app/background_read.h"
 #include "app/command_line.h"
 #include "app/load_feedback.h"
-#include "app/load_sequence.h"
+#include "app/program_load.h"
 #include "app/screenshot.h"
 #include "app/start_request.h"
 #include "app/view_controls.h"
 #include "app/window_callbacks.h"
 #include "core/console.h"
+#include "core/render_context.h"
 #include "core/interactive_frames.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
@@ -18,6 +19,8 @@
 #include "import/zarr_volume.h"
 #include "panel/control_actions.h"
 #include "panel/control_panel.h"
+#include "scene/scene.h"
+#include "textures/volume_textures.h"
 #include "volume/texture_budget.h"
 
 #include <GL/glew.h>
@@ -143,7 +146,7 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
     commandLineArguments = parsed;
     applyStartRequest(argc, argv, key);
     viewControlsEnabled = hasOption(viewControlsOption) && viewControlsWanted(getOption(viewControlsOption));
-    applyBudgetOption(textureBudgetKey, "the texture memory", textureBudgetOption, "The default texture memory applies.");
+    applyBudgetOption(textureBudgetKey, "the texture memory", textureKnobs.budgetOption, "The default texture memory applies.");
     applyBudgetOption(hostMemoryKey, "the host memory for a store", hostMemoryOption, "The memory available now applies.");
     if (!hasOption(key)) {
         std::printf("No %s specified: Nothing will be displayed!\n", key.c_str());
@@ -151,7 +154,7 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
         return;
     }
     applySeriesOption();
-    loadDataSet(getOption(key));
+    loadProgramVolume(getOption(key));
     viewerScanChoice = ScanChoice();   // the files chosen later open their largest series
     printLine("");
 }
@@ -164,33 +167,6 @@ static void followPointerForViewControls()
     glutSetWindow(windowState.mainWindow);
     glutPassiveMotionFunc(passiveMotionCallback);
     glutEntryFunc(entryCallback);
-}
-
-void setGlobalGlState()
-{
-    glEnable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LEQUAL);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glShadeModel(GL_SMOOTH);
-}
-
-void sendFirstUniforms()
-{
-    const RenderState& s = renderState;
-    shaderProgram->bind();
-    shaderProgram->setUniformFloat(uniform::dz, s.stepSize);
-    shaderProgram->setUniformInt(uniform::rendermode, s.rendermode);
-    shaderProgram->setUniformFloat(uniform::isoValue, s.isoValue);
-    shaderProgram->setUniformInt(uniform::stepmode, s.stepmode);
-    shaderProgram->setUniformInt(uniform::lighting, s.lighting);
-    shaderProgram->setUniformInt(uniform::modi, s.modi);
-    shaderProgram->setUniformInt(uniform::applytransfer, s.applytransfer);
-    shaderProgram->unbind();
 }
 
 // -h, --help and --version answer without a window (and without a display).
@@ -222,8 +198,9 @@ int runApplication(int argc, char** argv)
     installLoadFeedback();
     shellActions.saveScreenshot = saveScreenshot;
     shellActions.loadVolume = loadWhileDrawing;
+    renderContext->axisCone = drawAxisCone;
     mainWindowCallbacks = {keyboardCallback, specialKeyCallback, mouseCallback, reshapeCallback};
-    buildControlPanel();
+    buildControlPanel(controlCallback);
     loadCommandLineDataSet(argc, argv, dataFileKey);
     followPointerForViewControls();
 
@@ -239,8 +216,7 @@ int runApplication(int argc, char** argv)
     if (viewControlsEnabled)
         printLineAndBlank(viewControlsMouseLines);
 
-    setGlobalGlState();
-    sendFirstUniforms();
+    defaultScene().prepareDrawing();
     glutMainLoop();
 
     printLineAndBlank("- Main loop terminated.");

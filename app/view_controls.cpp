@@ -1,6 +1,6 @@
 #include "app/view_controls.h"
 
-#include "app/layout.h"
+#include "scene/view_layout.h"
 #include "app/slice_pointer.h"
 #include "app/window_presets.h"
 #include "core/render_context.h"
@@ -9,7 +9,7 @@
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
 #include "panel/control_actions.h"
-#include "panel/control_ids.h"
+#include "scene/scene.h"
 #include "render/render_objects.h"
 #include "volume/volume.h"
 
@@ -211,8 +211,8 @@ Pointer pointer;
 CameraState currentState()
 {
     CameraState state;
-    std::copy(renderState.cameraRotation, renderState.cameraRotation + 16, state.rotation);
-    state.zoom = renderContext->camera ? renderContext->camera->zoom : renderState.zoom;
+    std::copy(renderState.cameraRotation.begin(), renderState.cameraRotation.end(), state.rotation);
+    state.zoom = defaultScene().cameraZoom();
     state.translation[0] = renderState.cameraTranslation[0];
     state.translation[1] = renderState.cameraTranslation[1];
     return state;
@@ -220,12 +220,12 @@ CameraState currentState()
 
 bool viewReady()
 {
-    return viewControlsEnabled && renderState.dataLoaded && renderState.cameraRotation &&
-        renderState.cameraTranslation;
+    return viewControlsEnabled && renderState.dataLoaded;
 }
 
 // The views whose densities the window maps: the slice, X-ray and MIP.
-bool windowApplies() { return renderState.modi == 0 || renderState.rendermode == 1 || renderState.rendermode == 2; }
+bool windowApplies() { return renderState.modi == Modi::slicing || renderState.rendermode == RenderMode::xray ||
+        renderState.rendermode == RenderMode::mip; }
 
 void setWindow(const DensityWindow& window)
 {
@@ -253,7 +253,7 @@ bool typeWindow(unsigned char key)
     return true;
 }
 
-bool cameraReady() { return viewReady() && renderState.modi == 1 && renderContext->camera; }
+bool cameraReady() { return viewReady() && renderState.modi == Modi::volume && renderContext->camera; }
 
 // The render view's top row in window pixels from the top (it may lie above the window).
 int viewTop(const ViewportRect& view)
@@ -281,26 +281,34 @@ ArcballVector ballPoint(int x, int y)
 
 void setZoom(float zoom)
 {
-    renderState.zoom = zoom;
-    controlCallback(control::zoom);
+    defaultScene().setZoom(zoom);
+    redisplayAfterChange();
+}
+
+void setRotation(const float* rotation)
+{
+    Matrix4 turned;
+    std::copy(rotation, rotation + 16, turned.begin());
+    defaultScene().setCameraRotation(turned);
+    redisplayAfterChange();
+}
+
+void setTranslation(const float* translation)
+{
+    defaultScene().setTranslation(translation[0], translation[1]);
+    redisplayAfterChange();
 }
 
 void apply(const CameraState& state)
 {
-    std::copy(state.rotation, state.rotation + 16, renderState.cameraRotation);
-    controlCallback(control::cameraRotation);
-    renderState.cameraTranslation[0] = state.translation[0];
-    renderState.cameraTranslation[1] = state.translation[1];
-    controlCallback(control::translation);
+    setRotation(state.rotation);
+    setTranslation(state.translation);
     setZoom(state.zoom);
 }
 
-// Scans: the view's width drags the window across the scan's whole range; volumes keep their
-// fixed step per pixel.
 float windowDragScale()
 {
-    const int width = currentRenderViewLayout().view.width;
-    return currentVolume.scan.windowKnown && width > 0 ? 1.0f / float(width) : defaultWindowDragScale;
+    return windowDragScale(currentVolume.scan, currentVolume.values.span, currentRenderViewLayout().view.width);
 }
 
 void beginDrag(int button, int x, int y)
@@ -324,19 +332,21 @@ void continueDrag(int x, int y)
         return;
     }
     switch (drag.button) {
-    case GLUT_LEFT_BUTTON:
-        viewArcballRotation(
-            drag.press.rotation, drag.pressPoint, ballPoint(x, y), drag.look, renderState.cameraRotation);
-        controlCallback(control::cameraRotation);
+    case GLUT_LEFT_BUTTON: {
+        float rotation[16];
+        viewArcballRotation(drag.press.rotation, drag.pressPoint, ballPoint(x, y), drag.look, rotation);
+        setRotation(rotation);
         break;
+    }
     case GLUT_RIGHT_BUTTON:
         setZoom(draggedZoom(drag.press.zoom, dy));
         break;
     case GLUT_MIDDLE_BUTTON: {
         const RenderViewLayout layout = currentRenderViewLayout();
         const double perPixel = unitsPerPixel(drag.look, layout.aspect, layout.view.height);
-        pannedTranslation(drag.press.translation, dx, dy, perPixel, drag.look, renderState.cameraTranslation);
-        controlCallback(control::translation);
+        float translation[2];
+        pannedTranslation(drag.press.translation, dx, dy, perPixel, drag.look, translation);
+        setTranslation(translation);
         break;
     }
     default:
@@ -359,8 +369,7 @@ const char standardViewKeys[] = "123456";
 
 void rememberLoadedCamera()
 {
-    if (renderState.cameraRotation && renderState.cameraTranslation)
-        loadedCamera = currentState();
+    loadedCamera = currentState();
     if (viewControlsEnabled)
         setWindow(DensityWindow());
 }
@@ -407,13 +416,13 @@ bool viewControlsMotion(int x, int y)
 bool viewControlsPassiveMotion(int x, int y)
 {
     pointer = {true, x, y};
-    return viewReady() && renderState.modi == 0;
+    return viewReady() && renderState.modi == Modi::slicing;
 }
 
 bool viewControlsPointerLeft()
 {
     pointer.known = false;
-    return viewReady() && renderState.modi == 0;   // only the slice view shows the pointer's voxel
+    return viewReady() && renderState.modi == Modi::slicing;   // only the slice view shows the pointer's voxel
 }
 
 bool viewControlsDragging() { return drag.button >= 0; }
@@ -451,7 +460,7 @@ bool viewControlsKey(unsigned char key)
 
 bool viewControlsVoxelUnderPointer(int voxel[3])
 {
-    if (!viewReady() || renderState.modi != 0 || !pointer.known || !insideView(pointer.x, pointer.y))
+    if (!viewReady() || renderState.modi != Modi::slicing || !pointer.known || !insideView(pointer.x, pointer.y))
         return false;
     const RenderViewLayout layout = currentRenderViewLayout();
     const ViewportRect& view = layout.view;

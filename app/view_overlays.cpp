@@ -1,6 +1,6 @@
 #include "app/view_overlays.h"
 
-#include "app/layout.h"
+#include "scene/view_layout.h"
 #include "app/slice_pointer.h"
 #include "app/view_controls.h"
 #include "core/render_context.h"
@@ -9,7 +9,7 @@
 #include "render/camera.h"
 #include "render/orientation.h"
 #include "render/render_objects.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
@@ -107,8 +107,7 @@ void drawSliceReadout()
     int voxel[3];
     if (!viewControlsVoxelUnderPointer(voxel))
         return;
-    const float density = currentVolume.density(voxel[0], voxel[1], voxel[2]);
-    drawLine(0, voxelReadout(voxel, density, currentVolume.scan));
+    drawLine(0, volumeReadout(currentVolume, voxel));
 }
 
 // Whether an axis of the current model-view points along the view, so that its letters
@@ -147,7 +146,7 @@ void drawMarkerAxis(int axis, bool axesKnown)
 void drawOrientationMarker(const ViewportRect& view)
 {
     const Camera* camera = renderContext->camera;
-    if (camera == nullptr || renderState.cameraRotation == nullptr)
+    if (camera == nullptr)
         return;
     glViewport(view.x + view.width - markerSize - margin, view.y + margin, markerSize, markerSize);
     glMatrixMode(GL_PROJECTION);
@@ -157,9 +156,9 @@ void drawOrientationMarker(const ViewportRect& view)
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     float lookAt[16];
-    lookAtRotation(cameraLookAt(camera->zoom, renderState.cameraTranslation), lookAt);
+    lookAtRotation(cameraLookAt(*camera->zoom, renderState.cameraTranslation.data()), lookAt);
     glLoadMatrixf(lookAt);
-    glMultMatrixf(renderState.cameraRotation);
+    glMultMatrixf(renderState.cameraRotation.data());
     for (int axis = 0; axis < 3; ++axis)
         drawMarkerAxis(axis, currentVolume.scan.axesKnown);
     endFrame();
@@ -167,7 +166,7 @@ void drawOrientationMarker(const ViewportRect& view)
 
 bool overlaysShown()
 {
-    return viewControlsEnabled && renderState.dataLoaded && intensityTexture != 0 && GLEW_EXT_texture3D;
+    return viewControlsEnabled && renderState.dataLoaded && volumeTextures.intensity != 0 && GLEW_EXT_texture3D;
 }
 
 }   // namespace
@@ -184,7 +183,7 @@ void drawViewOverlays()
     glDisable(GL_CULL_FACE);
     beginPixelFrame(layout.view);
     setOverlayColour();
-    const bool slicing = renderState.modi == 0;
+    const bool slicing = renderState.modi == Modi::slicing;
     if (slicing) {
         drawSliceLabels(layout);
         drawSliceReadout();

@@ -1,8 +1,7 @@
 #include "app/window_callbacks.h"
 
 #include "app/background_read.h"
-#include "app/layout.h"
-#include "app/screenshot.h"
+#include "scene/view_layout.h"
 #include "app/stopwatch.h"
 #include "app/view_controls.h"
 #include "app/view_overlays.h"
@@ -11,7 +10,9 @@
 #include "core/render_state.h"
 #include "core/still_frames.h"
 #include "core/window_state.h"
+#include "panel/control_actions.h"
 #include "panel/widgets.h"
+#include "scene/scene.h"
 #include "render/camera.h"
 #include "render/ray_caster.h"
 #include "render/render_objects.h"
@@ -19,7 +20,7 @@
 #include "transfer/color_chooser.h"
 #include "transfer/transfer_function_editor.h"
 #include "transfer/transfer_window.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
@@ -73,23 +74,6 @@ void drawTwoDimensionalFallback()
 
 }   // namespace
 
-void setViewProjection(float aspect, const ViewPart& part)
-{
-    const bool slicing = renderState.modi == 0;
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    if (slicing) {
-        const ProjectionExtent e = projectionExtent(aspect);
-        const ProjectionBounds b = partOfView(e.left, e.right, e.bottom, e.top, part);
-        glOrtho(b.left, b.right, b.bottom, b.top, 0, 15);
-    } else {
-        const Frustum f = perspectiveFrustum(aspect);
-        const ProjectionBounds b = partOfView(f.left, f.right, f.bottom, f.top, part);
-        glFrustum(b.left, b.right, b.bottom, b.top, f.nearPlane, f.farPlane);
-    }
-    glMatrixMode(GL_MODELVIEW);
-}
-
 namespace {
 
 void drawRenderView()
@@ -101,7 +85,7 @@ void drawRenderView()
     glViewport(layout.view.x, layout.view.y, layout.view.width, layout.view.height);
     if (layout.statusShown)
         drawStatusText(layout.statusTop, layout.statusLine);
-    drawView(layout.aspect, ViewPart());
+    defaultScene().drawView(w.renderArea(), layout.aspect, ViewPart());
     if (withTransferFunction)
         drawTransferFunctionWindow();
 }
@@ -145,6 +129,8 @@ bool transferFunctionPoint(int x, int y, TransferFunctionPoint& p)
 
 }   // namespace
 
+void drawAxisCone() { glutSolidCone(0.02, 0.05, 20, 20); }
+
 void displayCallback()
 {
     if (!frameStopwatch)
@@ -172,7 +158,7 @@ void drawFrame()
 
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    if (intensityTexture != 0) {
+    if (volumeTextures.intensity != 0) {
         if (!GLEW_EXT_texture3D)
             drawTwoDimensionalFallback();
         else
@@ -180,16 +166,6 @@ void drawFrame()
     }
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-}
-
-void drawView(float aspect, const ViewPart& part)
-{
-    setViewProjection(aspect, part);
-    if (renderState.modi == 0)
-        drawSlice(volumeGridOf(currentVolume),
-            fullResolutionSlice(renderState.sliceDirection, renderState.slicePosition));
-    else
-        drawScene();
 }
 
 void reshapeCallback(int width, int height)
@@ -213,8 +189,11 @@ void keyboardCallback(unsigned char key, int, int)
 {
     if (key == escapeKey && cancelBackgroundRead())
         return;
-    if (key == ctrlG && (glutGetModifiers() & GLUT_ACTIVE_CTRL))
-        saveScreenshot();
+    // The same as the panel's "Screenshot" button.
+    if (key == ctrlG && (glutGetModifiers() & GLUT_ACTIVE_CTRL)) {
+        if (shellActions.saveScreenshot)
+            shellActions.saveScreenshot();
+    }
     else if (viewControlsKey(key))
         requestRedisplay();
 }
@@ -280,7 +259,7 @@ void drawStatusText(int top, double line)
 
     glColor4f(1, 1, 1, 1);
     glRasterPos2i(statusLeft, static_cast<int>(top - line * statusLineHeight));
-    std::string text = "Datafile: " + renderState.statusText;
+    std::string text = "Datafile: " + defaultScene().statusText;
     for (unsigned char c : text)
         glutBitmapCharacter(GLUT_BITMAP_HELVETICA_12, c);
 

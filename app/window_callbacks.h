@@ -3,17 +3,13 @@
 // window and colour chooser.
 #pragma once
 
-#include "app/layout.h"
+#include "scene/view_layout.h"
 
 void displayCallback();
+// The cone at the tip of each axis ("Show axis"), as the viewer draws it (RenderContext::axisCone).
+void drawAxisCone();
 // Draws the current frame into the back buffer, no swap: what displayCallback shows.
 void drawFrame();
-// The projection of the current mode and the slice or the scene under it, into the current
-// viewport: the render view's picture without the status line and the transfer-function
-// window. aspect is the whole view's; part says which piece of it the viewport shows.
-void drawView(float aspect, const ViewPart& part);
-// The projection of the current mode alone (GL_MODELVIEW is current afterwards).
-void setViewProjection(float aspect, const ViewPart& part);
 void reshapeCallback(int width, int height);
 void keyboardCallback(unsigned char key, int x, int y);
 void specialKeyCallback(int key, int x, int y);

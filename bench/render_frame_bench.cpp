@@ -32,7 +32,7 @@
 // reads those of another run and prints the largest channel difference per method. The same
 // workload on a baseline commit, in the same run: bench/compare_render_frames.sh. Run it from
 // the source or the build tree (it loads shaders/ from the working directory).
-#include "app/load_sequence.h"
+#include "scene/load_sequence.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
@@ -45,8 +45,9 @@
 #include "render/light.h"
 #include "render/ray_caster.h"
 #include "render/render_objects.h"
+#include "scene/scene.h"
 #include "tools/volume_shapes.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/gradients.h"
 #include "volume/texels.h"
 #include "volume/volume.h"
@@ -54,7 +55,8 @@
 #include "core/still_frames.h"
 #include "transfer/lookup_texture.h"
 #include "volume/brick_grid.h"
-#include "volume/crossing_bounds.h"
+#include "textures/crossing_bound_texture.h"
+#include "volume/volume_bricks.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -80,17 +82,17 @@ const int viewHeight = 700;
 
 struct Method {
     const char* name;
-    int rendermode;
+    RenderMode rendermode;
     int lighting;
 };
 
 const Method allMethods[] = {
-    {"reference", 4, 0},
-    {"compositing", 0, 0},
-    {"compositing-lit", 0, 1},
-    {"xray", 1, 0},
-    {"mip", 2, 0},
-    {"firsthit", 3, 0},
+    {"reference", RenderMode::referenceSum, 0},
+    {"compositing", RenderMode::compositing, 0},
+    {"compositing-lit", RenderMode::compositing, 1},
+    {"xray", RenderMode::xray, 0},
+    {"mip", RenderMode::mip, 0},
+    {"firsthit", RenderMode::firstHit, 0},
 };
 
 // A fixed step of dz box units, or the adaptive one (dz <= 0).
@@ -264,7 +266,7 @@ double frameMilliseconds()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     auto start = std::chrono::steady_clock::now();
-    drawScene();
+    drawScene(*renderContext, windowState.renderArea());
     glFinish();
     auto stop = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(stop - start).count();
@@ -329,9 +331,8 @@ std::vector<InteractiveFrames> dragControllers;
 
 void selectMethod(const Method& method)
 {
-    renderState.rendermode = method.rendermode;   // as the panel sets it
-    setInt(uniform::rendermode, method.rendermode);
-    setInt(uniform::lighting, method.lighting);
+    defaultScene().setMethod(method.rendermode);
+    defaultScene().setLighting(method.lighting != 0);
 }
 
 // The methods take turns frame by frame, so that a change in the machine's load hits all of
@@ -393,7 +394,7 @@ bool parseOptions(int argc, char** argv, Options& options)
         } else if (flag == "--gradients") {
             options.gradientsFromDensity = std::strcmp(value, "density") == 0 ? 1 : 0;
         } else if (flag == "--slab-voxels") {
-            forcedSlabVoxels = std::max(0, std::atoi(value));
+            textureKnobs.forcedSlabVoxels = std::max(0, std::atoi(value));
         } else if (flag == "--still") {
             options.still = std::strcmp(value, "off") != 0;
         } else if (flag == "--save") {
@@ -455,15 +456,15 @@ Convergence convergeStillFrames(const Method& method)
 void reportCrossingBounds(const Options& options, const std::string& volume)
 {
     const bool firstHit = std::any_of(
-        options.methods.begin(), options.methods.end(), [](const Method& m) { return m.rendermode == 3; });
-    if (!firstHit || crossingBoundsKept)
+        options.methods.begin(), options.methods.end(), [](const Method& m) { return m.rendermode == RenderMode::firstHit; });
+    if (!firstHit || volumeTextures.crossingBoundsKept)
         return;
     glFinish();
     const auto start = std::chrono::steady_clock::now();
-    prepareCrossingBounds();
+    prepareCrossingBounds(rayCastVolume(), volumeTextures.slabLayout.count == 1);
     glFinish();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (crossingBoundsKept)
+    if (volumeTextures.crossingBoundsKept)
         std::printf("CROSSING_BOUNDS ms=%.1f volume=%s\n", ms, volume.c_str());
 }
 
@@ -483,11 +484,8 @@ void reportConvergence(const Options& options, const std::string& volume, const 
 void runVolume(const Options& options, const std::string& volume, float* rotation)
 {
     for (const Step& step : options.steps) {
-        // As the panel sets them: the renderer's choices (the level a step reads) follow them.
-        renderState.stepmode = step.dz > 0 ? 1 : 0;
-        renderState.stepSize = step.dz > 0 ? step.dz : 0.005f;
-        setInt(uniform::stepmode, renderState.stepmode);
-        setFloat(uniform::dz, renderState.stepSize);
+        defaultScene().setStepMode(step.dz > 0 ? StepMode::fixed : StepMode::adaptive);
+        defaultScene().setStepSize(step.dz > 0 ? step.dz : 0.005f);
         std::vector<std::vector<uint8_t>> last;
         std::vector<double> ms = medianFrames(options, rotation, last);
         std::vector<std::string> lines;
@@ -527,7 +525,6 @@ int main(int argc, char** argv)
     ilInit();
     ilEnable(IL_ORIGIN_SET);
     ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
-    renderContext = new RenderContext();
     shaderProgram = new ShaderProgram();
     withoutStdout([] { loadShaderProgram(); });
     windowState.viewportX = windowState.viewportY = 0;
@@ -543,12 +540,13 @@ int main(int argc, char** argv)
 
     float rotation[16];
     float translation[2] = {0, 0};
+    float zoom = 1.0f;
     turnAboutZ(rotation, 0);
     Color white(1, 1, 1, 1);
     renderContext->light = new Light(white, white, white, renderState.specularExponent);
-    renderContext->rayCaster = new RayCaster(renderContext->light, shaderProgram);
-    renderContext->camera = new Camera(rotation, 1.0f, translation);
-    setInt(uniform::modi, 1);
+    renderContext->rayCaster = new RayCaster(renderContext->light, shaderProgram, renderState, stillFrames, interactiveFrames);
+    renderContext->camera = new Camera(rotation, &zoom, translation);
+    setInt(uniform::modi, modeValue(Modi::volume));
     setFloat(uniform::isoValue, 0.5f);
     if (options.skip >= 0)
         setInt(uniform::skipEmptySpace, options.skip);

@@ -15,11 +15,11 @@
 //
 //   ../scripts/with-display.sh bench/volume_load_bench [--no-program] [--runs N]
 //       [--baseline-program EXECUTABLE SOURCE_DIR] [SIZE...]
-#include "app/load_sequence.h"
+#include "scene/load_sequence.h"
 #include "gl/shader_program.h"
 #include "tests/support/app_driver.h"
 #include "tools/volume_shapes.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/gradients.h"
 #include "volume/slice_worker.h"
 #include "volume/texels.h"
@@ -114,7 +114,7 @@ void baselineRead(const std::string& path)
 
 void dropTextures()
 {
-    for (GLuint* name : {&intensityTexture, &gradientTexture}) {
+    for (GLuint* name : {&volumeTextures.intensity, &volumeTextures.gradient}) {
         if (*name != 0)
             glDeleteTextures(1, name);
         *name = 0;

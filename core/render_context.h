@@ -12,6 +12,9 @@ struct RenderContext {
     Light* light = nullptr;
     TransferFunction* transferFunction = nullptr;
     RayCaster* rayCaster = nullptr;
+    // The solid cone at the tip of each axis ("Show axis"), from the window system's library:
+    // the viewer gives GLUT's, and a scene drawn without a window shows no axes.
+    void (*axisCone)() = nullptr;
 };
 
 // Points to the process's one context for the whole run, empty until the first load; never

@@ -45,7 +45,7 @@ void resetScene()
     for (int i = 0; i < 16; ++i)
         camera.rotation[i] = identity[i];
     camera.translation[0] = camera.translation[1] = 0;
-    camera.zoom = 1;
+    *camera.zoom = 1;
     for (float* clip : {&renderState.clipXMinus, &renderState.clipXPlus, &renderState.clipYMinus,
              &renderState.clipYPlus, &renderState.clipZMinus, &renderState.clipZPlus})
         *clip = 0;
@@ -85,9 +85,6 @@ std::string sceneText(const std::string& path)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     ensureGlContext(64, 64);
-    renderState.cameraRotation = new float[16];
-    renderState.cameraTranslation = new float[2];
-    renderState.lightRotation = new float[16];
     createRenderObjects(volumeGridOf(currentVolume));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "gl/shader_variants.h"
 
+#include "core/modes.h"
 #include "gl/shader_constants.h"
 #include "gl/uniform_names.h"
 

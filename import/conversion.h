@@ -5,6 +5,7 @@
 #pragma once
 
 #include "import/axis_order.h"
+#include "import/conversion_request.h"
 #include "import/intensity_window.h"
 #include "import/scan.h"
 #include "volume/ini_file.h"
@@ -12,16 +13,6 @@
 #include <array>
 #include <memory>
 #include <string>
-
-struct ConversionRequest {
-    std::string output;   // the ".dat" path; the ".ini" goes beside it
-    ScanChoice choice;
-    bool windowGiven = false;
-    IntensityWindow window;       // when given
-    double lowPercentile = 0.5;   // otherwise (after the scan's own window unless given)
-    double highPercentile = 99.5;
-    bool percentilesGiven = false;
-};
 
 struct ConversionResult {
     std::array<int64_t, 3> size{};
@@ -44,6 +35,9 @@ ScanFacts scanFactsOf(const ConversionResult& result);
 struct ConvertedVolume {
     ConversionResult result;
     std::unique_ptr<uint16_t[]> samples;   // result.size voxels in 0..4095, x fastest
+    // When the request keeps them: the same voxels as the scan's values (ValueScale).
+    std::unique_ptr<uint16_t[]> values;
+    ValueScale valueScale;
 };
 
 // The steps of a conversion, each printing its line: the upright axis order and the sizes and

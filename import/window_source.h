@@ -4,7 +4,9 @@
 // says which. The readers only hand over the scan's own window (scan.h).
 #pragma once
 
-#include "import/conversion.h"
+#include "import/conversion_request.h"
+#include "import/intensity_window.h"
+#include "import/scan.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "import/scan_volume.h"
 #include "import/zarr_input.h"
 #include "volume/available_memory.h"
-#include "volume/data_set.h"
+#include "volume/texture_budget.h"
 #include "volume/load_progress.h"
 #include "volume/texels.h"
 

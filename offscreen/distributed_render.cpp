@@ -15,7 +15,8 @@
 #include "render/camera.h"
 #include "render/ray_caster.h"
 #include "render/render_objects.h"
-#include "volume/data_set.h"
+#include "scene/scene.h"
+#include "textures/data_set.h"
 #include "volume/gradients.h"
 
 #include <GL/glew.h>
@@ -75,15 +76,15 @@ VolumeFileReader partReader(int rank, int ranks, RankPart& held)
         held.wholeGrid.spacing[0] = read.samples.spacingX;
         held.wholeGrid.spacing[1] = read.samples.spacingY;
         held.wholeGrid.spacing[2] = read.samples.spacingZ;
-        partOfLargerVolume = read.layout;
-        partOfLargerVolume.ownSlab = rank;
+        textureKnobs.partOfLargerVolume = read.layout;
+        textureKnobs.partOfLargerVolume.ownSlab = rank;
         return prepareVolume(path, std::move(read.samples), volume, error, outputs);
     };
 }
 
 LoadSteps partLoadSteps(int rank, int ranks, RankPart& held)
 {
-    LoadSteps steps = programLoadSteps();
+    LoadSteps steps = defaultScene().loadSteps();
     steps.reader = partReader(rank, ranks, held);
     // The box, the camera and the rays are the whole volume's.
     steps.createRenderObjects = [&held](const VolumeGrid&) { createRenderObjects(held.wholeGrid); };
@@ -361,7 +362,7 @@ FloatPicture DistributedRun::composite(const Tile& tile, const FloatPicture& own
     // MIP keeps the largest; the other methods blend front to back (X-ray's white layers
     // multiply their transmittances, first hit's opaque hits hide what lies behind).
     PictureCompositor& compositor = compositorFor(tile);
-    const FloatPicture result = renderState.rendermode == modeValue(RenderMode::mip) ? compositor.maximum(own)
+    const FloatPicture result = renderState.rendermode == RenderMode::mip ? compositor.maximum(own)
                                                                                       : compositor.blend(own, order);
     compositeSeconds += compositor.lastSeconds();
     return result;
@@ -371,7 +372,7 @@ FloatPicture DistributedRun::composite(const Tile& tile, const FloatPicture& own
 // its still frames, until that average would settle: the ranks go on as one process would.
 FloatPicture DistributedRun::drawComposited(const std::vector<int>& order)
 {
-    const bool compositing = renderState.rendermode == modeValue(RenderMode::compositing);
+    const bool compositing = renderState.rendermode == RenderMode::compositing;
     FloatPicture picture(rank == 0 ? size_t(request.width) * size_t(request.height) * 4 : 0);
     FrameOfAverage frames;
     TileAverage average;
@@ -411,7 +412,7 @@ bool DistributedRun::renderFrame(const std::string& name, std::string& failure)
     const std::vector<int> order = partOrderFromEye(held.layout, eyeAlongZ(held.wholeGrid), ranks);
     const double start = MPI_Wtime();
     compositeSeconds = 0.0;
-    if (renderState.rendermode == modeValue(RenderMode::compositing))
+    if (renderState.rendermode == RenderMode::compositing)
         gatherOpacityInFront(order);
     const FloatPicture picture = drawComposited(order);
     double drawn = MPI_Wtime() - start - compositeSeconds;

@@ -2,7 +2,7 @@
 // "Pictures without a window"). Reads the command line, makes a headless context, prepares
 // the viewer's scene and writes each picture under a temporary name that it renames when
 // complete, so that a failure never leaves a partial PNG behind.
-#include "app/screenshot.h"
+#include "scene/png_file.h"
 #include "core/console.h"
 #include "isolation/child_process.h"
 #include "offscreen/headless_context.h"

@@ -1,21 +1,13 @@
 #include "offscreen/offscreen_scene.h"
 
-#include "app/load_sequence.h"
-#include "app/startup.h"
-#include "app/window_callbacks.h"
 #include "core/render_context.h"
-#include "core/render_state.h"
 #include "core/still_frames.h"
 #include "core/window_state.h"
 #include "gl/shader_files.h"
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
-#include "panel/control_actions.h"
-#include "panel/control_ids.h"
-#include "panel/panel_rules.h"
-#include "panel/widgets.h"
-#include "render/camera.h"
 #include "render/ray_caster.h"
+#include "scene/scene.h"
 
 #include <GL/glew.h>
 
@@ -25,29 +17,16 @@
 
 namespace {
 
-const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-// The panel's live matrices, which buildControlPanel would allocate.
-float lightRotation[16];
-float cameraRotation[16];
-float cameraTranslation[2] = {0.0f, 0.0f};
 // The rotation the options files left, which the turntable turns from.
-float startRotation[16];
+Matrix4 startRotation = identityMatrix;
 
-void allocateLiveMatrices()
-{
-    std::copy(identity, identity + 16, lightRotation);
-    std::copy(identity, identity + 16, cameraRotation);
-    renderState.lightRotation = lightRotation;
-    renderState.cameraRotation = cameraRotation;
-    renderState.cameraTranslation = cameraTranslation;
-}
+Scene& scene() { return defaultScene(); }
 
 bool loadVolume(const std::string& path, LoadSteps steps, std::string& error)
 {
     std::string reason;
     steps.reportFailure = [&reason](const std::string& why) { reason = why; };
-    if (loadDataSet(path, steps))
+    if (scene().loadVolume(path, steps))
         return true;
     error = "cannot load '" + path + "': " + reason;
     return false;
@@ -56,52 +35,42 @@ bool loadVolume(const std::string& path, LoadSteps steps, std::string& error)
 bool loadOptionsFiles(const std::vector<std::string>& files, std::string& error)
 {
     for (const std::string& file : files)
-        if (!loadChosenOptions(file)) {
+        if (!scene().applyOptions(file)) {
             error = "the options file '" + file + "' was refused";
             return false;
         }
     return true;
 }
 
-// The value set as the control would, then its action.
-template <class T> void setControl(T& live, T value, control::Id id)
-{
-    live = value;
-    controlCallback(id);
-}
-
 bool chooseSlice(const SliceChoice& slice, std::string& error)
 {
-    RenderState& s = renderState;
-    const int count = sliceCountFor(slice.direction, s.sliceCountX, s.sliceCountY, s.sliceCountZ);
+    scene().chooseSliceDirection(slice.direction);
+    const int count = scene().sliceCount();
     if (slice.number > count) {
         error = "slice " + std::to_string(slice.number) + " is beyond the volume's " + std::to_string(count) +
             " in that direction";
         return false;
     }
-    setControl(s.sliceDirection, slice.direction, control::sliceDirection);
-    setControl(s.sliceNumber, slice.number, control::sliceNumber);
+    scene().chooseSlice(slice.number);
     return true;
 }
 
 void chooseStep(const RenderRequest& request)
 {
-    RenderState& s = renderState;
     if (request.stepSize)
-        setControl(s.stepSize, *request.stepSize, control::stepSize);
-    setControl(s.stepmode, request.adaptiveStep ? 0 : 1, control::stepMode);
+        scene().setStepSize(*request.stepSize);
+    scene().setStepMode(request.adaptiveStep ? StepMode::adaptive : StepMode::fixed);
 }
 
 bool applySettings(const RenderRequest& request, std::string& error)
 {
-    RenderState& s = renderState;
-    setControl(s.modi, request.slice ? 0 : 1, control::modi);
+    scene().setModi(request.slice ? Modi::slicing : Modi::volume);
     if (request.slice && !chooseSlice(*request.slice, error))
         return false;
-    setControl(s.rendermode, request.rendermode, control::method);
-    setControl(s.lighting, request.lighting ? 1 : 0, control::lighting);
+    scene().setMethod(request.rendermode);
+    scene().setLighting(request.lighting);
     if (request.isoValue)
-        setControl(s.isoValue, *request.isoValue, control::isoValue);
+        scene().setIsoValue(*request.isoValue);
     chooseStep(request);
     stillFrames.enabled = !request.singleFrame;
     return true;
@@ -125,7 +94,7 @@ void turnAboutVertical(double radians, const float* m, float* out)
 // The viewer's render area starts right of its panel, and the ray caster's entry and exit
 // images and its ray-start noise are in window pixels: a picture is drawn at the same place
 // in its surface, so that it equals the viewer's screenshot to the bit.
-int renderAreaLeft() { return panelWindow.panelWidth(); }
+int renderAreaLeft() { return panelPixelWidth; }
 
 void useRenderArea(int width, int height)
 {
@@ -141,10 +110,8 @@ void useRenderArea(int width, int height)
 void makeExitImages(const Band& band, float aspect)
 {
     useRenderArea(band.area.width, band.area.height);
-    if (renderState.modi == 0)
-        return;   // the slice view casts no rays
-    setViewProjection(aspect, band.area.part);
-    renderSceneEntryExit();
+    scene().setProjection(aspect, band.area.part);
+    scene().drawEntryExit(windowState.renderArea());
 }
 
 void sendTileOrigin(const Tile& tile, const Band& band)
@@ -160,7 +127,7 @@ void drawTileFrame(const Tile& tile, float aspect)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    drawView(aspect, tile.part);
+    scene().drawView(windowState.renderArea(), aspect, tile.part);
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 }
@@ -198,7 +165,7 @@ void readPremultipliedTile(const Tile& tile, std::vector<float>& pixels)
 {
     const bool averaged = stillFrames.frames() > 1;
     if (averaged)
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, renderContext->rayCaster->accumulationFramebuffer);
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, scene().objects.rayCaster->accumulationFramebuffer);
     readTile(tile, GL_FLOAT, pixels);
     if (averaged)
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
@@ -240,19 +207,17 @@ bool loadShaders(std::string& error)
 
 bool prepareScene(const RenderRequest& request, std::string& error)
 {
-    return prepareScene(request, programLoadSteps(), error);
+    return prepareScene(request, scene().loadSteps(), error);
 }
 
 bool prepareScene(const RenderRequest& request, const LoadSteps& steps, std::string& error)
 {
-    allocateLiveMatrices();
     if (!loadVolume(request.volume, steps, error))
         return false;
-    setGlobalGlState();
-    sendFirstUniforms();
+    scene().prepareDrawing();
     if (!loadOptionsFiles(request.optionsFiles, error) || !applySettings(request, error))
         return false;
-    std::copy(cameraRotation, cameraRotation + 16, startRotation);
+    startRotation = scene().settings.cameraRotation;
     return true;
 }
 
@@ -264,8 +229,9 @@ void turnCamera(double degrees)
 {
     // Turning the camera one way turns the scene the other.
     const double radians = -degrees * M_PI / 180.0;
-    turnAboutVertical(radians, startRotation, cameraRotation);
-    controlCallback(control::cameraRotation);
+    Matrix4 turned;
+    turnAboutVertical(radians, startRotation.data(), turned.data());
+    scene().setCameraRotation(turned);
 }
 
 std::vector<unsigned char> drawPicture(

@@ -4,7 +4,7 @@
 // context and writing the files are left to the caller.
 #pragma once
 
-#include "app/load_sequence.h"
+#include "scene/load_sequence.h"
 #include "offscreen/render_request.h"
 #include "offscreen/tile_plan.h"
 

@@ -65,8 +65,8 @@ using OptionReader = std::function<bool(Reader&, RenderRequest&, std::string& er
 
 bool readMethod(Reader& reader, RenderRequest& request, std::string& error)
 {
-    static const std::map<std::string, int> methods = {
-        {"compositing", 0}, {"xray", 1}, {"mip", 2}, {"firsthit", 3}};
+    static const std::map<std::string, RenderMode> methods = {{"compositing", RenderMode::compositing},
+        {"xray", RenderMode::xray}, {"mip", RenderMode::mip}, {"firsthit", RenderMode::firstHit}};
     std::string text;
     if (!reader.value("--method", text, error))
         return false;

@@ -3,6 +3,8 @@
 // checks that need the volume (the slice number) are made once it is loaded.
 #pragma once
 
+#include "core/modes.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +22,7 @@ struct RenderRequest {
     std::string volume;
     std::string output;
     std::vector<std::string> optionsFiles;   // loaded in turn, as chosen one after another
-    int rendermode = 0;                      // the panel's "Methods": 0 compositing ... 3 first hit
+    RenderMode rendermode = RenderMode::compositing;   // the panel's "Methods"
     bool lighting = false;
     std::optional<float> isoValue;   // else the panel's initial value
     bool adaptiveStep = false;

@@ -9,7 +9,7 @@
 // the largest texture are one band: their tiles equal the picture drawn in one piece.
 #pragma once
 
-#include "app/layout.h"
+#include "scene/view_layout.h"
 
 #include <cstddef>
 #include <cstdint>

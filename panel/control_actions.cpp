@@ -2,7 +2,6 @@
 // [SECTION] Modi
 // [SECTION] Slicing
 // [SECTION] Light and colour chooser
-// [SECTION] Camera
 // [SECTION] Rendering
 // [SECTION] Clipping
 // [SECTION] Files
@@ -15,27 +14,14 @@
 #include "core/render_state.h"
 #include "core/still_frames.h"
 #include "core/window_state.h"
-#include "gl/shader_constants.h"
-#include "gl/shader_program.h"
-#include "gl/texture_setup.h"
-#include "gl/texture_units.h"
-#include "gl/uniform_names.h"
-#include "options/options_file.h"
 #include "panel/control_ids.h"
 #include "panel/control_panel.h"
-#include "panel/panel_rules.h"
-#include "render/camera.h"
-#include "render/light.h"
-#include "render/ray_caster.h"
+#include "scene/scene.h"
+#include "scene/scene_rules.h"
 #include "transfer/color_chooser.h"
-#include "transfer/transfer_function_editor.h"
 
-#include <GL/glew.h>
 #include <GL/freeglut.h>
 
-#include <algorithm>
-#include <exception>
-#include <iostream>
 #include <string>
 
 ShellActions shellActions;
@@ -67,12 +53,6 @@ void close(Rollout* rollout)
         rollout->close();
 }
 
-void markEntryExitDirty()
-{
-    if (renderContext->rayCaster)
-        renderContext->rayCaster->entryExitDirty = true;
-}
-
 // The main window's redisplay; the panel does not link the application shell.
 void requestMainRedisplay()
 {
@@ -83,25 +63,24 @@ void requestMainRedisplay()
     glutPostRedisplay();
 }
 
+// The panel's controls are bound to the viewer's scene's settings: they wrote the value, the
+// action hands it to the scene.
+Scene& scene() { return defaultScene(); }
+RenderState& live() { return defaultScene().settings; }
+
 const std::string& sliceCaptionFor(int direction)
 {
     if (direction == 0)
-        return renderState.sliceLabelX;
+        return panelControls.sliceLabelX;
     if (direction == 1)
-        return renderState.sliceLabelY;
-    return renderState.sliceLabelZ;
+        return panelControls.sliceLabelY;
+    return panelControls.sliceLabelZ;
 }
 
 void showSliceCaption()
 {
     if (panelControls.sliceCaption)
-        panelControls.sliceCaption->setText(sliceCaptionFor(renderState.sliceDirection));
-}
-
-int currentSliceCount()
-{
-    return sliceCountFor(renderState.sliceDirection, renderState.sliceCountX, renderState.sliceCountY,
-        renderState.sliceCountZ);
+        panelControls.sliceCaption->setText(sliceCaptionFor(live().sliceDirection));
 }
 
 // [SECTION] Modi --------------------------------------------------------------------------
@@ -117,8 +96,6 @@ void enterSlicingMode()
     close(c.saveRollout);
     close(c.renderingRollout);
     close(c.clippingRollout);
-    // The ray caster keeps its own copy until the checkbox fires again.
-    renderState.showTransferFunction = 0;
 }
 
 void enterVolumeRenderingMode()
@@ -137,7 +114,7 @@ void enterVolumeRenderingMode()
     enable(c.fileNameField);
     enable(c.saveButton);
     enable(c.stepModePanel);
-    if (renderState.stepmode == 0)
+    if (live().stepmode == StepMode::adaptive)
         disable(c.stepSizeSpinner);
     enable(c.interpolationPanel);
     enable(c.methodsPanel);
@@ -149,127 +126,60 @@ void enterVolumeRenderingMode()
 
 void modiChanged()
 {
-    if (renderState.modi == 0)
+    if (live().modi == Modi::slicing)
         enterSlicingMode();
     else
         enterVolumeRenderingMode();
-    sendUniformInt(uniform::modi, renderState.modi);
+    scene().setModi(live().modi);
 }
 
 // [SECTION] Slicing -----------------------------------------------------------------------
 
 void sliceNumberChanged()
 {
-    const int count = currentSliceCount();
-    if (renderState.sliceNumber < 1) {
-        renderState.sliceNumber = 1;
-    } else if (renderState.sliceNumber > count) {
-        renderState.sliceNumber = clampSliceNumber(renderState.sliceNumber, count);
+    if (scene().chooseSlice(live().sliceNumber))
         showSliceCaption();
-    }
-    renderState.slicePosition = slicePositionFor(renderState.sliceNumber, count);
 }
 
 // [SECTION] Light and colour chooser ------------------------------------------------------
 
 float byteToUnit(uint8_t byte) { return static_cast<float>(byte / 255.0); }
 
-enum class LightColor { Ambient, Diffuse, Specular };
-
 void takeFromColorChooser(LightColor which)
 {
-    if (!currentColorChooser || !renderContext->light)
+    if (!currentColorChooser)
         return;
     const Color& chosen = currentColorChooser->chosenColor;
-    const float r = byteToUnit(chosen.r), g = byteToUnit(chosen.g), b = byteToUnit(chosen.b);
-    switch (which) {
-    case LightColor::Ambient:
-        renderContext->light->setAmbient(r, g, b);
-        break;
-    case LightColor::Diffuse:
-        renderContext->light->setDiffuse(r, g, b);
-        break;
-    case LightColor::Specular:
-        renderContext->light->setSpecular(r, g, b);
-        break;
-    }
+    scene().setLightColor(which, byteToUnit(chosen.r), byteToUnit(chosen.g), byteToUnit(chosen.b));
 }
 
 void showInColorChooser(LightColor which)
 {
-    if (!currentColorChooser || !renderContext->light)
+    if (!currentColorChooser || !scene().objects.light)
         return;
-    const Color& color = which == LightColor::Ambient ? renderContext->light->getAmbient()
-        : which == LightColor::Diffuse                ? renderContext->light->getDiffuse()
-                                                      : renderContext->light->getSpecular();
-    currentColorChooser->setChosenColor(byteToUnit(color.r), byteToUnit(color.g), byteToUnit(color.b));
-}
-
-void lightDirectionChanged()
-{
-    if (!renderContext->light || !renderState.lightRotation)
-        return;
-    renderContext->light->setOrientation(renderState.lightRotation);
-    renderContext->light->uploadLightDirection();
-}
-
-void exponentChanged()
-{
-    if (renderContext->light)
-        renderContext->light->setExponent(renderState.specularExponent);
-}
-
-// [SECTION] Camera ------------------------------------------------------------------------
-
-void zoomChanged()
-{
-    // A drag stops at either end, and the camera skips the centre where no view is defined.
-    renderState.zoom = std::clamp(renderState.zoom, -maxZoom, maxZoom);
-    if (renderContext->camera)
-        renderContext->camera->zoom = cameraZoomFor(renderState.zoom, renderContext->camera->zoom);
-    markEntryExitDirty();
-}
-
-void translationChanged()
-{
-    if (renderContext->camera && renderContext->camera->translation && renderState.cameraTranslation) {
-        renderContext->camera->translation[0] = renderState.cameraTranslation[0];
-        renderContext->camera->translation[1] = renderState.cameraTranslation[1];
-    }
-    markEntryExitDirty();
+    float r = 0.0f, g = 0.0f, b = 0.0f;
+    scene().lightColor(which, r, g, b);
+    currentColorChooser->setChosenColor(r, g, b);
 }
 
 // [SECTION] Rendering ---------------------------------------------------------------------
 
 void stepModeChanged()
 {
-    if (renderState.stepmode != 0)
+    if (live().stepmode != StepMode::adaptive)
         enable(panelControls.stepSizeSpinner);
     else
         disable(panelControls.stepSizeSpinner);
-    sendUniformInt(uniform::stepmode, renderState.stepmode);
+    scene().setStepMode(live().stepmode);
 }
 
 void methodChanged()
 {
-    sendUniformInt(uniform::rendermode, renderState.rendermode);
-    if (renderState.rendermode == 3)
+    scene().setMethod(live().rendermode);
+    if (live().rendermode == RenderMode::firstHit)
         enable(panelControls.isoValueSpinner);
     else
         disable(panelControls.isoValueSpinner);
-}
-
-void interpolationChanged()
-{
-    const GLint filter = filterOfInterpolation(renderState.interpolation);
-    for (int unit : {textureUnit::intensity, textureUnit::gradients}) {
-        glActiveTextureARB(glTextureUnit(unit));
-        setTextureFilters(GL_TEXTURE_3D, filter);
-    }
-    for (int k = 1; k < maxSlabTextures; ++k) {
-        glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
-        setTextureFilters(GL_TEXTURE_3D, filter);
-    }
 }
 
 // [SECTION] Clipping ----------------------------------------------------------------------
@@ -277,77 +187,46 @@ void interpolationChanged()
 struct ClipAxis {
     Spinner* PanelControls::*minusSpinner;
     Spinner* PanelControls::*plusSpinner;
-    float RenderState::*minusValue;
-    float RenderState::*plusValue;
+    ClipPlane minus;
+    ClipPlane plus;
 };
 
 const ClipAxis clipAxes[3] = {
-    {&PanelControls::clipXMinus, &PanelControls::clipXPlus, &RenderState::clipXMinus,
-        &RenderState::clipXPlus},
-    {&PanelControls::clipYMinus, &PanelControls::clipYPlus, &RenderState::clipYMinus,
-        &RenderState::clipYPlus},
-    {&PanelControls::clipZMinus, &PanelControls::clipZPlus, &RenderState::clipZMinus,
-        &RenderState::clipZPlus},
+    {&PanelControls::clipXMinus, &PanelControls::clipXPlus, ClipPlane::xMinus, ClipPlane::xPlus},
+    {&PanelControls::clipYMinus, &PanelControls::clipYPlus, ClipPlane::yMinus, ClipPlane::yPlus},
+    {&PanelControls::clipZMinus, &PanelControls::clipZPlus, ClipPlane::zMinus, ClipPlane::zPlus},
 };
 
 // Both spinners of the axis, whichever changed: the two cuts never meet.
 void clipChanged(const ClipAxis& axis)
 {
-    markEntryExitDirty();
+    scene().markEntryExitDirty();   // the spinner wrote the value
     if (Spinner* minus = panelControls.*axis.minusSpinner)
-        minus->setFloatLimits(0.0f, clipUpperLimit(renderState.*axis.plusValue));
+        minus->setFloatLimits(0.0f, clipUpperLimit(scene().clip(axis.plus)));
     if (Spinner* plus = panelControls.*axis.plusSpinner)
-        plus->setFloatLimits(0.0f, clipUpperLimit(renderState.*axis.minusValue));
+        plus->setFloatLimits(0.0f, clipUpperLimit(scene().clip(axis.minus)));
 }
 
-void resetClipSpinner(Spinner* spinner, float& value)
+void resetClipSpinner(Spinner* spinner)
 {
-    if (!spinner) {
-        value = 0.0f;
+    if (!spinner)
         return;
-    }
     spinner->setFloatValue(0.0f);
     spinner->setFloatLimits(0.0f, 1.0f);
 }
 
-// [SECTION] Files -------------------------------------------------------------------------
-
-// The message and, on a line of its own, what was wrong with the file.
-void reportOptionsFailure(const OptionsError& error)
-{
-    std::cerr << "+ " << error.what() << "\n";
-    if (!error.detail.empty())
-        std::cerr << "+ " << error.detail << "\n";
-    std::cerr << std::flush;
-}
-
 }   // namespace
+
+// [SECTION] Files -------------------------------------------------------------------------
 
 bool loadChosenOptions(const std::string& name)
 {
-    if (!renderState.dataLoaded) {
-        renderState.statusText = noOptionsWithoutDataText;
+    if (!scene().applyOptions(name))
         return false;
-    }
-    try {
-        loadOptions(name);
-    } catch (const OptionsError& error) {
-        // A refused file changed nothing: the picture stays as it is.
-        renderState.statusText = optionsFailureText("load", error.what());
-        reportOptionsFailure(error);
-        return false;
-    } catch (const std::exception& error) {
-        renderState.statusText = optionsFailureText("load", error.what());
-        reportOptionsFailure(OptionsError(error.what()));
-        return false;
-    }
     close(panelControls.fileBrowserRollout);
     // The loaded cuts re-limit their partners, as if typed.
     for (const ClipAxis& axis : clipAxes)
         clipChanged(axis);
-    if (currentTransferFunctionEditor)
-        currentTransferFunctionEditor->rebuildLookupTexture();
-    markEntryExitDirty();
     return true;
 }
 
@@ -370,33 +249,16 @@ void fileChosen()
         break;
     case FileKind::Other:
         // Only the message: the volume on screen stays loaded, and its options can be saved.
-        renderState.statusText = wrongFileTypeText;
+        scene().statusText = wrongFileTypeText;
         break;
     }
 }
 
 void saveOptionsPressed()
 {
-    if (!renderState.dataLoaded) {
-        renderState.statusText = nothingSavedText;
-        return;
-    }
     const std::string name = panelControls.fileNameField ? panelControls.fileNameField->text()
-                                                         : std::string(renderState.optionsFileName);
-    std::cout << "blah1\n" << std::flush;
-    bool saved = false;
-    try {
-        saveOptions(name);
-        saved = true;
-    } catch (const OptionsError& error) {
-        renderState.statusText = optionsFailureText("save", error.what());
-        reportOptionsFailure(error);
-    } catch (const std::exception& error) {
-        renderState.statusText = optionsFailureText("save", error.what());
-        reportOptionsFailure(OptionsError(error.what()));
-    }
-    std::cout << "blah2\n" << std::flush;
-    if (saved)
+                                                         : std::string(panelControls.optionsFileName);
+    if (scene().saveOptions(name))
         close(panelControls.saveRollout);
 }
 
@@ -404,27 +266,26 @@ void saveOptionsPressed()
 
 void runAction(int id)
 {
+    RenderState& s = live();
     switch (id) {
     case control::modi:
         modiChanged();
         break;
     case control::sliceDirection:
+        scene().chooseSliceDirection(s.sliceDirection);
         showSliceCaption();
         break;
     case control::sliceNumber:
         sliceNumberChanged();
         break;
     case control::specularExponent:
-        exponentChanged();
+        scene().setSpecularExponent(s.specularExponent);
         break;
     case control::lightDirection:
-        lightDirectionChanged();
+        scene().setLightOrientation(s.lightRotation);
         break;
     case control::showTransferFunction:
-        if (renderContext->rayCaster) {
-            renderContext->rayCaster->entryExitDirty = true;
-            renderContext->rayCaster->transferFunctionShown = renderState.showTransferFunction == 1;
-        }
+        scene().setShowTransferFunction(s.showTransferFunction == 1);
         break;
     case control::fileBrowser:
         fileChosen();
@@ -448,11 +309,11 @@ void runAction(int id)
         showInColorChooser(LightColor::Specular);
         break;
     case control::zoom:
-        zoomChanged();
+        scene().setZoom(s.zoom);
         break;
     case control::cameraRotation:
-        markEntryExitDirty();
-        break;   // the camera reads cameraRotation in place
+        scene().setCameraRotation(s.cameraRotation);
+        break;
     case control::saveOptions:
         saveOptionsPressed();
         break;
@@ -460,27 +321,26 @@ void runAction(int id)
         stepModeChanged();
         break;
     case control::stepSize:
-        sendUniformFloat(uniform::dz, renderState.stepSize);
+        scene().setStepSize(s.stepSize);
         break;
     case control::interpolation:
-        interpolationChanged();
+        scene().setInterpolation(s.interpolation);
         break;
     case control::screenshot:
         if (shellActions.saveScreenshot)
             shellActions.saveScreenshot();
         break;
     case control::showAxis:
-        if (renderContext->rayCaster)
-            renderContext->rayCaster->axisVisible = renderState.showAxis != 0;
+        scene().setShowAxis(s.showAxis != 0);
         break;
     case control::method:
         methodChanged();
         break;
     case control::translation:
-        translationChanged();
+        scene().setTranslation(s.cameraTranslation[0], s.cameraTranslation[1]);
         break;
     case control::isoValue:
-        sendUniformFloat(uniform::isoValue, renderState.isoValue);
+        scene().setIsoValue(s.isoValue);
         break;
     case control::clipXMinus:
     case control::clipXPlus:
@@ -495,14 +355,13 @@ void runAction(int id)
         clipChanged(clipAxes[2]);
         break;
     case control::lighting:
-        sendUniformInt(uniform::lighting, renderState.lighting);
+        scene().setLighting(s.lighting != 0);
         break;
     case control::applyTransfer:
-        sendUniformInt(uniform::applytransfer, renderState.applytransfer);
+        scene().setApplyTransfer(s.applytransfer != 0);
         break;
     case control::postprocessing:
-        if (renderContext->rayCaster)
-            renderContext->rayCaster->postprocessingEnabled = renderState.postprocessing == 1;
+        scene().setPostprocessing(s.postprocessing == 1);
         break;
     default:
         break;   // unused ids and the "Filename: " field
@@ -511,40 +370,41 @@ void runAction(int id)
 
 }   // namespace
 
-void controlCallback(int id)
+void redisplayAfterChange()
 {
-    runAction(id);
     requestMainRedisplay();
     panelWindow.syncLiveVariables();
     panelWindow.postRedisplay();
+}
+
+void controlCallback(int id)
+{
+    runAction(id);
+    redisplayAfterChange();
 }
 
 // [SECTION] The load's panel steps --------------------------------------------------------
 
 void refreshSliceControls()
 {
-    renderState.sliceLabelX = sliceCaptionText('X', renderState.sliceCountX);
-    renderState.sliceLabelY = sliceCaptionText('Y', renderState.sliceCountY);
-    renderState.sliceLabelZ = sliceCaptionText('Z', renderState.sliceCountZ);
+    RenderState& s = live();
+    PanelControls& c = panelControls;
+    c.sliceLabelX = sliceCaptionText('X', s.sliceCountX);
+    c.sliceLabelY = sliceCaptionText('Y', s.sliceCountY);
+    c.sliceLabelZ = sliceCaptionText('Z', s.sliceCountZ);
     showSliceCaption();
     // The number and position of the old volume may lie outside the new one: re-check them
     // as "Nr.:" does, so the spinner and the view show the same slice of the new volume.
-    sliceNumberChanged();
-    PanelControls& c = panelControls;
-    resetClipSpinner(c.clipXMinus, renderState.clipXMinus);
-    resetClipSpinner(c.clipXPlus, renderState.clipXPlus);
-    resetClipSpinner(c.clipYMinus, renderState.clipYMinus);
-    resetClipSpinner(c.clipYPlus, renderState.clipYPlus);
-    resetClipSpinner(c.clipZMinus, renderState.clipZMinus);
-    resetClipSpinner(c.clipZPlus, renderState.clipZPlus);
+    defaultScene().loadSteps().refreshSliceControls();
+    for (Spinner* spinner : {c.clipXMinus, c.clipXPlus, c.clipYMinus, c.clipYPlus, c.clipZMinus, c.clipZPlus})
+        resetClipSpinner(spinner);
     panelWindow.postRedisplay();
 }
 
 void markLoaded(const std::string& path)
 {
     PanelControls& c = panelControls;
-    renderState.statusText = path;
-    renderState.dataLoaded = true;
+    defaultScene().loadSteps().markLoaded(path);
     enable(c.modiPanel);
     close(c.fileBrowserRollout);
     open(c.slicingRollout);
@@ -557,7 +417,6 @@ void markLoaded(const std::string& path)
 
 void reportLoadFailure(const std::string& reason)
 {
-    renderState.statusText = loadFailureText(reason);
+    scene().statusText = loadFailureText(reason);
     panelWindow.postRedisplay();
 }
-

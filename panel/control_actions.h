@@ -1,11 +1,17 @@
 // What every control of the panel does when it fires, and what a volume load does to the
-// panel. Every action ends by posting a redisplay and re-synchronising the live variables.
+// panel: the control's id translated into the scene's typed operation (scene/scene.h) and the
+// panel's own widgets enabled, opened or re-limited. Every action ends by posting a redisplay
+// and re-synchronising the live variables.
 #pragma once
 
 #include <functional>
 #include <string>
 
 void controlCallback(int id);
+
+// The common ending of every action, for a change made through the scene's operations outside
+// the panel (the view controls): the main window and the panel drawn again.
+void redisplayAfterChange();
 
 // What the panel's controls ask of the application shell, which sits above the panel and
 // fills these in at start-up; while one is empty its control does nothing.
@@ -19,7 +25,7 @@ extern ShellActions shellActions;
 // message on the error stream and in the status line (also without a volume). True when loaded.
 bool loadChosenOptions(const std::string& name);
 
-// ---- The panel's steps of a volume load (app/load_sequence.h runs them in order) ----
+// ---- The panel's steps of a volume load (app/program_load.h adds them to the scene's) ----
 
 // New slice captions, the caption shown, the slice re-checked, the clip spinners reset.
 void refreshSliceControls();

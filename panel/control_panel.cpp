@@ -3,7 +3,6 @@
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "panel/arcball.h"
-#include "panel/control_actions.h"
 #include "panel/control_ids.h"
 
 #include <GL/freeglut.h>
@@ -12,13 +11,6 @@ PanelControls panelControls;
 MainWindowCallbacks mainWindowCallbacks;
 
 namespace {
-
-float* newIdentityMatrix()
-{
-    float* m = new float[16];
-    setIdentity(m);
-    return m;
-}
 
 Spinner* addClampedSpinner(Control* parent, const char* label, int id, float* live, float low, float high)
 {
@@ -42,10 +34,10 @@ void buildModeControls(PanelControls& c, RenderState& s)
     addRadioButtons(c.slicingRollout->add<RadioGroup>(control::sliceDirection, &s.sliceDirection),
         {"X-Direction", "Y-Direction", "Z-Direction"});
     c.slicingRollout->add<Separator>();
-    s.sliceLabelX += "Choose X-Slice [no data loaded]";
-    s.sliceLabelY += "Choose Y-Slice [no data loaded]";
-    s.sliceLabelZ += "Choose Z-Slice [no data loaded]";
-    c.sliceCaption = c.slicingRollout->add<StaticText>(s.sliceLabelX);
+    c.sliceLabelX += "Choose X-Slice [no data loaded]";
+    c.sliceLabelY += "Choose Y-Slice [no data loaded]";
+    c.sliceLabelZ += "Choose Z-Slice [no data loaded]";
+    c.sliceCaption = c.slicingRollout->add<StaticText>(c.sliceLabelX);
     c.sliceSpinner = c.slicingRollout->add<Spinner>("Nr.:", control::sliceNumber, &s.sliceNumber);
     c.sliceSpinner->setSpeed(0.3f);
     c.slicingRollout->add<Separator>();
@@ -70,7 +62,7 @@ Panel* addLightColourPanel(Rollout* parent, const char* label, int takeId, int s
 void buildLightControls(PanelControls& c, RenderState& s)
 {
     c.lightSourceRollout = c.volumeRenderingOptionsPanel->add<Rollout>("Light Source", false);
-    c.lightDirection = c.lightSourceRollout->add<Rotation>("Direction", control::lightDirection, s.lightRotation);
+    c.lightDirection = c.lightSourceRollout->add<Rotation>("Direction", control::lightDirection, s.lightRotation.data());
     c.ambientPanel = addLightColourPanel(c.lightSourceRollout, "Ambient Light", control::takeAmbient, control::showAmbient);
     c.diffusePanel = addLightColourPanel(c.lightSourceRollout, "Diffuse Light", control::takeDiffuse, control::showDiffuse);
     c.specularPanel = addLightColourPanel(c.lightSourceRollout, "Specular Light", control::takeSpecular, control::showSpecular);
@@ -80,13 +72,13 @@ void buildLightControls(PanelControls& c, RenderState& s)
 void buildCameraControls(PanelControls& c, RenderState& s)
 {
     c.cameraRollout = c.volumeRenderingOptionsPanel->add<Rollout>("Camera", true);
-    c.cameraRotation = c.cameraRollout->add<Rotation>("Rotation", control::cameraRotation, s.cameraRotation);
+    c.cameraRotation = c.cameraRollout->add<Rotation>("Rotation", control::cameraRotation, s.cameraRotation.data());
     c.cameraRollout->add<Column>();
     c.zoom = c.cameraRollout->add<Translation>("Zoom", control::zoom, Translation::Z, &s.zoom);
     c.zoom->setSpeed(0.005f);
     c.cameraRollout->add<Column>();
     c.translation =
-        c.cameraRollout->add<Translation>("Translation", control::translation, Translation::XY, s.cameraTranslation);
+        c.cameraRollout->add<Translation>("Translation", control::translation, Translation::XY, s.cameraTranslation.data());
     c.translation->setSpeed(0.005f);
     c.cameraRollout->close();
 }
@@ -125,7 +117,7 @@ void buildSaveControls(PanelControls& c, RenderState& s)
 {
     c.saveRollout = c.volumeRenderingOptionsPanel->add<Rollout>("Save", true);
     c.fileNameField =
-        c.saveRollout->add<EditText>("Filename: ", control::optionsFileName, s.optionsFileName, optionsFileNameCapacity);
+        c.saveRollout->add<EditText>("Filename: ", control::optionsFileName, c.optionsFileName, optionsFileNameCapacity);
     c.fileNameField->setText("options.xml");
     c.saveButton = c.saveRollout->add<Button>("Save Options", control::saveOptions);
     c.fileNameField->setWidth(180);
@@ -159,16 +151,12 @@ void buildFileControls(PanelControls& c)
 
 }   // namespace
 
-void buildControlPanel()
+void buildControlPanel(ControlCallback callback)
 {
     RenderState& s = renderState;
-    s.lightRotation = newIdentityMatrix();
-    s.cameraRotation = newIdentityMatrix();
-    s.cameraTranslation = new float[2]{0.0f, 0.0f};
-
     panelWindow.registerMainWindowCallbacks(mainWindowCallbacks.keyboard, mainWindowCallbacks.special,
         mainWindowCallbacks.mouse, mainWindowCallbacks.reshape);
-    panelWindow.create(windowState.mainWindow, controlCallback);
+    panelWindow.create(windowState.mainWindow, callback);
 
     PanelControls& c = panelControls;
     buildModeControls(c, s);

@@ -4,7 +4,16 @@
 
 #include "panel/widgets.h"
 
+#include <string>
+
+constexpr int optionsFileNameCapacity = 1024;
+
 struct PanelControls {
+    // What the panel's texts show: the slice captions of each direction and the options file
+    // name being typed.
+    std::string sliceLabelX, sliceLabelY, sliceLabelZ;
+    char optionsFileName[optionsFileNameCapacity] = "options.xml";
+
     Panel* modiPanel = nullptr;
     Rollout* slicingRollout = nullptr;
     StaticText* sliceCaption = nullptr;
@@ -55,4 +64,5 @@ struct MainWindowCallbacks {
 };
 extern MainWindowCallbacks mainWindowCallbacks;
 
-void buildControlPanel();
+// Every control reports its id to callback (the actions' controlCallback).
+void buildControlPanel(ControlCallback callback);

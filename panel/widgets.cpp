@@ -19,6 +19,7 @@
 
 #include "core/interactive_frames.h"
 #include "panel/file_listing.h"
+#include "scene/view_layout.h"
 
 #include <GL/freeglut.h>
 #include <backends/imgui_impl_glut.h>
@@ -43,7 +44,6 @@ PanelWindow panelWindow;
 
 namespace {
 
-constexpr int panelPixelWidth = 320;   // fits the widest row and a scrollbar
 constexpr float spinnerFieldWidth = 70.0f;
 constexpr float floatDragRate = 0.01f;   // value per pixel at speed 1
 constexpr int browserRows = 10;
@@ -251,8 +251,14 @@ void Rollout::draw()
 // [SECTION] RadioGroup --------------------------------------------------------------------
 
 RadioGroup::RadioGroup(Control* parent, int id, int* live)
+    : RadioGroup(parent, id, [live] { return *live; }, [live](int value) { *live = value; })
+{
+}
+
+RadioGroup::RadioGroup(Control* parent, int id, std::function<int()> read, std::function<void(int)> write)
     : Control(parent, "", id)
-    , live(live)
+    , read(std::move(read))
+    , write(std::move(write))
 {
 }
 
@@ -261,8 +267,8 @@ void RadioGroup::draw()
     for (size_t i = 0; i < buttons.size(); ++i) {
         int value = static_cast<int>(i);
         ImGui::PushID(value);
-        if (ImGui::RadioButton(buttons[i].c_str(), *live == value)) {
-            *live = value;
+        if (ImGui::RadioButton(buttons[i].c_str(), read() == value)) {
+            write(value);
             report();
         }
         recordItem(buttons[i], controlId);

@@ -10,8 +10,10 @@
 #include "panel/panel_input.h"
 #include "panel/panel_layout.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 struct ImGuiContext;
@@ -84,11 +86,20 @@ private:
 class RadioGroup : public Control {
 public:
     RadioGroup(Control* parent, int id, int* live);
+    // A mode held by its name: the buttons stand for its values in order.
+    template <class Mode, class = std::enable_if_t<std::is_enum_v<Mode>>>
+    RadioGroup(Control* parent, int id, Mode* live)
+        : RadioGroup(parent, id, [live] { return static_cast<int>(*live); },
+              [live](int value) { *live = static_cast<Mode>(value); })
+    {
+    }
     void addButton(const std::string& label) { buttons.push_back(label); }
     void draw() override;
 
 private:
-    int* live;
+    RadioGroup(Control* parent, int id, std::function<int()> read, std::function<void(int)> write);
+    std::function<int()> read;
+    std::function<void(int)> write;
     std::vector<std::string> buttons;
 };
 

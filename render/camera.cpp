@@ -1,15 +1,15 @@
 #include "render/camera.h"
 
 #include "core/render_context.h"
+#include "core/render_state.h"
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
 #include "render/light.h"
 #include "render/ray_caster.h"
 
 #include <GL/glew.h>
-#include <GL/freeglut.h>
 
-Camera::Camera(float* rotation, float zoom, float* translation)
+Camera::Camera(float* rotation, float* zoom, float* translation)
     : rotation(rotation)
     , zoom(zoom)
     , translation(translation)
@@ -27,7 +27,7 @@ CameraLookAt cameraLookAt(float zoom, const float* translation)
 
 void Camera::applyView() const
 {
-    const CameraLookAt v = cameraLookAt(zoom, translation);
+    const CameraLookAt v = cameraLookAt(*zoom, translation);
     gluLookAt(v.eye[0], v.eye[1], v.eye[2], v.center[0], v.center[1], v.center[2], v.up[0], v.up[1], v.up[2]);
     if (rotation != nullptr)
         glMultMatrixf(rotation);
@@ -37,7 +37,6 @@ namespace {
 
 const double axisLength = 1.8;
 
-void drawAxisCone() { glutSolidCone(0.02, 0.05, 20, 20); }
 
 void drawAxisLine(float x, float y, float z)
 {
@@ -49,7 +48,7 @@ void drawAxisLine(float x, float y, float z)
 
 }   // namespace
 
-void drawAxes()
+void drawAxes(void (*cone)())
 {
     const float length = static_cast<float>(axisLength);
     glMatrixMode(GL_MODELVIEW);
@@ -60,7 +59,8 @@ void drawAxes()
     glPushMatrix();
     glTranslatef(length, 0, 0);
     glRotatef(90, 0, 1, 0);
-    drawAxisCone();
+    if (cone)
+        cone();
     glPopMatrix();
 
     glColor4f(0, 1, 0, 1);
@@ -68,14 +68,16 @@ void drawAxes()
     glPushMatrix();
     glTranslatef(0, length, 0);
     glRotatef(-90, 1, 0, 0);
-    drawAxisCone();
+    if (cone)
+        cone();
     glPopMatrix();
 
     glColor4f(0, 0, 1, 1);
     drawAxisLine(0, 0, length);
     glPushMatrix();
     glTranslatef(0, 0, length);
-    drawAxisCone();
+    if (cone)
+        cone();
     glPopMatrix();
 
     glPopMatrix();
@@ -110,10 +112,10 @@ void undoCameraTurn(const Camera* camera)
 
 }   // namespace
 
-void drawLightDirection(const RayCaster& rayCaster)
+void drawLightDirection(const RayCaster& rayCaster, const Camera* camera)
 {
     glPushMatrix();
-    undoCameraTurn(renderContext->camera);
+    undoCameraTurn(camera);
     if (rayCaster.light != nullptr)
         glMultMatrixf(rayCaster.light->getOrientation());
     glColor4f(1, 1, 0, 1);
@@ -125,36 +127,36 @@ void drawLightDirection(const RayCaster& rayCaster)
 namespace {
 
 // The scene's frame: the camera's view of the turned scene, as one frame draws in it.
-template <class Draw> void inSceneFrame(Draw draw)
+template <class Draw> void inSceneFrame(const RenderContext& scene, Draw draw)
 {
-    if (renderContext->camera == nullptr || renderContext->rayCaster == nullptr)
+    if (scene.camera == nullptr || scene.rayCaster == nullptr)
         return;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    renderContext->camera->applyView();
-    draw(*renderContext->rayCaster);
+    scene.camera->applyView();
+    draw(*scene.rayCaster);
     glPopMatrix();
 }
 
 }   // namespace
 
-void drawScene()
+void drawScene(const RenderContext& scene, const RenderArea& area)
 {
-    inSceneFrame([](RayCaster& rayCaster) {
-        if (rayCaster.axisVisible) {
-            drawAxes();
-            drawLightDirection(rayCaster);
+    inSceneFrame(scene, [&](RayCaster& rayCaster) {
+        if (rayCaster.settings.showAxis != 0) {
+            drawAxes(scene.axisCone);
+            drawLightDirection(rayCaster, scene.camera);
         }
-        sendViewTurn(renderContext->camera, *rayCaster.shaderProgram);
-        rayCaster.render();
+        sendViewTurn(scene.camera, *rayCaster.shaderProgram);
+        rayCaster.render(area);
     });
 }
 
-void renderSceneEntryExit()
+void renderSceneEntryExit(const RenderContext& scene, const RenderArea& area)
 {
-    inSceneFrame([](RayCaster& rayCaster) {
-        rayCaster.renderEntryExit();
+    inSceneFrame(scene, [&](RayCaster& rayCaster) {
+        rayCaster.renderEntryExit(area);
         rayCaster.entryExitDirty = false;
     });
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 class RayCaster;
+struct RenderArea;
+struct RenderContext;
 
 #include <algorithm>
 #include <cmath>
@@ -28,12 +30,13 @@ inline float cameraZoomFor(float controlZoom, float cameraZoom)
 
 class Camera {
 public:
-    Camera(float* rotation, float zoom, float* translation);
+    Camera(float* rotation, float* zoom, float* translation);
     void applyView() const;
 
-    float* rotation;      // cameraRotation, edited in place by the panel
-    float zoom;           // a copy, refreshed by the "Zoom" control
-    float* translation;   // cameraTranslation, edited in place by the panel
+    // The settings' cameraRotation, cameraZoom and cameraTranslation, read in place.
+    float* rotation;
+    float* zoom;
+    float* translation;
 };
 
 // Where the camera stands and looks for a zoom and pan: the eye on the first octant's
@@ -45,9 +48,11 @@ struct CameraLookAt {
 };
 CameraLookAt cameraLookAt(float zoom, const float* translation);
 
-void drawAxes();
-void drawLightDirection(const RayCaster& rayCaster);
-void drawScene();
+// The three axes, each with the cone drawn at its tip.
+void drawAxes(void (*cone)());
+void drawLightDirection(const RayCaster& rayCaster, const Camera* camera);
+// One frame of the scene's objects for the view that covers the area.
+void drawScene(const RenderContext& scene, const RenderArea& area);
 // Only the ray caster's entry and exit images, in the frame drawScene sets, under the current
 // projection and viewport: a picture drawn in pieces makes them once for the whole view.
-void renderSceneEntryExit();
+void renderSceneEntryExit(const RenderContext& scene, const RenderArea& area);

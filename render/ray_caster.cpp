@@ -3,29 +3,20 @@
 #include "core/interactive_frames.h"
 #include "core/render_state.h"
 #include "core/still_frames.h"
-#include "core/window_state.h"
 #include "gl/shader_program.h"
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
 #include "render/render_geometry.h"
 #include "transfer/skip_table.h"
-#include "volume/coarse_gradients.h"
-#include "volume/crossing_bounds.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/volume_level.h"
+#include "textures/crossing_bound_texture.h"
+#include "textures/coarse_gradient_texture.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// Every target covers every window pixel of the render area, so that gl_FragCoord addresses
-// it directly whatever viewport the display callback chose inside that area.
-void targetSize(int& width, int& height)
-{
-    width = windowState.viewportX + windowState.viewportWidth;
-    height = windowState.viewportY + windowState.viewportHeight;
-}
 
 void defineTargetImage(GLuint texture, int width, int height, GLint internalFormat)
 {
@@ -63,15 +54,6 @@ void beginImagePass(GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSiz
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
-}
-
-// A target that covers the whole render area.
-void beginTargetPass(
-    GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSize& size, GLint internalFormat = GL_RGBA8)
-{
-    int width = 0, height = 0;
-    targetSize(width, height);
-    beginImagePass(unit, texture, framebuffer, size, width, height, internalFormat);
 }
 
 // draw() with identity model-view and projection matrices, the caller's put back after it.
@@ -175,20 +157,28 @@ void deleteTarget(GLuint& texture, GLuint& framebuffer)
 
 }   // namespace
 
-RayCaster::RayCaster(Light* light, ShaderProgram* shaderProgram)
+RayCaster::RayCaster(Light* light, ShaderProgram* shaderProgram, const RenderState& settings, StillFrames& still,
+    const InteractiveFrames& interactive)
     : light(light)
     , shaderProgram(shaderProgram)
-    , axisVisible(renderState.showAxis != 0)
-    , clipXMinus(&renderState.clipXMinus)
-    , clipYMinus(&renderState.clipYMinus)
-    , clipZMinus(&renderState.clipZMinus)
-    , clipXPlus(&renderState.clipXPlus)
-    , clipYPlus(&renderState.clipYPlus)
-    , clipZPlus(&renderState.clipZPlus)
-    , postprocessingEnabled(renderState.postprocessing == 1)
-    , transferFunctionShown(renderState.showTransferFunction == 1)
+    , settings(settings)
+    , still(still)
+    , interactive(interactive)
 {
-    stillFrames.restart();
+    still.restart();
+}
+
+bool RayCaster::postprocessingEnabled() const { return settings.postprocessing == 1; }
+
+// Every target covers every window pixel of the render area, so that gl_FragCoord addresses
+// it directly whatever viewport the display callback chose inside that area.
+TargetSize RayCaster::areaTargetSize() const { return TargetSize{area.x + area.width, area.y + area.height}; }
+
+void RayCaster::beginAreaPass(
+    GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSize& size, GLint internalFormat)
+{
+    const TargetSize whole = areaTargetSize();
+    beginImagePass(unit, texture, framebuffer, size, whole.width, whole.height, internalFormat);
 }
 
 // Each load makes a new caster; its window-sized images would otherwise pile up.
@@ -204,8 +194,8 @@ RayCaster::~RayCaster()
 
 VolumeBox RayCaster::volumeBox() const
 {
-    const float minus[3] = {*clipXMinus, *clipYMinus, *clipZMinus};
-    const float plus[3] = {*clipXPlus, *clipYPlus, *clipZPlus};
+    const float minus[3] = {settings.clipXMinus, settings.clipYMinus, settings.clipZMinus};
+    const float plus[3] = {settings.clipXPlus, settings.clipYPlus, settings.clipZPlus};
     return computeVolumeBox(grid.counts, grid.spacing, minus, plus);
 }
 
@@ -226,11 +216,10 @@ void RayCaster::drawVolumeBox() const
     glPopMatrix();
 }
 
-void RayCaster::renderEntryExit()
+void RayCaster::renderEntryExit(const RenderArea& viewArea)
 {
-    int width = 0, height = 0;
-    targetSize(width, height);
-    renderEntryExit(TargetSize{width, height});
+    area = viewArea;
+    renderEntryExit(areaTargetSize());
 }
 
 void RayCaster::renderEntryExit(const TargetSize& images)
@@ -239,7 +228,7 @@ void RayCaster::renderEntryExit(const TargetSize& images)
     beginImagePass(glTextureUnit(textureUnit::entryImage), entryTexture, entryFramebuffer, entrySize,
         images.width, images.height);
     shaderProgram->bind();
-    shaderProgram->setUniformInt(uniform::renderpass, 1);
+    shaderProgram->setUniformInt(uniform::renderpass, modeValue(RenderPass::entryExit));
     drawVolumeBox();
     shaderProgram->setUniformInt(uniform::tex_entry, textureUnit::entryImage);
 
@@ -255,6 +244,14 @@ void RayCaster::renderEntryExit(const TargetSize& images)
     glCullFace(GL_BACK);
 }
 
+void RayCaster::bindEntryExitImages() const
+{
+    glActiveTextureARB(glTextureUnit(textureUnit::entryImage));
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, entryTexture);
+    glActiveTextureARB(glTextureUnit(textureUnit::exitImage));
+    glBindTexture(GL_TEXTURE_RECTANGLE_ARB, exitTexture);
+}
+
 bool RayCaster::entryExitImagesFit(const TargetSize& images) const
 {
     return entryTexture != 0 && entrySize.width == images.width && entrySize.height == images.height;
@@ -262,8 +259,8 @@ bool RayCaster::entryExitImagesFit(const TargetSize& images) const
 
 void RayCaster::drawPostprocessingQuad() const
 {
-    const PostprocessingQuad quad = computePostprocessingQuad(transferFunctionShown, windowState.viewportX,
-        windowState.viewportY, windowState.viewportWidth, windowState.viewportHeight);
+    const PostprocessingQuad quad =
+        computePostprocessingQuad(settings.edgeQuadBesideTransferWindow, area.x, area.y, area.width, area.height);
     withIdentityMatrices([&] {
         glTranslatef(0.0f, quad.shiftY, 0.0f);
         glBegin(GL_QUADS);
@@ -292,7 +289,7 @@ void RayCaster::scaleUpDragPicture(const GLint view[4], GLint destination)
     shaderProgram->setUniformFloat(uniform::pixelScaleY, float(view[3]) / float(dragSize.height));
     shaderProgram->setUniformFloat(uniform::viewOriginX, float(view[0]));
     shaderProgram->setUniformFloat(uniform::viewOriginY, float(view[1]));
-    shaderProgram->setUniformInt(uniform::renderpass, 4);
+    shaderProgram->setUniformInt(uniform::renderpass, modeValue(RenderPass::dragScaleUp));
     drawViewQuad();
 }
 
@@ -313,14 +310,14 @@ public:
         program.setUniformFloat(uniform::sampleLevel, float(level));
         readVolumeAtLevel(level);
         bindSkipTable(level);
-        if (coarseGradients)
+        if (volumeTextures.coarseGradients)
             program.setUniformInt(uniform::gradientsFromDensity, coarseGradientSource);
     }
     ~PassAtLevel()
     {
         if (level == 0)
             return;
-        if (coarseGradients)
+        if (volumeTextures.coarseGradients)
             program.setUniformInt(uniform::gradientsFromDensity, gradients);
         program.setUniformFloat(uniform::sampleLevel, 0.0f);
         readVolumeAtLevel(0);
@@ -341,26 +338,24 @@ private:
 // step follows the voxels themselves); only trilinear filtering reads the half level, and first
 // hit finds its surface on the voxels (the half level would move it: four times the error of a
 // first frame on the voxels, against a frame a quarter cheaper).
-static int frameSampleLevel(float stepFactor)
+static int frameSampleLevel(const RenderState& settings, float stepFactor)
 {
-    const int levels = renderState.interpolation == 0 ? prefilteredLevels : 0;
-    if (renderState.stepmode != 1 || renderState.rendermode == 3)
+    const int levels = settings.interpolation == 0 ? volumeTextures.prefilteredLevels : 0;
+    if (settings.stepmode != StepMode::fixed || settings.rendermode == RenderMode::firstHit)
         return 0;
-    if (forcedSampleLevel >= 0)
-        return std::min(forcedSampleLevel, levels);
-    return sampleLevelFor(renderState.stepSize * stepFactor, rayCastVolume(), levels);
+    if (textureKnobs.forcedSampleLevel >= 0)
+        return std::min(textureKnobs.forcedSampleLevel, levels);
+    return sampleLevelFor(settings.stepSize * stepFactor, rayCastVolume(), levels);
 }
 
 void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weight)
 {
     // A drag frame is drawn smaller, entry and exit images too, with the viewport on its
     // picture; full frames cover every window pixel.
-    const int reduction = interactiveFrames.pixelReduction();
+    const int reduction = interactive.pixelReduction();
     GLint view[4] = {0, 0, 1, 1};
     glGetIntegerv(GL_VIEWPORT, view);
-    int width = 0, height = 0;
-    targetSize(width, height);
-    const TargetSize images = reduction > 1 ? dragPictureSize(view, reduction) : TargetSize{width, height};
+    const TargetSize images = reduction > 1 ? dragPictureSize(view, reduction) : areaTargetSize();
     if (reduction > 1)
         glViewport(0, 0, images.width, images.height);
     // A size change without a reshape notice would leave the images misaligned with the
@@ -369,8 +364,9 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
         renderEntryExit(images);
         entryExitDirty = false;
     }
-    if (postprocessingEnabled)
-        beginTargetPass(glTextureUnit(textureUnit::postprocessingImage), postprocessingTexture,
+    bindEntryExitImages();   // another view's may be on their units
+    if (postprocessingEnabled())
+        beginAreaPass(glTextureUnit(textureUnit::postprocessingImage), postprocessingTexture,
             postprocessingFramebuffer, postprocessingSize);
     else
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
@@ -381,20 +377,20 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
             images.width, images.height);
 
     shaderProgram->bind();
-    shaderProgram->setUniformInt(uniform::renderpass, 0);
+    shaderProgram->setUniformInt(uniform::renderpass, modeValue(RenderPass::rays));
     // First hit's still frames search the segments where the surface may lie, at their own step.
-    const bool firstHitStillFrame = intoAverage && stillFrames.frames() > 0 && renderState.rendermode == 3;
+    const bool firstHitStillFrame = intoAverage && still.frames() > 0 && settings.rendermode == RenderMode::firstHit;
     if (firstHitStillFrame)
-        prepareCrossingBounds();
-    const bool searchesCrossings = firstHitStillFrame && crossingBoundsKept;
-    const float stillStep = intoAverage && !searchesCrossings ? stillFrames.nextStepFactor() : 1.0f;
-    const float stepFactor = interactiveFrames.stepFactor() * stillStep;
+        prepareCrossingBounds(rayCastVolume(), volumeTextures.slabLayout.count == 1);
+    const bool searchesCrossings = firstHitStillFrame && volumeTextures.crossingBoundsKept;
+    const float stillStep = intoAverage && !searchesCrossings ? still.nextStepFactor() : 1.0f;
+    const float stepFactor = interactive.stepFactor() * stillStep;
     shaderProgram->setUniformFloat(uniform::stepFactor, stepFactor);
-    const int level = frameSampleLevel(stepFactor);
-    shaderProgram->setUniformFloat(uniform::stillFrameOffset, stillFrames.nextOffset());
+    const int level = frameSampleLevel(settings, stepFactor);
+    shaderProgram->setUniformFloat(uniform::stillFrameOffset, still.nextOffset());
     shaderProgram->setUniformInt(uniform::refineCrossings, searchesCrossings ? 1 : 0);
-    shaderProgram->setUniformFloat(uniform::stillFrameWeight, postprocessingEnabled ? 1.0f : weight);
-    if (intoAverage && !postprocessingEnabled)
+    shaderProgram->setUniformFloat(uniform::stillFrameWeight, postprocessingEnabled() ? 1.0f : weight);
+    if (intoAverage && !postprocessingEnabled())
         blendIntoAverage(weight);
     {
         const PassAtLevel atLevel(*shaderProgram, level);
@@ -403,9 +399,9 @@ void RayCaster::drawRayCasting(GLuint framebuffer, bool intoAverage, float weigh
     if (reduction > 1)
         scaleUpDragPicture(view, destination);
 
-    if (postprocessingEnabled) {
+    if (postprocessingEnabled()) {
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-        shaderProgram->setUniformInt(uniform::renderpass, 3);
+        shaderProgram->setUniformInt(uniform::renderpass, modeValue(RenderPass::edges));
         shaderProgram->setUniformInt(uniform::tex_postprocessing, textureUnit::postprocessingImage);
         shaderProgram->setUniformFloat(uniform::stillFrameWeight, weight);
         if (intoAverage)
@@ -423,9 +419,9 @@ void RayCaster::restartOnNewView()
     ViewFrame view;
     currentModelViewProjection(view.modelViewProjection.data());
     glGetIntegerv(GL_VIEWPORT, view.viewport.data());
-    view.postprocessing = postprocessingEnabled;
+    view.postprocessing = postprocessingEnabled();
     if (!(view == lastView))
-        stillFrames.restart();
+        still.restart();
     lastView = view;
 }
 
@@ -434,7 +430,7 @@ void RayCaster::restartOnNewView()
 // reading it back is a copy, where the float image would be converted pixel by pixel.
 float RayCaster::largestChangeOfAverage()
 {
-    beginTargetPass(glTextureUnit(textureUnit::accumulatedImage), shownAverageTexture, shownAverageFramebuffer,
+    beginAreaPass(glTextureUnit(textureUnit::accumulatedImage), shownAverageTexture, shownAverageFramebuffer,
         shownAverageSize);
     showStillFrames();
     GLint viewport[4];
@@ -453,18 +449,18 @@ bool RayCaster::addStillFrame()
     // The first frame of a view (the one after every change) is the frame without averaging,
     // straight to the window: the first finer frame takes its place in the average, so the
     // frames of a view that keeps changing cost what they do without averaging.
-    if (stillFrames.frames() == 0) {
+    if (still.frames() == 0) {
         drawRayCasting(0, false, 1.0f);
         averageBefore.clear();
-        stillFrames.frameAdded(float(255));
+        still.frameAdded(float(255));
         return false;
     }
     // A new average starts from an empty image: pixels that no ray reaches stay clear.
-    if (stillFrames.frames() == 1)
-        beginTargetPass(glTextureUnit(textureUnit::accumulatedImage), accumulationTexture,
+    if (still.frames() == 1)
+        beginAreaPass(glTextureUnit(textureUnit::accumulatedImage), accumulationTexture,
             accumulationFramebuffer, accumulationSize, GL_RGBA32F_ARB);
-    drawRayCasting(accumulationFramebuffer, true, stillFrames.nextWeight());
-    stillFrames.frameAdded(largestChangeOfAverage());
+    drawRayCasting(accumulationFramebuffer, true, still.nextWeight());
+    still.frameAdded(largestChangeOfAverage());
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     return true;
 }
@@ -475,27 +471,28 @@ void RayCaster::showStillFrames()
     glActiveTextureARB(glTextureUnit(textureUnit::accumulatedImage));
     glBindTexture(GL_TEXTURE_RECTANGLE_ARB, accumulationTexture);
     shaderProgram->bind();
-    shaderProgram->setUniformInt(uniform::renderpass, 5);
-    if (postprocessingEnabled)
+    shaderProgram->setUniformInt(uniform::renderpass, modeValue(RenderPass::stillAverage));
+    if (postprocessingEnabled())
         drawPostprocessingQuad();
     else
         drawVolumeBox();
     shaderProgram->unbind();
 }
 
-void RayCaster::render()
+void RayCaster::render(const RenderArea& viewArea)
 {
+    area = viewArea;
     if (entryExitDirty)
-        stillFrames.restart();
+        still.restart();
     // A drag's frames stay as cheap as they are, straight to the window; the average starts
     // again after the drag.
-    if (!stillFrames.enabled || interactiveFrames.dragging()) {
-        stillFrames.restart();
+    if (!still.enabled || interactive.dragging()) {
+        still.restart();
         drawRayCasting(0, false, 1.0f);
         return;
     }
     restartOnNewView();
-    if (!stillFrames.converged() && !addStillFrame())
+    if (!still.converged() && !addStillFrame())
         return;   // drawn without the average
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     showStillFrames();

@@ -7,13 +7,18 @@
 
 #include <GL/glew.h>
 
+#include "core/window_state.h"
 #include "render/render_geometry.h"
 
 #include <array>
 #include <vector>
 
+class InteractiveFrames;
 class Light;
+class StillFrames;
+struct RenderState;
 struct ShaderProgram;
+
 
 // Size of a render target's image as last allocated (0 x 0 = not yet).
 struct TargetSize {
@@ -36,16 +41,19 @@ struct ViewFrame {
 
 class RayCaster {
 public:
-    RayCaster(Light* light, ShaderProgram* shaderProgram);
+    // Draws with the settings given and keeps the view's still frames in still, its drag frames
+    // told by interactive; all three outlive it.
+    RayCaster(Light* light, ShaderProgram* shaderProgram, const RenderState& settings, StillFrames& still,
+        const InteractiveFrames& interactive);
     ~RayCaster();   // releases the render targets
     RayCaster(const RayCaster&) = delete;
     RayCaster& operator=(const RayCaster&) = delete;
 
     void drawVolumeBox() const;
-    void renderEntryExit();
-    // Into images of this size (a drag frame's are smaller), with the viewport set for them.
-    void renderEntryExit(const TargetSize& images);
-    void render();
+    // The images of the whole area.
+    void renderEntryExit(const RenderArea& area);
+    // One frame of the view that covers the area.
+    void render(const RenderArea& area);
 
     Light* light;
     ShaderProgram* shaderProgram;
@@ -53,21 +61,15 @@ public:
     GLuint exitTexture = 0;
     GLuint entryFramebuffer = 0;
     GLuint exitFramebuffer = 0;
+    const RenderState& settings;
+    StillFrames& still;
+    const InteractiveFrames& interactive;
     bool entryExitDirty = true;
-    bool axisVisible;
-    float* clipXMinus;
-    float* clipYMinus;
-    float* clipZMinus;
-    float* clipXPlus;
-    float* clipYPlus;
-    float* clipZPlus;
     GLuint postprocessingTexture = 0;
     GLuint postprocessingFramebuffer = 0;
     // A drag frame's smaller picture (unit 15), scaled up over the view.
     GLuint dragTexture = 0;
     GLuint dragFramebuffer = 0;
-    bool postprocessingEnabled;
-    bool transferFunctionShown;
 
     // The volume the box is shaped by; set by whoever makes the caster.
     VolumeGrid grid;
@@ -88,6 +90,14 @@ public:
     TargetSize shownAverageSize;
 
 private:
+    // Into images of this size (a drag frame's are smaller), with the viewport set for them.
+    void renderEntryExit(const TargetSize& images);
+    bool postprocessingEnabled() const;
+    // Targets cover every window pixel up to the area's right and top edge.
+    TargetSize areaTargetSize() const;
+    void beginAreaPass(GLenum unit, GLuint& texture, GLuint& framebuffer, TargetSize& size,
+        GLint internalFormat = GL_RGBA8);
+    void bindEntryExitImages() const;
     bool entryExitImagesFit(const TargetSize& images) const;
     void drawPostprocessingQuad() const;
     void scaleUpDragPicture(const GLint view[4], GLint destination);
@@ -100,6 +110,7 @@ private:
     void showStillFrames();
     float largestChangeOfAverage();
 
+    RenderArea area;   // the view's, during a frame
     ViewFrame lastView;
     // The average as read back after the last frame and the one before, to compare.
     std::vector<GLubyte> averageNow;

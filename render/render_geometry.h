@@ -18,7 +18,7 @@
 //   lengths and steps at half this scale: the longest axis is 1 long.
 // - Eye space: box space turned by the camera rotation, then seen by gluLookAt from
 //   zoom * 20 * (1, 1, 1) towards minus the camera translation, y up (camera.cpp): the eye
-//   at the origin looking down -z. The perspective (app/layout.h: 1.4 units across the
+//   at the origin looking down -z. The perspective (scene/view_layout.h: 1.4 units across the
 //   narrower side at distance 15, near plane 0.1, far 150) takes it to clip space, where
 //   computeNearPlaneCap cuts the box.
 // - Window: GL window pixels from the bottom-left corner of the main window, as

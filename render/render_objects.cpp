@@ -1,7 +1,9 @@
 #include "render/render_objects.h"
 
 #include "core/render_context.h"
+#include "core/interactive_frames.h"
 #include "core/render_state.h"
+#include "core/still_frames.h"
 #include "gl/shader_program.h"
 #include "render/camera.h"
 #include "render/light.h"
@@ -51,11 +53,13 @@ void createRenderObjects(const VolumeGrid& grid)
     context.light = new Light(white, white, white, renderState.specularExponent);
 
     discard(context.rayCaster);
-    context.rayCaster = new RayCaster(context.light, shaderProgram);
+    context.rayCaster = new RayCaster(context.light, shaderProgram, renderState, stillFrames, interactiveFrames);
+    renderState.edgeQuadBesideTransferWindow = renderState.showTransferFunction == 1;
     context.rayCaster->grid = grid;
 
     discard(context.camera);
-    context.camera = new Camera(renderState.cameraRotation, renderState.zoom, renderState.cameraTranslation);
+    renderState.cameraZoom = renderState.zoom;
+    context.camera = new Camera(renderState.cameraRotation.data(), &renderState.cameraZoom, renderState.cameraTranslation.data());
 
     context.light->uploadLightDirection();
 }

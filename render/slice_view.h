@@ -3,7 +3,7 @@
 #pragma once
 
 #include "render/render_geometry.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 
 // With a full-resolution slice given (a volume in slabs or shown at a coarser level), its
 // texture stands in for the intensity texture while the slice is drawn.

@@ -10,11 +10,12 @@
 // default transfer function), the frame is drawn by the display code, and the pictures are
 // written by the screenshot code. Needs a display (scripts/with-display.sh) and shaders/ in
 // the working directory. scripts/gallery.sh runs it on the demo head.
-#include "app/load_sequence.h"
+#include "scene/load_sequence.h"
 #include "app/screenshot.h"
 #include "app/startup.h"
 #include "app/window_callbacks.h"
 #include "core/render_context.h"
+#include "scene/scene.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
 #include "gl/shader_program.h"
@@ -46,7 +47,10 @@ const int viewHeight = 480;
 // One picture: what the panel would have set.
 struct Shot {
     const char* name;
-    int modi, rendermode, lighting, stepmode;
+    Modi modi;
+    RenderMode rendermode;
+    int lighting;
+    StepMode stepmode;
     float iso;
     bool turnFace;     // the face towards the eye (else the initial camera)
     float clipYPlus;   // cuts the face side away
@@ -54,21 +58,18 @@ struct Shot {
 };
 
 const Shot shots[] = {
-    {"compositing", 1, 0, 0, 1, 0.0f, true, 0.0f, 1.0f},
-    {"compositing_lit", 1, 0, 1, 1, 0.0f, true, 0.0f, 1.0f},
-    {"xray", 1, 1, 0, 1, 0.0f, true, 0.0f, 1.0f},
-    {"mip", 1, 2, 0, 1, 0.0f, true, 0.0f, 1.0f},
-    {"firsthit", 1, 3, 0, 1, 0.5f, true, 0.0f, 1.0f},
-    {"firsthit_brain", 1, 3, 0, 1, 0.36f, true, 0.5f, 1.0f},
-    {"clipped", 1, 0, 1, 1, 0.0f, true, 0.5f, 1.0f},
-    {"closeup", 1, 0, 1, 1, 0.0f, true, 0.0f, 0.3f},
-    {"slice", 0, 0, 0, 1, 0.0f, false, 0.0f, 1.0f},
+    {"compositing", Modi::volume, RenderMode::compositing, 0, StepMode::fixed, 0.0f, true, 0.0f, 1.0f},
+    {"compositing_lit", Modi::volume, RenderMode::compositing, 1, StepMode::fixed, 0.0f, true, 0.0f, 1.0f},
+    {"xray", Modi::volume, RenderMode::xray, 0, StepMode::fixed, 0.0f, true, 0.0f, 1.0f},
+    {"mip", Modi::volume, RenderMode::mip, 0, StepMode::fixed, 0.0f, true, 0.0f, 1.0f},
+    {"firsthit", Modi::volume, RenderMode::firstHit, 0, StepMode::fixed, 0.5f, true, 0.0f, 1.0f},
+    {"firsthit_brain", Modi::volume, RenderMode::firstHit, 0, StepMode::fixed, 0.36f, true, 0.5f, 1.0f},
+    {"clipped", Modi::volume, RenderMode::compositing, 1, StepMode::fixed, 0.0f, true, 0.5f, 1.0f},
+    {"closeup", Modi::volume, RenderMode::compositing, 1, StepMode::fixed, 0.0f, true, 0.0f, 0.3f},
+    {"slice", Modi::slicing, RenderMode::compositing, 0, StepMode::fixed, 0.0f, false, 0.0f, 1.0f},
 };
 
 float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-float lightRotation[16];
-float cameraRotation[16];
-float cameraTranslation[2] = {0, 0};
 
 // Turns the head's face (-y) towards the eye on the diagonal, the top (+z) upwards, with the
 // light from the front, upper left of the face (in the volume's frame, like the light).
@@ -99,22 +100,16 @@ bool openWindow(int& argc, char** argv)
 
 bool loadVolume(const std::string& path)
 {
-    std::copy(identity, identity + 16, lightRotation);
-    std::copy(identity, identity + 16, cameraRotation);
-    renderState.lightRotation = lightRotation;
-    renderState.cameraRotation = cameraRotation;
-    renderState.cameraTranslation = cameraTranslation;
     LoadSteps steps;
     steps.createRenderObjects = createRenderObjects;
     steps.markLoaded = [](const std::string& name) {
-        renderState.statusText = fs::path(name).filename().string();
+        defaultScene().statusText = fs::path(name).filename().string();
         renderState.dataLoaded = true;
     };
     if (!loadDataSet(path, steps))
         return false;
-    setGlobalGlState();
-    renderState.modi = 1;
-    sendFirstUniforms();
+    renderState.modi = Modi::volume;
+    defaultScene().prepareDrawing();
     return true;
 }
 
@@ -130,20 +125,20 @@ void apply(const Shot& shot, float step)
     s.clipYPlus = shot.clipYPlus;
     s.sliceDirection = 2;
     s.slicePosition = 0.5f;
-    sendUniformInt(uniform::modi, s.modi);
-    sendUniformInt(uniform::rendermode, s.rendermode);
+    sendUniformInt(uniform::modi, modeValue(s.modi));
+    sendUniformInt(uniform::rendermode, modeValue(s.rendermode));
     sendUniformInt(uniform::lighting, s.lighting);
-    sendUniformInt(uniform::stepmode, s.stepmode);
+    sendUniformInt(uniform::stepmode, modeValue(s.stepmode));
     sendUniformFloat(uniform::dz, s.stepSize);
     sendUniformFloat(uniform::isoValue, s.isoValue);
     const float* rotation = shot.turnFace ? faceToEye : identity;
-    std::copy(rotation, rotation + 16, cameraRotation);
+    std::copy(rotation, rotation + 16, renderState.cameraRotation.begin());
     const float* light = shot.turnFace ? faceLight : initialLight;
     sendUniformFloat(uniform::lightDirWorldX, light[0]);
     sendUniformFloat(uniform::lightDirWorldY, light[1]);
     sendUniformFloat(uniform::lightDirWorldZ, light[2]);
     if (renderContext->camera != nullptr)
-        renderContext->camera->zoom = shot.zoom;
+        *renderContext->camera->zoom = shot.zoom;
     if (renderContext->rayCaster != nullptr)
         renderContext->rayCaster->entryExitDirty = true;
 }

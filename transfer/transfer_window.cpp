@@ -107,7 +107,3 @@ void drawTransferFunctionWindow()
     drawLabels();
 }
 
-int transferFunctionWindowHeight(int renderAreaHeight)
-{
-    return static_cast<int>(renderAreaHeight * 0.2 + 1.0);
-}

@@ -6,4 +6,4 @@
 void drawTransferFunctionWindow();
 
 // Rows of the window at the bottom of a render area this high: its lower fifth, plus one.
-int transferFunctionWindowHeight(int renderAreaHeight);
+inline int transferFunctionWindowHeight(int renderAreaHeight) { return static_cast<int>(renderAreaHeight * 0.2 + 1.0); }

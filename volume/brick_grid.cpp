@@ -1,8 +1,6 @@
 #include "volume/brick_grid.h"
 
-#include "volume/slice_worker.h"
 #include "volume/texels.h"
-#include "volume/volume.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,9 +26,7 @@ uint8_t upperLevel(float v)
 
 int bricksFor(int n) { return std::max(1, (n + brickSize - 1) / brickSize); }
 
-namespace {
-
-void resizeGrid(BrickGrid& grid, int sizeX, int sizeY, int sizeZ)
+void resizeBrickGrid(BrickGrid& grid, int sizeX, int sizeY, int sizeZ)
 {
     grid.countX = bricksFor(sizeX);
     grid.countY = bricksFor(sizeY);
@@ -39,39 +35,20 @@ void resizeGrid(BrickGrid& grid, int sizeX, int sizeY, int sizeZ)
     grid.halfLevel.reset();
 }
 
-void storeRange(BrickGrid& grid, int bx, int by, int bz, float lo, float hi)
+void storeBrickRange(BrickGrid& grid, int bx, int by, int bz, float lo, float hi)
 {
     uint8_t* cell = grid.at(bx, by, bz);
     cell[0] = lowerLevel(lo);
     cell[1] = upperLevel(hi);
 }
 
-}   // namespace
-
-void resizeBrickGrid(BrickGrid& grid, const Volume& volume)
+BrickSpan::BrickSpan(int b, int n, int reach)
+    : first(std::max(0, b * brickSize - reach))
+    , last(std::min(n - 1, (b + 1) * brickSize - 1 + reach))
 {
-    resizeGrid(grid, volume.sizeX, volume.sizeY, volume.sizeZ);
 }
 
-namespace {
-
-// The voxels of brick b grown by reach on each side, inside 0 .. n - 1.
-struct Span {
-    int first, last;
-    Span(int b, int n, int reach = 1)
-        : first(std::max(0, b * brickSize - reach))
-        , last(std::min(n - 1, (b + 1) * brickSize - 1 + reach))
-    {
-    }
-};
-
-// The densities of row[span.first .. span.last]: the smallest and largest texel, each decoded
-// once (densityOfTexel keeps the texels' order).
-struct TexelRange {
-    float low, high;
-};
-
-TexelRange rangeOfTexels(const uint16_t* row, const Span& span)
+TexelRange rangeOfTexels(const uint16_t* row, const BrickSpan& span)
 {
     uint16_t low = 65535, high = 0;
     for (int x = span.first; x <= span.last; ++x) {
@@ -81,28 +58,7 @@ TexelRange rangeOfTexels(const uint16_t* row, const Span& span)
     return {densityOfTexel(low), densityOfTexel(high)};
 }
 
-void computeBrick(const Volume& volume, BrickGrid& grid, int bx, int by, int bz, int reach)
-{
-    const Span sx(bx, volume.sizeX, reach), sy(by, volume.sizeY, reach), sz(bz, volume.sizeZ, reach);
-    float lo = 1.0f, hi = 0.0f;
-    for (int z = sz.first; z <= sz.last; ++z)
-        for (int y = sy.first; y <= sy.last; ++y) {
-            const TexelRange range = rangeOfTexels(volume.texelAt(0, y, z), sx);
-            lo = std::min(lo, range.low);
-            hi = std::max(hi, range.high);
-        }
-    storeRange(grid, bx, by, bz, lo, hi);
-}
 
-}   // namespace
-
-void computeBrickLayers(const Volume& volume, BrickGrid& grid, int firstLayer, int endLayer, int reach)
-{
-    for (int bz = std::max(0, firstLayer); bz < std::min(endLayer, grid.countZ); ++bz)
-        for (int by = 0; by < grid.countY; ++by)
-            for (int bx = 0; bx < grid.countX; ++bx)
-                computeBrick(volume, grid, bx, by, bz, reach);
-}
 
 void computeCoarseCells(BrickGrid& grid)
 {
@@ -128,35 +84,14 @@ void computeCoarseCells(BrickGrid& grid)
             }
 }
 
-namespace {
 
-void computeGrid(const Volume& volume, BrickGrid& grid, int reach)
-{
-    resizeBrickGrid(grid, volume);
-    forEachSlice(
-        grid.countZ, volume.voxelCount(),
-        [&](int layer) { computeBrickLayers(volume, grid, layer, layer + 1, reach); }, [](int) {});
-    computeCoarseCells(grid);
-}
-
-}   // namespace
-
-void computeBrickGrid(const Volume& volume, BrickGrid& grid) { computeGrid(volume, grid, 1); }
-
-void computeHalfLevelBrickGrid(const Volume& halfLevel, BrickGrid& grid)
-{
-    BrickGrid own;
-    computeGrid(halfLevel, own, 2);
-    grid.halfLevel = std::make_shared<const BrickGrid>(std::move(own));
-}
-
-BrickGridBuilder::BrickGridBuilder(const Volume& volume)
-    : sizeX(volume.sizeX)
-    , sizeY(volume.sizeY)
-    , sizeZ(volume.sizeZ)
-    , countX(bricksFor(volume.sizeX))
-    , countY(bricksFor(volume.sizeY))
-    , low(size_t(countX) * countY * size_t(std::max(0, volume.sizeZ)), 1.0f)
+BrickGridBuilder::BrickGridBuilder(int sizeX, int sizeY, int sizeZ)
+    : sizeX(sizeX)
+    , sizeY(sizeY)
+    , sizeZ(sizeZ)
+    , countX(bricksFor(sizeX))
+    , countY(bricksFor(sizeY))
+    , low(size_t(countX) * countY * size_t(std::max(0, sizeZ)), 1.0f)
     , high(low.size(), 0.0f)
 {
 }
@@ -165,12 +100,12 @@ void BrickGridBuilder::addRow(int y, int z, const uint16_t* row)
 {
     // The brick rows whose grown span holds y: its own, and a neighbour when y is on a face.
     int first = y / brickSize, last = first;
-    if (first > 0 && Span(first - 1, sizeY).last >= y)
+    if (first > 0 && BrickSpan(first - 1, sizeY).last >= y)
         --first;
-    if (last + 1 < countY && Span(last + 1, sizeY).first <= y)
+    if (last + 1 < countY && BrickSpan(last + 1, sizeY).first <= y)
         ++last;
     for (int bx = 0; bx < countX; ++bx) {
-        const Span sx(bx, sizeX);
+        const BrickSpan sx(bx, sizeX);
         // Combined as computeBrick does, so that the result is the same to the bit.
         const TexelRange range = rangeOfTexels(row, sx);
         const float lo = range.low, hi = range.high;
@@ -184,9 +119,9 @@ void BrickGridBuilder::addRow(int y, int z, const uint16_t* row)
 
 void BrickGridBuilder::build(BrickGrid& grid) const
 {
-    resizeGrid(grid, sizeX, sizeY, sizeZ);
+    resizeBrickGrid(grid, sizeX, sizeY, sizeZ);
     for (int bz = 0; bz < grid.countZ; ++bz) {
-        const Span sz(bz, sizeZ);
+        const BrickSpan sz(bz, sizeZ);
         for (int by = 0; by < countY; ++by)
             for (int bx = 0; bx < countX; ++bx) {
                 float lo = 1.0f, hi = 0.0f;
@@ -194,7 +129,7 @@ void BrickGridBuilder::build(BrickGrid& grid) const
                     lo = std::min(lo, low[column(z, by, bx)]);
                     hi = std::max(hi, high[column(z, by, bx)]);
                 }
-                storeRange(grid, bx, by, bz, lo, hi);
+                storeBrickRange(grid, bx, by, bz, lo, hi);
             }
     }
     computeCoarseCells(grid);

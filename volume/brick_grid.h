@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-struct Volume;
 
 // Levels 0..255 stand for densities level / 255. Rounded outwards, with a margin for the
 // texture's own quantisation and filtering: the true value v always lies in
@@ -41,26 +40,30 @@ struct BrickGrid {
 // Bricks along an axis of n voxels.
 int bricksFor(int n);
 
-// Sizes the grid for the volume (contents undefined until computed).
-void resizeBrickGrid(BrickGrid& grid, const Volume& volume);
+// The pieces both ways of making the grid share (from a volume's samples, volume_bricks.h, and
+// row by row, BrickGridBuilder).
+// Sizes the grid for a volume of these sizes, its contents undefined.
+void resizeBrickGrid(BrickGrid& grid, int sizeX, int sizeY, int sizeZ);
+// The voxels of brick b grown by reach on each side, inside 0 .. n - 1.
+struct BrickSpan {
+    int first, last;
+    BrickSpan(int b, int n, int reach = 1);
+};
+// The densities of row[span.first .. span.last]: the smallest and largest texel, each decoded
+// once (densityOfTexel keeps the texels' order).
+struct TexelRange {
+    float low, high;
+};
+TexelRange rangeOfTexels(const uint16_t* row, const BrickSpan& span);
+// The brick's min and max, as levels rounded outwards.
+void storeBrickRange(BrickGrid& grid, int bx, int by, int bz, float lo, float hi);
 
-// The brick min and max of the brick layers [firstLayer, endLayer): layer L covers the z-slices
-// [L * brickSize, (L + 1) * brickSize) and reads slices L * brickSize - 1 to
-// (L + 1) * brickSize (reach voxels beyond the layer, one unless given). Different layers may
-// be computed at the same time on different threads.
-void computeBrickLayers(const Volume& volume, BrickGrid& grid, int firstLayer, int endLayer, int reach = 1);
+
 
 // The coarse cells' min and max from the bricks' (after every layer is computed).
 void computeCoarseCells(BrickGrid& grid);
 
-// The whole grid of the volume on a few threads.
-void computeBrickGrid(const Volume& volume, BrickGrid& grid);
 
-// Sets grid.halfLevel to the grid of the volume's half level (halfLevelVolume), in bricks of
-// its own voxels: their spans reach two level voxels beyond the brick, one for the filter and
-// one for where a slab's level, or an odd axis's, lies up to half a level voxel off the
-// whole volume's.
-void computeHalfLevelBrickGrid(const Volume& halfLevel, BrickGrid& grid);
 
 // The same grid made alongside a pass that writes the samples row by row (the file read's
 // normalisation), so that no pass of its own goes over the volume: each row is folded into the
@@ -68,8 +71,8 @@ void computeHalfLevelBrickGrid(const Volume& halfLevel, BrickGrid& grid);
 // in any order and on any threads, and the bricks are formed from the slices at the end.
 class BrickGridBuilder {
 public:
-    // Sized from the volume's sizes; its samples are not read.
-    explicit BrickGridBuilder(const Volume& volume);
+    // For a volume of these sizes.
+    BrickGridBuilder(int sizeX, int sizeY, int sizeZ);
     // The sizeX samples of row (y, z). The rows of one slice come from one thread at a time.
     void addRow(int y, int z, const uint16_t* row);
     // Exactly the grid that computeBrickGrid makes from the samples added.

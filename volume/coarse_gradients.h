@@ -9,16 +9,6 @@
 
 struct Volume;
 
-// Whether the current volume keeps them: frames at the half level read them (the shader's
-// gradient source coarseGradientSource).
-extern bool coarseGradients;
-inline constexpr int coarseGradientSource = 2;
-
 // The gradient texels of a volume (already at the coarse level): RGB of 10 bits packed as the
 // gradient texture's channels, 2 bits of alpha set, x fastest; made on the cores.
 std::vector<uint32_t> coarseGradientTexels(const Volume& coarse);
-
-// The coarse level's gradients on the gradient unit, made from the volume's half level,
-// replacing any earlier ones; where the driver cannot take them, coarseGradients stays false.
-void uploadCoarseGradients(const Volume& halfLevel);
-void deleteCoarseGradients();

@@ -1,16 +1,9 @@
 #include "volume/crossing_bounds.h"
 
-#include "gl/texture_setup.h"
-#include "gl/texture_units.h"
-#include "gl/uniform_names.h"
-#include "gl/shader_program.h"
 #include "volume/brick_grid.h"
-#include "volume/data_set.h"
 #include "volume/slice_worker.h"
 #include "volume/texels.h"
 #include "volume/volume.h"
-
-#include <GL/glew.h>
 
 #include <algorithm>
 #include <cmath>
@@ -91,8 +84,6 @@ void sliceColumns(const Volume& volume, int z, int blocksX, int blocksY, std::ve
             takeLarger(&columns[j * rowBlocks], &rows[y * rowBlocks], rowBlocks);
 }
 
-GLuint boundsTexture = 0;
-
 }   // namespace
 
 std::vector<uint8_t> crossingBoundLevels(const Volume& volume)
@@ -132,43 +123,4 @@ std::vector<uint8_t> crossingBoundLevels(const Volume& volume)
         },
         [](int) {});
     return levels;
-}
-
-bool crossingBoundsKept = false;
-static bool crossingBoundsAskedFor = false;   // made, or found not to be made, for this volume
-
-void deleteCrossingBounds()
-{
-    if (boundsTexture != 0)
-        glDeleteTextures(1, &boundsTexture);
-    boundsTexture = 0;
-    crossingBoundsKept = false;
-    crossingBoundsAskedFor = false;
-}
-
-void prepareCrossingBounds()
-{
-    if (crossingBoundsAskedFor)
-        return;
-    crossingBoundsAskedFor = true;
-    if (slabLayout.count == 1)
-        uploadCrossingBounds(rayCastVolume());
-}
-
-void uploadCrossingBounds(const Volume& volume)
-{
-    deleteCrossingBounds();
-    crossingBoundsAskedFor = true;
-    std::vector<uint8_t> levels;
-    try {
-        levels = crossingBoundLevels(volume);
-    } catch (const std::bad_alloc&) {
-        return;   // no memory for them now: first hit's still frames march as they would without
-    }
-    glActiveTextureARB(glTextureUnit(textureUnit::crossingBounds));
-    uploadTexture3D(boundsTexture, GL_RGBA8, crossingBoundBlocksFor(volume.sizeX), crossingBoundBlocksFor(volume.sizeY),
-        crossingBoundBlocksFor(volume.sizeZ), GL_RGBA, GL_UNSIGNED_BYTE, levels.data(), GL_NEAREST);
-    crossingBoundsKept = glGetError() == GL_NO_ERROR;
-    sendUniformInt(uniform::tex_crossingbounds, textureUnit::crossingBounds);
-    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
 }

@@ -20,16 +20,3 @@ int crossingBoundBlocksFor(int n);
 // and the steepest differences along x, y and z, as upperLevel of brick_grid.h: the true values
 // never pass level / 255.
 std::vector<uint8_t> crossingBoundLevels(const Volume& volume);
-
-// Whether the current volume has them on their unit: set by uploadCrossingBounds.
-extern bool crossingBoundsKept;
-
-// The bounds of volume as a texture on their unit, replacing any earlier ones; where the
-// driver cannot take them, crossingBoundsKept stays false (first hit then marches as before).
-void uploadCrossingBounds(const Volume& volume);
-// Made when first asked for (the still frames of first hit), once per volume, of the volume the
-// rays read: a load does not wait for what most views never use. Only a volume in one texture
-// has them.
-void prepareCrossingBounds();
-// Gone with the volume's textures; the next volume's are made anew when asked for.
-void deleteCrossingBounds();

@@ -1,9 +1,11 @@
 #include "volume/texture_budget.h"
 
+#include "gl/texture_memory.h"
+#include "volume/available_memory.h"
+
 #include <algorithm>
 #include <cstdint>
 
-size_t textureBudgetOption = 0;
 
 bool parseTextureBudget(const std::string& text, size_t& bytes, std::string& error)
 {
@@ -53,4 +55,15 @@ VolumeLevel finestLevelThatFits(int sizeX, int sizeY, int sizeZ, size_t budgetBy
         if (coarsest || ((budgetBytes == 0 || bytes <= budgetBytes) && fits(choice.size[0], choice.size[1], choice.size[2])))
             return choice;
     }
+}
+
+TextureKnobs textureKnobs;
+
+size_t textureBudget()
+{
+    if (textureKnobs.budgetOption != 0)
+        return textureKnobs.budgetOption;
+    if (const size_t driver = driverTextureMemory())
+        return driver;
+    return availableMemoryBytes() / hostTextureShareDivisor;
 }

@@ -80,12 +80,6 @@ protected:
 
     static void resetScene()
     {
-        if (renderState.cameraRotation == nullptr)
-            renderState.cameraRotation = new float[16];
-        if (renderState.cameraTranslation == nullptr)
-            renderState.cameraTranslation = new float[2];
-        if (renderState.lightRotation == nullptr)
-            renderState.lightRotation = new float[16];
         for (int i = 0; i < 16; ++i)
             renderState.lightRotation[i] = (i % 5 == 0) ? 1.0f : 0.0f;
         for (int i = 0; i < 16; ++i)
@@ -189,7 +183,7 @@ TEST_F(OptionsFile, SavedSceneLoadsBackToSixDigits)
     light().setAmbient(0.2f, 0.4f, 0.6f);
     light().setExponent(12.345678f);
     light().setOrientation(turned);
-    camera().zoom = 1.2345678f;
+    *camera().zoom = 1.2345678f;
     camera().translation[0] = 0.1f;
     camera().translation[1] = -123456.7f;
     camera().rotation[1] = -4.37114e-08f;
@@ -218,10 +212,10 @@ TEST_F(OptionsFile, SavedSceneLoadsBackToSixDigits)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(light().getOrientation()[i], turned[i]);
     EXPECT_NEAR(light().getLightDirWorld()[0], 0.707107f, 1e-6f);
-    EXPECT_NEAR(camera().zoom, 1.2345678f, near6(1.2345678f));
+    EXPECT_NEAR(*camera().zoom, 1.2345678f, near6(1.2345678f));
     EXPECT_NEAR(camera().translation[1], -123456.7f, near6(123456.7f));
     EXPECT_NEAR(camera().rotation[1], -4.37114e-08f, near6(4.37114e-08f));
-    EXPECT_EQ(renderState.cameraRotation, camera().rotation) << "written in place";
+    EXPECT_EQ(renderState.cameraRotation.data(), camera().rotation) << "written in place";
     const std::vector<ControlPoint> loaded = points();
     ASSERT_EQ(loaded.size(), savedPoints.size());
     for (size_t i = 0; i < loaded.size(); ++i) {
@@ -283,7 +277,7 @@ TEST_F(OptionsFile, TooFewPointsApplyNothing)
         EXPECT_EQ(light().getAmbient().r, 255);
         EXPECT_EQ(light().getExponent(), 1.0f);
         EXPECT_EQ(light().getOrientation()[4], 0.0f);
-        EXPECT_EQ(camera().zoom, 1.0f);
+        EXPECT_EQ(*camera().zoom, 1.0f);
         EXPECT_EQ(camera().translation[1], 0.0f);
         EXPECT_EQ(camera().rotation[1], 0.0f);
         const std::vector<ControlPoint> after = points();
@@ -348,7 +342,7 @@ TEST_F(OptionsFile, NamesInAnyCaseExtraElementsAndDuplicates)
                 {point("0", "0"), value("notapoint", "1"), point("1", "0.5"), point("4", "1")}),
             group("Clipping", {value("X", "0.25"), value("x", "0.75")})}));
     loadOptions(path);
-    EXPECT_EQ(camera().zoom, 2.0f);
+    EXPECT_EQ(*camera().zoom, 2.0f);
     EXPECT_EQ(points().size(), 3u);
     EXPECT_EQ(renderState.clipXMinus, 0.25f);
 }
@@ -372,7 +366,7 @@ TEST_F(OptionsFile, MissingItemsKeepTheirValues)
     EXPECT_EQ(light().getOrientation()[10], 1.0f) << "the elements not named keep their values";
     EXPECT_EQ(camera().translation[0], 0.0f);
     EXPECT_EQ(camera().translation[1], 2.0f);
-    EXPECT_EQ(camera().zoom, 1.0f);
+    EXPECT_EQ(*camera().zoom, 1.0f);
     EXPECT_EQ(camera().rotation[0], 1.0f);
     EXPECT_EQ(points().size(), 2u);
     EXPECT_EQ(renderState.clipXMinus, 0.5f);
@@ -392,7 +386,7 @@ TEST_F(OptionsFile, UnreadableFilesApplyNothing)
     for (const auto& [label, content] : files) {
         const std::string path = writeOptions(content);
         EXPECT_EQ(failureOf([&] { loadOptions(path); }), fileNotFound) << label;
-        EXPECT_EQ(camera().zoom, 1.0f) << label;
+        EXPECT_EQ(*camera().zoom, 1.0f) << label;
     }
     EXPECT_EQ(failureOf([&] { loadOptions(file("missing.xml")); }), fileNotFound);
 }
@@ -401,7 +395,7 @@ TEST_F(OptionsFile, FailedSaveLeavesThePreviousFile)
 {
     saveOptions(file("o.xml"));
     const std::string before = readFile(file("o.xml"));
-    camera().zoom = 7.0f;
+    *camera().zoom = 7.0f;
 
     rlimit saved;
     getrlimit(RLIMIT_FSIZE, &saved);
@@ -466,10 +460,10 @@ SceneSnapshot snapshot()
     v.push_back(renderState.specularExponent);
     v.insert(v.end(), light.getOrientation(), light.getOrientation() + 16);
     v.insert(v.end(), light.getLightDirWorld(), light.getLightDirWorld() + 3);
-    v.insert(v.end(), renderState.lightRotation, renderState.lightRotation + 16);
+    v.insert(v.end(), renderState.lightRotation.begin(), renderState.lightRotation.end());
     v.insert(v.end(), camera.rotation, camera.rotation + 16);
     v.insert(v.end(), camera.translation, camera.translation + 2);
-    v.push_back(camera.zoom);
+    v.push_back(*camera.zoom);
     v.push_back(renderState.zoom);
     for (const ControlPoint* p = renderContext->transferFunction->first; p; p = p->next) {
         v.insert(v.end(), {p->x, p->y, p->size});
@@ -567,12 +561,12 @@ TEST_F(OptionsFile, NegativeZoomLoadsAndSavesAgain)
 {
     loadOptions(
         writeOptions(document({group("camera", {value("zoom", "-2.5")}), options_test::goodPoints()})));
-    EXPECT_EQ(camera().zoom, -2.5f);
+    EXPECT_EQ(*camera().zoom, -2.5f);
     EXPECT_EQ(renderState.zoom, -2.5f);
     saveOptions(file("again.xml"));
     resetScene();
     loadOptions(file("again.xml"));
-    EXPECT_EQ(camera().zoom, -2.5f);
+    EXPECT_EQ(*camera().zoom, -2.5f);
 }
 
 // The "Exp." spinner has no limits, so a saved exponent outside what GL takes loads again: the

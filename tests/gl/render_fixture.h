@@ -16,9 +16,11 @@
 
 #pragma once
 
-#include "app/layout.h"
+#include "scene/scene.h"
+#include "scene/view_layout.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
+#include "core/interactive_frames.h"
 #include "core/still_frames.h"
 #include "core/window_state.h"
 #include "gl/shader_constants.h"
@@ -36,10 +38,11 @@
 #include "transfer/lookup_texture.h"
 #include "transfer/skip_table.h"
 #include "volume/brick_grid.h"
-#include "volume/crossing_bounds.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/gradients.h"
 #include "volume/volume.h"
+#include "textures/crossing_bound_texture.h"
+#include "volume/volume_bricks.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -148,15 +151,15 @@ inline Image readRectangleTexture(GLuint texture)
 // [SECTION] Scenes ------------------------------------------------------------------------
 
 // One picture setting: method, lighting, step mode, post-processing and iso value.
-struct Scene {
+struct PictureSetting {
     const char* name;
     int rendermode, lighting, stepmode, postprocessing;
     float iso;
 };
 
-inline const std::vector<Scene>& everyMethod()
+inline const std::vector<PictureSetting>& everyMethod()
 {
-    static const std::vector<Scene> scenes = {
+    static const std::vector<PictureSetting> scenes = {
         {"compositing", 0, 0, 1, 0, 0},
         {"compositing lit", 0, 1, 1, 0, 0},
         {"compositing adaptive", 0, 0, 0, 0, 0},
@@ -184,7 +187,7 @@ protected:
         savedRender = renderState;
         savedWindow = windowState;
         setViewport(0, 0, viewSize, viewSize);
-        renderState.modi = 1;
+        renderState.modi = Modi::volume;
         renderState.showAxis = 0;
         renderState.postprocessing = 0;
         renderState.showTransferFunction = 0;
@@ -193,8 +196,9 @@ protected:
         translation[0] = translation[1] = 0.0f;
         light =
             new Light(Color(1, 1, 1, 1), Color(1, 1, 1, 1), Color(1, 1, 1, 1), renderState.specularExponent);
-        rayCaster = new RayCaster(light, shaderProgram);
-        camera = new Camera(rotation, 1.0f, translation);
+        rayCaster = new RayCaster(light, shaderProgram, renderState, stillFrames, interactiveFrames);
+        zoom = 1.0f;
+        camera = new Camera(rotation, &zoom, translation);
         renderContext->light = light;
         renderContext->rayCaster = rayCaster;
         renderContext->camera = camera;
@@ -236,8 +240,7 @@ protected:
     static void setUniformFloat(const char* name, float value) { sendUniformFloat(name, value); }
     static void setMethod(int rendermode)
     {
-        renderState.rendermode = rendermode;   // the host's choices follow it, as the panel's
-        setUniformInt(uniform::rendermode, rendermode);
+        defaultScene().setMethod(RenderMode(rendermode));
     }
 
     // The direction the light travels, in the box's frame whatever the camera's turn: the
@@ -413,14 +416,13 @@ protected:
 
     // [SECTION] RenderFixture: frames and read-back ---------------------------------------
 
-    Image renderScene(const Scene& scene)
+    Image renderScene(const PictureSetting& scene)
     {
         setMethod(scene.rendermode);
         setUniformInt(uniform::lighting, scene.lighting);
-        renderState.stepmode = scene.stepmode;   // the host's choices follow it, as the panel's
-        setUniformInt(uniform::stepmode, scene.stepmode);
+        defaultScene().setStepMode(StepMode(scene.stepmode));
         setUniformFloat(uniform::isoValue, scene.iso);
-        rayCaster->postprocessingEnabled = scene.postprocessing != 0;
+        renderState.postprocessing = scene.postprocessing;
         return renderFrame();
     }
 
@@ -444,7 +446,7 @@ protected:
         setPerspective();
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        drawScene();
+        drawScene(*renderContext, windowState.renderArea());
         return readView();
     }
 
@@ -531,12 +533,13 @@ protected:
     float rotation[16];
     float lightTravel[3] = {-1, -1, -1};
     float translation[2];
+    float zoom = 1.0f;
     Light* light = nullptr;
     RayCaster* rayCaster = nullptr;
     Camera* camera = nullptr;
 
     // [SECTION] RenderFixture: textures and state kept across tests -----------------------
-    // The intensity texture the volumes go to (what the load keeps in intensityTexture).
+    // The intensity texture the volumes go to (what the load keeps in volumeTextures.intensity).
     static GLuint& volumeTexture()
     {
         static GLuint name = 0;

@@ -43,7 +43,7 @@ protected:
     // The filtering rounds at each of the seven points on its own, so a pixel here and there
     // (where a sharp edge catches the highlight) lands a few levels apart; the picture as a whole
     // stays within a level.
-    void expectSameFromDensity(const Scene& scene)
+    void expectSameFromDensity(const PictureSetting& scene)
     {
         SCOPED_TRACE(scene.name);
         setUniformInt(uniform::gradientsFromDensity, 0);
@@ -58,7 +58,7 @@ protected:
     }
 };
 
-const Scene litScenes[] = {
+const PictureSetting litScenes[] = {
     {"compositing lit", 0, 1, 1, 0, 0},
     {"compositing lit adaptive", 0, 1, 0, 0, 0},
     {"first hit bone", 3, 0, 1, 0, 0.5f},
@@ -70,11 +70,11 @@ const Scene litScenes[] = {
 TEST_F(RenderGradients, TheDemoHeadLooksTheSameWithGradientsFromTheDensities)
 {
     showDemoHead();
-    for (const Scene& scene : litScenes)
+    for (const PictureSetting& scene : litScenes)
         expectSameFromDensity(scene);
     renderState.clipYPlus = 0.4f;   // cut open: the gradients inside
     rayCaster->entryExitDirty = true;
-    for (const Scene& scene : litScenes)
+    for (const PictureSetting& scene : litScenes)
         expectSameFromDensity(scene);
 }
 
@@ -82,6 +82,6 @@ TEST_F(RenderGradients, ABallLitOnEveryAxisLooksTheSame)
 {
     uploadVolume(48, 40, 36, solidBall(0.35f, 0.8f, 48));
     setTransferFunction([](float v) { return Rgba{255, 220, 180, uint8_t(v > 0.3f ? 180 : 0)}; });
-    for (const Scene& scene : litScenes)
+    for (const PictureSetting& scene : litScenes)
         expectSameFromDensity(scene);
 }

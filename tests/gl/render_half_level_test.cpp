@@ -4,7 +4,7 @@
 // softer, and the slice view keeps reading the voxels themselves.
 #include "tests/gl/render_fixture.h"
 
-#include "volume/coarse_gradients.h"
+#include "textures/coarse_gradient_texture.h"
 
 using namespace render_test;
 
@@ -14,10 +14,10 @@ class RenderHalfLevel : public RenderFixture {
 protected:
     void TearDown() override
     {
-        forcedSampleLevel = -1;
-        forcedSlabVoxels = 0;
+        textureKnobs.forcedSampleLevel = -1;
+        textureKnobs.forcedSlabVoxels = 0;
         uploadIntensityTexture();   // one texture without a half level again
-        coarseGradients = false;
+        volumeTextures.coarseGradients = false;
         setUniformInt(uniform::gradientsFromDensity, 0);
         setUniformInt(uniform::skipEmptySpace, 1);
         RenderFixture::TearDown();
@@ -28,20 +28,20 @@ protected:
     // level; the demo transfer function classifies its bricks.
     void uploadWithHalfLevel(int level, int slabVoxels = 0)
     {
-        forcedSampleLevel = level;
-        forcedSlabVoxels = slabVoxels;
+        textureKnobs.forcedSampleLevel = level;
+        textureKnobs.forcedSlabVoxels = slabVoxels;
         uploadIntensityTexture();
         uploadGradientTexture();
         setTransferFunction(demoTransfer);
-        ASSERT_EQ(prefilteredLevels, 1);
+        ASSERT_EQ(volumeTextures.prefilteredLevels, 1);
         ASSERT_TRUE(brickGrid.halfLevel);
-        ASSERT_TRUE(coarseGradients);
+        ASSERT_TRUE(volumeTextures.coarseGradients);
     }
 
     std::vector<Image> everyMethodsPicture()
     {
         std::vector<Image> images;
-        for (const Scene& scene : everyMethod())
+        for (const PictureSetting& scene : everyMethod())
             images.push_back(renderScene(scene));
         return images;
     }
@@ -72,7 +72,7 @@ TEST_F(RenderHalfLevel, SkippingChangesNoPictureAtTheHalfLevel)
     for (int clipped = 0; clipped < 2; ++clipped) {
         renderState.clipXPlus = clipped ? 0.3f : 0.0f;
         rayCaster->entryExitDirty = true;
-        for (const Scene& scene : everyMethod()) {
+        for (const PictureSetting& scene : everyMethod()) {
             setUniformInt(uniform::skipEmptySpace, 1);
             const Image skipping = renderScene(scene);
             setUniformInt(uniform::skipEmptySpace, 0);
@@ -89,7 +89,7 @@ TEST_F(RenderHalfLevel, TheHalfLevelShowsTheSameHeadSofter)
     showDemoHead();
     uploadWithHalfLevel(1);
     const std::vector<Image> half = everyMethodsPicture();
-    forcedSampleLevel = 0;
+    textureKnobs.forcedSampleLevel = 0;
     const std::vector<Image> voxels = everyMethodsPicture();
     const int pixels = viewSize * viewSize;
     for (size_t i = 0; i < voxels.size(); ++i) {
@@ -116,11 +116,11 @@ double meanDifference(const Image& a, const Image& b)
 // between unlit and lit) nearly so, where their scale decides how much light it takes.
 TEST_F(RenderHalfLevel, CoarseGradientsLightLikeTheHalfLevelsOwn)
 {
-    const Scene lit = {"compositing lit", 0, 1, 1, 0, 0};
+    const PictureSetting lit = {"compositing lit", 0, 1, 1, 0, 0};
     const auto expectAlike = [&](double largestMean) {
         uploadWithHalfLevel(1);
         const Image coarse = renderScene(lit);
-        coarseGradients = false;   // the half level's gradients from its densities
+        volumeTextures.coarseGradients = false;   // the half level's gradients from its densities
         const Image own = renderScene(lit);
         EXPECT_NE(coarse.rgba, own.rgba);   // the coarse ones are read
         EXPECT_LT(meanDifference(coarse, own), largestMean);
@@ -138,7 +138,7 @@ TEST_F(RenderHalfLevel, SlabsAtTheHalfLevelLookAsOneTexture)
     uploadWithHalfLevel(1);
     const std::vector<Image> whole = everyMethodsPicture();
     uploadWithHalfLevel(1, 24);
-    ASSERT_EQ(slabLayout.count, 4);
+    ASSERT_EQ(volumeTextures.slabLayout.count, 4);
     const std::vector<Image> slabbed = everyMethodsPicture();
     for (size_t i = 0; i < whole.size(); ++i)
         EXPECT_LE(largestDifference(whole[i].rgba, slabbed[i].rgba), 2) << everyMethod()[i].name;

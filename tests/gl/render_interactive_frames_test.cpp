@@ -33,7 +33,7 @@ TEST_F(RenderInteractiveFrames, DragFramesLookAlikeAndTheFrameAfterIsTheFullPict
     showDemoHead();
     int redraws = 0;
     interactiveFrames.redraw = [&] { ++redraws; };
-    for (const Scene& scene : everyMethod()) {
+    for (const PictureSetting& scene : everyMethod()) {
         SCOPED_TRACE(scene.name);
         const Image full = renderScene(scene);
         interactiveFrames.setDragging(DragSource::ViewControl, true);

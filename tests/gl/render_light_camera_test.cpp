@@ -25,22 +25,12 @@ std::array<float, 4> lightParameter(GLenum parameter)
     return value;
 }
 
-void ensurePanelMatrices()
-{
-    static float rotation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    static float translation[2] = {0, 0};
-    if (renderState.cameraRotation == nullptr)
-        renderState.cameraRotation = rotation;
-    if (renderState.cameraTranslation == nullptr)
-        renderState.cameraTranslation = translation;
-}
 
 }   // namespace
 
 TEST_F(RenderLight, CreateRenderObjectsBuildsTheSceneAndSendsTheLightDirection)
 {
     uploadVolume(16, 16, 16, coneBall(0.4f));
-    ensurePanelMatrices();
     renderState.zoom = 1.5f;
     renderState.specularExponent = 7.0f;
     // The load replaces (deletes) the current objects: keep the fixture's own out of reach.
@@ -68,15 +58,15 @@ TEST_F(RenderLight, CreateRenderObjectsBuildsTheSceneAndSendsTheLightDirection)
         EXPECT_EQ(renderContext->camera, renderContext->camera);
         EXPECT_EQ(renderContext->transferFunction, &currentTransferFunctionEditor->transferFunction);
         EXPECT_EQ(renderContext->rayCaster->light, renderContext->light);
-        EXPECT_EQ(renderContext->camera->rotation, renderState.cameraRotation);
-        EXPECT_FLOAT_EQ(renderContext->camera->zoom, 1.5f);
+        EXPECT_EQ(renderContext->camera->rotation, renderState.cameraRotation.data());
+        EXPECT_FLOAT_EQ(*renderContext->camera->zoom, 1.5f);
         EXPECT_TRUE(renderContext->rayCaster->entryExitDirty);
-        EXPECT_EQ(renderContext->rayCaster->clipYPlus, &renderState.clipYPlus);
+        EXPECT_EQ(&renderContext->rayCaster->settings, &renderState);
         EXPECT_FLOAT_EQ(currentColorChooser->radius, 0.5f);
         EXPECT_FLOAT_EQ(currentTransferFunctionEditor->originX, 2.5f);
     }
     // The objects of a load draw a frame.
-    renderContext->rayCaster->render();
+    renderContext->rayCaster->render(windowState.renderArea());
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     delete renderContext->rayCaster;
     delete renderContext->camera;
@@ -155,7 +145,7 @@ TEST_F(RenderCamera, EyeSitsOnTheDiagonalAndLooksAtMinusTheTranslation)
     } cases[] = {{1, 0, 0, {20, 20, 20}}, {2, 0, 0, {40, 40, 40}}, {-1, 0, 0, {-20, -20, -20}},
         {1, 0.5f, 0, {20, 20, 20}}};
     for (const Case& c : cases) {
-        camera->zoom = c.zoom;
+        *camera->zoom = c.zoom;
         translation[0] = c.tx;
         translation[1] = c.ty;
         GLdouble m[16];
@@ -191,7 +181,7 @@ TEST_F(RenderCamera, AxesAndLightLineShowOnlyWhenAxisIsVisible)
         {{0, 0, 1.5f}, {0, 0, 255, 255}},
         {{-0.6f, 0.6f, 0.6f}, {255, 255, 0, 255}}};   // the turned light line
     for (bool visible : {true, false}) {
-        rayCaster->axisVisible = visible;
+        renderState.showAxis = visible ? 1 : 0;
         Image image = renderFrame();
         if (visible)
             saveImage(image, "/tmp/render_test_axes.png");

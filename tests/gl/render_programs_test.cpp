@@ -15,7 +15,7 @@ protected:
     }
 
     // The scene drawn by the specialised programs and by the program of all paths.
-    void expectSameAsFullProgram(const Scene& scene)
+    void expectSameAsFullProgram(const PictureSetting& scene)
     {
         SCOPED_TRACE(scene.name);
         shaderProgram->specialised = true;
@@ -33,14 +33,14 @@ protected:
 TEST_F(RenderPrograms, EveryMethodDrawsTheSamePixelsAsTheProgramOfAllPaths)
 {
     showDemoHead();
-    for (const Scene& scene : everyMethod())
+    for (const PictureSetting& scene : everyMethod())
         expectSameAsFullProgram(scene);
 
     // A clipped, anisotropic ball: rays start inside the material at the cut.
     uploadVolume(48, 40, 24, solidBall(0.35f, 0.7f, 48));
     renderState.clipXMinus = 0.3f;
     rayCaster->entryExitDirty = true;
-    for (const Scene& scene : everyMethod())
+    for (const PictureSetting& scene : everyMethod())
         expectSameAsFullProgram(scene);
 }
 

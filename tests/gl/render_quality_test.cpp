@@ -6,8 +6,8 @@
 #include "tools/volume_shapes.h"
 #include "transfer/transfer_function.h"
 #include "transfer/transfer_function_editor.h"
-#include "volume/crossing_bounds.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
+#include "textures/crossing_bound_texture.h"
 
 #include <filesystem>
 
@@ -184,7 +184,7 @@ TEST_F(RenderQuality, ViewsFromCloseUpAndFromInsideShowTheVolumeAtTheCentre)
         setMethod(rendermode);
         setTransferFunction([](float v) { return Rgba{255, 255, 255, uint8_t(v * 255)}; });
         for (const auto& c : cases) {
-            camera->zoom = c.zoom;
+            *camera->zoom = c.zoom;
             rayCaster->entryExitDirty = true;
             const Image image = renderFrame();
             if (c.zoom < 0.02f)
@@ -360,9 +360,9 @@ TEST_F(RenderQuality, StillFramesOfFirstHitFindASurfaceTheSamplesPassBy)
     // A volume's own upload leaves the bounds to its first still frame of first hit.
     uploadIntensityTexture();
     uploadGradientTexture();
-    EXPECT_FALSE(crossingBoundsKept);
+    EXPECT_FALSE(volumeTextures.crossingBoundsKept);
     const Image again = renderConverged();
-    EXPECT_TRUE(crossingBoundsKept);
+    EXPECT_TRUE(volumeTextures.crossingBoundsKept);
     EXPECT_NEAR(coveredPixels(again), coveredPixels(fine), 0.01 * coveredPixels(fine));
     setUniformFloat("dz", 0.005f);
 }
@@ -494,12 +494,12 @@ TEST_F(RenderQuality, ScreenshotAfterAChangeHoldsTheConvergedPicture)
     std::string folder = (fs::temp_directory_path() / "kestrane-still-XXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
     fs::current_path(folder);
-    const GLuint savedTexture = intensityTexture;
+    const GLuint savedTexture = volumeTextures.intensity;
     uploadVolume(64, 64, 64, coneBall(0.5f));
     setTransferFunction(sharpBand);
     setMethod(0);
     setUniformFloat("dz", 0.02f);
-    intensityTexture = volumeTexture();
+    volumeTextures.intensity = volumeTexture();
     renderState.dataLoaded = true;
 
     Image converged = renderConverged();
@@ -509,7 +509,7 @@ TEST_F(RenderQuality, ScreenshotAfterAChangeHoldsTheConvergedPicture)
     saveScreenshot();
     Image saved = readScreenshot("Kestrane0000.png");
 
-    intensityTexture = savedTexture;
+    volumeTextures.intensity = savedTexture;
     fs::current_path(previous);
     fs::remove_all(folder);
     setUniformFloat("dz", 0.005f);

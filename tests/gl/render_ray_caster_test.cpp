@@ -394,7 +394,7 @@ TEST_F(RenderRayCaster, PostprocessingSharpensWithoutChangingFlatAreas)
     uploadVolume(64, 64, 64, solidBall(0.3f, 0.8f, 64));
     setMethod(2);
     Image plain = renderFrame();
-    rayCaster->postprocessingEnabled = true;
+    renderState.postprocessing = 1;
     Image sharpened = renderFrame();
     const GLuint target = rayCaster->postprocessingTexture;
     Image again = renderFrame();

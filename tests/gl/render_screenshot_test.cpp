@@ -34,7 +34,7 @@ TEST_F(RenderScreenshots, EachMethodOfTheDemoVolume)
         setUniformInt("lighting", shot.lighting);
         setUniformInt("stepmode", shot.stepmode);
         setUniformFloat("isoValue", shot.iso);
-        rayCaster->postprocessingEnabled = shot.postprocessing != 0;
+        renderState.postprocessing = shot.postprocessing;
         rayCaster->entryExitDirty = true;
         Image image = renderFrame();
         saveImage(image, std::string("/tmp/render_") + shot.name + ".png");

@@ -20,7 +20,7 @@ protected:
     }
 
     // The scene with and without empty-space skipping; returns the picture with it.
-    Image expectSameWithoutSkipping(const Scene& scene)
+    Image expectSameWithoutSkipping(const PictureSetting& scene)
     {
         SCOPED_TRACE(scene.name);
         setUniformInt("skipEmptySpace", 1);
@@ -34,7 +34,7 @@ protected:
 
     void expectEveryMethodSameWithoutSkipping()
     {
-        for (const Scene& scene : everyMethod())
+        for (const PictureSetting& scene : everyMethod())
             expectSameWithoutSkipping(scene);
     }
 };
@@ -43,8 +43,8 @@ protected:
 Rgba opaqueAbove(float v) { return Rgba{255, 200, 100, uint8_t(v >= 0.25f ? 200 : 0)}; }
 Rgba opaqueBelow(float v) { return Rgba{100, 200, 255, uint8_t(v < 0.25f ? 30 : 0)}; }
 
-const Scene compositing = {"compositing", 0, 0, 1, 0, 0};
-const Scene compositingLit = {"compositing lit", 0, 1, 1, 0, 0};
+const PictureSetting compositing = {"compositing", 0, 0, 1, 0, 0};
+const PictureSetting compositingLit = {"compositing lit", 0, 1, 1, 0, 0};
 
 }   // namespace
 
@@ -117,9 +117,9 @@ TEST_F(RenderSkipping, BricksThatAnEditMakesVisibleAreDrawn)
     EXPECT_FALSE(anyLit(expectSameWithoutSkipping(compositing)));
 
     // The iso value: above the ball nothing is hit, below it the ball is.
-    const Scene above = {"first hit above", 3, 0, 1, 0, 0.35f};
+    const PictureSetting above = {"first hit above", 3, 0, 1, 0, 0.35f};
     EXPECT_FALSE(anyLit(expectSameWithoutSkipping(above)));
-    const Scene below = {"first hit below", 3, 0, 1, 0, 0.25f};
+    const PictureSetting below = {"first hit below", 3, 0, 1, 0, 0.25f};
     EXPECT_EQ(expectSameWithoutSkipping(below).at(viewSize / 2, viewSize / 2)[3], 255);
 }
 

@@ -39,8 +39,8 @@ class RenderSlabs : public RenderFixture {
 protected:
     void TearDown() override
     {
-        if (forcedSlabVoxels != 0) {
-            forcedSlabVoxels = 0;
+        if (textureKnobs.forcedSlabVoxels != 0) {
+            textureKnobs.forcedSlabVoxels = 0;
             uploadIntensityTexture();
         }
         setUniformInt(uniform::gradientsFromDensity, 0);
@@ -64,7 +64,7 @@ protected:
         std::vector<Image> images;
         for (const Setting& setting : settings) {
             apply(setting);
-            for (const Scene& scene : everyMethod())
+            for (const PictureSetting& scene : everyMethod())
                 images.push_back(renderScene(scene));
         }
         apply(settings[0]);
@@ -78,21 +78,21 @@ protected:
     {
         setUniformInt(uniform::gradientsFromDensity, 1);
         const std::vector<Image> whole = pictures();
-        forcedSlabVoxels = slabVoxels;
+        textureKnobs.forcedSlabVoxels = slabVoxels;
         uploadIntensityTexture();
-        ASSERT_GT(slabLayout.count, 1);
-        EXPECT_EQ(slabLayout.axis, expectedAxis);
+        ASSERT_GT(volumeTextures.slabLayout.count, 1);
+        EXPECT_EQ(volumeTextures.slabLayout.axis, expectedAxis);
         const std::vector<Image> slabbed = pictures();
         size_t i = 0;
         for (const Setting& setting : settings)
-            for (const Scene& scene : everyMethod()) {
+            for (const PictureSetting& scene : everyMethod()) {
                 EXPECT_LE(largestDifference(whole[i].rgba, slabbed[i].rgba), 2)
                     << setting.name << ", " << scene.name;
                 EXPECT_LE(channelsOverOneLevel(whole[i], slabbed[i]), scene.postprocessing ? 12 : 2)
                     << setting.name << ", " << scene.name;
                 ++i;
             }
-        forcedSlabVoxels = 0;
+        textureKnobs.forcedSlabVoxels = 0;
         uploadIntensityTexture();   // one texture again, and the programs for it
     }
 };

@@ -142,7 +142,7 @@ TEST_F(RenderSliceView, AVolumeShownCoarserOrInSlabsKeepsItsFullResolutionSlices
         return images;
     };
     uploadIntensityTexture();
-    ASSERT_EQ(shownLevel, 0);
+    ASSERT_EQ(volumeTextures.shownLevel, 0);
     const std::vector<Image> full = slices();
     struct Case {
         const char* name;
@@ -151,12 +151,12 @@ TEST_F(RenderSliceView, AVolumeShownCoarserOrInSlabsKeepsItsFullResolutionSlices
     } cases[] = {{"at 1/2", 20000, 0}, {"at 1/4", 4000, 0}, {"in slabs", 0, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        textureBudgetOption = c.budget;
-        forcedSlabVoxels = c.slabVoxels;
+        textureKnobs.budgetOption = c.budget;
+        textureKnobs.forcedSlabVoxels = c.slabVoxels;
         uploadIntensityTexture();
-        textureBudgetOption = 0;
-        forcedSlabVoxels = 0;
-        EXPECT_TRUE(shownLevel > 0 || slabLayout.count > 1);
+        textureKnobs.budgetOption = 0;
+        textureKnobs.forcedSlabVoxels = 0;
+        EXPECT_TRUE(volumeTextures.shownLevel > 0 || volumeTextures.slabLayout.count > 1);
         const std::vector<Image> shown = slices();
         for (size_t i = 0; i < full.size(); ++i)
             EXPECT_EQ(full[i].rgba, shown[i].rgba) << views[i].direction << " " << views[i].position;

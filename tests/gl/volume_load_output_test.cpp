@@ -2,16 +2,17 @@
 // driver holds them, against the textures that the driver itself makes from the float samples
 // and the float gradients uploaded as they are (GL_LUMINANCE / GL_RGB of GL_FLOAT into the same
 // internal formats). Whatever the load does on the host, the driver must end up with the same.
-#include "app/load_sequence.h"
+#include "scene/load_sequence.h"
 #include "core/render_state.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_folder.h"
 #include "tools/volume_shapes.h"
 #include "volume/brick_grid.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/gradients.h"
 #include "volume/texels.h"
 #include "volume/volume.h"
+#include "volume/volume_bricks.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -161,9 +162,9 @@ TEST_F(VolumeLoadOutputTest, ConsoleAndTexturesAreTheOnesTheFloatUploadGives)
         const size_t voxels = volume.voxelCount();
         ASSERT_EQ(voxels, size_t(f.sizeX) * f.sizeY * f.sizeZ);
         const std::vector<uint16_t> intensity =
-            readBack(GL_TEXTURE0_ARB, intensityTexture, GL_LUMINANCE, voxels);
+            readBack(GL_TEXTURE0_ARB, volumeTextures.intensity, GL_LUMINANCE, voxels);
         const std::vector<uint16_t> gradientTexels =
-            readBack(GL_TEXTURE4_ARB, gradientTexture, GL_RGBA, 4 * voxels);
+            readBack(GL_TEXTURE4_ARB, volumeTextures.gradient, GL_RGBA, 4 * voxels);
 
         std::vector<float> densities(voxels);
         std::transform(volume.samples.begin(), volume.samples.end(), densities.begin(), densityOfTexel);

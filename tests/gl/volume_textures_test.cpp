@@ -1,4 +1,4 @@
-#include "app/load_sequence.h"
+#include "scene/load_sequence.h"
 #include "core/render_state.h"
 #include "gl/shader_constants.h"
 #include "gl/shader_program.h"
@@ -7,10 +7,11 @@
 #include "tests/support/temp_folder.h"
 #include "tools/volume_shapes.h"
 #include "volume/brick_grid.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/gradients.h"
 #include "volume/texture_budget.h"
 #include "volume/volume.h"
+#include "volume/volume_bricks.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -142,10 +143,10 @@ TEST_F(VolumeTexturesTest, LoadCreatesBothTexturesOfTheVolumeSizeAndReplacesThem
     EXPECT_EQ(renderState.sliceCountX, 100);
     EXPECT_EQ(renderState.sliceCountY, 60);
     EXPECT_EQ(renderState.sliceCountZ, 30);
-    ASSERT_NE(intensityTexture, 0u);
-    ASSERT_NE(gradientTexture, 0u);
-    expectTexture(boundTexture3D(GL_TEXTURE0_ARB), intensityTexture, 100, 60, 30, GL_LINEAR);
-    expectTexture(boundTexture3D(GL_TEXTURE4_ARB), gradientTexture, 100, 60, 30, GL_LINEAR);
+    ASSERT_NE(volumeTextures.intensity, 0u);
+    ASSERT_NE(volumeTextures.gradient, 0u);
+    expectTexture(boundTexture3D(GL_TEXTURE0_ARB), volumeTextures.intensity, 100, 60, 30, GL_LINEAR);
+    expectTexture(boundTexture3D(GL_TEXTURE4_ARB), volumeTextures.gradient, 100, 60, 30, GL_LINEAR);
     // 16 bits per channel: the unsized formats would be 8 bits here and quantise the 12-bit data.
     EXPECT_EQ(boundTexture3D(GL_TEXTURE0_ARB).internalFormat, GL_LUMINANCE16);
     EXPECT_EQ(boundTexture3D(GL_TEXTURE4_ARB).internalFormat, GL_RGBA16);
@@ -160,7 +161,7 @@ TEST_F(VolumeTexturesTest, LoadCreatesBothTexturesOfTheVolumeSizeAndReplacesThem
     EXPECT_FLOAT_EQ(texels[50 + 100 * (30 + 60 * 15)], 1.0f);
 
     const int liveBefore = liveTextureNames();
-    const GLuint oldIntensity = intensityTexture, oldGradients = gradientTexture;
+    const GLuint oldIntensity = volumeTextures.intensity, oldGradients = volumeTextures.gradient;
     renderState.interpolation = 1;
     std::string second = shapeFile("second.dat", VolumeShape::Ramp, 20, 10, 6);
     ASSERT_TRUE(load(second));
@@ -169,9 +170,9 @@ TEST_F(VolumeTexturesTest, LoadCreatesBothTexturesOfTheVolumeSizeAndReplacesThem
     // name is either gone or reused by a new texture.
     EXPECT_EQ(liveTextureNames(), liveBefore);
     for (GLuint old : {oldIntensity, oldGradients})
-        EXPECT_TRUE(!glIsTexture(old) || old == intensityTexture || old == gradientTexture) << old;
-    expectTexture(boundTexture3D(GL_TEXTURE0_ARB), intensityTexture, 20, 10, 6, GL_NEAREST);
-    expectTexture(boundTexture3D(GL_TEXTURE4_ARB), gradientTexture, 20, 10, 6, GL_NEAREST);
+        EXPECT_TRUE(!glIsTexture(old) || old == volumeTextures.intensity || old == volumeTextures.gradient) << old;
+    expectTexture(boundTexture3D(GL_TEXTURE0_ARB), volumeTextures.intensity, 20, 10, 6, GL_NEAREST);
+    expectTexture(boundTexture3D(GL_TEXTURE4_ARB), volumeTextures.gradient, 20, 10, 6, GL_NEAREST);
     EXPECT_EQ(renderState.sliceCountX, 20);
 
     // Every step of the ramp (multiples of 1/19, none of them a multiple of 1/255) and its
@@ -194,7 +195,7 @@ TEST_F(VolumeTexturesTest, BadFileAfterAGoodOneChangesNothing)
 {
     std::string good = shapeFile("good.dat", VolumeShape::HalfBox, 16, 8, 4);
     ASSERT_TRUE(load(good));
-    const GLuint intensity = intensityTexture, gradient = gradientTexture;
+    const GLuint intensity = volumeTextures.intensity, gradient = volumeTextures.gradient;
     const SampleTexels samples = currentVolume.samples;
     const std::string flat = shapeFile("flat.dat", VolumeShape::Ball, 16, 8, 1);
     for (const std::string& bad : {(dir / "missing.dat").string(), flat}) {
@@ -204,8 +205,8 @@ TEST_F(VolumeTexturesTest, BadFileAfterAGoodOneChangesNothing)
         EXPECT_EQ(err.rfind("+ Error loading file.\n", 0), 0u) << err;
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].rfind("failed ", 0), 0u);
-        EXPECT_EQ(intensityTexture, intensity);
-        EXPECT_EQ(gradientTexture, gradient);
+        EXPECT_EQ(volumeTextures.intensity, intensity);
+        EXPECT_EQ(volumeTextures.gradient, gradient);
         expectTexture(boundTexture3D(GL_TEXTURE0_ARB), intensity, 16, 8, 4, GL_LINEAR);
         expectTexture(boundTexture3D(GL_TEXTURE4_ARB), gradient, 16, 8, 4, GL_LINEAR);
         EXPECT_EQ(currentVolume.samples, samples);
@@ -225,13 +226,13 @@ TEST_F(VolumeTexturesTest, VolumeBeyondTheTextureLimitOpensInSlabs)
     ASSERT_GT(limit, 0);
     ASSERT_LT(limit, 4100) << "the driver takes a 4100-wide 3D texture";
     ASSERT_TRUE(load(shapeFile("wide.dat", VolumeShape::Ball, 4100, 2, 2)));
-    EXPECT_EQ(slabLayout.axis, 0);
-    EXPECT_EQ(slabLayout.count, (4100 + limit - 2 * slabOverlap - 1) / (limit - 2 * slabOverlap));
-    EXPECT_EQ(gradientTexture, 0u);
-    EXPECT_TRUE(gradientsFromDensity);
-    for (int k = 0; k < slabLayout.count; ++k)
+    EXPECT_EQ(volumeTextures.slabLayout.axis, 0);
+    EXPECT_EQ(volumeTextures.slabLayout.count, (4100 + limit - 2 * slabOverlap - 1) / (limit - 2 * slabOverlap));
+    EXPECT_EQ(volumeTextures.gradient, 0u);
+    EXPECT_TRUE(volumeTextures.gradientsFromDensity);
+    for (int k = 0; k < volumeTextures.slabLayout.count; ++k)
         expectTexture(boundTexture3D(glTextureUnit(textureUnit::slab(k))),
-            k == 0 ? intensityTexture : slabTextures[k], slabLayout.heldCount(k), 2, 2, GL_LINEAR);
+            k == 0 ? volumeTextures.intensity : volumeTextures.slabs[k], volumeTextures.slabLayout.heldCount(k), 2, 2, GL_LINEAR);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
@@ -246,12 +247,12 @@ TEST_F(VolumeTexturesTest, VolumeBeyondEverySlabIsRayCastAtACoarserLevel)
     ASSERT_LT(width, 65536);
     std::string out;
     ASSERT_TRUE(load(shapeFile("wide.dat", VolumeShape::Ramp, width, 2, 2), &out));
-    EXPECT_EQ(shownLevel, 1);
+    EXPECT_EQ(volumeTextures.shownLevel, 1);
     EXPECT_EQ(rayCastVolume().sizeX, (width + 1) / 2);
     EXPECT_EQ(rayCastVolume().sizeY, 2);
     EXPECT_EQ(currentVolume.sizeX, width);
     EXPECT_EQ(renderState.sliceCountX, width);
-    EXPECT_GT(slabLayout.count, 1);
+    EXPECT_GT(volumeTextures.slabLayout.count, 1);
     EXPECT_NE(out.find("- Ray casting at 1/2 resolution (" + std::to_string((width + 1) / 2) + " x 2 x 2)"),
         std::string::npos)
         << out;
@@ -276,15 +277,15 @@ TEST_F(VolumeTexturesTest, TheTextureBudgetChoosesTheGradientsAndTheLevel)
     const std::string path = shapeFile("budget.dat", VolumeShape::Ball, 64, 64, 64);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.budget);
-        textureBudgetOption = c.budget;
+        textureKnobs.budgetOption = c.budget;
         std::string out;
         ASSERT_TRUE(load(path, &out));
-        textureBudgetOption = 0;
-        EXPECT_EQ(shownLevel, c.level);
-        EXPECT_EQ(gradientTexture != 0, c.gradientTexture);
-        EXPECT_EQ(gradientsFromDensity, !c.gradientTexture);
+        textureKnobs.budgetOption = 0;
+        EXPECT_EQ(volumeTextures.shownLevel, c.level);
+        EXPECT_EQ(volumeTextures.gradient != 0, c.gradientTexture);
+        EXPECT_EQ(volumeTextures.gradientsFromDensity, !c.gradientTexture);
         const int side = c.level == 0 ? 64 : 32;
-        expectTexture(boundTexture3D(GL_TEXTURE0_ARB), intensityTexture, side, side, side, GL_LINEAR);
+        expectTexture(boundTexture3D(GL_TEXTURE0_ARB), volumeTextures.intensity, side, side, side, GL_LINEAR);
         EXPECT_EQ(out.find("Ray casting at") != std::string::npos, c.level > 0) << out;
         EXPECT_EQ(out.find("- Gradients computed.") != std::string::npos, c.gradientTexture) << out;
     }
@@ -325,8 +326,8 @@ TEST_F(VolumeTexturesTest, WithoutNonPowerOfTwoSupportTheStorageIsRoundedUp)
     bool loaded = load(shapeFile("npot.dat", VolumeShape::Ball, 100, 60, 30));
     __GLEW_ARB_texture_non_power_of_two = saved;
     ASSERT_TRUE(loaded);
-    expectTexture(boundTexture3D(GL_TEXTURE0_ARB), intensityTexture, 128, 64, 32, GL_LINEAR);
-    expectTexture(boundTexture3D(GL_TEXTURE4_ARB), gradientTexture, 128, 64, 32, GL_LINEAR);
+    expectTexture(boundTexture3D(GL_TEXTURE0_ARB), volumeTextures.intensity, 128, 64, 32, GL_LINEAR);
+    expectTexture(boundTexture3D(GL_TEXTURE4_ARB), volumeTextures.gradient, 128, 64, 32, GL_LINEAR);
     // The data sit in the low corner.
     std::vector<float> texels(128 * 64 * 32);
     glActiveTextureARB(GL_TEXTURE0_ARB);
@@ -348,7 +349,7 @@ TEST_F(VolumeTexturesTest, WithoutThreeDTexturesTheMiddleSliceIsShown)
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    EXPECT_EQ(bound, GLint(intensityTexture));
+    EXPECT_EQ(bound, GLint(volumeTextures.intensity));
     EXPECT_EQ(width, 40);
     EXPECT_EQ(height, 20);
     std::vector<float> texels(40 * 20);

@@ -39,8 +39,6 @@ void ensureGlContext(int width, int height)
     ilInit();
     ilEnable(IL_ORIGIN_SET);
     ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
-    if (renderContext == nullptr)
-        renderContext = new RenderContext();
     shaderProgram = new ShaderProgram();
     loadShaderProgram();
 

@@ -1,6 +1,6 @@
 // The render area's split, the projection extents and the pointer mapping into the
 // transfer-function window.
-#include "app/layout.h"
+#include "scene/view_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the voxel under the pointer and its readout, the slice view's edge labels and the standard
 // views' rotations.
 #include "app/density_window.h"
-#include "app/layout.h"
+#include "scene/view_layout.h"
 #include "app/slice_pointer.h"
 #include "app/view_controls.h"
 #include "app/window_presets.h"
@@ -84,6 +84,25 @@ TEST(SlicePointer, EachPixelOfTheSliceNamesTheVoxelUnderIt)
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_EQ(voxel[axis], c.voxel[axis]) << c.x << ", " << c.y << " axis " << axis;
     }
+}
+
+// One view width drags a scan's window across its whole range: the values' span where the
+// viewer keeps them (here four windows wide), else the initial window; a volume keeps its step.
+TEST(DensityWindow, ADragAcrossTheViewCoversTheScansRange)
+{
+    struct Case {
+        ScanFacts scan;
+        double span;
+        int width;
+        float scale;
+    } const cases[] = {
+        {ScanFacts(), 0.0, 800, defaultWindowDragScale},
+        {ctWindow(), 0.0, 800, 1.0f / 800.0f},
+        {ctWindow(), 4.0 * 4095.0, 800, 4.0f / 800.0f},
+        {ctWindow(), 4.0 * 4095.0, 0, defaultWindowDragScale},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(windowDragScale(c.scan, c.span, c.width), c.scale) << c.span << ", " << c.width;
 }
 
 TEST(SlicePointer, ReadoutTellsTheVoxelTheStoredValueAndTheScansValue)

@@ -28,7 +28,7 @@ TEST(RenderRequest, DefaultsAreTheViewersFirstWindowAndCompositing)
     EXPECT_EQ(r.output, "out.png");
     EXPECT_EQ(r.width, 704);
     EXPECT_EQ(r.height, 700);
-    EXPECT_EQ(r.rendermode, 0);
+    EXPECT_EQ(r.rendermode, RenderMode::compositing);
     EXPECT_FALSE(r.lighting);
     EXPECT_FALSE(r.isoValue || r.stepSize || r.slice || r.adaptiveStep);
     EXPECT_EQ(r.turntableFrames, 0);
@@ -43,7 +43,7 @@ TEST(RenderRequest, EveryOptionSetsItsSetting)
     ASSERT_EQ(parsed.error, "");
     const RenderRequest& r = parsed.request;
     EXPECT_EQ(r.optionsFiles, (std::vector<std::string>{"a.xml", "presets/ct_bone.xml"}));
-    EXPECT_EQ(r.rendermode, 3);
+    EXPECT_EQ(r.rendermode, RenderMode::firstHit);
     EXPECT_TRUE(r.lighting);
     EXPECT_FLOAT_EQ(*r.isoValue, 0.25f);
     EXPECT_FLOAT_EQ(*r.stepSize, 0.002f);
@@ -61,7 +61,7 @@ TEST(RenderRequest, MethodsAndAdaptiveStep)
 {
     const std::pair<const char*, int> methods[] = {{"compositing", 0}, {"xray", 1}, {"mip", 2}, {"firsthit", 3}};
     for (const auto& [name, mode] : methods)
-        EXPECT_EQ(parse(std::string("v.dat o.png --method ") + name).request.rendermode, mode) << name;
+        EXPECT_EQ(parse(std::string("v.dat o.png --method ") + name).request.rendermode, RenderMode(mode)) << name;
     EXPECT_TRUE(parse("v.dat o.png --step adaptive").request.adaptiveStep);
 }
 

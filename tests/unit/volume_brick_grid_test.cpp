@@ -2,6 +2,7 @@
 #include "volume/volume.h"
 
 #include "tests/support/test_volumes.h"
+#include "volume/volume_bricks.h"
 
 #include <gtest/gtest.h>
 

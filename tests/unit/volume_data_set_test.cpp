@@ -1,8 +1,8 @@
-#include "app/load_sequence.h"
+#include "scene/load_sequence.h"
 #include "core/render_state.h"
 #include "tests/support/temp_folder.h"
 #include "tools/volume_shapes.h"
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 #include "volume/ini_file.h"
 #include "volume/volume.h"
 
@@ -133,8 +133,8 @@ TEST(VolumeDataSet, FailedLoadOnlyReportsTheReason)
         EXPECT_EQ(calls[0].rfind("failed ", 0), 0u) << calls[0];
         EXPECT_NE(err.find(calls[0].substr(7)), std::string::npos) << err;
         EXPECT_EQ(renderState.sliceCountX, 11);
-        EXPECT_EQ(intensityTexture, 0u);
-        EXPECT_EQ(gradientTexture, 0u);
+        EXPECT_EQ(volumeTextures.intensity, 0u);
+        EXPECT_EQ(volumeTextures.gradient, 0u);
         EXPECT_EQ(currentVolume.samples, savedVolume.samples);
     }
 

@@ -4,6 +4,7 @@
 
 #include "tests/support/ordinary_user.h"
 #include "tests/support/temp_folder.h"
+#include "volume/volume_bricks.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

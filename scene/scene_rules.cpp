@@ -1,4 +1,4 @@
-#include "panel/panel_rules.h"
+#include "scene/scene_rules.h"
 
 #include "core/render_state.h"
 #include "import/scan_reader.h"

@@ -1,4 +1,4 @@
-#include "app/layout.h"
+#include "scene/view_layout.h"
 
 #include "core/render_state.h"
 #include "core/window_state.h"

@@ -4,6 +4,9 @@
 // applies the results.
 #pragma once
 
+// The docked panel's width in pixels: the viewer's render area starts right of it.
+constexpr int panelPixelWidth = 320;   // fits the widest row and a scrollbar
+
 struct ViewportRect {
     int x = 0, y = 0, width = 0, height = 0;
 };

@@ -1,4 +1,4 @@
-#include "volume/data_set.h"
+#include "textures/data_set.h"
 
 #include "core/console.h"
 #include "core/size_text.h"
@@ -8,16 +8,18 @@
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
 #include "volume/brick_grid.h"
-#include "volume/coarse_gradients.h"
-#include "volume/crossing_bounds.h"
 #include "volume/gradients.h"
 #include "volume/load_progress.h"
 #include "volume/slab_plan.h"
 #include "volume/texture_budget.h"
+#include "textures/value_texture.h"
 #include "volume/volume_level.h"
 #include "volume/slice_worker.h"
 #include "volume/texels.h"
 #include "volume/volume.h"
+#include "textures/crossing_bound_texture.h"
+#include "textures/coarse_gradient_texture.h"
+#include "volume/volume_bricks.h"
 
 #include <GL/glu.h>
 
@@ -30,22 +32,12 @@
 #include <new>
 #include <stdexcept>
 
-GLuint intensityTexture = 0;
-GLuint gradientTexture = 0;
-bool gradientsFromDensity = false;
-SlabLayout slabLayout;
-GLuint slabTextures[maxSlabTextures] = {};
-SlabLayout partOfLargerVolume;
-int forcedSlabVoxels = 0;
-int shownLevel = 0;
-FinerVolume finerVolume;
-int prefilteredLevels = 0;
-int forcedSampleLevel = -1;
+VolumeTextures volumeTextures;
 static Volume reducedVolume;   // the shown level's samples when it is not 0
 
 static int storageSize(int size) { return GLEW_ARB_texture_non_power_of_two ? size : nextPowerOfTwo(size); }
 
-const Volume& rayCastVolume() { return shownLevel > 0 ? reducedVolume : currentVolume; }
+const Volume& rayCastVolume() { return volumeTextures.shownLevel > 0 ? reducedVolume : currentVolume; }
 
 int nextPowerOfTwo(int n)
 {
@@ -74,29 +66,9 @@ static SlabLayout slabsFor(int sizeX, int sizeY, int sizeZ, bool withHalfLevel =
 static bool keepsGradientTexture(int sizeX, int sizeY, int sizeZ);
 static bool halfLevelFits(const Volume& volume);
 
-// What the driver reports free for textures, in bytes; 0 where it reports nothing.
-static size_t driverTextureMemory()
-{
-    GLint kilobytes[4] = {0, 0, 0, 0};
-    if (GLEW_NVX_gpu_memory_info)
-        glGetIntegerv(GL_GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX, kilobytes);
-    else if (GLEW_ATI_meminfo)
-        glGetIntegerv(GL_TEXTURE_FREE_MEMORY_ATI, kilobytes);
-    return kilobytes[0] > 0 ? size_t(kilobytes[0]) << 10 : 0;
-}
-
-size_t textureBudget()
-{
-    if (textureBudgetOption != 0)
-        return textureBudgetOption;
-    if (const size_t driver = driverTextureMemory())
-        return driver;
-    return availableMemoryBytes() / hostTextureShareDivisor;
-}
-
 static void reportShownLevel(const Volume& full, const Volume& shown)
 {
-    const std::string level = levelFraction(shownLevel);
+    const std::string level = levelFraction(volumeTextures.shownLevel);
     printLine("- Ray casting at " + level + " resolution (" + sizeText(shown.sizeX, shown.sizeY, shown.sizeZ) +
         "): the volume's texture would take " + std::to_string((full.voxelCount() * sizeof(uint16_t)) >> 20) +
         " MB, more than the " + std::to_string(textureBudget() >> 20) + " MB for textures or the driver's.");
@@ -115,44 +87,44 @@ static void reportSlabs(const SlabLayout& layout)
 // the slabs' densities then). A coarser level gets its own brick grid.
 static void planVolumeTextures(const Volume& volume)
 {
-    if (partOfLargerVolume.ownSlab >= 0) {
-        shownLevel = 0;
+    if (textureKnobs.partOfLargerVolume.ownSlab >= 0) {
+        volumeTextures.shownLevel = 0;
         reducedVolume = Volume();
-        slabLayout = partOfLargerVolume;
+        volumeTextures.slabLayout = textureKnobs.partOfLargerVolume;
         // A gradient texture where the whole volume would keep one: the one process's pictures,
         // and the rank's share of its memory.
-        const int wholeZ = partOfLargerVolume.volumeVoxels;
-        gradientsFromDensity = slabsFor(volume.sizeX, volume.sizeY, wholeZ).count != 1 ||
+        const int wholeZ = textureKnobs.partOfLargerVolume.volumeVoxels;
+        volumeTextures.gradientsFromDensity = slabsFor(volume.sizeX, volume.sizeY, wholeZ).count != 1 ||
             !keepsGradientTexture(volume.sizeX, volume.sizeY, wholeZ);
-        prefilteredLevels = 0;
+        volumeTextures.prefilteredLevels = 0;
         brickGrid.halfLevel.reset();
         return;
     }
     const VolumeLevel level = finestLevelThatFits(volume.sizeX, volume.sizeY, volume.sizeZ, textureBudget(),
         [](int x, int y, int z) { return slabsFor(x, y, z).count > 0; });
-    shownLevel = level.level;
+    volumeTextures.shownLevel = level.level;
     reducedVolume = Volume();
-    if (shownLevel > 0) {
-        reportLoadProgress("Building the " + levelFraction(shownLevel) + " resolution level");
-        reducedVolume = volumeAtLevel(volume, shownLevel);
+    if (volumeTextures.shownLevel > 0) {
+        reportLoadProgress("Building the " + levelFraction(volumeTextures.shownLevel) + " resolution level");
+        reducedVolume = volumeAtLevel(volume, volumeTextures.shownLevel);
         computeBrickGrid(reducedVolume, brickGrid);
         reportShownLevel(volume, reducedVolume);
     }
     const Volume& shown = rayCastVolume();
-    slabLayout = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ);
-    gradientsFromDensity = slabLayout.count > 1 || forcedSampleLevel > 0 || !keepsGradientTexture(shown.sizeX, shown.sizeY, shown.sizeZ);
-    prefilteredLevels = 0;
+    volumeTextures.slabLayout = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ);
+    volumeTextures.gradientsFromDensity = volumeTextures.slabLayout.count > 1 || textureKnobs.forcedSampleLevel > 0 || !keepsGradientTexture(shown.sizeX, shown.sizeY, shown.sizeZ);
+    volumeTextures.prefilteredLevels = 0;
     brickGrid.halfLevel.reset();
-    if (gradientsFromDensity && halfLevelFits(shown)) {
+    if (volumeTextures.gradientsFromDensity && halfLevelFits(shown)) {
         const SlabLayout withHalfLevel = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ, true);
         if (withHalfLevel.count > 0) {
-            slabLayout = withHalfLevel;
-            prefilteredLevels = 1;
+            volumeTextures.slabLayout = withHalfLevel;
+            volumeTextures.prefilteredLevels = 1;
         }
     }
-    if (slabLayout.count > 1)
-        reportSlabs(slabLayout);
-    if (prefilteredLevels > 0)
+    if (volumeTextures.slabLayout.count > 1)
+        reportSlabs(volumeTextures.slabLayout);
+    if (volumeTextures.prefilteredLevels > 0)
         reportLoadProgress("Uploading textures with their half resolution level");
 }
 
@@ -224,20 +196,20 @@ static void uploadHalfLevel(const Volume& volume, const Volume& half, const int 
             own.data());
     }
     if (glGetError() != GL_NO_ERROR)
-        prefilteredLevels = 0;
-    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, prefilteredLevels);
+        volumeTextures.prefilteredLevels = 0;
+    glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAX_LEVEL, volumeTextures.prefilteredLevels);
 }
 
 // The bound texture's storage: with a half level both levels at once, as defined one after the
 // other the driver would make the texture again for the second and copy the first into it.
 static void defineVolumeStorage(const int size[3])
 {
-    if (prefilteredLevels > 0 && glTexStorage3D != nullptr) {
-        glTexStorage3D(GL_TEXTURE_3D, 1 + prefilteredLevels, intensityInternalFormat, size[0], size[1], size[2]);
+    if (volumeTextures.prefilteredLevels > 0 && glTexStorage3D != nullptr) {
+        glTexStorage3D(GL_TEXTURE_3D, 1 + volumeTextures.prefilteredLevels, intensityInternalFormat, size[0], size[1], size[2]);
         if (glGetError() == GL_NO_ERROR)
             return;
     }
-    prefilteredLevels = 0;   // a driver without immutable storage, or that cannot hold both levels
+    volumeTextures.prefilteredLevels = 0;   // a driver without immutable storage, or that cannot hold both levels
     glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, storageSize(size[0]), storageSize(size[1]),
         storageSize(size[2]), 0, GL_LUMINANCE, GL_UNSIGNED_SHORT, nullptr);
 }
@@ -259,7 +231,7 @@ static void uploadSlab(const Volume& volume, const uint16_t* texels, const Volum
         glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, 0, extent[0], extent[1], extent[2], GL_LUMINANCE,
             GL_UNSIGNED_SHORT, texels + start);
     }
-    if (prefilteredLevels > 0 && !reportedGlError("Could not upload texture: "))
+    if (volumeTextures.prefilteredLevels > 0 && !reportedGlError("Could not upload texture: "))
         uploadHalfLevel(volume, half, first, extent);
 }
 
@@ -275,12 +247,12 @@ static int levelRead = 0;
 
 void readVolumeAtLevel(int level)
 {
-    level = std::clamp(level, 0, prefilteredLevels);
+    level = std::clamp(level, 0, volumeTextures.prefilteredLevels);
     if (level == levelRead)
         return;
-    for (int k = 0; k < std::max(1, slabLayout.count); ++k) {
+    for (int k = 0; k < std::max(1, volumeTextures.slabLayout.count); ++k) {
         glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
-        glBindTexture(GL_TEXTURE_3D, k == 0 ? intensityTexture : slabTextures[k]);
+        glBindTexture(GL_TEXTURE_3D, k == 0 ? volumeTextures.intensity : volumeTextures.slabs[k]);
         glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_BASE_LEVEL, level);
     }
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
@@ -289,7 +261,7 @@ void readVolumeAtLevel(int level)
 
 static void deleteSlabTextures()
 {
-    for (GLuint& name : slabTextures) {
+    for (GLuint& name : volumeTextures.slabs) {
         if (name != 0)
             glDeleteTextures(1, &name);
         name = 0;
@@ -299,11 +271,11 @@ static void deleteSlabTextures()
 // Slabs 1 and on, each on its own unit; slab 0 is already uploaded on the intensity unit.
 static void uploadOtherSlabs(const Volume& volume, const uint16_t* texels, const Volume& half)
 {
-    for (int k = 1; k < slabLayout.count && slabLayout.ownSlab < 0; ++k) {
+    for (int k = 1; k < volumeTextures.slabLayout.count && volumeTextures.slabLayout.ownSlab < 0; ++k) {
         glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
-        glGenTextures(1, &slabTextures[k]);
-        glBindTexture(GL_TEXTURE_3D, slabTextures[k]);
-        uploadSlab(volume, texels, half, slabLayout, k);
+        glGenTextures(1, &volumeTextures.slabs[k]);
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.slabs[k]);
+        uploadSlab(volume, texels, half, volumeTextures.slabLayout, k);
         setVolumeTextureParameters();   // the sampler names its unit in the shader's layout
     }
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
@@ -311,23 +283,23 @@ static void uploadOtherSlabs(const Volume& volume, const uint16_t* texels, const
 
 static void uploadIntensity3D(const Volume& volume, const uint16_t* texels)
 {
-    glBindTexture(GL_TEXTURE_3D, intensityTexture);
+    glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
     if (reportedGlError("Could not bind texture: "))
         return;
     if (shaderProgram != nullptr)
-        shaderProgram->useSlabLayout(slabLayout);
+        shaderProgram->useSlabLayout(volumeTextures.slabLayout);
     // The half level once for the whole volume: the slabs' level 1, its brick grid and the
     // coarse gradients are made from it.
-    const Volume half = prefilteredLevels > 0 ? halfLevelVolume(volume) : Volume();
-    if (prefilteredLevels > 0)
+    const Volume half = volumeTextures.prefilteredLevels > 0 ? halfLevelVolume(volume) : Volume();
+    if (volumeTextures.prefilteredLevels > 0)
         computeHalfLevelBrickGrid(half, brickGrid);
     uploadSlab(volume, texels, half,
-        slabLayout.count > 1 && slabLayout.ownSlab < 0 ? slabLayout : SlabLayout{1, 2, volume.sizeZ, volume.sizeZ}, 0);
+        volumeTextures.slabLayout.count > 1 && volumeTextures.slabLayout.ownSlab < 0 ? volumeTextures.slabLayout : SlabLayout{1, 2, volume.sizeZ, volume.sizeZ}, 0);
     setVolumeTextureParameters();
     sendUniformInt(uniform::tex_intensity, textureUnit::intensity);
     uploadOtherSlabs(volume, texels, half);
     sendVoxelSpacing(volume);
-    if (!reportedGlError("Could not upload texture: ") && prefilteredLevels > 0)
+    if (!reportedGlError("Could not upload texture: ") && volumeTextures.prefilteredLevels > 0)
         uploadCoarseGradients(half);
 }
 
@@ -336,7 +308,7 @@ static void uploadIntensity2D(const Volume& volume)
 {
     std::printf("3D textures not supported!\n");
     std::fflush(stdout);
-    glBindTexture(GL_TEXTURE_2D, intensityTexture);
+    glBindTexture(GL_TEXTURE_2D, volumeTextures.intensity);
     if (reportedGlError("Could not bind texture: "))
         return;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, storageSize(volume.sizeX), storageSize(volume.sizeY), 0,
@@ -358,9 +330,11 @@ struct SlicePair {
     int first = -1;
 };
 SlicePair slicePair;
+SlicePair valuePair;   // the same slices of a scan's values
 
-// The samples of slices first and first + 1 across axis as intensity texels, x fastest.
-std::vector<uint16_t> slicePairTexels(const Volume& volume, int axis, int first, int extent[3])
+// The texels of source's slices first and first + 1 across axis, x fastest.
+std::vector<uint16_t> slicePairTexels(
+    const Volume& volume, const SampleTexels& source, int axis, int first, int extent[3])
 {
     int offset[3] = {0, 0, 0};
     extent[0] = volume.sizeX;
@@ -372,7 +346,7 @@ std::vector<uint16_t> slicePairTexels(const Volume& volume, int axis, int first,
     size_t i = 0;
     for (int z = 0; z < extent[2]; ++z)
         for (int y = 0; y < extent[1]; ++y) {
-            const uint16_t* row = volume.texelAt(offset[0], offset[1] + y, offset[2] + z);
+            const uint16_t* row = source.data() + volume.indexOf(offset[0], offset[1] + y, offset[2] + z);
             for (int x = 0; x < extent[0]; ++x)
                 texels[i++] = row[x];
         }
@@ -384,9 +358,9 @@ std::vector<uint16_t> slicePairTexels(const Volume& volume, int axis, int first,
 bool finerSlicePairTexels(int axis, int first, int extent[3], std::vector<uint16_t>& texels)
 {
     for (int a = 0; a < 3; ++a)
-        extent[a] = a == axis ? 2 : finerVolume.size[a];
+        extent[a] = a == axis ? 2 : volumeTextures.finer.size[a];
     try {
-        texels = finerVolume.twoSlices(axis, first);
+        texels = volumeTextures.finer.twoSlices(axis, first);
         return true;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "+ The full-resolution slices cannot be read: %s\n", failure.what());
@@ -395,23 +369,36 @@ bool finerSlicePairTexels(int axis, int first, int extent[3], std::vector<uint16
     }
 }
 
-bool uploadSlicePair(const Volume& volume, int axis, int first)
+void uploadPair(SlicePair& pair, const std::vector<uint16_t>& texels, const int extent[3], int axis, int first)
 {
-    int extent[3];
-    std::vector<uint16_t> texels;
-    if (!finerVolume.twoSlices)
-        texels = slicePairTexels(volume, axis, first, extent);
-    else if (!finerSlicePairTexels(axis, first, extent, texels))
-        return false;
-    if (slicePair.texture == 0)
-        glGenTextures(1, &slicePair.texture);
-    glBindTexture(GL_TEXTURE_3D, slicePair.texture);
+    if (pair.texture == 0)
+        glGenTextures(1, &pair.texture);
+    glBindTexture(GL_TEXTURE_3D, pair.texture);
     PackedRows packed;
     glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, extent[0], extent[1], extent[2], 0, GL_LUMINANCE,
         GL_UNSIGNED_SHORT, texels.data());
     clampTextureToEdge(GL_TEXTURE_3D);
-    slicePair.axis = axis;
-    slicePair.first = first;
+    setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
+    pair.axis = axis;
+    pair.first = first;
+}
+
+// The samples' pair on the intensity unit and, for a scan's values, theirs on the values unit.
+bool uploadSlicePair(const Volume& volume, int axis, int first)
+{
+    int extent[3];
+    std::vector<uint16_t> texels;
+    if (!volumeTextures.finer.twoSlices)
+        texels = slicePairTexels(volume, volume.samples, axis, first, extent);
+    else if (!finerSlicePairTexels(axis, first, extent, texels))
+        return false;
+    uploadPair(slicePair, texels, extent, axis, first);
+    if (volume.values.known()) {
+        glActiveTextureARB(glTextureUnit(textureUnit::values));
+        uploadPair(valuePair, slicePairTexels(volume, volume.values.samples, axis, first, extent), extent, axis, first);
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
+        glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    }
     return true;
 }
 }   // namespace
@@ -420,22 +407,33 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
 {
     FullResolutionSlice slice;
     const Volume& volume = currentVolume;
-    const bool finer = bool(finerVolume.twoSlices);
-    if ((shownLevel == 0 && slabLayout.count <= 1 && !finer) || !GLEW_EXT_texture3D || volume.samples.empty())
+    const bool finer = bool(volumeTextures.finer.twoSlices);
+    // A scan's values come in slices too where they have no texture of the whole volume.
+    const bool valuesInPairs = volume.values.known() && volumeTextures.values == 0;
+    if ((volumeTextures.shownLevel == 0 && volumeTextures.slabLayout.count <= 1 && !finer && !valuesInPairs) ||
+        !GLEW_EXT_texture3D || volume.samples.empty())
         return slice;
     const int axis = direction == 0 || direction == 1 ? direction : 2;
-    const int sizes[3] = {finer ? finerVolume.size[0] : volume.sizeX, finer ? finerVolume.size[1] : volume.sizeY,
-        finer ? finerVolume.size[2] : volume.sizeZ};
+    const int sizes[3] = {finer ? volumeTextures.finer.size[0] : volume.sizeX, finer ? volumeTextures.finer.size[1] : volume.sizeY,
+        finer ? volumeTextures.finer.size[2] : volume.sizeZ};
     const float voxel = position * float(sizes[axis]);
     const int first = std::clamp(int(std::floor(voxel - 0.5f)), 0, sizes[axis] - 2);
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     if ((slicePair.axis != axis || slicePair.first != first) && !uploadSlicePair(volume, axis, first)) {
-        glBindTexture(GL_TEXTURE_3D, intensityTexture);
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
         return slice;
     }
     glBindTexture(GL_TEXTURE_3D, slicePair.texture);
     setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
-    glBindTexture(GL_TEXTURE_3D, intensityTexture);
+    glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
+    if (valuesInPairs) {
+        glActiveTextureARB(glTextureUnit(textureUnit::values));
+        glBindTexture(GL_TEXTURE_3D, valuePair.texture);
+        setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
+        glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+        slice.valueTexture = valuePair.texture;
+    }
     slice.texture = slicePair.texture;
     slice.position = (voxel - float(first)) / 2.0f;
     return slice;
@@ -444,22 +442,29 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
 void uploadIntensityTexture()
 {
     slicePair.axis = slicePair.first = -1;   // another volume: its slices are made anew
+    valuePair.axis = valuePair.first = -1;
     levelRead = 0;                            // new textures start at their voxels
     deleteSlabTextures();
     deleteCoarseGradients();
     deleteCrossingBounds();
-    if (intensityTexture != 0)
-        glDeleteTextures(1, &intensityTexture);
+    if (volumeTextures.intensity != 0)
+        glDeleteTextures(1, &volumeTextures.intensity);
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
-    glGenTextures(1, &intensityTexture);
-    if (reportedGlError("Error generating texture: ") || intensityTexture == 0)
+    glGenTextures(1, &volumeTextures.intensity);
+    if (reportedGlError("Error generating texture: ") || volumeTextures.intensity == 0)
         return;
+    const ValueDensity values = valueDensity(currentVolume);
+    sendUniformFloat(uniform::valueDensityScale, float(values.scale));
+    sendUniformFloat(uniform::valueDensityOffset, float(values.offset));
+    sendUniformInt(uniform::sliceValues, currentVolume.values.known() ? 1 : 0);
     planVolumeTextures(currentVolume);
     const Volume& shown = rayCastVolume();
     if (!GLEW_EXT_texture3D)
         uploadIntensity2D(currentVolume);
     else
         uploadIntensity3D(shown, shown.samples.data());
+    uploadValueTexture(
+        currentVolume, GLEW_EXT_texture3D && keepsValueTexture(currentVolume, volumeTextures, textureBudget()));
 }
 
 namespace {
@@ -475,14 +480,14 @@ struct GradientTarget {
 GradientTarget prepareGradientTexture()
 {
     GradientTarget target;
-    if (gradientTexture != 0)
-        glDeleteTextures(1, &gradientTexture);
+    if (volumeTextures.gradient != 0)
+        glDeleteTextures(1, &volumeTextures.gradient);
     glActiveTextureARB(glTextureUnit(textureUnit::gradients));
-    glGenTextures(1, &gradientTexture);
+    glGenTextures(1, &volumeTextures.gradient);
     target.generateError = glGetError();
-    if (target.generateError != GL_NO_ERROR || gradientTexture == 0 || !GLEW_EXT_texture3D)
+    if (target.generateError != GL_NO_ERROR || volumeTextures.gradient == 0 || !GLEW_EXT_texture3D)
         return target;
-    glBindTexture(GL_TEXTURE_3D, gradientTexture);
+    glBindTexture(GL_TEXTURE_3D, volumeTextures.gradient);
     target.bindError = glGetError();
     target.defined = target.bindError == GL_NO_ERROR;
     return target;
@@ -500,7 +505,7 @@ void finishGradientTexture(const GradientTarget& target)
         reportGlError("Error generating gradients-texture: ", target.generateError);
         return;
     }
-    if (gradientTexture == 0 || !GLEW_EXT_texture3D)
+    if (volumeTextures.gradient == 0 || !GLEW_EXT_texture3D)
         return;
     if (target.bindError != GL_NO_ERROR) {
         reportGlError("Could not bind gradients-texture: ", target.bindError);
@@ -558,9 +563,9 @@ struct GradientBands {
 // the gradients out from the intensity texture.
 static void leaveGradientsToTheShader()
 {
-    if (gradientTexture != 0)
-        glDeleteTextures(1, &gradientTexture);
-    gradientTexture = 0;
+    if (volumeTextures.gradient != 0)
+        glDeleteTextures(1, &volumeTextures.gradient);
+    volumeTextures.gradient = 0;
     printLine("- Gradients from the intensity texture (the volume is past the size of a gradient texture).");
     reportLoadProgress("Gradients from the intensity texture");
 }
@@ -568,8 +573,8 @@ static void leaveGradientsToTheShader()
 void uploadGradientTexture()
 {
     const Volume& volume = rayCastVolume();
-    sendUniformInt(uniform::gradientsFromDensity, gradientsFromDensity ? 1 : 0);
-    if (gradientsFromDensity) {
+    sendUniformInt(uniform::gradientsFromDensity, volumeTextures.gradientsFromDensity ? 1 : 0);
+    if (volumeTextures.gradientsFromDensity) {
         leaveGradientsToTheShader();
         return;
     }
@@ -652,7 +657,7 @@ static SlabLayout slabsFor(int sizeX, int sizeY, int sizeZ, bool withHalfLevel)
     const int x = storageSize(sizeX), y = storageSize(sizeY), z = storageSize(sizeZ);
     if (!GLEW_ARB_texture_non_power_of_two)
         return !withHalfLevel && driverHoldsIntensity(x, y, z) ? SlabLayout() : SlabLayout{0};
-    return planSlabs(x, y, z, withHalfLevel ? driverHoldsWithHalfLevel : driverHoldsIntensity, forcedSlabVoxels);
+    return planSlabs(x, y, z, withHalfLevel ? driverHoldsWithHalfLevel : driverHoldsIntensity, textureKnobs.forcedSlabVoxels);
 }
 
 // The driver's limits for the textures a volume of these sizes needs, checked before anything
@@ -724,11 +729,11 @@ bool readAndUploadVolume(const std::string& path, std::string& error, const Volu
     // Made in the read's pass; before the renderer objects, as the new transfer-function
     // editor classifies the bricks.
     brickGrid = std::move(made.brickGrid);
-    finerVolume = std::move(made.finer);
-    const bool finer = bool(finerVolume.twoSlices);
-    renderState.sliceCountX = finer ? finerVolume.size[0] : currentVolume.sizeX;
-    renderState.sliceCountY = finer ? finerVolume.size[1] : currentVolume.sizeY;
-    renderState.sliceCountZ = finer ? finerVolume.size[2] : currentVolume.sizeZ;
+    volumeTextures.finer = std::move(made.finer);
+    const bool finer = bool(volumeTextures.finer.twoSlices);
+    renderState.sliceCountX = finer ? volumeTextures.finer.size[0] : currentVolume.sizeX;
+    renderState.sliceCountY = finer ? volumeTextures.finer.size[1] : currentVolume.sizeY;
+    renderState.sliceCountZ = finer ? volumeTextures.finer.size[2] : currentVolume.sizeZ;
     reportLoadProgress("Uploading textures");
     uploadIntensityTexture();
     return true;

@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-// The steps of the sequence that lie outside the volume's own, as the program runs them;
-// tests and tools that draw without the panel give their own.
+// The steps of the sequence that lie outside the volume's own: the scene's (Scene::loadSteps),
+// the program's with its panel (app/program_load.h), or a test's or tool's own.
 struct LoadSteps {
     std::function<void()> refreshSliceControls;
     std::function<void(const VolumeGrid& grid)> createRenderObjects;
@@ -22,10 +22,6 @@ struct LoadSteps {
     VolumeFileReader reader;
 };
 
-// The panel's, the renderer's and the view controls' own steps.
-LoadSteps programLoadSteps();
-
 // Runs the sequence with the main window's context current; returns whether the file loaded.
 // Empty steps are skipped.
 bool loadDataSet(const std::string& path, const LoadSteps& steps);
-bool loadDataSet(std::string path);

@@ -1,0 +1,37 @@
+#include "scene/view.h"
+
+#include "gl/shader_program.h"
+#include "render/camera.h"
+#include "render/ray_caster.h"
+
+#include <GL/glew.h>
+
+View::View(const Scene& scene, const RenderArea& area)
+    : area(area)
+    , ownSettings(scene.settings)
+    , ownObjects(scene.objects)
+    , ops(ownSettings, ownObjects)
+{
+    ownSettings.cameraZoom = *scene.objects.camera->zoom;
+    ownObjects.camera =
+        new Camera(ownSettings.cameraRotation.data(), &ownSettings.cameraZoom, ownSettings.cameraTranslation.data());
+    ownObjects.rayCaster = new RayCaster(scene.objects.light, shaderProgram, ownSettings, still, interactive);
+    ownObjects.rayCaster->grid = scene.objects.rayCaster->grid;
+}
+
+View::~View()
+{
+    delete ownObjects.rayCaster;
+    delete ownObjects.camera;
+}
+
+void View::draw()
+{
+    glViewport(area.x, area.y, area.width, area.height);
+    ops.prepareDrawing();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    ops.drawView(area, float(area.width) / float(area.height), ViewPart());
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}

@@ -1,0 +1,41 @@
+// One more view of a scene: the window pixels it covers, settings of its own (camera, method,
+// step, clipping, ...), its own camera, ray caster and still frames; the volume, the light and
+// the transfer function are the scene's. Its operations are a Scene's, on its own settings, so
+// that a view is changed as the scene is.
+#pragma once
+
+#include "core/interactive_frames.h"
+#include "core/render_context.h"
+#include "core/render_state.h"
+#include "core/still_frames.h"
+#include "core/window_state.h"
+#include "scene/scene.h"
+
+class View {
+public:
+    // Starts with the scene's settings and camera, drawing into area; the scene's objects must
+    // exist (a volume is loaded) and outlive the view.
+    View(const Scene& scene, const RenderArea& area);
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // The typed operations on this view.
+    Scene& operations() { return ops; }
+    const RenderState& settings() const { return ownSettings; }
+
+    // Its uniforms sent and its picture drawn into its area (the caller clears the window):
+    // the next of its still frames, or a frame of its own.
+    void draw();
+    // Whether draw would add a frame to its still frames' average.
+    bool accumulating() const { return still.accumulating(); }
+
+    RenderArea area;
+
+private:
+    RenderState ownSettings;
+    StillFrames still;
+    InteractiveFrames interactive;
+    RenderContext ownObjects;
+    Scene ops;
+};

@@ -1,0 +1,123 @@
+// Views of one scene drawn in one process: each keeps its own camera, method, images and still
+// frames, so that its picture is the one it shows when it is the only view.
+#include "scene/view.h"
+#include "tests/gl/render_fixture.h"
+
+using namespace render_test;
+
+namespace {
+
+constexpr int side = RenderFixture::viewSize / 2;
+const RenderArea leftArea{0, 0, side, side};
+const RenderArea rightArea{side, 0, side, side};
+
+// The face of the demo head to the eye, and the head turned a quarter about z from there.
+const Matrix4 faceOn = {0.7071f, 0, -0.7071f, 0, -0.5774f, -0.5774f, -0.5774f, 0, -0.4082f, 0.8165f, -0.4082f, 0,
+    0, 0, 0, 1};
+const Matrix4 quarterTurn = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+struct ViewSetting {
+    RenderArea area;
+    RenderMode method;
+    const Matrix4& rotation;
+    float zoom;
+    float step;
+    float clipZPlus;
+};
+
+const ViewSetting lit{leftArea, RenderMode::compositing, faceOn, 1.0f, 0.005f, 0.0f};
+const ViewSetting mip{rightArea, RenderMode::mip, quarterTurn, 0.8f, 0.01f, 0.3f};
+
+class SceneViews : public RenderFixture {
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        showDemoHead();
+        stillFrames.enabled = true;
+    }
+
+    std::unique_ptr<View> makeView(const ViewSetting& setting)
+    {
+        const Scene scene(renderState, *renderContext);
+        auto view = std::make_unique<View>(scene, setting.area);
+        Scene& ops = view->operations();
+        ops.setModi(Modi::volume);
+        ops.setMethod(setting.method);
+        ops.setLighting(setting.method == RenderMode::compositing);
+        ops.setStepSize(setting.step);
+        ops.setCameraRotation(setting.rotation);
+        ops.setZoom(setting.zoom);
+        ops.setClip(ClipPlane::zPlus, setting.clipZPlus);
+        return view;
+    }
+
+    // One frame of the view into its area, read back (the window cleared before it).
+    static Image drawFrame(View& view)
+    {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        view.draw();
+        Image image;
+        image.width = view.area.width;
+        image.height = view.area.height;
+        image.rgba.resize(size_t(image.width) * image.height * 4);
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(view.area.x, view.area.y, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
+            image.rgba.data());
+        return image;
+    }
+
+    // The view's still frames until they converge.
+    static Image drawConverged(View& view)
+    {
+        Image image = drawFrame(view);
+        while (view.accumulating())
+            image = drawFrame(view);
+        return image;
+    }
+
+    // The converged picture with no other view in the process.
+    Image drawnAlone(const ViewSetting& setting) { return drawConverged(*makeView(setting)); }
+};
+
+}   // namespace
+
+TEST_F(SceneViews, TwoViewsOfOneSceneDrawInTurnAsEachDrawsAlone)
+{
+    const Image litAlone = drawnAlone(lit);
+    const Image mipAlone = drawnAlone(mip);
+    ASSERT_NE(litAlone.rgba, mipAlone.rgba) << "the views differ";
+
+    std::unique_ptr<View> first = makeView(lit);
+    std::unique_ptr<View> second = makeView(mip);
+    Image litTogether, mipTogether;
+    // Frame by frame in turn, as a window of two views redraws them, until both have converged.
+    for (int frame = 0; frame == 0 || first->accumulating() || second->accumulating(); ++frame) {
+        ASSERT_LT(frame, 3 * stillFrameCap);
+        if (frame == 0 || first->accumulating())
+            litTogether = drawFrame(*first);
+        if (frame == 0 || second->accumulating())
+            mipTogether = drawFrame(*second);
+    }
+    EXPECT_EQ(largestDifference(litTogether.rgba, litAlone.rgba), 0);
+    EXPECT_EQ(largestDifference(mipTogether.rgba, mipAlone.rgba), 0);
+    saveImage(litTogether, "/tmp/scene_views_lit.png");
+    saveImage(mipTogether, "/tmp/scene_views_mip.png");
+}
+
+TEST_F(SceneViews, ChangingOneViewLeavesTheOtherAsItWas)
+{
+    std::unique_ptr<View> first = makeView(lit);
+    std::unique_ptr<View> second = makeView(mip);
+    const Image before = drawConverged(*first);
+    const Image mipPicture = drawConverged(*second);
+    second->operations().setMethod(RenderMode::xray);
+    second->operations().setCameraRotation(faceOn);
+    EXPECT_NE(drawConverged(*second).rgba, mipPicture.rgba);
+    EXPECT_EQ(first->settings().rendermode, RenderMode::compositing);
+    EXPECT_FALSE(first->accumulating()) << "the other view's change leaves its average as it was";
+    EXPECT_EQ(largestDifference(drawFrame(*first).rgba, before.rgba), 0);
+}

@@ -1,0 +1,58 @@
+#include "textures/crossing_bound_texture.h"
+
+#include "gl/shader_program.h"
+#include "gl/texture_setup.h"
+#include "gl/texture_units.h"
+#include "gl/uniform_names.h"
+#include "textures/volume_textures.h"
+#include "volume/crossing_bounds.h"
+#include "volume/volume.h"
+
+#include <GL/glew.h>
+
+#include <new>
+#include <vector>
+
+namespace {
+
+GLuint boundsTexture = 0;
+
+}   // namespace
+
+static bool crossingBoundsAskedFor = false;   // made, or found not to be made, for this volume
+
+void deleteCrossingBounds()
+{
+    if (boundsTexture != 0)
+        glDeleteTextures(1, &boundsTexture);
+    boundsTexture = 0;
+    volumeTextures.crossingBoundsKept = false;
+    crossingBoundsAskedFor = false;
+}
+
+void prepareCrossingBounds(const Volume& rayCast, bool inOneTexture)
+{
+    if (crossingBoundsAskedFor)
+        return;
+    crossingBoundsAskedFor = true;
+    if (inOneTexture)
+        uploadCrossingBounds(rayCast);
+}
+
+void uploadCrossingBounds(const Volume& volume)
+{
+    deleteCrossingBounds();
+    crossingBoundsAskedFor = true;
+    std::vector<uint8_t> levels;
+    try {
+        levels = crossingBoundLevels(volume);
+    } catch (const std::bad_alloc&) {
+        return;   // no memory for them now: first hit's still frames march as they would without
+    }
+    glActiveTextureARB(glTextureUnit(textureUnit::crossingBounds));
+    uploadTexture3D(boundsTexture, GL_RGBA8, crossingBoundBlocksFor(volume.sizeX), crossingBoundBlocksFor(volume.sizeY),
+        crossingBoundBlocksFor(volume.sizeZ), GL_RGBA, GL_UNSIGNED_BYTE, levels.data(), GL_NEAREST);
+    volumeTextures.crossingBoundsKept = glGetError() == GL_NO_ERROR;
+    sendUniformInt(uniform::tex_crossingbounds, textureUnit::crossingBounds);
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+}
