@@ -64,13 +64,34 @@ bool isJp2(const unsigned char* data, size_t size)
     return size >= sizeof signature && std::memcmp(data, signature, sizeof signature) == 0;
 }
 
+// GDCM walks a code stream's markers up to its first tile's data on its own, trusting each
+// segment's length: one that runs past the stream's end has it read past its buffer.
+bool markersRunPastEnd(const unsigned char* data, size_t size)
+{
+    size_t at = 0;
+    while (at + 2 <= size) {
+        const unsigned marker = unsigned(data[at]) << 8 | data[at + 1];
+        at += 2;
+        if (marker == 0xff93)
+            return false;   // the start of the data
+        if (marker == 0xff4f || marker == 0xff92 || marker == 0xffd9 || (marker >= 0xff30 && marker <= 0xff3f))
+            continue;   // markers without a length
+        const size_t length = at + 2 <= size ? size_t(data[at]) << 8 | data[at + 1] : 0;
+        if (length < 2 || length > size - at)
+            return true;
+        at += length;
+    }
+    return true;
+}
+
 }   // namespace
 
 std::string jpeg2000Fault(const unsigned char* data, size_t size, int rows, int columns, int bitsAllocated)
 {
+    const bool jp2 = isJp2(data, size);
     Memory memory{data, size};
     Decoder d;
-    d.codec = opj_create_decompress(isJp2(data, size) ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+    d.codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     d.stream = opj_stream_default_create(OPJ_TRUE);
     if (d.codec == nullptr || d.stream == nullptr)
         return "cannot be examined";
@@ -86,6 +107,9 @@ std::string jpeg2000Fault(const unsigned char* data, size_t size, int rows, int 
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(d.codec, &parameters) || !opj_read_header(d.stream, d.codec, &d.image) || d.image == nullptr)
         return "has a header that does not decode";
+    // OpenJPEG skips a marker it does not know whatever length it gives.
+    if (!jp2 && markersRunPastEnd(data, size))
+        return "has a marker segment that runs past its end";
     if (!opj_decode(d.codec, d.stream, d.image) || !opj_end_decompress(d.codec, d.stream))
         return "does not decode";
     const opj_image_comp_t* c = d.image->numcomps == 1 ? &d.image->comps[0] : nullptr;

@@ -8,5 +8,6 @@
 #include <string>
 
 // "" when the stream (a raw code stream or a JP2 file) decodes to rows x columns samples of
-// one component of at most bitsAllocated bits; else what is wrong with it.
+// one component of at most bitsAllocated bits, its marker segments inside it; else what is wrong
+// with it.
 std::string jpeg2000Fault(const unsigned char* data, size_t size, int rows, int columns, int bitsAllocated);

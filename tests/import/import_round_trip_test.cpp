@@ -749,6 +749,17 @@ const BadInput badInputs[] = {
     {"damaged_jpeg_2000_pixels", "series",
         oneDicomFile("j2k.dcm", "1.2.840.10008.1.2.4.90", {{0x7fe00010, "ITEMS", oneFragment("\xff\x4f\xff\x51" + std::string(60, '\xee'))}}),
         "'{}/j2k.dcm' holds JPEG 2000 pixel data whose size or components differ from the image's."},
+    // GDCM walks the markers itself and read past the stream by this unknown one's length, which
+    // OpenJPEG skips (found by fuzzing).
+    {"a_jpeg_2000_marker_running_past_the_stream", "series",
+        oneDicomFile("j2k.dcm", "1.2.840.10008.1.2.4.90",
+            {{0x7fe00010, "ITEMS",
+                oneFragment(std::string("\xff\x4f\xff\x51\0\x29\0\0\0\0\0\4\0\0\0\4", 16) + std::string(8, '\0') +
+                    std::string("\0\0\0\4\0\0\0\4", 8) + std::string(8, '\0') +
+                    std::string("\0\1\x0f\1\1\xff\x52\0\x0c\0\0\0\1\0\5\4\4\0\1\xff\x5c\0\x13\x40", 24) +
+                    std::string("\x80\x88\x88\x90\x88\x88\x90\x88\x88\x90\x88\x88\x90\x88\x88\x90", 16) +
+                    std::string("\xff\x9c\xf0\0\xff\x90\0\x0a\0\0\0\0\0\x0e\0\1\xff\x93\xff\xd9", 20))}}),
+        "'{}/j2k.dcm' holds JPEG 2000 pixel data that has a marker segment that runs past its end."},
     {"jpeg_2000_pixels_of_noise", "series",
         oneDicomFile("j2k.dcm", "1.2.840.10008.1.2.4.91", {{0x7fe00010, "ITEMS", oneFragment(std::string(64, '\x5a'))}}),
         "'{}/j2k.dcm' holds JPEG 2000 pixel data that does not begin as a code stream does."},
