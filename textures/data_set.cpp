@@ -32,11 +32,10 @@
 #include <stdexcept>
 
 VolumeTextures volumeTextures;
-static Volume reducedVolume;   // the shown level's samples when it is not 0
 
 static int storageSize(int size) { return GLEW_ARB_texture_non_power_of_two ? size : nextPowerOfTwo(size); }
 
-const Volume& rayCastVolume() { return volumeTextures.shownLevel > 0 ? reducedVolume : currentVolume; }
+const Volume& rayCastVolume() { return volumeTextures.shownLevel > 0 ? volumeTextures.reducedVolume : currentVolume; }
 
 int nextPowerOfTwo(int n)
 {
@@ -88,7 +87,7 @@ static void planVolumeTextures(const Volume& volume)
 {
     if (textureKnobs.partOfLargerVolume.ownSlab >= 0) {
         volumeTextures.shownLevel = 0;
-        reducedVolume = Volume();
+        volumeTextures.reducedVolume = Volume();
         volumeTextures.slabLayout = textureKnobs.partOfLargerVolume;
         // A gradient texture where the whole volume would keep one: the one process's pictures,
         // and the rank's share of its memory.
@@ -102,12 +101,12 @@ static void planVolumeTextures(const Volume& volume)
     const VolumeLevel level = finestLevelThatFits(volume.sizeX, volume.sizeY, volume.sizeZ, textureBudget(),
         [](int x, int y, int z) { return slabsFor(x, y, z).count > 0; });
     volumeTextures.shownLevel = level.level;
-    reducedVolume = Volume();
+    volumeTextures.reducedVolume = Volume();
     if (volumeTextures.shownLevel > 0) {
         reportLoadProgress("Building the " + levelFraction(volumeTextures.shownLevel) + " resolution level");
-        reducedVolume = volumeAtLevel(volume, volumeTextures.shownLevel);
-        computeBrickGrid(reducedVolume, brickGrid);
-        reportShownLevel(volume, reducedVolume);
+        volumeTextures.reducedVolume = volumeAtLevel(volume, volumeTextures.shownLevel);
+        computeBrickGrid(volumeTextures.reducedVolume, brickGrid);
+        reportShownLevel(volume, volumeTextures.reducedVolume);
     }
     const Volume& shown = rayCastVolume();
     volumeTextures.slabLayout = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ);
@@ -145,7 +144,8 @@ void sendVoxelShape(const Volume& volume)
 static void sendVoxelSpacing(const Volume& volume)
 {
     sendVoxelShape(volume);
-    sendUniformFloat(uniform::largestGradient, largestGradient(volume));
+    volumeTextures.largestGradient = largestGradient(volume);
+    sendUniformFloat(uniform::largestGradient, volumeTextures.largestGradient);
 }
 
 // Rows of 16-bit texels are packed: an odd width does not fill the default 4-byte row alignment.
@@ -242,12 +242,11 @@ static void setVolumeTextureParameters()
 
 // The level the volume's textures are read at: their base level, so that ray casting at the
 // half level samples it as a texture of its own (no mipmap filtering, which costs every read).
-static int levelRead = 0;
 
 void readVolumeAtLevel(int level)
 {
     level = std::clamp(level, 0, volumeTextures.prefilteredLevels);
-    if (level == levelRead)
+    if (level == volumeTextures.levelRead)
         return;
     for (int k = 0; k < std::max(1, volumeTextures.slabLayout.count); ++k) {
         glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
@@ -255,7 +254,57 @@ void readVolumeAtLevel(int level)
         glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_BASE_LEVEL, level);
     }
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
-    levelRead = level;
+    volumeTextures.levelRead = level;
+}
+
+void bindVolumeTextures()
+{
+    for (int k = 0; k < std::max(1, volumeTextures.slabLayout.count); ++k) {
+        glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
+        glBindTexture(GL_TEXTURE_3D, k == 0 ? volumeTextures.intensity : volumeTextures.slabs[k]);
+    }
+    glActiveTextureARB(glTextureUnit(textureUnit::gradients));
+    glBindTexture(GL_TEXTURE_3D, volumeTextures.coarseGradients ? volumeTextures.coarseGradientTexture : volumeTextures.gradient);
+    glActiveTextureARB(glTextureUnit(textureUnit::crossingBounds));
+    glBindTexture(GL_TEXTURE_3D, volumeTextures.boundsTexture);
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    if (shaderProgram == nullptr)
+        return;
+    sendVoxelShape(rayCastVolume());
+    sendUniformFloat(uniform::largestGradient, volumeTextures.largestGradient);
+    sendUniformInt(uniform::gradientsFromDensity, volumeTextures.gradientsFromDensity ? 1 : 0);
+}
+
+VolumeBindings volumeBindings()
+{
+    VolumeBindings held;
+    for (size_t k = 0; k < volumeBindingUnits.size(); ++k) {
+        glActiveTextureARB(glTextureUnit(volumeBindingUnits[k].unit));
+        GLint name = 0;
+        glGetIntegerv(volumeBindingUnits[k].binding, &name);
+        held.textures[k] = GLuint(name);
+    }
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    if (shaderProgram == nullptr)
+        return held;
+    for (size_t k = 0; k < volumeFloatUniforms.size(); ++k)
+        held.floats[k] = shaderProgram->floatValue(volumeFloatUniforms[k]);
+    held.gradientsFromDensity = shaderProgram->intValue(uniform::gradientsFromDensity);
+    return held;
+}
+
+void restoreVolumeBindings(const VolumeBindings& held)
+{
+    for (size_t k = 0; k < volumeBindingUnits.size(); ++k) {
+        glActiveTextureARB(glTextureUnit(volumeBindingUnits[k].unit));
+        glBindTexture(volumeBindingUnits[k].target, held.textures[k]);
+    }
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    if (shaderProgram == nullptr)
+        return;
+    for (size_t k = 0; k < volumeFloatUniforms.size(); ++k)
+        sendUniformFloat(volumeFloatUniforms[k], held.floats[k]);
+    sendUniformInt(uniform::gradientsFromDensity, held.gradientsFromDensity);
 }
 
 static void deleteSlabTextures()
@@ -415,7 +464,7 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
 void uploadIntensityTexture()
 {
     slicePair.axis = slicePair.first = -1;   // another volume: its slices are made anew
-    levelRead = 0;                            // new textures start at their voxels
+    volumeTextures.levelRead = 0;                            // new textures start at their voxels
     deleteSlabTextures();
     deleteCoarseGradients();
     deleteCrossingBounds();
