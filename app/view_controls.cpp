@@ -306,12 +306,9 @@ void apply(const CameraState& state)
     setZoom(state.zoom);
 }
 
-// Scans: the view's width drags the window across the scan's whole range; volumes keep their
-// fixed step per pixel.
 float windowDragScale()
 {
-    const int width = currentRenderViewLayout().view.width;
-    return currentVolume.scan.windowKnown && width > 0 ? 1.0f / float(width) : defaultWindowDragScale;
+    return windowDragScale(currentVolume.scan, currentVolume.values.span, currentRenderViewLayout().view.width);
 }
 
 void beginDrag(int button, int x, int y)

@@ -4,6 +4,7 @@
 #include "gl/shader_program.h"
 #include "gl/texture_units.h"
 #include "render/render_geometry.h"
+#include "textures/value_texture.h"
 
 #include <GL/glew.h>
 
@@ -21,6 +22,11 @@ void drawSlice(const VolumeGrid& grid, const FullResolutionSlice& fullResolution
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     if (substituted)
         glBindTexture(GL_TEXTURE_3D, fullResolution.texture);
+    if (fullResolution.valueTexture != 0) {
+        glActiveTextureARB(glTextureUnit(textureUnit::values));
+        glBindTexture(GL_TEXTURE_3D, fullResolution.valueTexture);
+        glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    }
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -35,4 +41,9 @@ void drawSlice(const VolumeGrid& grid, const FullResolutionSlice& fullResolution
     glPopMatrix();
     if (substituted)
         glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);   // the volume's own again
+    if (fullResolution.valueTexture != 0) {
+        glActiveTextureARB(glTextureUnit(textureUnit::values));
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
+        glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    }
 }

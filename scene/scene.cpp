@@ -108,7 +108,7 @@ void Scene::setInterpolation(int interpolation)
     settings.interpolation = interpolation;
     const VolumeSwitch current(volume, objects);
     const GLint filter = filterOfInterpolation(interpolation);
-    for (int unit : {textureUnit::intensity, textureUnit::gradients}) {
+    for (int unit : {textureUnit::intensity, textureUnit::gradients, textureUnit::values}) {
         glActiveTextureARB(glTextureUnit(unit));
         setTextureFilters(GL_TEXTURE_3D, filter);
     }

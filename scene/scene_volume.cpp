@@ -18,6 +18,7 @@ SceneVolume::~SceneVolume()
     glDeleteTextures(1, &textures.gradient);
     glDeleteTextures(1, &textures.coarseGradientTexture);
     glDeleteTextures(1, &textures.boundsTexture);
+    glDeleteTextures(1, &textures.values);
     glDeleteTextures(2, skipTextures);
 }
 

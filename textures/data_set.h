@@ -29,22 +29,18 @@ const Volume& rayCastVolume();
 // The slice view of a volume that is not in one full-resolution texture (in slabs, or shown at
 // a coarser level): the two full-resolution slices around the position as a 3D texture two
 // voxels deep, and the position in it along the slice axis, so that it shows what one texture
-// of the whole volume would. texture 0: the intensity texture serves as it is.
+// of the whole volume would. texture 0: the intensity texture serves as it is. A scan opened
+// directly whose values have no texture of the whole volume (textures/value_texture.h) gets
+// them so too, in valueTexture, for the values unit.
 struct FullResolutionSlice {
     GLuint texture = 0;
+    GLuint valueTexture = 0;
     float position = 0.0f;
 };
 FullResolutionSlice fullResolutionSlice(int direction, float position);
 
 
 int nextPowerOfTwo(int n);
-
-// Internal formats of the 3D textures: 16 bits per channel, so that the 12-bit samples and
-// their gradients reach the shader unquantised. The unsized formats (GL_LUMINANCE, 3) become
-// 8 bits on common drivers, which shows as terrace rings on smooth surfaces. The gradient
-// texture's alpha holds the intensity texel again (see texels.h).
-constexpr GLint intensityInternalFormat = GL_LUMINANCE16;
-constexpr GLint gradientInternalFormat = GL_RGBA16;
 
 // Both textures are uploaded as 16-bit texels made on the cores (texels.h), in the layouts the
 // driver keeps, so that its one thread only copies them.
@@ -78,8 +74,8 @@ struct VolumeBindingUnit {
     GLenum target;
     GLenum binding;
 };
-inline const std::array<VolumeBindingUnit, maxSlabTextures + 5> volumeBindingUnits = [] {
-    std::array<VolumeBindingUnit, maxSlabTextures + 5> units{};
+inline const std::array<VolumeBindingUnit, maxSlabTextures + 6> volumeBindingUnits = [] {
+    std::array<VolumeBindingUnit, maxSlabTextures + 6> units{};
     for (int k = 0; k < maxSlabTextures; ++k)
         units[size_t(k)] = {textureUnit::slab(k), GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D};
     units[maxSlabTextures] = {textureUnit::gradients, GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D};
@@ -87,15 +83,19 @@ inline const std::array<VolumeBindingUnit, maxSlabTextures + 5> volumeBindingUni
     units[maxSlabTextures + 2] = {textureUnit::bricks, GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D};
     units[maxSlabTextures + 3] = {textureUnit::transferFunction, GL_TEXTURE_1D, GL_TEXTURE_BINDING_1D};
     units[maxSlabTextures + 4] = {textureUnit::preintegrated, GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D};
+    units[maxSlabTextures + 5] = {textureUnit::values, GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D};
     return units;
 }();
-inline const std::array<const char*, 10> volumeFloatUniforms = {uniform::voxelSpacingX, uniform::voxelSpacingY,
+inline const std::array<const char*, 12> volumeFloatUniforms = {uniform::voxelSpacingX, uniform::voxelSpacingY,
     uniform::voxelSpacingZ, uniform::voxelCountX, uniform::voxelCountY, uniform::voxelCountZ,
-    uniform::largestGradient, uniform::lightDirWorldX, uniform::lightDirWorldY, uniform::lightDirWorldZ};
+    uniform::largestGradient, uniform::lightDirWorldX, uniform::lightDirWorldY, uniform::lightDirWorldZ,
+    uniform::valueDensityScale, uniform::valueDensityOffset};
+inline const std::array<const char*, 3> volumeIntUniforms = {
+    uniform::gradientsFromDensity, uniform::sliceValues, uniform::rayValues};
 struct VolumeBindings {
     std::array<GLuint, volumeBindingUnits.size()> textures{};
     std::array<float, volumeFloatUniforms.size()> floats{};
-    int gradientsFromDensity = 0;
+    std::array<int, volumeIntUniforms.size()> ints{};
 };
 // What the units and those uniforms hold now, and the same put back.
 VolumeBindings volumeBindings();
