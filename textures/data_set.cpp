@@ -380,15 +380,7 @@ static void uploadIntensity2D(const Volume& volume)
     reportedGlError("Could not upload texture: ");
 }
 
-// The two slices of the last fullResolutionSlice, made again only when another pair is asked for.
 namespace {
-struct SlicePair {
-    GLuint texture = 0;
-    int axis = -1;
-    int first = -1;
-};
-SlicePair slicePair;
-SlicePair valuePair;   // the same slices of a scan's values
 
 // The texels of source's slices first and first + 1 across axis, x fastest.
 std::vector<uint16_t> slicePairTexels(
@@ -450,10 +442,10 @@ bool uploadSlicePair(const Volume& volume, int axis, int first)
         texels = slicePairTexels(volume, volume.samples, axis, first, extent);
     else if (!finerSlicePairTexels(axis, first, extent, texels))
         return false;
-    uploadPair(slicePair, texels, extent, axis, first);
+    uploadPair(volumeTextures.slicePair, texels, extent, axis, first);
     if (volume.values.known()) {
         glActiveTextureARB(glTextureUnit(textureUnit::values));
-        uploadPair(valuePair, slicePairTexels(volume, volume.values.samples, axis, first, extent), extent, axis, first);
+        uploadPair(volumeTextures.valuePair, slicePairTexels(volume, volume.values.samples, axis, first, extent), extent, axis, first);
         glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
         glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     }
@@ -477,30 +469,30 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
     const float voxel = position * float(sizes[axis]);
     const int first = std::clamp(int(std::floor(voxel - 0.5f)), 0, sizes[axis] - 2);
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
-    if ((slicePair.axis != axis || slicePair.first != first) && !uploadSlicePair(volume, axis, first)) {
+    if ((volumeTextures.slicePair.axis != axis || volumeTextures.slicePair.first != first) && !uploadSlicePair(volume, axis, first)) {
         glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
         return slice;
     }
-    glBindTexture(GL_TEXTURE_3D, slicePair.texture);
+    glBindTexture(GL_TEXTURE_3D, volumeTextures.slicePair.texture);
     setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
     glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
     if (valuesInPairs) {
         glActiveTextureARB(glTextureUnit(textureUnit::values));
-        glBindTexture(GL_TEXTURE_3D, valuePair.texture);
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.valuePair.texture);
         setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
         glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
         glActiveTextureARB(glTextureUnit(textureUnit::intensity));
-        slice.valueTexture = valuePair.texture;
+        slice.valueTexture = volumeTextures.valuePair.texture;
     }
-    slice.texture = slicePair.texture;
+    slice.texture = volumeTextures.slicePair.texture;
     slice.position = (voxel - float(first)) / 2.0f;
     return slice;
 }
 
 void uploadIntensityTexture()
 {
-    slicePair.axis = slicePair.first = -1;   // another volume: its slices are made anew
-    valuePair.axis = valuePair.first = -1;
+    volumeTextures.slicePair.axis = volumeTextures.slicePair.first = -1;   // another volume: its slices are made anew
+    volumeTextures.valuePair.axis = volumeTextures.valuePair.first = -1;
     volumeTextures.levelRead = 0;   // new textures start at their voxels
     deleteSlabTextures();
     deleteCoarseGradients();

@@ -19,6 +19,13 @@
 constexpr GLint intensityInternalFormat = GL_LUMINANCE16;
 constexpr GLint gradientInternalFormat = GL_RGBA16;
 
+// The two slices of the last full-resolution slice, made again only when another pair is asked for.
+struct SlicePair {
+    GLuint texture = 0;
+    int axis = -1;
+    int first = -1;
+};
+
 struct VolumeTextures {
     GLuint intensity = 0;   // unit 0; slab 0 where the volume is in slabs
     GLuint gradient = 0;    // unit 4
@@ -58,6 +65,9 @@ struct VolumeTextures {
     // The crossing bounds' texture (0: none), and whether it was made, or found not to be made.
     GLuint boundsTexture = 0;
     bool crossingBoundsAskedFor = false;
+    // The slices of the slice view, and the same slices of a scan's values.
+    SlicePair slicePair;
+    SlicePair valuePair;
     // The strongest gradient, which the shader measures the lit gradients against.
     float largestGradient = 0.0f;
 };
