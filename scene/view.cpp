@@ -10,7 +10,7 @@ View::View(const Scene& scene, const RenderArea& area)
     : area(area)
     , ownSettings(scene.settings)
     , ownObjects(scene.objects)
-    , ops(ownSettings, ownObjects)
+    , ops(ownSettings, ownObjects, scene.volume)
 {
     ownSettings.cameraZoom = *scene.objects.camera->zoom;
     ownObjects.camera =
