@@ -35,3 +35,15 @@ void View::draw()
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 }
+
+void View::restartStillFrames()
+{
+    still.restart();
+    ownObjects.rayCaster->entryExitDirty = true;
+}
+
+void View::follow(const RenderState& settings, Modi modi)
+{
+    ownSettings = settings;   // the camera and the ray caster read it in place
+    ownSettings.modi = modi;
+}

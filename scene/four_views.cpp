@@ -1,0 +1,71 @@
+#include "scene/four_views.h"
+
+int sliceDirectionOf(Quadrant quadrant)
+{
+    switch (quadrant) {
+    case Quadrant::axial:
+        return 2;
+    case Quadrant::coronal:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+std::array<RenderArea, quadrantCount> quadrantAreas(const RenderArea& a)
+{
+    const int left = a.width / 2, right = a.width - left;
+    const int bottom = a.height / 2, top = a.height - bottom;
+    return {RenderArea{a.x, a.y + bottom, left, top}, RenderArea{a.x + left, a.y + bottom, right, top},
+        RenderArea{a.x, a.y, left, bottom}, RenderArea{a.x + left, a.y, right, bottom}};
+}
+
+bool quadrantAt(const std::array<RenderArea, quadrantCount>& areas, int x, int y, Quadrant& found)
+{
+    for (int q = 0; q < quadrantCount; ++q) {
+        const RenderArea& a = areas[q];
+        if (x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height) {
+            found = static_cast<Quadrant>(q);
+            return true;
+        }
+    }
+    return false;
+}
+
+int centreSliceNumber(int count) { return count < 1 ? 1 : count / 2 + 1; }
+
+FourViews::FourViews(const Scene& scene, const RenderArea& area)
+    : scene(scene)
+{
+    const std::array<RenderArea, quadrantCount> quadrants = quadrantAreas(area);
+    for (int q = 0; q < quadrantCount; ++q)
+        views[q] = std::make_unique<View>(scene, quadrants[q]);
+    for (Quadrant quadrant : sliceQuadrants) {
+        Scene& ops = view(quadrant).operations();
+        ops.setModi(Modi::slicing);
+        ops.chooseSliceDirection(sliceDirectionOf(quadrant));
+        ops.chooseSlice(centreSliceNumber(ops.sliceCount()));
+    }
+}
+
+void FourViews::layOut(const RenderArea& area)
+{
+    const std::array<RenderArea, quadrantCount> quadrants = quadrantAreas(area);
+    for (int q = 0; q < quadrantCount; ++q)
+        views[q]->area = quadrants[q];
+}
+
+std::array<RenderArea, quadrantCount> FourViews::areas() const
+{
+    std::array<RenderArea, quadrantCount> result;
+    for (int q = 0; q < quadrantCount; ++q)
+        result[q] = views[q]->area;
+    return result;
+}
+
+void FourViews::draw()
+{
+    view(Quadrant::volume).follow(scene.settings, Modi::volume);
+    for (const std::unique_ptr<View>& each : views)
+        each->draw();
+}
