@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/command_line.h"
+#include "app/four_layout.h"
 #include "app/load_feedback.h"
 #include "app/program_load.h"
 #include "app/screenshot.h"
@@ -103,12 +104,28 @@ static void applyTextureBudgetOption()
     }
 }
 
+static const char* const layoutKey = "layout";
+
+// A layout other than "one" or "four" is said, and the single view applies.
+static void applyLayoutOption()
+{
+    if (!hasOption(layoutKey))
+        return;
+    std::string refusal;
+    fourLayoutEnabled = fourLayoutWanted(getOption(layoutKey), refusal);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "+ %s\n", refusal.c_str());
+        std::fflush(stderr);
+    }
+}
+
 static void loadCommandLineDataSet(int argc, char** argv, const std::string& key)
 {
     CommandLineArguments parsed = parseCommandLine(argc, argv);
     commandLineArguments = parsed;
     viewControlsEnabled = hasOption(viewControlsOption) && viewControlsWanted(getOption(viewControlsOption));
     applyTextureBudgetOption();
+    applyLayoutOption();
     if (!hasOption(key)) {
         std::printf("No %s specified: Nothing will be displayed!\n", key.c_str());
         std::fflush(stdout);

@@ -1,6 +1,7 @@
 #include "app/view_controls.h"
 
 #include "scene/view_layout.h"
+#include "app/four_layout.h"
 #include "app/slice_pointer.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
@@ -183,6 +184,16 @@ struct CameraState {
 
 CameraState loadedCamera;
 
+// The view a pointer event acts on: the render view, or the quadrant under the pointer in the
+// four-view layout.
+struct PointerView {
+    ViewportRect rect;
+    float aspect = 1.0f;
+    bool slicing = false;
+    bool quadrantKnown = false;
+    Quadrant quadrant = Quadrant::volume;
+};
+
 struct Drag {
     int button = -1;   // -1: none
     bool windowing = false;   // a right drag that sets the window instead of the zoom
@@ -191,6 +202,7 @@ struct Drag {
     CameraState press;
     CameraLookAt look{};
     ArcballVector pressPoint;
+    PointerView view;
 };
 
 Drag drag;
@@ -218,9 +230,41 @@ bool viewReady()
     return viewControlsEnabled && renderState.dataLoaded;
 }
 
+// The render view's top row in window pixels from the top (it may lie above the window).
+int viewTop(const ViewportRect& view)
+{
+    const int windowHeight = windowState.viewportY + windowState.viewportHeight;
+    return windowHeight - (view.y + view.height);
+}
+
+bool insideRect(const ViewportRect& view, int x, int y)
+{
+    const int top = viewTop(view);
+    return x >= view.x && x < view.x + view.width && y >= std::max(top, 0) && y < top + view.height;
+}
+
+bool pointerView(int x, int y, PointerView& found)
+{
+    if (fourViews()) {
+        if (!quadrantUnderPointer(x, y, found.quadrant, found.rect) || !insideRect(found.rect, x, y))
+            return false;
+        found.quadrantKnown = true;
+        found.aspect = aspectRatio(found.rect.width, found.rect.height);
+        found.slicing = found.quadrant != Quadrant::volume;
+        return true;
+    }
+    const RenderViewLayout layout = currentRenderViewLayout();
+    found.rect = layout.view;
+    found.aspect = layout.aspect;
+    found.slicing = renderState.modi == Modi::slicing;
+    return insideRect(found.rect, x, y);
+}
+
 // The views whose densities the window maps: the slice, X-ray and MIP.
-bool windowApplies() { return renderState.modi == Modi::slicing || renderState.rendermode == RenderMode::xray ||
-        renderState.rendermode == RenderMode::mip; }
+bool windowApplies(const PointerView& view)
+{
+    return view.slicing || renderState.rendermode == RenderMode::xray || renderState.rendermode == RenderMode::mip;
+}
 
 void setWindow(const DensityWindow& window)
 {
@@ -229,30 +273,25 @@ void setWindow(const DensityWindow& window)
     sendUniformFloat(uniform::windowHigh, window.high);
 }
 
-bool cameraReady() { return viewReady() && renderState.modi == Modi::volume && renderContext->camera; }
+bool cameraReady(const PointerView& view) { return viewReady() && !view.slicing && renderContext->camera; }
 
-// The render view's top row in window pixels from the top (it may lie above the window).
-int viewTop(const ViewportRect& view)
+// The arcball fills the largest square centred in the view.
+ArcballVector ballPoint(const ViewportRect& view, int x, int y)
 {
-    const int windowHeight = windowState.viewportY + windowState.viewportHeight;
-    return windowHeight - (view.y + view.height);
-}
-
-bool insideView(int x, int y)
-{
-    const ViewportRect view = currentRenderViewLayout().view;
-    const int top = viewTop(view);
-    return x >= view.x && x < view.x + view.width && y >= std::max(top, 0) && y < top + view.height;
-}
-
-// The arcball fills the largest square centred in the render view.
-ArcballVector ballPoint(int x, int y)
-{
-    const ViewportRect view = currentRenderViewLayout().view;
     const int side = std::min(view.width, view.height);
     const float left = view.x + (view.width - side) * 0.5f;
     const float top = viewTop(view) + (view.height - side) * 0.5f;
     return arcballPoint(x - left, y - top, static_cast<float>(side));
+}
+
+// The voxel of a slice view under a window pixel.
+bool voxelInView(const PointerView& view, int x, int y, int voxel[3])
+{
+    const RenderState& s = view.quadrantKnown ? fourViews()->view(view.quadrant).settings() : renderState;
+    const VolumeGrid grid = volumeGridOf(currentVolume);
+    const SliceQuad quad = computeSliceQuad(s.sliceDirection, s.slicePosition, grid);
+    return voxelUnderPointer(
+        x - view.rect.x, y - viewTop(view.rect), view.rect.width, view.rect.height, view.aspect, quad, grid, voxel);
 }
 
 void setZoom(float zoom)
@@ -282,16 +321,17 @@ void apply(const CameraState& state)
     setZoom(state.zoom);
 }
 
-void beginDrag(int button, int x, int y)
+void beginDrag(const PointerView& view, int button, int x, int y)
 {
     drag.button = button;
-    drag.windowing = button == GLUT_RIGHT_BUTTON && windowApplies();
+    drag.view = view;
+    drag.windowing = button == GLUT_RIGHT_BUTTON && windowApplies(view);
     drag.pressWindow = densityWindow;
     drag.pressX = x;
     drag.pressY = y;
     drag.press = currentState();
     drag.look = cameraLookAt(drag.press.zoom, drag.press.translation);
-    drag.pressPoint = ballPoint(x, y);
+    drag.pressPoint = ballPoint(view.rect, x, y);
 }
 
 void continueDrag(int x, int y)
@@ -305,7 +345,7 @@ void continueDrag(int x, int y)
     switch (drag.button) {
     case GLUT_LEFT_BUTTON: {
         float rotation[16];
-        viewArcballRotation(drag.press.rotation, drag.pressPoint, ballPoint(x, y), drag.look, rotation);
+        viewArcballRotation(drag.press.rotation, drag.pressPoint, ballPoint(drag.view.rect, x, y), drag.look, rotation);
         setRotation(rotation);
         break;
     }
@@ -313,8 +353,7 @@ void continueDrag(int x, int y)
         setZoom(draggedZoom(drag.press.zoom, dy));
         break;
     case GLUT_MIDDLE_BUTTON: {
-        const RenderViewLayout layout = currentRenderViewLayout();
-        const double perPixel = unitsPerPixel(drag.look, layout.aspect, layout.view.height);
+        const double perPixel = unitsPerPixel(drag.look, drag.view.aspect, drag.view.rect.height);
         float translation[2];
         pannedTranslation(drag.press.translation, dx, dy, perPixel, drag.look, translation);
         setTranslation(translation);
@@ -353,13 +392,14 @@ bool viewControlsMouse(int button, int state, int x, int y)
             drag.button = -1;
         return true;
     }
-    if (!viewReady() || !insideView(x, y))
+    PointerView view;
+    if (!viewReady() || !pointerView(x, y, view))
         return false;
-    if (button == GLUT_RIGHT_BUTTON && state == GLUT_DOWN && windowApplies()) {
-        beginDrag(button, x, y);
+    if (button == GLUT_RIGHT_BUTTON && state == GLUT_DOWN && windowApplies(view)) {
+        beginDrag(view, button, x, y);
         return true;
     }
-    if (!cameraReady())
+    if (!cameraReady(view))
         return false;
     if (button == wheelUp || button == wheelDown) {
         if (state == GLUT_DOWN)
@@ -370,7 +410,7 @@ bool viewControlsMouse(int button, int state, int x, int y)
         return false;
     if (button != GLUT_LEFT_BUTTON && button != GLUT_RIGHT_BUTTON && button != GLUT_MIDDLE_BUTTON)
         return false;
-    beginDrag(button, x, y);
+    beginDrag(view, button, x, y);
     return true;
 }
 
@@ -379,7 +419,7 @@ bool viewControlsMotion(int x, int y)
     pointer = {true, x, y};
     if (drag.button < 0)
         return false;
-    if (drag.windowing ? viewReady() : cameraReady())
+    if (drag.windowing ? viewReady() : cameraReady(drag.view))
         continueDrag(x, y);
     return true;
 }
@@ -387,13 +427,14 @@ bool viewControlsMotion(int x, int y)
 bool viewControlsPassiveMotion(int x, int y)
 {
     pointer = {true, x, y};
-    return viewReady() && renderState.modi == Modi::slicing;
+    return viewReady() && (renderState.modi == Modi::slicing || fourViews());
 }
 
 bool viewControlsPointerLeft()
 {
     pointer.known = false;
-    return viewReady() && renderState.modi == Modi::slicing;   // only the slice view shows the pointer's voxel
+    // only the slice views show the pointer's voxel
+    return viewReady() && (renderState.modi == Modi::slicing || fourViews());
 }
 
 bool viewControlsDragging() { return drag.button >= 0; }
@@ -419,16 +460,14 @@ bool viewControlsKey(unsigned char key)
     return true;
 }
 
-bool viewControlsVoxelUnderPointer(int voxel[3])
+bool viewControlsVoxelUnderPointer(int voxel[3], Quadrant* quadrant)
 {
-    if (!viewReady() || renderState.modi != Modi::slicing || !pointer.known || !insideView(pointer.x, pointer.y))
+    PointerView view;
+    if (!viewReady() || !pointer.known || !pointerView(pointer.x, pointer.y, view) || !view.slicing)
         return false;
-    const RenderViewLayout layout = currentRenderViewLayout();
-    const ViewportRect& view = layout.view;
-    const VolumeGrid grid = volumeGridOf(currentVolume);
-    const SliceQuad quad = computeSliceQuad(renderState.sliceDirection, renderState.slicePosition, grid);
-    return voxelUnderPointer(pointer.x - view.x, pointer.y - viewTop(view), view.width, view.height,
-        layout.aspect, quad, grid, voxel);
+    if (quadrant)
+        *quadrant = view.quadrant;
+    return voxelInView(view, pointer.x, pointer.y, voxel);
 }
 
 bool viewControlsWindowDragging() { return drag.button >= 0 && drag.windowing; }

@@ -12,6 +12,7 @@
 #include "panel/arcball.h"
 #include "render/camera.h"
 #include "render/orientation.h"
+#include "scene/four_views.h"
 
 #include <string>
 
@@ -77,8 +78,9 @@ bool viewControlsPointerLeft();
 bool viewControlsDragging();
 
 // What the view's overlays show (app/view_overlays.h).
-// The voxel of the slice view under the pointer, false when there is none.
-bool viewControlsVoxelUnderPointer(int voxel[3]);
+// The voxel of the slice view under the pointer, false when there is none; in the four-view
+// layout also the quadrant it lies in.
+bool viewControlsVoxelUnderPointer(int voxel[3], Quadrant* quadrant = nullptr);
 // Whether the window is being dragged, and the window.
 bool viewControlsWindowDragging();
 const DensityWindow& viewControlsWindow();

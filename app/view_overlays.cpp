@@ -1,6 +1,7 @@
 #include "app/view_overlays.h"
 
 #include "scene/view_layout.h"
+#include "app/four_layout.h"
 #include "app/slice_pointer.h"
 #include "app/view_controls.h"
 #include "core/render_context.h"
@@ -9,6 +10,7 @@
 #include "render/camera.h"
 #include "render/orientation.h"
 #include "render/render_objects.h"
+#include "scene/scene_rules.h"
 #include "textures/data_set.h"
 #include "volume/volume.h"
 
@@ -82,14 +84,13 @@ void drawCentred(float x, float y, const std::string& text)
 
 // The labels beside the middle of each edge of the slice, in the projection the slice is
 // drawn with.
-void drawSliceLabels(const RenderViewLayout& layout)
+void drawSliceLabels(const RenderState& slice, const ViewportRect& view, float aspect)
 {
-    const SliceQuad quad =
-        computeSliceQuad(renderState.sliceDirection, renderState.slicePosition, volumeGridOf(currentVolume));
-    const EdgeLabels labels = sliceEdgeLabels(renderState.sliceDirection, currentVolume.scan.axesKnown);
-    const ProjectionExtent e = projectionExtent(layout.aspect);
-    const float perUnitX = layout.view.width / (e.right - e.left);
-    const float perUnitY = layout.view.height / (e.top - e.bottom);
+    const SliceQuad quad = computeSliceQuad(slice.sliceDirection, slice.slicePosition, volumeGridOf(currentVolume));
+    const EdgeLabels labels = sliceEdgeLabels(slice.sliceDirection, currentVolume.scan.axesKnown);
+    const ProjectionExtent e = projectionExtent(aspect);
+    const float perUnitX = view.width / (e.right - e.left);
+    const float perUnitY = view.height / (e.top - e.bottom);
     const float midX = -e.left * perUnitX, midY = -e.bottom * perUnitY;
     const float halfWidth = 0.5f * quad.width * perUnitX, halfHeight = 0.5f * quad.height * perUnitY;
     drawCentred(midX - halfWidth - labelGap, midY, labels.left);
@@ -98,11 +99,8 @@ void drawSliceLabels(const RenderViewLayout& layout)
     drawCentred(midX, midY - halfHeight - labelGap, labels.bottom);
 }
 
-void drawSliceReadout()
+void drawSliceReadout(const int voxel[3])
 {
-    int voxel[3];
-    if (!viewControlsVoxelUnderPointer(voxel))
-        return;
     const float density = currentVolume.density(voxel[0], voxel[1], voxel[2]);
     drawLine(0, voxelReadout(voxel, density, currentVolume.scan));
 }
@@ -142,6 +140,7 @@ void drawMarkerAxis(int axis, bool axesKnown)
 // The volume's axes as the camera turns them, in the view's lower right corner.
 void drawOrientationMarker(const ViewportRect& view)
 {
+    glPushAttrib(GL_VIEWPORT_BIT);
     const Camera* camera = renderContext->camera;
     if (camera == nullptr)
         return;
@@ -159,11 +158,50 @@ void drawOrientationMarker(const ViewportRect& view)
     for (int axis = 0; axis < 3; ++axis)
         drawMarkerAxis(axis, currentVolume.scan.axesKnown);
     endFrame();
+    glPopAttrib();
 }
 
 bool overlaysShown()
 {
     return viewControlsEnabled && renderState.dataLoaded && volumeTextures.intensity != 0 && GLEW_EXT_texture3D;
+}
+
+const char* const quadrantNames[] = {"Axial", "Coronal", "Sagittal"};
+
+// "Axial 15 / 30" in the slice quadrant's top right corner (the status line has the left).
+void drawSliceNumber(Quadrant quadrant, const RenderState& slice, const ViewportRect& view)
+{
+    const int count = sliceCountFor(slice.sliceDirection, slice.sliceCountX, slice.sliceCountY, slice.sliceCountZ);
+    const std::string text = std::string(quadrantNames[static_cast<int>(quadrant)]) + " " +
+        std::to_string(slice.sliceNumber) + " / " + std::to_string(count);
+    glRasterPos2i(view.width - margin - textWidth(text), view.height - margin - fontHeight);
+    drawString(text);
+}
+
+// Each slice quadrant's labels, number and the voxel under the pointer; the 3D quadrant's marker.
+void drawFourViewOverlays(FourViews& views)
+{
+    int voxel[3];
+    Quadrant pointed = Quadrant::volume;
+    const bool voxelShown = viewControlsVoxelUnderPointer(voxel, &pointed);
+    for (Quadrant quadrant : sliceQuadrants) {
+        const ViewportRect view = quadrantRect(quadrant);
+        if (view.width <= 0 || view.height <= 0)
+            continue;
+        const RenderState& slice = views.view(quadrant).settings();
+        beginPixelFrame(view);
+        setOverlayColour();
+        drawSliceLabels(slice, view, aspectRatio(view.width, view.height));
+        drawSliceNumber(quadrant, slice, view);
+        if (voxelShown && pointed == quadrant)
+            drawSliceReadout(voxel);
+        if (viewControlsWindowDragging() && quadrant == Quadrant::axial)
+            drawLine(voxelShown && pointed == quadrant ? 1 : 0, windowText(viewControlsWindow(), currentVolume.scan));
+        endFrame();
+    }
+    const ViewportRect volume = quadrantRect(Quadrant::volume);
+    if (volume.width > 0 && volume.height > 0)
+        drawOrientationMarker(volume);
 }
 
 }   // namespace
@@ -172,6 +210,14 @@ void drawViewOverlays()
 {
     if (!overlaysShown())
         return;
+    if (FourViews* views = fourViews()) {
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_VIEWPORT_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        drawFourViewOverlays(*views);
+        glPopAttrib();
+        return;
+    }
     const RenderViewLayout layout = currentRenderViewLayout();
     if (layout.view.width <= 0 || layout.view.height <= 0)
         return;
@@ -182,8 +228,10 @@ void drawViewOverlays()
     setOverlayColour();
     const bool slicing = renderState.modi == Modi::slicing;
     if (slicing) {
-        drawSliceLabels(layout);
-        drawSliceReadout();
+        drawSliceLabels(renderState, layout.view, layout.aspect);
+        int voxel[3];
+        if (viewControlsVoxelUnderPointer(voxel))
+            drawSliceReadout(voxel);
     }
     if (viewControlsWindowDragging())
         drawLine(slicing ? 1 : 0, windowText(viewControlsWindow(), currentVolume.scan));

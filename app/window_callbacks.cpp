@@ -1,6 +1,7 @@
 #include "app/window_callbacks.h"
 
 #include "scene/view_layout.h"
+#include "app/four_layout.h"
 #include "app/stopwatch.h"
 #include "app/view_controls.h"
 #include "app/view_overlays.h"
@@ -83,7 +84,10 @@ void drawRenderView()
     glViewport(layout.view.x, layout.view.y, layout.view.width, layout.view.height);
     if (layout.statusShown)
         drawStatusText(layout.statusTop, layout.statusLine);
-    defaultScene().drawView(w.renderArea(), layout.aspect, ViewPart());
+    if (fourViews())
+        drawFourViews(layout.view);
+    else
+        defaultScene().drawView(w.renderArea(), layout.aspect, ViewPart());
     if (withTransferFunction)
         drawTransferFunctionWindow();
 }
@@ -141,7 +145,7 @@ void displayCallback()
     if (redrawAfterReshape) {
         redrawAfterReshape = false;
         requestRedisplay();
-    } else if (stillFrames.accumulating()) {
+    } else if (stillFrames.accumulating() || (fourViews() && fourViews()->accumulating())) {
         // The next frame of the same view: posted here, not through requestRedisplay, which
         // stands for a change and would start the average again.
         glutPostRedisplay();
@@ -236,6 +240,8 @@ void entryCallback(int state)
 void requestRedisplay()
 {
     stillFrames.restart();
+    if (fourViews())
+        fourViews()->restartStillFrames();
     glutSetWindow(windowState.mainWindow);
     glutPostRedisplay();
 }

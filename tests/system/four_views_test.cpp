@@ -1,0 +1,147 @@
+// The four-view layout on the real window ("-layout four"): the axial, coronal and sagittal
+// slices and the 3D view each in a quadrant of the render view. Screenshots (Ctrl+G) hold the
+// views without their overlays.
+#include "tests/system/panel_test_support.h"
+#include "tools/volume_shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The quadrants in the layout's order: top left, top right, bottom left, bottom right.
+enum { axial, coronal, sagittal, volume };
+
+constexpr int sizeX = 40, sizeY = 40, sizeZ = 30;
+
+// A rectangle split as the layout splits the render view (rows top to bottom).
+void quadrantOf(int left, int width, int height, int q, int& x, int& y, int& w, int& h)
+{
+    const int leftWidth = width / 2, topHeight = height - height / 2;
+    x = left + (q % 2 == 0 ? 0 : leftWidth);
+    y = q < 2 ? 0 : topHeight;
+    w = q % 2 == 0 ? leftWidth : width - leftWidth;
+    h = q < 2 ? topHeight : height / 2;
+}
+
+// A screenshot of the render view.
+struct Shot {
+    Image image;
+    void quadrant(int q, int& x, int& y, int& w, int& h) const
+    {
+        quadrantOf(0, image.width, image.height, q, x, y, w, h);
+    }
+    // The middle half of the quadrant each way (clear of the status line), as grey levels.
+    std::vector<int> middle(int q) const
+    {
+        int x, y, w, h;
+        quadrant(q, x, y, w, h);
+        std::vector<int> grey;
+        for (int row = y + h / 4; row < y + 3 * h / 4; ++row)
+            for (int column = x + w / 4; column < x + 3 * w / 4; ++column)
+                grey.push_back(image.pixel(column, row)[0]);
+        return grey;
+    }
+};
+
+// The program on a volume of sizeX x sizeY x sizeZ in the four-view layout.
+struct FourRun {
+    AppRun app;
+    panel_test::PanelRun panel{app};
+    int left = 0, width = 0, height = 0;   // the render view's left edge and the window's size
+    int shots = 0;
+
+    explicit FourRun(const std::vector<uint16_t>& samples, std::vector<std::string> extra = {})
+        : app(arguments(extra), false)
+    {
+        writeDatFile(app.path("volume.dat"), sizeX, sizeY, sizeZ, samples);
+        app.start();
+        if (!app.waitForOutput("- Gradients computed."))
+            return;
+        app.settle();
+        left = panel.renderLeft();
+        app.windowSize(width, height);
+    }
+
+    static std::vector<std::string> arguments(const std::vector<std::string>& extra)
+    {
+        std::vector<std::string> args{"-viewcontrols", "on", "-layout", "four", "-datafile", "volume.dat"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+    void quadrant(int q, int& x, int& y, int& w, int& h) const { quadrantOf(left, width - left, height, q, x, y, w, h); }
+    int centreX(int q) const
+    {
+        int x, y, w, h;
+        quadrant(q, x, y, w, h);
+        return x + w / 2;
+    }
+    int centreY(int q) const
+    {
+        int x, y, w, h;
+        quadrant(q, x, y, w, h);
+        return y + h / 2;
+    }
+
+    // A Ctrl+G screenshot, read back.
+    Shot shoot()
+    {
+        const std::string name = "Kestrane000" + std::to_string(shots++) + ".png";
+        app.key("ctrl+g");
+        const std::string line = "- Screenshot saved.\n";
+        for (int attempt = 0; attempt < 100 && savedCount(line) < shots; ++attempt)
+            app.settle();
+        return Shot{readPng(app.path(name))};
+    }
+
+    int savedCount(const std::string& line) const
+    {
+        const std::string out = app.output();
+        int count = 0;
+        for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+            ++count;
+        return count;
+    }
+
+};
+
+std::vector<uint16_t> shape(VolumeShape kind) { return makeVolumeShape(kind, sizeX, sizeY, sizeZ); }
+
+int litShare(const std::vector<int>& grey)
+{
+    const long lit = std::count_if(grey.begin(), grey.end(), [](int g) { return g > 10; });
+    return grey.empty() ? 0 : int(100 * lit / long(grey.size()));
+}
+
+}   // namespace
+
+TEST(FourViews, TheRenderViewShowsThreeSlicesAndTheVolume)
+{
+    FourRun run(shape(VolumeShape::Demo));
+    ASSERT_GT(run.left, 0);
+    const Shot shot = run.shoot();
+    ASSERT_FALSE(shot.image.empty());
+    EXPECT_EQ(shot.image.width, run.width - run.left);
+    for (int q = axial; q <= volume; ++q)
+        EXPECT_GT(litShare(shot.middle(q)), 20) << "quadrant " << q;
+    EXPECT_NE(shot.middle(axial), shot.middle(coronal));
+    EXPECT_NE(shot.middle(coronal), shot.middle(sagittal));
+    EXPECT_TRUE(run.panel.statusShows("volume.dat"));
+    EXPECT_EQ(run.app.errors().find("layout"), std::string::npos) << run.app.errors();
+}
+
+TEST(FourViews, AnotherLayoutIsRefusedAndTheSingleViewApplies)
+{
+    AppRun app({"-layout", "three"});
+    EXPECT_TRUE(app.waitForError(
+        "+ The layout \"three\" is neither \"one\" nor \"four\": the single view applies.\n"))
+        << app.errors();
+    EXPECT_TRUE(app.running());
+}
+
