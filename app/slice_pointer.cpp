@@ -29,6 +29,17 @@ bool voxelUnderPointer(
     return true;
 }
 
+bool planeOnQuad(const SliceQuad& quad, int axis, float position, QuadLine& line)
+{
+    const auto& c = quad.texCoords;
+    const float across = c[1][axis] - c[0][axis], upwards = c[3][axis] - c[0][axis];
+    if (across == 0.0f && upwards == 0.0f)
+        return false;
+    line.vertical = across != 0.0f;
+    line.fraction = (position - c[0][axis]) / (line.vertical ? across : upwards);
+    return line.fraction >= 0.0f && line.fraction <= 1.0f;
+}
+
 std::string voxelReadout(const int voxel[3], float density, const ScanFacts& scan)
 {
     std::string text = "Voxel " + std::to_string(voxel[0] + 1) + ", " + std::to_string(voxel[1] + 1) + ", " +

@@ -14,6 +14,15 @@
 bool voxelUnderPointer(
     int x, int y, int width, int height, float aspect, const SliceQuad& quad, const VolumeGrid& grid, int voxel[3]);
 
+// Where the plane of another axis at a texture coordinate crosses the slice quad: a line up
+// the quad at that fraction of its width (vertical), or across it at that fraction of its
+// height; false for the slice's own axis or a fraction outside the quad.
+struct QuadLine {
+    bool vertical = false;
+    float fraction = 0.0f;
+};
+bool planeOnQuad(const SliceQuad& quad, int axis, float position, QuadLine& line);
+
 // "Voxel 13, 41, 8: 2047" (1-based like the slice numbers; the stored value 0..4095), then
 // "scan 312.5" where the converter's window is known.
 std::string voxelReadout(const int voxel[3], float density, const ScanFacts& scan);

@@ -294,6 +294,31 @@ bool voxelInView(const PointerView& view, int x, int y, int voxel[3])
         x - view.rect.x, y - viewTop(view.rect), view.rect.width, view.rect.height, view.aspect, quad, grid, voxel);
 }
 
+// In the four-view layout a left press or drag in a slice moves the crosshair there.
+bool pointsCrosshair(const PointerView& view, int button)
+{
+    return view.quadrantKnown && view.slicing && button == GLUT_LEFT_BUTTON;
+}
+
+void moveCrosshair(const PointerView& view, int x, int y)
+{
+    int voxel[3];
+    if (!voxelInView(view, x, y, voxel))
+        return;
+    fourViews()->passThrough(view.quadrant, voxel);
+    redisplayAfterChange();
+}
+
+constexpr int shiftedSlices = 10;
+
+// One slice of a quadrant on (up) or back, ten with Shift.
+void stepSlice(const PointerView& view, bool up)
+{
+    const int slices = (glutGetModifiers() & GLUT_ACTIVE_SHIFT) ? shiftedSlices : 1;
+    fourViews()->stepSlice(view.quadrant, up ? slices : -slices);
+    redisplayAfterChange();
+}
+
 void setZoom(float zoom)
 {
     defaultScene().setZoom(zoom);
@@ -340,6 +365,10 @@ void continueDrag(int x, int y)
     const float dy = static_cast<float>(y - drag.pressY);
     if (drag.windowing) {
         setWindow(draggedWindow(drag.pressWindow, dx, dy));
+        return;
+    }
+    if (pointsCrosshair(drag.view, drag.button)) {
+        moveCrosshair(drag.view, x, y);
         return;
     }
     switch (drag.button) {
@@ -399,6 +428,15 @@ bool viewControlsMouse(int button, int state, int x, int y)
         beginDrag(view, button, x, y);
         return true;
     }
+    if (view.quadrantKnown && view.slicing) {
+        if ((button == wheelUp || button == wheelDown) && state == GLUT_DOWN)
+            stepSlice(view, button == wheelUp);
+        if (pointsCrosshair(view, button) && state == GLUT_DOWN) {
+            beginDrag(view, button, x, y);
+            moveCrosshair(view, x, y);
+        }
+        return true;
+    }
     if (!cameraReady(view))
         return false;
     if (button == wheelUp || button == wheelDown) {
@@ -419,7 +457,7 @@ bool viewControlsMotion(int x, int y)
     pointer = {true, x, y};
     if (drag.button < 0)
         return false;
-    if (drag.windowing ? viewReady() : cameraReady(drag.view))
+    if (drag.windowing || drag.view.slicing ? viewReady() : cameraReady(drag.view))
         continueDrag(x, y);
     return true;
 }
@@ -468,6 +506,20 @@ bool viewControlsVoxelUnderPointer(int voxel[3], Quadrant* quadrant)
     if (quadrant)
         *quadrant = view.quadrant;
     return voxelInView(view, pointer.x, pointer.y, voxel);
+}
+
+bool viewControlsSpecialKey(int key)
+{
+    PointerView view;
+    if (!viewReady() || !fourViews() || !pointer.known || !pointerView(pointer.x, pointer.y, view) ||
+        !view.slicing)
+        return false;
+    const bool up = key == GLUT_KEY_PAGE_UP || key == GLUT_KEY_UP || key == GLUT_KEY_RIGHT;
+    const bool down = key == GLUT_KEY_PAGE_DOWN || key == GLUT_KEY_DOWN || key == GLUT_KEY_LEFT;
+    if (!up && !down)
+        return false;
+    stepSlice(view, up);
+    return true;
 }
 
 bool viewControlsWindowDragging() { return drag.button >= 0 && drag.windowing; }

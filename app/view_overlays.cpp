@@ -168,6 +168,79 @@ bool overlaysShown()
 
 const char* const quadrantNames[] = {"Axial", "Coronal", "Sagittal"};
 
+// The colour of the plane across an axis, as the orientation marker draws that axis.
+void setPlaneColour(int axis)
+{
+    const float colours[3][3] = {{1, 0.3f, 0.3f}, {0.3f, 1, 0.3f}, {0.4f, 0.6f, 1}};
+    glColor4f(colours[axis][0], colours[axis][1], colours[axis][2], 1.0f);
+}
+
+// Where the other two slices cut this one, as lines across the slice in their colours.
+void drawCrosshair(const FourViews& views, const RenderState& slice, const ViewportRect& view, float aspect)
+{
+    const SliceQuad quad = computeSliceQuad(slice.sliceDirection, slice.slicePosition, volumeGridOf(currentVolume));
+    const ProjectionExtent e = projectionExtent(aspect);
+    const float perUnitX = view.width / (e.right - e.left), perUnitY = view.height / (e.top - e.bottom);
+    const float left = (-e.left - 0.5f * quad.width) * perUnitX, width = quad.width * perUnitX;
+    const float bottom = (-e.bottom - 0.5f * quad.height) * perUnitY, height = quad.height * perUnitY;
+    glBegin(GL_LINES);
+    for (int axis = 0; axis < 3; ++axis) {
+        QuadLine line;
+        if (!planeOnQuad(quad, axis, views.slicePosition(axis), line))
+            continue;
+        setPlaneColour(axis);
+        if (line.vertical) {
+            glVertex2f(left + line.fraction * width, bottom);
+            glVertex2f(left + line.fraction * width, bottom + height);
+        } else {
+            glVertex2f(left, bottom + line.fraction * height);
+            glVertex2f(left + width, bottom + line.fraction * height);
+        }
+    }
+    glEnd();
+    setOverlayColour();
+}
+
+// The outlines of the three slices' planes in the 3D view, in the frame the volume is drawn in.
+void drawPlaneOutlines(const FourViews& views, const ViewportRect& view)
+{
+    const Camera* camera = renderContext->camera;
+    if (camera == nullptr)
+        return;
+    const VolumeGrid grid = volumeGridOf(currentVolume);
+    const float none[3] = {0, 0, 0};
+    const VolumeBox box = computeVolumeBox(grid.counts, grid.spacing, none, none);
+    glViewport(view.x, view.y, view.width, view.height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    const Frustum f = perspectiveFrustum(aspectRatio(view.width, view.height));
+    glFrustum(f.left, f.right, f.bottom, f.top, f.nearPlane, f.farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    camera->applyView();
+    // A corner of the box at texture coordinates t: the unclipped box spans -half..half.
+    auto vertex = [&box](const float t[3]) {
+        glVertex3f(box.half[0] * (2 * t[0] - 1), box.half[1] * (2 * t[1] - 1), box.half[2] * (2 * t[2] - 1));
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        setPlaneColour(axis);
+        glBegin(GL_LINE_LOOP);
+        for (const auto& corner : corners) {
+            float t[3];
+            t[axis] = views.slicePosition(axis);
+            t[a] = corner[0];
+            t[b] = corner[1];
+            vertex(t);
+        }
+        glEnd();
+    }
+    endFrame();
+}
+
 // "Axial 15 / 30" in the slice quadrant's top right corner (the status line has the left).
 void drawSliceNumber(Quadrant quadrant, const RenderState& slice, const ViewportRect& view)
 {
@@ -193,6 +266,7 @@ void drawFourViewOverlays(FourViews& views)
         setOverlayColour();
         drawSliceLabels(slice, view, aspectRatio(view.width, view.height));
         drawSliceNumber(quadrant, slice, view);
+        drawCrosshair(views, slice, view, aspectRatio(view.width, view.height));
         if (voxelShown && pointed == quadrant)
             drawSliceReadout(voxel);
         if (viewControlsWindowDragging() && quadrant == Quadrant::axial)
@@ -200,8 +274,10 @@ void drawFourViewOverlays(FourViews& views)
         endFrame();
     }
     const ViewportRect volume = quadrantRect(Quadrant::volume);
-    if (volume.width > 0 && volume.height > 0)
+    if (volume.width > 0 && volume.height > 0) {
+        drawPlaneOutlines(views, volume);
         drawOrientationMarker(volume);
+    }
 }
 
 }   // namespace

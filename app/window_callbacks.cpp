@@ -198,7 +198,11 @@ void keyboardCallback(unsigned char key, int, int)
         requestRedisplay();
 }
 
-void specialKeyCallback(int, int, int) { }
+void specialKeyCallback(int key, int, int)
+{
+    if (viewControlsSpecialKey(key))
+        requestRedisplay();
+}
 
 void mouseCallback(int button, int state, int x, int y)
 {

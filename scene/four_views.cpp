@@ -48,6 +48,25 @@ FourViews::FourViews(const Scene& scene, const RenderArea& area)
     }
 }
 
+namespace {
+Quadrant quadrantAcross(int axis) { return axis == 2 ? Quadrant::axial : axis == 1 ? Quadrant::coronal : Quadrant::sagittal; }
+}   // namespace
+
+void FourViews::passThrough(Quadrant from, const int voxel[3])
+{
+    for (Quadrant quadrant : sliceQuadrants)
+        if (quadrant != from)
+            view(quadrant).operations().chooseSlice(voxel[sliceDirectionOf(quadrant)] + 1);
+}
+
+void FourViews::stepSlice(Quadrant quadrant, int delta)
+{
+    Scene& ops = view(quadrant).operations();
+    ops.chooseSlice(view(quadrant).settings().sliceNumber + delta);
+}
+
+float FourViews::slicePosition(int axis) const { return view(quadrantAcross(axis)).settings().slicePosition; }
+
 void FourViews::layOut(const RenderArea& area)
 {
     const std::array<RenderArea, quadrantCount> quadrants = quadrantAreas(area);

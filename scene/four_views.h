@@ -41,6 +41,14 @@ public:
     View& view(Quadrant quadrant) { return *views[static_cast<int>(quadrant)]; }
     const View& view(Quadrant quadrant) const { return *views[static_cast<int>(quadrant)]; }
 
+    // The crosshair: the point the three slices pass through, moved to a voxel (0-based per
+    // axis) by the slices other than from's own; and one slice moved by delta slices, clamped
+    // to the volume's.
+    void passThrough(Quadrant from, const int voxel[3]);
+    void stepSlice(Quadrant quadrant, int delta);
+    // The texture coordinate of the slice across an axis (0 x, 1 y, 2 z).
+    float slicePosition(int axis) const;
+
     // Each view into its quadrant (the caller clears the window).
     void draw();
     // Something the 3D view's picture depends on changed: its average starts again.

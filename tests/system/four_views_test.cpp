@@ -1,6 +1,8 @@
 // The four-view layout on the real window ("-layout four"): the axial, coronal and sagittal
-// slices and the 3D view each in a quadrant of the render view. Screenshots (Ctrl+G) hold the
-// views without their overlays.
+// slices and the 3D view each in a quadrant of the render view; a click in a slice moves the
+// other two through the voxel clicked, the wheel and the Page and arrow keys move one slice.
+// Screenshots (Ctrl+G) hold the views without their overlays, so that a change of one slice
+// shows in its own quadrant only.
 #include "tests/system/panel_test_support.h"
 #include "tools/volume_shapes.h"
 
@@ -46,6 +48,17 @@ struct Shot {
             for (int column = x + w / 4; column < x + 3 * w / 4; ++column)
                 grey.push_back(image.pixel(column, row)[0]);
         return grey;
+    }
+    int centreGrey(int q) const
+    {
+        int x, y, w, h;
+        quadrant(q, x, y, w, h);
+        return image.pixel(x + w / 2, y + h / 2)[0];
+    }
+    int brightest(int q) const
+    {
+        const std::vector<int> grey = middle(q);
+        return grey.empty() ? 0 : *std::max_element(grey.begin(), grey.end());
     }
 };
 
@@ -109,9 +122,35 @@ struct FourRun {
         return count;
     }
 
+    void wheelOver(int q, int xdotoolButton, bool shift = false)
+    {
+        app.moveTo(centreX(q), centreY(q));
+        if (shift)
+            app.holdKey("shift", true);
+        app.click(centreX(q), centreY(q), xdotoolButton);
+        if (shift)
+            app.holdKey("shift", false);
+        app.settle();
+    }
+
+    void keyOver(int q, const std::string& key)
+    {
+        app.moveTo(centreX(q), centreY(q));
+        app.key(key);
+        app.settle();
+    }
 };
 
 std::vector<uint16_t> shape(VolumeShape kind) { return makeVolumeShape(kind, sizeX, sizeY, sizeZ); }
+
+// Dark but for a rod along z at x = 10, y = 28: the centre slices across x and y miss it.
+std::vector<uint16_t> rod()
+{
+    std::vector<uint16_t> samples(size_t(sizeX) * sizeY * sizeZ, 0);
+    for (int z = 0; z < sizeZ; ++z)
+        samples[(size_t(z) * sizeY + 28) * sizeX + 10] = 4095;
+    return samples;
+}
 
 int litShare(const std::vector<int>& grey)
 {
@@ -145,3 +184,57 @@ TEST(FourViews, AnotherLayoutIsRefusedAndTheSingleViewApplies)
     EXPECT_TRUE(app.running());
 }
 
+TEST(FourViews, AClickInOneSliceMovesTheOtherTwoThroughTheVoxel)
+{
+    FourRun run(rod());
+    ASSERT_GT(run.left, 0);
+    const Shot before = run.shoot();
+    ASSERT_FALSE(before.image.empty());
+    EXPECT_LT(before.brightest(coronal), 10);
+    EXPECT_LT(before.brightest(sagittal), 10);
+    // The rod's dot in the axial slice, found in the picture and clicked.
+    int x, y, w, h, dotX = -1, dotY = -1, most = 0;
+    before.quadrant(axial, x, y, w, h);
+    for (int row = y + 20; row < y + h; ++row)
+        for (int column = x; column < x + w; ++column)
+            if (before.image.pixel(column, row)[0] > most) {
+                most = before.image.pixel(column, row)[0];
+                dotX = column;
+                dotY = row;
+            }
+    ASSERT_GT(most, 100);
+    run.app.click(run.left + dotX, dotY);
+    run.app.settle();
+    const Shot after = run.shoot();
+    EXPECT_GT(after.brightest(coronal), 100) << "the coronal slice passes through the rod";
+    EXPECT_GT(after.brightest(sagittal), 100) << "the sagittal slice passes through the rod";
+    EXPECT_EQ(after.middle(axial), before.middle(axial)) << "the clicked slice stays";
+}
+
+TEST(FourViews, TheWheelAndTheKeysMoveTheSliceUnderThePointerOnly)
+{
+    // A ramp along x: the sagittal slice's grey tells which slice it is.
+    FourRun run(shape(VolumeShape::Ramp));
+    ASSERT_GT(run.left, 0);
+    const Shot first = run.shoot();
+    ASSERT_FALSE(first.image.empty());
+    const int start = first.centreGrey(sagittal);
+    const double perSlice = 255.0 * sizeX / ((sizeX - 1) * (sizeX - 1));
+
+    run.wheelOver(sagittal, 4);
+    const Shot stepped = run.shoot();
+    EXPECT_NEAR(stepped.centreGrey(sagittal) - start, perSlice, 2.0);
+    for (int q : {axial, coronal, volume})
+        EXPECT_EQ(stepped.middle(q), first.middle(q)) << "quadrant " << q;
+
+    run.wheelOver(sagittal, 5, true);
+    EXPECT_NEAR(run.shoot().centreGrey(sagittal) - start, -9 * perSlice, 2.0) << "Shift: ten slices";
+    run.keyOver(sagittal, "Page_Up");
+    run.keyOver(sagittal, "shift+Up");
+    run.keyOver(sagittal, "Left");
+    EXPECT_NEAR(run.shoot().centreGrey(sagittal) - start, perSlice, 2.0) << "-9 + 1 + 10 - 1";
+    // Over the 3D view the keys move no slice.
+    run.keyOver(volume, "Page_Up");
+    EXPECT_NEAR(run.shoot().centreGrey(sagittal) - start, perSlice, 2.0);
+    EXPECT_TRUE(run.app.running());
+}
