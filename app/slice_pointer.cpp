@@ -9,10 +9,15 @@
 bool voxelUnderPointer(
     int x, int y, int width, int height, float aspect, const SliceQuad& quad, const VolumeGrid& grid, int voxel[3])
 {
+    return voxelUnderPointer(x, y, width, height, projectionExtent(aspect), quad, grid, voxel);
+}
+
+bool voxelUnderPointer(int x, int y, int width, int height, const ProjectionExtent& e, const SliceQuad& quad,
+    const VolumeGrid& grid, int voxel[3])
+{
     if (width <= 0 || height <= 0)
         return false;
     // The pixel's centre in the projection's units, y upwards, then its place on the quad.
-    const ProjectionExtent e = projectionExtent(aspect);
     const float u = e.left + (x + 0.5f) / width * (e.right - e.left);
     const float v = e.top - (y + 0.5f) / height * (e.top - e.bottom);
     const float across = u / quad.width + 0.5f;

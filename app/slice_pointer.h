@@ -4,6 +4,7 @@
 #pragma once
 
 #include "render/render_geometry.h"
+#include "scene/view_layout.h"
 #include "volume/ini_file.h"
 
 #include <string>
@@ -13,6 +14,9 @@
 // aspect; false where the pixel shows no slice.
 bool voxelUnderPointer(
     int x, int y, int width, int height, float aspect, const SliceQuad& quad, const VolumeGrid& grid, int voxel[3]);
+// The same for a view that shows the visible extent of the projection (zoomed or panned).
+bool voxelUnderPointer(int x, int y, int width, int height, const ProjectionExtent& visible, const SliceQuad& quad,
+    const VolumeGrid& grid, int voxel[3]);
 
 // Where the plane of another axis at a texture coordinate crosses the slice quad: a line up
 // the quad at that fraction of its width (vertical), or across it at that fraction of its

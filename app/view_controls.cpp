@@ -192,6 +192,7 @@ struct PointerView {
     bool slicing = false;
     bool quadrantKnown = false;
     Quadrant quadrant = Quadrant::volume;
+    ProjectionExtent visible;   // of a slice view: what its zoom and pan show
 };
 
 struct Drag {
@@ -203,6 +204,7 @@ struct Drag {
     CameraLookAt look{};
     ArcballVector pressPoint;
     PointerView view;
+    ViewPart pressPart;   // a slice's, at the press of a pan
 };
 
 Drag drag;
@@ -251,12 +253,14 @@ bool pointerView(int x, int y, PointerView& found)
         found.quadrantKnown = true;
         found.aspect = aspectRatio(found.rect.width, found.rect.height);
         found.slicing = found.quadrant != Quadrant::volume;
+        found.visible = visibleExtent(found.aspect, fourViews()->view(found.quadrant).part);
         return true;
     }
     const RenderViewLayout layout = currentRenderViewLayout();
     found.rect = layout.view;
     found.aspect = layout.aspect;
     found.slicing = renderState.modi == Modi::slicing;
+    found.visible = projectionExtent(found.aspect);
     return insideRect(found.rect, x, y);
 }
 
@@ -291,7 +295,7 @@ bool voxelInView(const PointerView& view, int x, int y, int voxel[3])
     const VolumeGrid grid = volumeGridOf(currentVolume);
     const SliceQuad quad = computeSliceQuad(s.sliceDirection, s.slicePosition, grid);
     return voxelUnderPointer(
-        x - view.rect.x, y - viewTop(view.rect), view.rect.width, view.rect.height, view.aspect, quad, grid, voxel);
+        x - view.rect.x, y - viewTop(view.rect), view.rect.width, view.rect.height, view.visible, quad, grid, voxel);
 }
 
 // In the four-view layout a left press or drag in a slice moves the crosshair there.
@@ -316,6 +320,28 @@ void stepSlice(const PointerView& view, bool up)
 {
     const int slices = (glutGetModifiers() & GLUT_ACTIVE_SHIFT) ? shiftedSlices : 1;
     fourViews()->stepSlice(view.quadrant, up ? slices : -slices);
+    redisplayAfterChange();
+}
+
+constexpr double sliceWheelZoom = 1.25;   // one notch with Ctrl
+
+// Ctrl and the wheel zoom a slice about the point under the pointer.
+void zoomSlice(const PointerView& view, int x, int y, bool closer)
+{
+    View& slice = fourViews()->view(view.quadrant);
+    const double fx = (x - view.rect.x + 0.5) / view.rect.width;
+    const double fy = 1.0 - (y - viewTop(view.rect) + 0.5) / view.rect.height;
+    slice.part = zoomedPart(slice.part, fx, fy, closer ? sliceWheelZoom : 1.0 / sliceWheelZoom);
+    redisplayAfterChange();
+}
+
+// A middle drag moves a slice with the pointer.
+void panSlice(int x, int y)
+{
+    const ViewportRect& rect = drag.view.rect;
+    const double dx = double(x - drag.pressX) / std::max(rect.width, 1);
+    const double dy = -double(y - drag.pressY) / std::max(rect.height, 1);
+    fourViews()->view(drag.view.quadrant).part = pannedPart(drag.pressPart, dx, dy);
     redisplayAfterChange();
 }
 
@@ -369,6 +395,11 @@ void continueDrag(int x, int y)
     }
     if (pointsCrosshair(drag.view, drag.button)) {
         moveCrosshair(drag.view, x, y);
+        return;
+    }
+    if (drag.view.quadrantKnown && drag.view.slicing) {
+        if (drag.button == GLUT_MIDDLE_BUTTON)
+            panSlice(x, y);
         return;
     }
     switch (drag.button) {
@@ -429,11 +460,20 @@ bool viewControlsMouse(int button, int state, int x, int y)
         return true;
     }
     if (view.quadrantKnown && view.slicing) {
-        if ((button == wheelUp || button == wheelDown) && state == GLUT_DOWN)
-            stepSlice(view, button == wheelUp);
+        const bool ctrl = (glutGetModifiers() & GLUT_ACTIVE_CTRL) != 0;
+        if ((button == wheelUp || button == wheelDown) && state == GLUT_DOWN) {
+            if (ctrl)
+                zoomSlice(view, x, y, button == wheelUp);
+            else
+                stepSlice(view, button == wheelUp);
+        }
         if (pointsCrosshair(view, button) && state == GLUT_DOWN) {
             beginDrag(view, button, x, y);
             moveCrosshair(view, x, y);
+        }
+        if (button == GLUT_MIDDLE_BUTTON && state == GLUT_DOWN) {
+            beginDrag(view, button, x, y);
+            drag.pressPart = fourViews()->view(view.quadrant).part;
         }
         return true;
     }
@@ -484,6 +524,9 @@ bool viewControlsKey(unsigned char key)
     if (key == 'r' || key == 'R') {
         if (viewReady())
             apply(loadedCamera);
+        if (FourViews* views = fourViews())
+            for (Quadrant quadrant : sliceQuadrants)
+                views->view(quadrant).part = ViewPart();
         return true;
     }
     if (key == 'w' || key == 'W') {

@@ -84,11 +84,10 @@ void drawCentred(float x, float y, const std::string& text)
 
 // The labels beside the middle of each edge of the slice, in the projection the slice is
 // drawn with.
-void drawSliceLabels(const RenderState& slice, const ViewportRect& view, float aspect)
+void drawSliceLabels(const RenderState& slice, const ViewportRect& view, const ProjectionExtent& e)
 {
     const SliceQuad quad = computeSliceQuad(slice.sliceDirection, slice.slicePosition, volumeGridOf(currentVolume));
     const EdgeLabels labels = sliceEdgeLabels(slice.sliceDirection, currentVolume.scan.axesKnown);
-    const ProjectionExtent e = projectionExtent(aspect);
     const float perUnitX = view.width / (e.right - e.left);
     const float perUnitY = view.height / (e.top - e.bottom);
     const float midX = -e.left * perUnitX, midY = -e.bottom * perUnitY;
@@ -176,10 +175,10 @@ void setPlaneColour(int axis)
 }
 
 // Where the other two slices cut this one, as lines across the slice in their colours.
-void drawCrosshair(const FourViews& views, const RenderState& slice, const ViewportRect& view, float aspect)
+void drawCrosshair(
+    const FourViews& views, const RenderState& slice, const ViewportRect& view, const ProjectionExtent& e)
 {
     const SliceQuad quad = computeSliceQuad(slice.sliceDirection, slice.slicePosition, volumeGridOf(currentVolume));
-    const ProjectionExtent e = projectionExtent(aspect);
     const float perUnitX = view.width / (e.right - e.left), perUnitY = view.height / (e.top - e.bottom);
     const float left = (-e.left - 0.5f * quad.width) * perUnitX, width = quad.width * perUnitX;
     const float bottom = (-e.bottom - 0.5f * quad.height) * perUnitY, height = quad.height * perUnitY;
@@ -264,9 +263,11 @@ void drawFourViewOverlays(FourViews& views)
         const RenderState& slice = views.view(quadrant).settings();
         beginPixelFrame(view);
         setOverlayColour();
-        drawSliceLabels(slice, view, aspectRatio(view.width, view.height));
+        const ProjectionExtent visible =
+            visibleExtent(aspectRatio(view.width, view.height), views.view(quadrant).part);
+        drawSliceLabels(slice, view, visible);
         drawSliceNumber(quadrant, slice, view);
-        drawCrosshair(views, slice, view, aspectRatio(view.width, view.height));
+        drawCrosshair(views, slice, view, visible);
         if (voxelShown && pointed == quadrant)
             drawSliceReadout(voxel);
         if (viewControlsWindowDragging() && quadrant == Quadrant::axial)
@@ -304,7 +305,7 @@ void drawViewOverlays()
     setOverlayColour();
     const bool slicing = renderState.modi == Modi::slicing;
     if (slicing) {
-        drawSliceLabels(renderState, layout.view, layout.aspect);
+        drawSliceLabels(renderState, layout.view, projectionExtent(layout.aspect));
         int voxel[3];
         if (viewControlsVoxelUnderPointer(voxel))
             drawSliceReadout(voxel);

@@ -82,11 +82,14 @@ void drawRenderView()
     RenderViewLayout layout =
         renderViewLayout(w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight, withTransferFunction);
     glViewport(layout.view.x, layout.view.y, layout.view.width, layout.view.height);
+    // A zoomed slice of the four views may reach the status line: it goes over them.
+    if (fourViews()) {
+        drawFourViews(layout.view);
+        glViewport(layout.view.x, layout.view.y, layout.view.width, layout.view.height);
+    }
     if (layout.statusShown)
         drawStatusText(layout.statusTop, layout.statusLine);
-    if (fourViews())
-        drawFourViews(layout.view);
-    else
+    if (!fourViews())
         defaultScene().drawView(w.renderArea(), layout.aspect, ViewPart());
     if (withTransferFunction)
         drawTransferFunctionWindow();

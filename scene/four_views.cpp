@@ -1,5 +1,7 @@
 #include "scene/four_views.h"
 
+#include <algorithm>
+
 int sliceDirectionOf(Quadrant quadrant)
 {
     switch (quadrant) {
@@ -33,6 +35,33 @@ bool quadrantAt(const std::array<RenderArea, quadrantCount>& areas, int x, int y
 }
 
 int centreSliceNumber(int count) { return count < 1 ? 1 : count / 2 + 1; }
+
+ViewPart zoomedPart(const ViewPart& part, double x, double y, double factor)
+{
+    const double width = part.right - part.left, height = part.top - part.bottom;
+    const double side = std::clamp(width / factor, 1.0 / largestSliceZoom, 1.0);
+    const double scale = side / width;
+    const double pointX = part.left + x * width, pointY = part.bottom + y * height;
+    ViewPart zoomed;
+    zoomed.left = pointX - x * width * scale;
+    zoomed.bottom = pointY - y * height * scale;
+    zoomed.right = zoomed.left + width * scale;
+    zoomed.top = zoomed.bottom + height * scale;
+    return zoomed;
+}
+
+ViewPart pannedPart(const ViewPart& part, double dx, double dy)
+{
+    const double moveX = -dx * (part.right - part.left), moveY = -dy * (part.top - part.bottom);
+    return {part.left + moveX, part.bottom + moveY, part.right + moveX, part.top + moveY};
+}
+
+ProjectionExtent visibleExtent(float aspect, const ViewPart& part)
+{
+    const ProjectionExtent e = projectionExtent(aspect);
+    const ProjectionBounds b = partOfView(e.left, e.right, e.bottom, e.top, part);
+    return {float(b.left), float(b.right), float(b.bottom), float(b.top)};
+}
 
 FourViews::FourViews(const Scene& scene, const RenderArea& area)
     : scene(scene)

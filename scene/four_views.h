@@ -27,6 +27,17 @@ bool quadrantAt(const std::array<RenderArea, quadrantCount>& areas, int x, int y
 // The 1-based slice through the middle of count slices.
 int centreSliceNumber(int count);
 
+// A slice view's zoom and pan, as the part of its whole view it shows. The part zoomed by
+// factor about a point (x, y in fractions of the part from its lower left), which stays where
+// it is: never more than the whole view, never less than 1 / largestSliceZoom of it.
+constexpr double largestSliceZoom = 32.0;
+ViewPart zoomedPart(const ViewPart& part, double x, double y, double factor);
+// The part as the picture moves by (dx, dy) fractions of it (right and up): the part moves
+// the other way.
+ViewPart pannedPart(const ViewPart& part, double dx, double dy);
+// The projection's extent that the part of a view of that aspect ratio shows.
+ProjectionExtent visibleExtent(float aspect, const ViewPart& part);
+
 class FourViews {
 public:
     // The slices start at the volume's centre; the 3D view takes the scene's settings at every

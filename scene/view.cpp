@@ -31,7 +31,7 @@ void View::draw()
     ops.prepareDrawing();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    ops.drawView(area, float(area.width) / float(area.height), ViewPart());
+    ops.drawView(area, float(area.width) / float(area.height), part);
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 }

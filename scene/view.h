@@ -36,6 +36,8 @@ public:
     void follow(const RenderState& settings, Modi modi);
 
     RenderArea area;
+    // The part of the whole view it shows (all of it unless zoomed or panned).
+    ViewPart part;
 
 private:
     RenderState ownSettings;

@@ -238,3 +238,32 @@ TEST(FourViews, TheWheelAndTheKeysMoveTheSliceUnderThePointerOnly)
     EXPECT_NEAR(run.shoot().centreGrey(sagittal) - start, perSlice, 2.0);
     EXPECT_TRUE(run.app.running());
 }
+
+TEST(FourViews, CtrlWheelZoomsAMiddleDragPansASliceAndRGivesItsWholeViewBack)
+{
+    FourRun run(shape(VolumeShape::Demo));
+    ASSERT_GT(run.left, 0);
+    const Shot first = run.shoot();
+    ASSERT_FALSE(first.image.empty());
+    run.app.moveTo(run.centreX(axial) + 30, run.centreY(axial));
+    run.app.holdKey("ctrl", true);
+    run.app.click(run.centreX(axial) + 30, run.centreY(axial), 4);
+    run.app.click(run.centreX(axial) + 30, run.centreY(axial), 4);
+    run.app.holdKey("ctrl", false);
+    run.app.settle();
+    const Shot zoomed = run.shoot();
+    EXPECT_NE(zoomed.middle(axial), first.middle(axial));
+    for (int q : {coronal, sagittal, volume})
+        EXPECT_EQ(zoomed.middle(q), first.middle(q)) << "quadrant " << q << ": the slice stays";
+    run.keyOver(axial, "r");
+    EXPECT_EQ(run.shoot().middle(axial), first.middle(axial));
+
+    run.app.drag(run.centreX(coronal), run.centreY(coronal), run.centreX(coronal) + 40, run.centreY(coronal) + 20, 2);
+    run.app.settle();
+    const Shot panned = run.shoot();
+    EXPECT_NE(panned.middle(coronal), first.middle(coronal));
+    EXPECT_EQ(panned.middle(axial), first.middle(axial));
+    run.keyOver(coronal, "r");
+    EXPECT_EQ(run.shoot().middle(coronal), first.middle(coronal));
+    EXPECT_TRUE(run.app.running());
+}
