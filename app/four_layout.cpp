@@ -7,6 +7,13 @@
 
 bool fourLayoutEnabled = false;
 
+const char* const fourViewsControlLines = "  Mouse and keys in a slice of the four views:\n"
+                                          "    [LEFT CLICK/DRAG]    the crosshair: the other slices through that voxel\n"
+                                          "    [WHEEL]/[PAGE UP]... one slice on or back (arrow keys too; SHIFT: ten)\n"
+                                          "    [CTRL+WHEEL]         zoom about the pointer\n"
+                                          "    [MIDDLE DRAG]        move the slice\n"
+                                          "    [R]                  every slice's whole view again (and the camera)";
+
 namespace {
 std::unique_ptr<FourViews> views;
 

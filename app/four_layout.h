@@ -23,6 +23,9 @@ FourViews* fourViews();
 // Each view into its quadrant of the render view.
 void drawFourViews(const ViewportRect& renderView);
 
+// The start-up listing's block for the slices' mouse and keys (without its last line end).
+extern const char* const fourViewsControlLines;
+
 // The quadrant under a window pixel (from the top-left corner, as GLUT gives it) and its
 // rectangle (from the bottom-left corner, as the viewport takes it).
 bool quadrantUnderPointer(int x, int y, Quadrant& quadrant, ViewportRect& rect);

@@ -178,6 +178,8 @@ int runApplication(int argc, char** argv)
     printLine("");
     if (viewControlsEnabled)
         printLineAndBlank(viewControlsMouseLines);
+    if (viewControlsEnabled && fourLayoutEnabled)
+        printLineAndBlank(fourViewsControlLines);
 
     defaultScene().prepareDrawing();
     glutMainLoop();

@@ -5,7 +5,10 @@
 // and cameraTranslation and then fire the panel's own camera actions, so the panel, the
 // picture and a saved options file agree. In the slice view, and in MIP and X-ray, a right
 // drag sets the window and level instead ("w" resets it); the slice view tells the voxel under
-// the pointer. The arithmetic comes first and needs no GL; the event handlers below it use it.
+// the pointer. In the four-view layout (app/four_layout.h) they act on the view under the
+// pointer, and in its slices a left click or drag moves the crosshair, the wheel and the Page
+// and arrow keys move the slice, Ctrl and the wheel zoom it and a middle drag pans it. The
+// arithmetic comes first and needs no GL; the event handlers below it use it.
 #pragma once
 
 #include "app/density_window.h"

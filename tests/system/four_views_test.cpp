@@ -173,6 +173,8 @@ TEST(FourViews, TheRenderViewShowsThreeSlicesAndTheVolume)
     EXPECT_NE(shot.middle(coronal), shot.middle(sagittal));
     EXPECT_TRUE(run.panel.statusShows("volume.dat"));
     EXPECT_EQ(run.app.errors().find("layout"), std::string::npos) << run.app.errors();
+    EXPECT_NE(run.app.output().find("\n\n  Mouse and keys in a slice of the four views:\n"), std::string::npos)
+        << run.app.output();
 }
 
 TEST(FourViews, AnotherLayoutIsRefusedAndTheSingleViewApplies)
