@@ -3,8 +3,7 @@
 // other two through the voxel clicked, the wheel and the Page and arrow keys move one slice.
 // Screenshots (Ctrl+G) hold the views without their overlays, so that a change of one slice
 // shows in its own quadrant only.
-#include "tests/system/panel_test_support.h"
-#include "tools/volume_shapes.h"
+#include "tests/system/demo_head_run.h"
 
 #include <gtest/gtest.h>
 
@@ -63,29 +62,13 @@ struct Shot {
 };
 
 // The program on a volume of sizeX x sizeY x sizeZ in the four-view layout.
-struct FourRun {
-    AppRun app;
-    panel_test::PanelRun panel{app};
-    int left = 0, width = 0, height = 0;   // the render view's left edge and the window's size
+struct FourRun : DemoHeadRun {
     int shots = 0;
 
-    explicit FourRun(const std::vector<uint16_t>& samples, std::vector<std::string> extra = {})
-        : app(arguments(extra), false)
+    explicit FourRun(const std::vector<uint16_t>& samples)
+        : DemoHeadRun({"-viewcontrols", "on", "-layout", "four", "-datafile", "head.dat"},
+              [&samples](const std::string& path) { writeDatFile(path, sizeX, sizeY, sizeZ, samples); })
     {
-        writeDatFile(app.path("volume.dat"), sizeX, sizeY, sizeZ, samples);
-        app.start();
-        if (!app.waitForOutput("- Gradients computed."))
-            return;
-        app.settle();
-        left = panel.renderLeft();
-        app.windowSize(width, height);
-    }
-
-    static std::vector<std::string> arguments(const std::vector<std::string>& extra)
-    {
-        std::vector<std::string> args{"-viewcontrols", "on", "-layout", "four", "-datafile", "volume.dat"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return args;
     }
 
     void quadrant(int q, int& x, int& y, int& w, int& h) const { quadrantOf(left, width - left, height, q, x, y, w, h); }
@@ -171,7 +154,7 @@ TEST(FourViews, TheRenderViewShowsThreeSlicesAndTheVolume)
         EXPECT_GT(litShare(shot.middle(q)), 20) << "quadrant " << q;
     EXPECT_NE(shot.middle(axial), shot.middle(coronal));
     EXPECT_NE(shot.middle(coronal), shot.middle(sagittal));
-    EXPECT_TRUE(run.panel.statusShows("volume.dat"));
+    EXPECT_TRUE(run.panel.statusShows("head.dat"));
     EXPECT_EQ(run.app.errors().find("layout"), std::string::npos) << run.app.errors();
     EXPECT_NE(run.app.output().find("\n\n  Mouse and keys in a slice of the four views:\n"), std::string::npos)
         << run.app.output();
