@@ -5,12 +5,11 @@
 #include <cstdio>
 
 namespace {
-constexpr float densityPerPixel = 1.0f / 512.0f;
 constexpr float narrowestWidth = 1.0f / 4095.0f;
 constexpr float storedRange = 4095.0f;
 }   // namespace
 
-DensityWindow draggedWindow(const DensityWindow& press, float dx, float dy)
+DensityWindow draggedWindow(const DensityWindow& press, float dx, float dy, float densityPerPixel)
 {
     const float width = std::max(press.width() + dx * densityPerPixel, narrowestWidth);
     const float level = press.level() - dy * densityPerPixel;

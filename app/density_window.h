@@ -15,9 +15,11 @@ struct DensityWindow {
     float level() const { return 0.5f * (low + high); }
 };
 
-// The window after a drag of (dx, dy) pixels from the press (y downwards): to the right
-// widens it, upwards raises its level. It never gets narrower than one stored step.
-DensityWindow draggedWindow(const DensityWindow& press, float dx, float dy);
+// The window after a drag of (dx, dy) pixels from the press (y downwards), densityPerPixel a
+// pixel: to the right widens it, upwards raises its level. It never gets narrower than one
+// stored step.
+constexpr float defaultWindowDragScale = 1.0f / 512.0f;
+DensityWindow draggedWindow(const DensityWindow& press, float dx, float dy, float densityPerPixel = defaultWindowDragScale);
 
 // "Window 4095 at level 2048" in stored values (0..4095), followed by the scan's own values
 // ("scan 3399 at 675.5") where the converter's window is known.

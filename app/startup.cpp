@@ -1,10 +1,12 @@
 #include "app/startup.h"
 
+#include "app/background_read.h"
 #include "app/command_line.h"
 #include "app/four_layout.h"
 #include "app/load_feedback.h"
 #include "app/program_load.h"
 #include "app/screenshot.h"
+#include "app/start_request.h"
 #include "app/view_controls.h"
 #include "app/window_callbacks.h"
 #include "core/console.h"
@@ -14,6 +16,8 @@
 #include "core/window_state.h"
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
+#include "import/scan_volume.h"
+#include "import/zarr_volume.h"
 #include "panel/control_actions.h"
 #include "panel/control_panel.h"
 #include "scene/scene.h"
@@ -25,6 +29,7 @@
 #include <IL/il.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 static void printLineAndBlank(const char* text)
@@ -89,17 +94,32 @@ static bool initializeDevIL()
 
 static const char* const viewControlsOption = "viewcontrols";
 static const char* const textureBudgetKey = "gpumemory";
+static const char* const hostMemoryKey = "hostmemory";
+static const char* const seriesKey = "series";
 
-// A budget that is not a number of megabytes is said and left out: the driver's (or the
-// share of memory) applies.
-static void applyTextureBudgetOption()
+// The series of a DICOM path given at start-up: a whole number from 1; anything else is said
+// and the largest series opens.
+static void applySeriesOption()
 {
-    if (!hasOption(textureBudgetKey))
+    if (!hasOption(seriesKey))
+        return;
+    const std::string text = getOption(seriesKey);
+    if (!parseSeriesNumber(text, viewerScanChoice.series)) {
+        std::fprintf(stderr, "+ '-series %s' is not a series number (1 for the first): the largest opens.\n",
+            text.c_str());
+        std::fflush(stderr);
+    }
+}
+
+// A budget that is not a number of megabytes is said and left out: its default applies.
+static void applyBudgetOption(const char* key, const char* what, size_t& bytes, const char* fallback)
+{
+    if (!hasOption(key))
         return;
     std::string error;
-    if (!parseTextureBudget(getOption(textureBudgetKey), textureKnobs.budgetOption, error)) {
-        textureKnobs.budgetOption = 0;
-        std::fprintf(stderr, "+ %s The default texture memory applies.\n", error.c_str());
+    if (!parseMegabytes(std::string("-") + key, what, getOption(key), bytes, error)) {
+        bytes = 0;
+        std::fprintf(stderr, "+ %s %s\n", error.c_str(), fallback);
         std::fflush(stderr);
     }
 }
@@ -119,19 +139,40 @@ static void applyLayoutOption()
     }
 }
 
+static bool pathExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+// Unknown options are named and otherwise left out; a path given alone stands for -datafile.
+static void applyStartRequest(int argc, char** argv, const std::string& key)
+{
+    const StartRequest request = readStartRequest(argc, argv, pathExists);
+    for (const std::string& option : request.unknownOptions)
+        std::fprintf(stderr, "+ Unknown option '%s': it is left out.\n", option.c_str());
+    std::fflush(stderr);
+    if (!request.pathArgument.empty())
+        commandLineArguments.options[key] = request.pathArgument;
+}
+
 static void loadCommandLineDataSet(int argc, char** argv, const std::string& key)
 {
     CommandLineArguments parsed = parseCommandLine(argc, argv);
     commandLineArguments = parsed;
+    applyStartRequest(argc, argv, key);
     viewControlsEnabled = hasOption(viewControlsOption) && viewControlsWanted(getOption(viewControlsOption));
-    applyTextureBudgetOption();
+    applyBudgetOption(textureBudgetKey, "the texture memory", textureKnobs.budgetOption, "The default texture memory applies.");
+    applyBudgetOption(hostMemoryKey, "the host memory for a store", hostMemoryOption, "The memory available now applies.");
     applyLayoutOption();
     if (!hasOption(key)) {
         std::printf("No %s specified: Nothing will be displayed!\n", key.c_str());
         std::fflush(stdout);
         return;
     }
+    applySeriesOption();
     loadProgramVolume(getOption(key));
+    viewerScanChoice = ScanChoice();   // the files chosen later open their largest series
     printLine("");
 }
 
@@ -145,9 +186,22 @@ static void followPointerForViewControls()
     glutEntryFunc(entryCallback);
 }
 
+// -h, --help and --version answer without a window (and without a display).
+static bool answeredWithoutWindow(int argc, char** argv)
+{
+    const StartAction action = readStartRequest(argc, argv, pathExists).action;
+    if (action == StartAction::Run)
+        return false;
+    std::fputs(action == StartAction::Usage ? viewerUsage : viewerVersionLine().c_str(), stdout);
+    std::fflush(stdout);
+    return true;
+}
+
 int runApplication(int argc, char** argv)
 {
     const std::string dataFileKey = "datafile";
+    if (answeredWithoutWindow(argc, argv))
+        return 0;
     printLine("- Initializing GLUT ...");
     createMainWindow(argc, argv);
     printLineAndBlank("- GLUT initialized.");
@@ -160,7 +214,7 @@ int runApplication(int argc, char** argv)
 
     installLoadFeedback();
     shellActions.saveScreenshot = saveScreenshot;
-    shellActions.loadVolume = [](const std::string& path) { return loadProgramVolume(path); };
+    shellActions.loadVolume = loadWhileDrawing;
     renderContext->axisCone = drawAxisCone;
     mainWindowCallbacks = {keyboardCallback, specialKeyCallback, mouseCallback, reshapeCallback};
     buildControlPanel(controlCallback);

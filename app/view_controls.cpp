@@ -3,6 +3,7 @@
 #include "scene/view_layout.h"
 #include "app/four_layout.h"
 #include "app/slice_pointer.h"
+#include "app/window_presets.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
@@ -16,6 +17,7 @@
 #include <GL/freeglut.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -163,7 +165,10 @@ bool viewControlsEnabled = false;
 
 const char* const viewControlsKeyLines = "    [R]                  reset the camera to the last load's\n"
                                          "    [1]...[6]            anterior, posterior, left, right, superior, inferior view\n"
-                                         "    [W]                  reset the window and level";
+                                         "    [W]                  reset the window and level\n"
+                                         "    [T]                  type the window's width and level, then [ENTER]\n"
+                                         "    [B] [D] [K] [O]      CT windows: brain, subdural, stroke, bone\n"
+                                         "    [L] [A] [M]          CT windows: lung, abdomen, mediastinum";
 const char* const viewControlsMouseLines = "  Mouse in the 3D view:\n"
                                            "    [LEFT DRAG]          turn the camera\n"
                                            "    [RIGHT DRAG]/[WHEEL] zoom (MIP and X-ray: the right drag sets the window)\n"
@@ -277,6 +282,25 @@ void setWindow(const DensityWindow& window)
     sendUniformFloat(uniform::windowHigh, window.high);
 }
 
+void setWindowOfValues(double width, double level)
+{
+    DensityWindow window;
+    if (windowOfValues(width, level, currentVolume.scan, window))
+        setWindow(window);
+}
+
+WindowTyping windowTyping;
+
+// Every key goes to the typing while it lasts; a width and level that are no window leave the
+// window as it was.
+bool typeWindow(unsigned char key)
+{
+    double width = 0.0, level = 0.0;
+    if (windowTyping.feed(char(key)) == WindowTyping::Step::Done && windowTyping.values(width, level))
+        setWindowOfValues(width, level);
+    return true;
+}
+
 bool cameraReady(const PointerView& view) { return viewReady() && !view.slicing && renderContext->camera; }
 
 // The arcball fills the largest square centred in the view.
@@ -372,6 +396,13 @@ void apply(const CameraState& state)
     setZoom(state.zoom);
 }
 
+// Scans: the view's width drags the window across the scan's whole range; volumes keep their
+// fixed step per pixel.
+float windowDragScale(int width)
+{
+    return currentVolume.scan.windowKnown && width > 0 ? 1.0f / float(width) : defaultWindowDragScale;
+}
+
 void beginDrag(const PointerView& view, int button, int x, int y)
 {
     drag.button = button;
@@ -390,7 +421,7 @@ void continueDrag(int x, int y)
     const float dx = static_cast<float>(x - drag.pressX);
     const float dy = static_cast<float>(y - drag.pressY);
     if (drag.windowing) {
-        setWindow(draggedWindow(drag.pressWindow, dx, dy));
+        setWindow(draggedWindow(drag.pressWindow, dx, dy, windowDragScale(drag.view.rect.width)));
         return;
     }
     if (pointsCrosshair(drag.view, drag.button)) {
@@ -529,8 +560,18 @@ bool viewControlsKey(unsigned char key)
                 views->view(quadrant).part = ViewPart();
         return true;
     }
+    if (windowTyping.active())
+        return typeWindow(key);
     if (key == 'w' || key == 'W') {
         setWindow(DensityWindow());
+        return true;
+    }
+    if (key == 't' || key == 'T') {
+        windowTyping.begin();
+        return true;
+    }
+    if (const WindowPreset* preset = windowPresetOf(char(std::tolower(key)))) {
+        setWindowOfValues(preset->width, preset->level);
         return true;
     }
     const char* viewKey = key != '\0' ? std::strchr(standardViewKeys, key) : nullptr;
@@ -566,5 +607,11 @@ bool viewControlsSpecialKey(int key)
 }
 
 bool viewControlsWindowDragging() { return drag.button >= 0 && drag.windowing; }
+
+bool viewControlsWindowTyping(std::string& prompt)
+{
+    prompt = windowTyping.prompt();
+    return windowTyping.active();
+}
 
 const DensityWindow& viewControlsWindow() { return densityWindow; }

@@ -4,11 +4,12 @@
 // volume load left it and "1" to "6" show the standard views. They edit cameraRotation, zoom
 // and cameraTranslation and then fire the panel's own camera actions, so the panel, the
 // picture and a saved options file agree. In the slice view, and in MIP and X-ray, a right
-// drag sets the window and level instead ("w" resets it); the slice view tells the voxel under
-// the pointer. In the four-view layout (app/four_layout.h) they act on the view under the
-// pointer, and in its slices a left click or drag moves the crosshair, the wheel and the Page
-// and arrow keys move the slice, Ctrl and the wheel zoom it and a middle drag pans it. The
-// arithmetic comes first and needs no GL; the event handlers below it use it.
+// drag sets the window and level instead ("w" resets it, "t" types it, letters set CT windows,
+// see window_presets.h); the slice view tells the voxel under the pointer. In the four-view
+// layout (app/four_layout.h) they act on the view under the pointer, and in its slices a left
+// click or drag moves the crosshair, the wheel and the Page and arrow keys move the slice, Ctrl
+// and the wheel zoom it and a middle drag pans it. The arithmetic comes first and needs no GL;
+// the event handlers below it use it.
 #pragma once
 
 #include "app/density_window.h"
@@ -88,4 +89,6 @@ bool viewControlsDragging();
 bool viewControlsVoxelUnderPointer(int voxel[3], Quadrant* quadrant = nullptr);
 // Whether the window is being dragged, and the window.
 bool viewControlsWindowDragging();
+// Whether a width and level are being typed, and what the view shows meanwhile.
+bool viewControlsWindowTyping(std::string& prompt);
 const DensityWindow& viewControlsWindow();

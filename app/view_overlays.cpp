@@ -82,12 +82,16 @@ void drawCentred(float x, float y, const std::string& text)
     drawCentredAtRasterPosition(text);
 }
 
+// Oblique or tilted scans are shown in their own axes: their sides only roughly the patient's.
+bool axesApproximate() { return currentVolume.scan.axesKnown && currentVolume.scan.obliqueDegrees > 0.0; }
+
 // The labels beside the middle of each edge of the slice, in the projection the slice is
 // drawn with.
 void drawSliceLabels(const RenderState& slice, const ViewportRect& view, const ProjectionExtent& e)
 {
     const SliceQuad quad = computeSliceQuad(slice.sliceDirection, slice.slicePosition, volumeGridOf(currentVolume));
-    const EdgeLabels labels = sliceEdgeLabels(slice.sliceDirection, currentVolume.scan.axesKnown);
+    const EdgeLabels labels =
+        markedApproximate(sliceEdgeLabels(slice.sliceDirection, currentVolume.scan.axesKnown), axesApproximate());
     const float perUnitX = view.width / (e.right - e.left);
     const float perUnitY = view.height / (e.top - e.bottom);
     const float midX = -e.left * perUnitX, midY = -e.bottom * perUnitY;
@@ -129,11 +133,11 @@ void drawMarkerAxis(int axis, bool axesKnown)
     if (pointsAtTheEye(axis))
         return;
     glRasterPos3fv(high);
-    drawCentredAtRasterPosition(axisEndLabel(axis, true, axesKnown));
+    drawCentredAtRasterPosition(markedApproximate(axisEndLabel(axis, true, axesKnown), axesApproximate()));
     if (!axesKnown)
         return;
     glRasterPos3fv(low);
-    drawCentredAtRasterPosition(axisEndLabel(axis, false, axesKnown));
+    drawCentredAtRasterPosition(markedApproximate(axisEndLabel(axis, false, axesKnown), axesApproximate()));
 }
 
 // The volume's axes as the camera turns them, in the view's lower right corner.
@@ -310,7 +314,10 @@ void drawViewOverlays()
         if (viewControlsVoxelUnderPointer(voxel))
             drawSliceReadout(voxel);
     }
-    if (viewControlsWindowDragging())
+    std::string prompt;
+    if (viewControlsWindowTyping(prompt))
+        drawLine(slicing ? 1 : 0, prompt);
+    else if (viewControlsWindowDragging())
         drawLine(slicing ? 1 : 0, windowText(viewControlsWindow(), currentVolume.scan));
     endFrame();
     if (!slicing)

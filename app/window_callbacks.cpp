@@ -1,5 +1,6 @@
 #include "app/window_callbacks.h"
 
+#include "app/background_read.h"
 #include "scene/view_layout.h"
 #include "app/four_layout.h"
 #include "app/stopwatch.h"
@@ -32,6 +33,7 @@
 namespace {
 
 constexpr unsigned char ctrlG = 7;
+constexpr unsigned char escapeKey = 27;
 constexpr int statusLeft = 10;
 constexpr double statusLineHeight = 20.0;
 
@@ -192,6 +194,8 @@ void reshapeCallback(int width, int height)
 
 void keyboardCallback(unsigned char key, int, int)
 {
+    if (key == escapeKey && cancelBackgroundRead())
+        return;
     // The same as the panel's "Screenshot" button.
     if (key == ctrlG && (glutGetModifiers() & GLUT_ACTIVE_CTRL)) {
         if (shellActions.saveScreenshot)

@@ -21,6 +21,9 @@ public:
     void restart();
     // The frame just folded into the average moved no pixel by more than largestChange.
     void frameAdded(float largestChange);
+    // Another frame even though the last one moved no pixel enough, up to the cap (the ranks
+    // of a distributed run go on while any of them would).
+    void keepAccumulating() { settled = count >= stillFrameCap; }
 
     // Frames in the present average (0 after a restart).
     int frames() const { return count; }

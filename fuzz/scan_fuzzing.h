@@ -31,7 +31,7 @@ inline void writeFuzzFile(const std::string& path, const uint8_t* data, size_t s
 inline void readAndPlan(const ScanReader& reader, const std::string& path)
 {
     try {
-        planConversion(reader.read(path));
+        planConversion(reader.read(path, ScanChoice()));
     } catch (const ImportError&) {
     }
 }

@@ -1,5 +1,7 @@
 #include "gl/shader_constants.h"
 
+#include "core/modes.h"
+#include "gl/shader_stages.h"
 #include "gl/texture_units.h"
 
 std::vector<ShaderConstant> shaderConstants(const SlabLayout& layout)
@@ -10,6 +12,10 @@ std::vector<ShaderConstant> shaderConstants(const SlabLayout& layout)
         {"SLAB_OVERLAP", slabOverlap}, {"VOLUME_VOXELS_ALONG_SLAB_AXIS", layout.volumeVoxels}};
     for (const SamplerUnit& s : samplerUnits)
         constants.push_back({s.macro, s.unit});
+    for (const ModeConstant& m : modeConstants)
+        constants.push_back({m.macro, m.value});
+    if (layout.ownSlab >= 0)
+        constants.push_back({"OWN_SLAB", layout.ownSlab});
     return constants;
 }
 
@@ -23,7 +29,7 @@ std::string insertAfterVersionLine(const std::string& source, const std::string&
     const size_t lineEnd = source.find('\n');
     if (lineEnd == std::string::npos)
         return source + "\n" + lines;
-    return source.substr(0, lineEnd + 1) + lines + "#line 2\n" + source.substr(lineEnd + 1);
+    return source.substr(0, lineEnd + 1) + lines + lineDirective(source, 2) + source.substr(lineEnd + 1);
 }
 
 std::string withShaderConstants(const std::string& source, const SlabLayout& layout)

@@ -1,6 +1,7 @@
 // Numbers the host and the fragment shader must agree on. The shader file does not spell
 // them: every program built from it gets them as "#define" lines after its version line
-// (withShaderConstants), the texture units of texture_units.h among them. Plain C++, no GL.
+// (withShaderConstants), the texture units of texture_units.h and the modes of core/modes.h
+// among them. Plain C++, no GL.
 #pragma once
 
 #include <string>
@@ -33,9 +34,13 @@ struct SlabLayout {
     int axis = 2;            // 0 x, 1 y, 2 z
     int voxels = 0;          // own voxels of every slab but the last, along the axis
     int volumeVoxels = 0;    // the volume's voxels along the axis
+    // -1: every slab is held; else only this one, in the first texture (a rank of a distributed
+    // run, which marches its own slab's samples and leaves the others' to the other ranks).
+    int ownSlab = -1;
     bool operator==(const SlabLayout& o) const
     {
-        return count == o.count && axis == o.axis && voxels == o.voxels && volumeVoxels == o.volumeVoxels;
+        return count == o.count && axis == o.axis && voxels == o.voxels && volumeVoxels == o.volumeVoxels &&
+            ownSlab == o.ownSlab;
     }
     bool operator!=(const SlabLayout& o) const { return !(*this == o); }
     // The first voxel along the axis that slab k's texture holds, and how many.
@@ -52,16 +57,17 @@ struct ShaderConstant {
     int value;
 };
 
-// Every constant the host inserts: BRICK_SIZE, COARSE_FACTOR, COARSE_GRADIENT_LEVEL, the UNIT_... of samplerUnits and
-// the SLAB_TEXTURES, SLAB_AXIS, SLAB_VOXELS, SLAB_OVERLAP and VOLUME_VOXELS_ALONG_SLAB_AXIS of
-// the layout (one texture unless given).
+// Every constant the host inserts: BRICK_SIZE, COARSE_FACTOR, COARSE_GRADIENT_LEVEL, the
+// SLAB_TEXTURES, SLAB_AXIS, SLAB_VOXELS, SLAB_OVERLAP and VOLUME_VOXELS_ALONG_SLAB_AXIS of the
+// layout (one texture unless given), OWN_SLAB where only one slab is held, the UNIT_... of
+// samplerUnits and the modes' names of modeConstants (MODI_..., PASS_..., MODE_..., STEP_...).
 std::vector<ShaderConstant> shaderConstants(const SlabLayout& layout = SlabLayout());
 
 // "#define macro value" and a line end.
 std::string defineLine(const char* macro, int value);
 
 // source with lines inserted after its first line (the version line, which must stay first)
-// and a "#line 2" after them, so that compiler messages keep the file's own line numbers.
+// and a "#line" after them, so that compiler messages keep the file's own line numbers.
 std::string insertAfterVersionLine(const std::string& source, const std::string& lines);
 
 // source with a "#define" line for each of shaderConstants(layout).

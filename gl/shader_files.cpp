@@ -1,5 +1,7 @@
 #include "gl/shader_files.h"
 
+#include "gl/shader_stages.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -56,13 +58,30 @@ static bool readShaderFile(const std::string& folder, const char* name, std::str
     return true;
 }
 
+// volvis.frag's stages from its folder, in place of its include lines.
+static bool joinFragmentStages(const std::string& folder, ShaderSources& sources, std::string& missing)
+{
+    StagedSource joined;
+    const auto readStage = [&](const std::string& stage, std::string& text) {
+        return readShaderFile(folder, stage.c_str(), text);
+    };
+    if (!joinStages(sources.fragment, "volvis.frag", readStage, joined, missing))
+        return false;
+    sources.fragment = joined.text;
+    sources.fragmentFiles = joined.files;
+    return true;
+}
+
 ShaderSources readShaderSources(const std::vector<std::string>& folders)
 {
     ShaderSources sources;
     for (const std::string& folder : folders) {
         sources.foldersTried.push_back(folder);
+        std::string missingStage;
         sources.found = readShaderFile(folder, "volvis.vert", sources.vertex) &&
-            readShaderFile(folder, "volvis.frag", sources.fragment);
+            readShaderFile(folder, "volvis.frag", sources.fragment) &&
+            joinFragmentStages(folder, sources, missingStage);
+        sources.stagesMissing.push_back(missingStage);
         if (sources.found)
             break;
     }
@@ -71,8 +90,14 @@ ShaderSources readShaderSources(const std::vector<std::string>& folders)
 
 void reportFoldersTried(const ShaderSources& sources)
 {
-    for (const std::string& folder : sources.foldersTried)
-        std::fprintf(stderr, "Looked for volvis.vert and volvis.frag in %s\n", folder.c_str());
+    for (size_t i = 0; i < sources.foldersTried.size(); ++i) {
+        const char* folder = sources.foldersTried[i].c_str();
+        const std::string& stage = sources.stagesMissing[i];
+        if (stage.empty())
+            std::fprintf(stderr, "Looked for volvis.vert and volvis.frag in %s\n", folder);
+        else
+            std::fprintf(stderr, "Looked for %s, which volvis.frag includes, in %s\n", stage.c_str(), folder);
+    }
     std::fflush(stderr);
 }
 

@@ -1,4 +1,5 @@
-// Finding and reading the shader files, volvis.vert and volvis.frag. Plain files, no GL.
+// Finding and reading the shader files, volvis.vert and volvis.frag with the stage files it
+// includes (gl/shader_stages.h). Plain files, no GL.
 // A "shaders" folder in the working directory is the only place looked in, complete or not.
 // Without one, the program looks where it was built or installed: shaders/ beside the
 // executable (the build tree links it there), then the data folder that cmake --install
@@ -26,11 +27,13 @@ ShaderPlaces shaderPlacesOfThisProcess();
 struct ShaderSources {
     bool found = false;
     std::string vertex;
-    std::string fragment;
+    std::string fragment;                    // volvis.frag with its stages in place
+    std::vector<std::string> fragmentFiles;  // by source-string number: volvis.frag, the stages
     std::vector<std::string> foldersTried;   // up to the one they came from, if any
+    std::vector<std::string> stagesMissing;  // per folder tried: the stage it lacked, if that was all
 };
 
-// Both files from the first of the folders that holds both.
+// Both files, and the stages volvis.frag includes, from the first of the folders that holds them all.
 ShaderSources readShaderSources(const std::vector<std::string>& folders);
 
 // One line per folder tried, on the error stream.

@@ -4,6 +4,7 @@
 #include "core/still_frames.h"
 #include "gl/shader_constants.h"
 #include "gl/shader_files.h"
+#include "gl/shader_stages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,8 +104,9 @@ void sendUniformFloat(const char* name, float value)
     sendUniform(name, value, &ShaderProgram::setUniformFloat);
 }
 
-// Any log text at all, a warning included, ends the run.
-static void exitOnShaderLog(GLhandleARB shader)
+// Any log text at all, a warning included, ends the run. Its messages name the files of the
+// source strings they point into.
+static void exitOnShaderLog(GLhandleARB shader, const std::vector<std::string>& files)
 {
     GLint length = 0;
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
@@ -112,15 +114,15 @@ static void exitOnShaderLog(GLhandleARB shader)
         char* log = new char[length];
         GLsizei written = 0;
         glGetInfoLogARB(shader, length, &written, log);
-        std::printf("compiler_log:\n%s", log);
+        std::printf("compiler_log:\n%s", withFileNames(log, files).c_str());
         std::fflush(stdout);
         std::exit(EXIT_FAILURE);
     }
 }
 
-void checkShaderLog(GLhandleARB shader)
+void checkShaderLog(GLhandleARB shader, const std::vector<std::string>& files)
 {
-    exitOnShaderLog(shader);
+    exitOnShaderLog(shader, files);
     std::printf("compiling succeed!\n");
     std::fflush(stdout);
 }
@@ -147,12 +149,12 @@ static void compileFragmentStages(ShaderProgram& sp)
 {
     const std::string source = withShaderConstants(sp.fragmentSource, sp.slabLayout);
     compileSource(sp.fragmentShader, source);
-    exitOnShaderLog(sp.fragmentShader);
+    exitOnShaderLog(sp.fragmentShader, sp.fragmentFiles);
     for (int v = 0; v < shaderVariantCount; ++v) {
         if (sp.variantShaders[v] == 0)
             sp.variantShaders[v] = glCreateShaderObjectARB(GL_FRAGMENT_SHADER_ARB);
         compileSource(sp.variantShaders[v], specialisedSource(source, static_cast<ShaderVariant>(v)));
-        exitOnShaderLog(sp.variantShaders[v]);
+        exitOnShaderLog(sp.variantShaders[v], sp.fragmentFiles);
     }
 }
 
@@ -197,13 +199,14 @@ void loadShaderProgram()
     }
     const std::string& vertexSource = sources.vertex;
     sp.fragmentSource = sources.fragment;
+    sp.fragmentFiles = sources.fragmentFiles;
 
     printLine("Compiling vertex shader: ");
     compileSource(sp.vertexShader, vertexSource);
-    checkShaderLog(sp.vertexShader);
+    checkShaderLog(sp.vertexShader, {"volvis.vert"});
     printLine("Compiling fragment shader: ");
     compileFragmentStages(sp);
-    checkShaderLog(sp.fragmentShader);
+    checkShaderLog(sp.fragmentShader, sp.fragmentFiles);
 
     sp.program = linkedProgram(sp.vertexShader, sp.fragmentShader);
     for (int v = 0; v < shaderVariantCount; ++v)

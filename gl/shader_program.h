@@ -1,4 +1,4 @@
-// The GLSL programs: built once at start-up from volvis.vert and volvis.frag (where
+// The GLSL programs: built once at start-up from volvis.vert and volvis.frag with its stages (where
 // gl/shader_files.h finds them); every uniform update is a bind / setters / unbind bracket
 // with locations looked up by name on each call.
 // `program` holds every pass and method and chooses by its uniforms; beside it one
@@ -15,6 +15,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 struct ShaderProgram {
     GLhandleARB program;
@@ -44,7 +45,8 @@ struct ShaderProgram {
     // loadShaderProgram on a compiler log.
     void useSlabLayout(const SlabLayout& layout);
     SlabLayout slabLayout;
-    std::string fragmentSource;   // volvis.frag as read, before any define is inserted
+    std::string fragmentSource;   // volvis.frag as read with its stages, before any define is inserted
+    std::vector<std::string> fragmentFiles;   // its source strings' files (gl/shader_stages.h)
 
 private:
     void restoreUniformValues();
@@ -66,4 +68,5 @@ void sendUniformFloat(const char* name, float value);
 // Compiles and links the program into *shaderProgram; ends the process with status 1 when a
 // file is missing or a compiler writes any log at all.
 void loadShaderProgram();
-void checkShaderLog(GLhandleARB shader);
+// files: the file of each source string the shader's messages may name.
+void checkShaderLog(GLhandleARB shader, const std::vector<std::string>& files);

@@ -8,21 +8,32 @@
 
 namespace {
 
-// The values as the shader's main() reads them: slice view or not, then the pass (any number
-// other than 1, 3, 4 and 5 is the ray-casting pass), then the method (any number past first hit is
-// the reference sum), lit only for 1, the gradients' source 1 or 2 (anything else: 0), searching
-// crossings only for 1.
+// The values as the shader's main() reads them: slice view or not, then the pass (a number it
+// does not name is the rays' pass), then the method (any number past first hit is the reference
+// sum), lit only for 1, the gradients' source 1 or 2 (anything else: 0), searching crossings
+// only for 1.
+int passAsTheShaderReadsIt(int pass)
+{
+    for (RenderPass named : {RenderPass::entryExit, RenderPass::edges, RenderPass::dragScaleUp,
+             RenderPass::stillAverage})
+        if (pass == modeValue(named))
+            return pass;
+    return modeValue(RenderPass::rays);
+}
+
+int methodAsTheShaderReadsIt(int method)
+{
+    const bool named =
+        method >= modeValue(RenderMode::compositing) && method <= modeValue(RenderMode::firstHit);
+    return named ? method : modeValue(RenderMode::referenceSum);
+}
+
 ProgramChoice asTheShaderTellsApart(const ProgramChoice& choice)
 {
     ProgramChoice read;
-    read.modi = modeValue(choice.modi == modeValue(Modi::slicing) ? Modi::slicing : Modi::volume);
-    const int pass = choice.renderpass;
-    const bool namedPass = pass == modeValue(RenderPass::entryExit) || pass == modeValue(RenderPass::edges) ||
-        pass == modeValue(RenderPass::dragScaleUp) || pass == modeValue(RenderPass::stillAverage);
-    read.renderpass = namedPass ? pass : modeValue(RenderPass::rays);
-    const int mode = choice.rendermode;
-    const bool namedMode = mode >= modeValue(RenderMode::compositing) && mode <= modeValue(RenderMode::firstHit);
-    read.rendermode = namedMode ? mode : modeValue(RenderMode::referenceSum);
+    read.modi = choice.modi == modeValue(Modi::slicing) ? modeValue(Modi::slicing) : modeValue(Modi::volume);
+    read.renderpass = passAsTheShaderReadsIt(choice.renderpass);
+    read.rendermode = methodAsTheShaderReadsIt(choice.rendermode);
     read.lighting = choice.lighting == 1 ? 1 : 0;
     const int gradients = choice.gradientsFromDensity;
     read.gradientsFromDensity = gradients == 1 || gradients == 2 ? gradients : 0;

@@ -4,7 +4,9 @@
 // integers, no GL.
 #pragma once
 
-#include <iterator>
+#include "core/modes.h"
+
+#include <array>
 #include <string>
 
 enum class ShaderVariant {
@@ -41,35 +43,48 @@ struct VariantChoice {
     int modi, renderpass, rendermode, lighting, gradientsFromDensity, refineCrossings;
 };
 
+inline constexpr int shaderVariantCount = static_cast<int>(ShaderVariant::StillFrameAverage) + 1;
+
 // One entry per variant, in ShaderVariant's order. The values are those the shader's main()
 // tells apart (variantFor says how other values read).
-inline constexpr VariantChoice variantChoices[] = {
-    {ShaderVariant::Slice, 0, anyChoice, anyChoice, anyChoice, anyChoice, anyChoice},
-    {ShaderVariant::EntryExit, 1, 1, anyChoice, anyChoice, anyChoice, anyChoice},
-    {ShaderVariant::Postprocessing, 1, 3, anyChoice, anyChoice, anyChoice, anyChoice},
-    {ShaderVariant::Compositing, 1, 0, 0, 0, anyChoice, anyChoice},
-    {ShaderVariant::CompositingLit, 1, 0, 0, 1, 0, anyChoice},
-    {ShaderVariant::XRay, 1, 0, 1, anyChoice, anyChoice, anyChoice},
-    {ShaderVariant::Mip, 1, 0, 2, anyChoice, anyChoice, anyChoice},
-    {ShaderVariant::FirstHit, 1, 0, 3, anyChoice, 0, 0},
-    {ShaderVariant::Reference, 1, 0, 4, anyChoice, anyChoice, anyChoice},
-    {ShaderVariant::CompositingLitFromDensity, 1, 0, 0, 1, 1, anyChoice},
-    {ShaderVariant::FirstHitFromDensity, 1, 0, 3, anyChoice, 1, 0},
-    {ShaderVariant::CompositingLitFromCoarseGradients, 1, 0, 0, 1, 2, anyChoice},
-    {ShaderVariant::FirstHitFromCoarseGradients, 1, 0, 3, anyChoice, 2, anyChoice},
-    {ShaderVariant::FirstHitSearchingCrossings, 1, 0, 3, anyChoice, 0, 1},
-    {ShaderVariant::FirstHitFromDensitySearchingCrossings, 1, 0, 3, anyChoice, 1, 1},
-    {ShaderVariant::DragImage, 1, 4, anyChoice, anyChoice, anyChoice, anyChoice},
-    {ShaderVariant::StillFrameAverage, 1, 5, anyChoice, anyChoice, anyChoice, anyChoice},
-};
-inline constexpr int shaderVariantCount = static_cast<int>(std::size(variantChoices));
+constexpr std::array<VariantChoice, shaderVariantCount> variantChoiceTable()
+{
+    constexpr int slicing = modeValue(Modi::slicing), volume = modeValue(Modi::volume);
+    constexpr int rays = modeValue(RenderPass::rays), entryExit = modeValue(RenderPass::entryExit),
+                  edges = modeValue(RenderPass::edges), dragScaleUp = modeValue(RenderPass::dragScaleUp),
+                  stillAverage = modeValue(RenderPass::stillAverage);
+    constexpr int compositing = modeValue(RenderMode::compositing), xray = modeValue(RenderMode::xray),
+                  mip = modeValue(RenderMode::mip), firstHit = modeValue(RenderMode::firstHit),
+                  referenceSum = modeValue(RenderMode::referenceSum);
+    constexpr int any = anyChoice;
+    return {{
+        {ShaderVariant::Slice, slicing, any, any, any, any, any},
+        {ShaderVariant::EntryExit, volume, entryExit, any, any, any, any},
+        {ShaderVariant::Postprocessing, volume, edges, any, any, any, any},
+        {ShaderVariant::Compositing, volume, rays, compositing, 0, any, any},
+        {ShaderVariant::CompositingLit, volume, rays, compositing, 1, 0, any},
+        {ShaderVariant::XRay, volume, rays, xray, any, any, any},
+        {ShaderVariant::Mip, volume, rays, mip, any, any, any},
+        {ShaderVariant::FirstHit, volume, rays, firstHit, any, 0, 0},
+        {ShaderVariant::Reference, volume, rays, referenceSum, any, any, any},
+        {ShaderVariant::CompositingLitFromDensity, volume, rays, compositing, 1, 1, any},
+        {ShaderVariant::FirstHitFromDensity, volume, rays, firstHit, any, 1, 0},
+        {ShaderVariant::CompositingLitFromCoarseGradients, volume, rays, compositing, 1, 2, any},
+        {ShaderVariant::FirstHitFromCoarseGradients, volume, rays, firstHit, any, 2, any},
+        {ShaderVariant::FirstHitSearchingCrossings, volume, rays, firstHit, any, 0, 1},
+        {ShaderVariant::FirstHitFromDensitySearchingCrossings, volume, rays, firstHit, any, 1, 1},
+        {ShaderVariant::DragImage, volume, dragScaleUp, any, any, any, any},
+        {ShaderVariant::StillFrameAverage, volume, stillAverage, any, any, any, any},
+    }};
+}
+inline constexpr std::array<VariantChoice, shaderVariantCount> variantChoices = variantChoiceTable();
 
 constexpr bool variantChoicesInOrder()
 {
     for (int v = 0; v < shaderVariantCount; ++v)
         if (static_cast<int>(variantChoices[v].variant) != v)
             return false;
-    return static_cast<int>(ShaderVariant::StillFrameAverage) == shaderVariantCount - 1;
+    return true;
 }
 static_assert(variantChoicesInOrder(), "variantChoices holds every ShaderVariant once, in order");
 

@@ -24,6 +24,8 @@ inline constexpr int dragImage = 15;   // rectangle: a drag frame's smaller pict
 inline constexpr int accumulatedImage = dragImage + 1;
 // 3D: first hit's bounds per block of 2 x 2 x 2 voxels (volume/crossing_bounds.h).
 inline constexpr int crossingBounds = accumulatedImage + 1;
+// rectangle, float: a rank's opacity gathered in front of its part (distributed compositing).
+inline constexpr int frontOpacity = crossingBounds + 1;
 }   // namespace textureUnit
 
 // GL's name of a unit (or of a texture coordinate set), for glActiveTexture and glMultiTexCoord.
@@ -55,4 +57,5 @@ inline constexpr SamplerUnit samplerUnits[] = {
     {uniform::tex_dragimage, textureUnit::dragImage, "UNIT_DRAG_IMAGE"},
     {uniform::tex_accumulated, textureUnit::accumulatedImage, "UNIT_ACCUMULATED_IMAGE"},
     {uniform::tex_crossingbounds, textureUnit::crossingBounds, "UNIT_CROSSING_BOUNDS"},
+    {uniform::tex_frontopacity, textureUnit::frontOpacity, "UNIT_FRONT_OPACITY"},
 };

@@ -32,6 +32,20 @@ AxisOrder uprightAxisOrder(const Scan& scan)
     return order;
 }
 
+double obliqueDegrees(const Scan& scan, const AxisOrder& order)
+{
+    if (!scan.oriented)
+        return 0.0;
+    double largest = 0.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const Direction& d = scan.direction[order.fileAxis[axis]];
+        const double length = std::hypot(d[0], d[1], d[2]);
+        if (length > 0.0)
+            largest = std::max(largest, std::acos(std::min(1.0, std::fabs(d[axis]) / length)));
+    }
+    return largest * 180.0 / M_PI;
+}
+
 std::string describeAxisOrder(const AxisOrder& order)
 {
     std::string text;
@@ -50,8 +64,8 @@ SampleWalk sampleWalk(const std::array<int64_t, 3>& fileSize, const AxisOrder& o
     SampleWalk walk;
     for (int axis = 0; axis < 3; ++axis) {
         int from = order.fileAxis[axis];
-        walk.size[axis] = fileSize[from];
-        walk.step[axis] = order.reversed[axis] ? -fileStride[from] : fileStride[from];
+        walk.size[axis] = std::max<int64_t>(fileSize[from], 2);
+        walk.step[axis] = fileSize[from] == 1 ? 0 : order.reversed[axis] ? -fileStride[from] : fileStride[from];
         if (order.reversed[axis])
             walk.first += (fileSize[from] - 1) * fileStride[from];
     }

@@ -22,11 +22,17 @@ struct AxisOrder {
 // (oblique scans too); a scan without orientation keeps the file's order.
 AxisOrder uprightAxisOrder(const Scan& scan);
 
+// How far the file's axes lie from the patient axes they are shown as: the largest angle, in
+// degrees, between a file axis and its patient axis (0 for a scan without orientation).
+double obliqueDegrees(const Scan& scan, const AxisOrder& order);
+
 // "x <- -i, y <- j, z <- -k": what the conversion does with the file's axes.
 std::string describeAxisOrder(const AxisOrder& order);
 
 // Where the samples of the reordered volume are in the file: the index of volume voxel
 // (x, y, z) is first + x * step[0] + y * step[1] + z * step[2] (steps may be negative).
+// A file axis of one sample becomes two of the same (step 0): the volume then has the two
+// samples along every axis that gradients and ray casting need, a slab one spacing thick.
 struct SampleWalk {
     std::array<int64_t, 3> size{};
     int64_t first = 0;

@@ -2,8 +2,11 @@
 
 #include "import/console.h"
 #include "import/converted_files.h"
+#include "import/window_source.h"
 #include "volume/slice_worker.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
@@ -11,26 +14,6 @@
 #include <vector>
 
 namespace {
-
-IntensityWindow chooseWindow(const Scan& scan, const ConversionRequest& request)
-{
-    if (request.windowGiven) {
-        printLine("- Window: " + numberText(request.window.low) + " to " + numberText(request.window.high) +
-            " (given) becomes 0 to 4095.");
-        return request.window;
-    }
-    IntensityWindow window = percentileWindow(scan, request.lowPercentile, request.highPercentile);
-    printLine("- Window: " + numberText(window.low) + " (" + numberText(request.lowPercentile) +
-        "th percentile) to " + numberText(window.high) + " (" + numberText(request.highPercentile) +
-        "th percentile) becomes 0 to 4095.");
-    if (!(window.high > window.low)) {
-        // Mostly one value (a mask, say): the whole range still tells the rest apart.
-        window = valueRange(scan);
-        printLine("- The percentiles are equal: the whole range " + numberText(window.low) + " to " +
-            numberText(window.high) + " is used instead.");
-    }
-    return window;
-}
 
 // 12-bit values of every possible sample of a narrow integer type, looked up by index.
 template <class T> std::vector<uint16_t> lookupTable(const LinearMap& map)
@@ -109,10 +92,19 @@ void writeVolume(const ConvertedVolume& volume, ConvertedFiles& files)
 
 }   // namespace
 
+std::string obliqueNote(double degrees)
+{
+    if (!(degrees >= 1.0))
+        return "";
+    return "oblique by " + numberText(degrees) + (degrees == 1.0 ? " degree" : " degrees") +
+        ": shown in the scan's own axes";
+}
+
 ScanFacts scanFactsOf(const ConversionResult& result)
 {
     ScanFacts facts;
     facts.axesKnown = result.axesKnown;
+    facts.obliqueDegrees = result.obliqueDegrees;
     facts.windowKnown = result.window.high > result.window.low;
     facts.windowLow = result.window.low;
     facts.windowHigh = result.window.high;
@@ -122,12 +114,11 @@ ScanFacts scanFactsOf(const ConversionResult& result)
 void checkVolumeSize(const std::array<int64_t, 3>& size)
 {
     for (int64_t n : size) {
-        if (n > 65535)
+        if (n > largestVolumeAxis)
             throw ImportError(
                 "The scan has " + sizeText(size) + " samples: a volume holds at most 65535 along an axis.");
-        if (n < 2)
-            throw ImportError(
-                "The scan has " + sizeText(size) + " samples: a volume needs at least 2 along every axis.");
+        if (n < 1)
+            throw ImportError("The scan has " + sizeText(size) + " samples: it holds none along an axis.");
     }
 }
 
@@ -143,6 +134,11 @@ ConversionResult planConversion(const Scan& scan)
     printLine(scan.oriented ? "- Axes: " + describeAxisOrder(result.order) +
                 " (x from the patient's right to left, y from back to front, z from head to feet)."
                             : "- Axes: as in the file (it gives no patient orientation).");
+    result.obliqueDegrees = std::round(std::max(obliqueDegrees(scan, result.order), scan.tiltDegrees));
+    if (const std::string note = obliqueNote(result.obliqueDegrees); !note.empty())
+        printLine("- The scan is " + note + ".");
+    if (result.size != scan.size)
+        printLine("- One slice: the volume holds it twice, a slab one slice thick.");
     return result;
 }
 

@@ -1,10 +1,11 @@
 // From a scan in memory to the converted files: checks that the volume format can hold it,
-// chooses the intensity window (given, or two percentiles of the data), reorders the axes
+// chooses the intensity window (window_source.h), reorders the axes
 // upright, maps every sample to 0..4095 and writes the ".dat" and ".ini" files, reporting
 // each step and the progress on standard output. Knows no file format of the scanners.
 #pragma once
 
 #include "import/axis_order.h"
+#include "import/conversion_request.h"
 #include "import/intensity_window.h"
 #include "import/scan.h"
 #include "volume/ini_file.h"
@@ -13,21 +14,19 @@
 #include <memory>
 #include <string>
 
-struct ConversionRequest {
-    std::string output;   // the ".dat" path; the ".ini" goes beside it
-    bool windowGiven = false;
-    IntensityWindow window;       // when given
-    double lowPercentile = 0.5;   // otherwise
-    double highPercentile = 99.5;
-};
-
 struct ConversionResult {
     std::array<int64_t, 3> size{};
     std::array<double, 3> spacing{};
     IntensityWindow window;
     AxisOrder order;
     bool axesKnown = false;   // x, y, z are the patient's (the scan gives its orientation)
+    // How far the volume's axes lie from the patient's (oblique axes, a gantry tilt), in whole
+    // degrees; the volume is shown in the scan's own axes and its side labels are approximate.
+    double obliqueDegrees = 0.0;
 };
+
+// "oblique by 30 degrees: shown in the scan's own axes", or "" for a scan in the patient's axes.
+std::string obliqueNote(double degrees);
 
 // What the side file says of the scan beside the spacing: its axes and its window.
 ScanFacts scanFactsOf(const ConversionResult& result);
@@ -48,5 +47,7 @@ void writeConvertedVolume(const std::string& output, const ConvertedVolume& volu
 // All three in turn.
 ConversionResult convertScan(const Scan& scan, const ConversionRequest& request);
 
-// The sizes the volume format can hold: 2 to 65535 samples along every axis.
+// The sizes a scan may have: 1 to 65535 samples along every axis (one becomes two, see
+// sampleWalk).
+inline constexpr int64_t largestVolumeAxis = 65535;
 void checkVolumeSize(const std::array<int64_t, 3>& size);

@@ -1,7 +1,10 @@
 // The files a conversion leaves: the ".dat" volume (three little-endian 16-bit sizes, then the
-// samples, x fastest) and its ".ini" side file with the voxel spacing and what is known of the scan. Both are written under
-// temporary names beside their targets and renamed into place only when everything has been
-// written, so a failed or interrupted conversion leaves no output behind.
+// samples, x fastest) and its ".ini" side file with the voxel spacing and what is known of the
+// scan. Both are created before anything is written, as unnamed files in the target's folder
+// where the file system has them (so that nothing is left behind whatever fails, a folder
+// turned read-only included), and get names only when everything has been written. The volume
+// is renamed into place first and then its side file; when the second rename fails, the earlier
+// volume (kept as a hard link meanwhile) is put back, so no mixed pair is ever left.
 #pragma once
 
 #include "volume/ini_file.h"
@@ -25,14 +28,20 @@ public:
 
     const std::string& datPath() const { return target; }
     const std::string& iniPath() const { return sideTarget; }
-    // The temporary name the volume is being written to ("" once committed).
-    const std::string& temporaryPath() const { return temporary; }
+
+    // A file being written: its descriptor, and its name once it has one ("" while unnamed).
+    struct Temporary {
+        int fd = -1;
+        std::string name;
+    };
 
 private:
+    void removeAll();
     std::string target;
     std::string sideTarget;
-    std::string temporary;
-    std::string sideTemporary;
+    Temporary volume;
+    Temporary side;
+    std::string earlierVolume;   // a second name of the volume being replaced, during commit
     std::FILE* file = nullptr;
 };
 

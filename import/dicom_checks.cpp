@@ -2,9 +2,11 @@
 
 #include "files/regular_file.h"
 #include "import/scan.h"
+#include "import/jpeg2000_check.h"
 #include "import/scan_checks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +45,39 @@ bool hasLongLength(const char* vr)
     return std::any_of(std::begin(long4), std::end(long4), [&](const char* k) { return std::memcmp(k, vr, 2) == 0; });
 }
 
+// The value representations of the image's elements that GDCM reads as typed attributes and
+// asserts on when a file gives another (UN, unknown, is taken as the dictionary's).
+const char* expectedVr(uint32_t tag)
+{
+    switch (tag) {
+    case 0x00020000:
+        return "UL";
+    case 0x00020001: case 0x00020102:
+        return "OB";
+    case 0x00020002: case 0x00020003: case 0x00020010: case 0x00020012: case 0x00020100:
+        return "UI";
+    case 0x00020013:
+        return "SH";
+    case 0x00020016:
+        return "AE";
+    case 0x00280002: case 0x00280006: case 0x00280010: case 0x00280011: case 0x00280100:
+    case 0x00280101: case 0x00280102: case 0x00280103:
+        return "US";
+    case 0x00280030: case 0x00200032: case 0x00200037: case 0x00281050: case 0x00281051:
+    case 0x00281052: case 0x00281053: case 0x00180050: case 0x00180088: case 0x00181164:
+    case 0x00182010: case 0x30020011:
+        return "DS";
+    case 0x00280008: case 0x00280034: case 0x00200013:
+        return "IS";
+    case 0x00280004: case 0x00080060:
+        return "CS";
+    case 0x0020000d: case 0x0020000e: case 0x00080016: case 0x00080018:
+        return "UI";
+    default:
+        return nullptr;
+    }
+}
+
 std::string tagText(uint32_t tag)
 {
     char text[16];
@@ -65,9 +100,15 @@ struct ImageFacts {
     int samplesPerPixel = -1, pixelRepresentation = -1;
     std::string frames;
     std::string position, orientation, pixelSpacing, slope, intercept;
+    std::string photometric;
+    std::string recognitionCode;   // (0008,0010) of ACR-NEMA files, retired
+    int paletteParts = 0;   // descriptors and data of red, green and blue: 6 for a whole palette
     bool hasPixels = false;
     bool encapsulated = false;
     uint64_t pixelBytes = 0;
+    std::string transferSyntax;
+    std::string firstFragment;   // the first fragment of compressed pixel data (at most 64 bytes)
+    std::vector<std::pair<size_t, size_t>> fragments;   // where each fragment's bytes are, and how many
 };
 
 struct Element {
@@ -131,6 +172,13 @@ private:
         std::memcpy(e.vr, data + at + 4, 2);
         if (!isKnownVr(e.vr))
             refuse("gives element " + tagText(e.tag) + " an unknown value representation");
+        if (e.tag == pixelDataTag && std::memcmp(e.vr, "OB", 2) != 0 && std::memcmp(e.vr, "OW", 2) != 0 &&
+            std::memcmp(e.vr, "UN", 2) != 0)
+            refuse("gives its pixel data the value representation " + std::string(e.vr, 2) + " instead of OB or OW");
+        if (const char* expected = expectedVr(e.tag); expected != nullptr && std::memcmp(e.vr, "UN", 2) != 0 &&
+            std::memcmp(e.vr, expected, 2) != 0)
+            refuse("gives element " + tagText(e.tag) + " the value representation " + std::string(e.vr, 2) +
+                " instead of " + expected);
         if (hasLongLength(e.vr)) {
             need(at, 12, end);
             e.length = u32(at + 8, big);
@@ -166,7 +214,7 @@ private:
         while (position + 8 <= size && u16(position, false) == 0x0002) {
             const Element e = readExplicit(position, size, false);
             checkLength(e, size);
-            if (e.length == undefinedLength || (previous != 0 && e.tag <= previous))
+            if (e.length == undefinedLength || (previous != 0 && e.tag <= previous) || std::memcmp(e.vr, "SQ", 2) == 0)
                 refuse("has damaged file meta information at " + tagText(e.tag));
             previous = e.tag;
             if (e.tag == 0x00020000) {
@@ -181,6 +229,7 @@ private:
         if (metaEnd != 0 && metaEnd != position)
             refuse("has file meta information whose length does not match its elements");
         chooseEncoding();
+        facts.transferSyntax = transferSyntax;
         return position;
     }
 
@@ -267,13 +316,17 @@ private:
 
     size_t walkFragments(size_t position, size_t end)
     {
-        for (;;) {
+        for (int fragment = 0;; ++fragment) {
             const Element item = readImplicit(position, end);
             if (item.tag == sequenceEndTag)
                 return item.value;
             if (item.tag != itemTag || item.length == undefinedLength)
                 refuse("has damaged compressed pixel data");
             checkLength(item, end);
+            if (fragment == 1)   // after the offset table
+                facts.firstFragment.assign(reinterpret_cast<const char*>(data + item.value), std::min<size_t>(item.length, 64));
+            if (fragment >= 1)
+                facts.fragments.emplace_back(item.value, item.length);
             position = item.value + item.length;
         }
     }
@@ -308,10 +361,24 @@ private:
         case 0x00280030: facts.pixelSpacing = trimmedValue(data + e.value, e.length); break;
         case 0x00281052: facts.intercept = trimmedValue(data + e.value, e.length); break;
         case 0x00281053: facts.slope = trimmedValue(data + e.value, e.length); break;
+        case 0x00280004: facts.photometric = trimmedValue(data + e.value, e.length); break;
+        case 0x00080010: facts.recognitionCode = trimmedValue(data + e.value, e.length); break;
+        case 0x00281101: case 0x00281102: case 0x00281103: facts.paletteParts += e.length == 6; break;
+        case 0x00281201: case 0x00281202: case 0x00281203: facts.paletteParts += e.length > 0; break;
         default: break;
         }
     }
 };
+
+// 1 without the element, 0 for anything but a whole number from 1 to 65535.
+long frameCountOf(const ImageFacts& f)
+{
+    if (f.frames.empty())
+        return 1;
+    char* end = nullptr;
+    const long frames = std::strtol(f.frames.c_str(), &end, 10);
+    return *end == '\0' && frames >= 1 && frames <= 65535 ? frames : 0;
+}
 
 void refuseImage(const std::string& path, const std::string& fault)
 {
@@ -358,26 +425,94 @@ std::vector<double> decimalsOf(const std::string& text)
 // GDCM takes the geometry and the rescaling as given and asserts on their number of values.
 void checkGeometry(const std::string& path, const ImageFacts& f)
 {
-    if (decimalsOf(f.position).size() != 3)
+    // Multi-frame images may give their geometry per frame, in sequences, or none (their frames
+    // are then stacked at their spacing).
+    const bool multiFrame = frameCountOf(f) > 1;
+    if (!(multiFrame && f.position.empty()) && decimalsOf(f.position).size() != 3)
         refuseImage(path, "gives no image position of three numbers: the slices cannot be put in order");
     const std::vector<double> cosines = decimalsOf(f.orientation);
-    if (cosines.size() != 6 || std::hypot(cosines[0], cosines[1], cosines[2]) < 1e-6 ||
-        std::hypot(cosines[3], cosines[4], cosines[5]) < 1e-6)
+    if (!(multiFrame && f.orientation.empty()) && (cosines.size() != 6 || std::hypot(cosines[0], cosines[1], cosines[2]) < 1e-6 ||
+        std::hypot(cosines[3], cosines[4], cosines[5]) < 1e-6))
         refuseImage(path, "gives no image orientation of two directions");
-    if (!f.pixelSpacing.empty() && decimalsOf(f.pixelSpacing).size() != 2)
-        refuseImage(path, "gives a pixel spacing that is not two numbers");
+    const std::vector<double> spacing = decimalsOf(f.pixelSpacing);
+    if (!f.pixelSpacing.empty() && (spacing.size() != 2 || !(spacing[0] > 0.0) || !(spacing[1] > 0.0)))
+        refuseImage(path, "gives a pixel spacing that is not two numbers above 0");
     for (const std::string* single : {&f.slope, &f.intercept})
         if (!single->empty() && decimalsOf(*single).size() != 1)
             refuseImage(path, "gives a rescale slope or intercept that is not a number");
 }
 
+// A JPEG 2000 code stream (or a JP2 file around one) as OpenJPEG expects it to begin: the
+// start marker, then the image and tile size marker with the image's own size and one component.
+void checkJpeg2000(const std::string& path, const ImageFacts& f)
+{
+    const std::string& bytes = f.firstFragment;
+    if (bytes.compare(0, 4, std::string("\0\0\0\x0cjP  ", 8), 0, 4) == 0 && bytes.compare(4, 4, "jP  ") == 0)
+        return;   // a JP2 file: its boxes are OpenJPEG's to read
+    auto u16 = [&](size_t at) { return unsigned(uint8_t(bytes[at])) << 8 | uint8_t(bytes[at + 1]); };
+    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    if (bytes.size() < 42 || u16(0) != 0xff4f || u16(2) != 0xff51)
+        refuseImage(path, "holds JPEG 2000 pixel data that does not begin as a code stream does");
+    const uint32_t width = u32(8) - u32(16), height = u32(12) - u32(20);
+    if (u32(16) > u32(8) || u32(20) > u32(12) || width != uint32_t(f.columns) || height != uint32_t(f.rows) ||
+        u16(40) != 1 || u32(24) == 0 || u32(28) == 0)
+        refuseImage(path, "holds JPEG 2000 pixel data whose size or components differ from the image's");
+}
+
+// Each frame's code stream decoded once (jpeg2000_check.h): the fragments of a single frame
+// make one stream, those of a multi-frame image one frame each.
+void checkJpeg2000Decodes(const std::string& path, const ImageFacts& f, const std::string& bytes)
+{
+    std::vector<std::string> streams;
+    if (frameCountOf(f) == 1) {
+        streams.emplace_back();
+        for (const auto& [at, length] : f.fragments)
+            streams.back().append(bytes, at, length);
+    } else if (long(f.fragments.size()) == frameCountOf(f)) {
+        for (const auto& [at, length] : f.fragments)
+            streams.push_back(bytes.substr(at, length));
+    } else {
+        refuseImage(path, "holds JPEG 2000 frames split into fragments, which are not read");
+    }
+    for (const std::string& stream : streams)
+        if (const std::string fault = jpeg2000Fault(reinterpret_cast<const unsigned char*>(stream.data()), stream.size(),
+                f.rows, f.columns, f.bitsAllocated);
+            !fault.empty())
+            refuseImage(path, "holds JPEG 2000 pixel data that " + fault);
+}
+
+bool isJpeg2000(const std::string& transferSyntax)
+{
+    return transferSyntax.rfind("1.2.840.10008.1.2.4.9", 0) == 0 && transferSyntax.size() == 22;
+}
+
 void checkPixelData(const std::string& path, const ImageFacts& f)
 {
-    if (!f.frames.empty() && std::strtol(f.frames.c_str(), nullptr, 10) != 1)
-        refuseImage(path, "holds several frames: give a folder of single-slice files");
+    if (frameCountOf(f) < 1)
+        refuseImage(path, "gives a number of frames that is not one from 1 to 65535");
+    // GDCM takes a missing slope beside an intercept as 0, and asserts on a slope of 0.
+    const std::vector<double> slope = decimalsOf(f.slope);
+    if ((!f.intercept.empty() && f.slope.empty()) || (slope.size() == 1 && slope[0] == 0.0))
+        refuseImage(path, "gives a rescale slope of 0, or an intercept without a slope");
+    // GDCM asserts that a recognition code names ACR-NEMA.
+    const std::string& code = f.recognitionCode;
+    if (!code.empty() && code.rfind("ACR-NEMA", 0) != 0 && code.rfind("ACRNEMA", 0) != 0 && code.rfind("MIPS 2.0", 0) != 0)
+        refuseImage(path, "gives a recognition code (0008,0010) that is not ACR-NEMA's");
+    // GDCM takes a photometric interpretation by its first letters and asserts on what follows.
+    if (!f.photometric.empty() && f.photometric != "MONOCHROME1" && f.photometric != "MONOCHROME2" &&
+        f.photometric != "PALETTE COLOR")
+        refuseImage(path, "gives an unknown photometric interpretation ('" + f.photometric.substr(0, 16) + "')");
+    if (f.photometric == "PALETTE COLOR" && f.paletteParts != 6)
+        refuseImage(path, "is a palette image without its palette");
+    // GDCM's codecs take a fragment per frame at least, and assert when there is none.
+    if (f.encapsulated && long(f.fragments.size()) < frameCountOf(f))
+        refuseImage(path, "holds compressed pixel data with fewer fragments than frames");
+    if (f.encapsulated && isJpeg2000(f.transferSyntax))
+        checkJpeg2000(path, f);
     if (!f.hasPixels)
         refuseImage(path, "holds no pixel data");
-    const uint64_t needed = uint64_t(f.rows) * uint64_t(f.columns) * uint64_t(f.bitsAllocated / 8);
+    const uint64_t needed =
+        uint64_t(f.rows) * uint64_t(f.columns) * uint64_t(f.bitsAllocated / 8) * uint64_t(frameCountOf(f));
     if (!f.encapsulated && f.pixelBytes < needed)
         refuseImage(path, "holds " + std::to_string(f.pixelBytes) + " bytes of pixel data, fewer than its " +
             std::to_string(f.columns) + " x " + std::to_string(f.rows) + " pixels need (" + std::to_string(needed) + ")");
@@ -389,9 +524,21 @@ std::vector<std::string> dicomFolderFiles(const std::string& folder)
 {
     std::vector<std::string> files;
     std::error_code error;
-    fs::directory_iterator entry(folder, error), end;
+    const fs::path inside = fs::canonical(folder, error);
+    // Links to folders are not followed, so no loop of links can make the walk endless.
+    fs::recursive_directory_iterator entry(folder, error), end;
     for (; !error && entry != end; entry.increment(error)) {
         const std::string path = entry->path().string();
+        std::error_code linkError;
+        if (entry->is_symlink(linkError)) {
+            const fs::path target = fs::canonical(path, linkError);
+            const fs::path relative = target.lexically_relative(inside);
+            if (!linkError && (relative.empty() || *relative.begin() == ".."))
+                throw ImportError("The folder '" + folder + "' holds a link to a file outside it: '" + path +
+                    "' (only the folder's own files are read).");
+        }
+        if (entry->is_directory(error) && !entry->is_symlink(error))
+            continue;
         std::string reason;
         const int fd = openRegularFile(path, reason);
         if (fd < 0)
@@ -424,11 +571,14 @@ DicomSlice checkDicomBytes(const std::string& path, const std::string& bytes)
     const ImageFacts facts = ElementWalker(path, bytes).walk();
     checkPixelLayout(path, facts);
     checkPixelData(path, facts);
+    if (facts.encapsulated && isJpeg2000(facts.transferSyntax))
+        checkJpeg2000Decodes(path, facts, bytes);
     checkGeometry(path, facts);
     DicomSlice slice;
     slice.path = path;
     slice.rows = uint16_t(facts.rows);
     slice.columns = uint16_t(facts.columns);
+    slice.frames = uint32_t(frameCountOf(facts));
     return slice;
 }
 

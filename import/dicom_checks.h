@@ -13,10 +13,11 @@ struct DicomSlice {
     std::string path;
     uint16_t rows = 0;
     uint16_t columns = 0;
+    uint32_t frames = 1;   // a multi-frame image: its frames, the slices of a volume
 };
 
-// The files of a series folder, sorted by name: every entry must be a regular file (a link
-// to one is fine); anything else refuses the folder.
+// The files of a folder and of its sub-folders, sorted by path: every entry must be a folder
+// or a regular file (a link to one is fine); anything else refuses the folder.
 std::vector<std::string> dicomFolderFiles(const std::string& folder);
 
 // Whether the file carries the DICOM signature ("DICM" after the 128-byte preamble).

@@ -2,6 +2,9 @@
 
 #include "import/console.h"
 #include "import/isolated_scan.h"
+#include "import/store_writer.h"
+#include "import/zarr_input.h"
+#include "zarr/zarr_store.h"
 
 #include <cerrno>
 #include <cmath>
@@ -11,10 +14,13 @@
 #include <new>
 
 const char* const importUsage =
-    "Usage: kestrane-import INPUT OUTPUT.dat [--window LOW HIGH | --percentiles P1 P2]\n"
-    "Converts a NIfTI-1/2 file (.nii, .nii.gz, .hdr/.img), an NRRD file (.nrrd, .nhdr) or a folder\n"
-    "with a DICOM series into a volume and its .ini side file. Values from LOW to HIGH (by default\n"
-    "the 0.5th to the 99.5th percentile of the scan) become 0 to 4095.\n";
+    "Usage: kestrane-import INPUT OUTPUT.dat [--window LOW HIGH | --percentiles P1 P2] [--series N]\n"
+    "Converts a NIfTI-1/2 file (.nii, .nii.gz, .hdr/.img), an NRRD file (.nrrd, .nhdr), a DICOM\n"
+    "file or a folder of DICOM files (searched with its sub-folders) into a volume and its .ini\n"
+    "side file. Values from LOW to HIGH (by default the 0.5th to the 99.5th percentile of the scan)\n"
+    "become 0 to 4095. Of several DICOM series the largest is converted, or the N-th as listed.\n"
+    "INPUT may also be an OME-Zarr store (its finest level is converted). An OUTPUT ending in .zarr\n"
+    "is written as an OME-Zarr store of several levels instead; INPUT may then also be a .dat volume.\n";
 
 namespace {
 
@@ -34,22 +40,50 @@ bool sameFile(const std::string& a, const std::string& b)
     return std::filesystem::equivalent(a, b, error);
 }
 
-// Before reading: the output may not be the input, nor a folder, a device or a file the user
-// made read-only.
+// What the output is now; refused when it is the input itself.
+std::filesystem::file_status outputStatus(const ImportArguments& args)
+{
+    if (sameFile(args.input, args.request.output))
+        throw ImportError("The output '" + args.request.output + "' is the input itself.");
+    std::error_code error;
+    return std::filesystem::status(args.request.output, error);
+}
+
+void checkWritable(const std::string& path, const std::string& what, const std::filesystem::file_status& status)
+{
+    if (std::filesystem::is_directory(status))
+        throw ImportError(what + " '" + path + "' is a folder: give the name of a .dat file.");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ImportError(what + " '" + path + "' is not a regular file.");
+    // By its permissions, not access(): root may write anything, but a read-only file says "keep me".
+    if (std::filesystem::exists(status) && (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+        throw ImportError(what + " '" + path + "' is read-only: it is left as it is.");
+}
+
+// Before reading: the output may not be the input, nor its own side file, nor a folder, a
+// device or a file the user made read-only, and neither may its side file.
 void checkOutputBeforeReading(const ImportArguments& args)
 {
     const std::string& output = args.request.output;
-    if (sameFile(args.input, output))
-        throw ImportError("The output '" + output + "' is the input itself.");
+    const std::filesystem::file_status status = outputStatus(args);
+    const std::string side = std::filesystem::path(output).replace_extension(".ini").string();
+    if (side == output || sameFile(side, output))
+        throw ImportError("The output '" + output + "' would be its own side file: give the name of a .dat file.");
+    checkWritable(output, "The output", status);
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(output, error);
-    if (std::filesystem::is_directory(status))
-        throw ImportError("The output '" + output + "' is a folder: give the name of a .dat file.");
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw ImportError("The output '" + output + "' is not a regular file.");
-    // By its permissions, not access(): root may write anything, but a read-only file says "keep me".
-    if (std::filesystem::exists(status) && (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
-        throw ImportError("The output '" + output + "' is read-only: it is left as it is.");
+    checkWritable(side, "The side file", std::filesystem::status(side, error));
+}
+
+// A store replaces only a store: any other folder, or a file, of that name is kept.
+void checkStoreOutputBeforeReading(const ImportArguments& args)
+{
+    const std::string& output = args.request.output;
+    const std::filesystem::file_status status = outputStatus(args);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+        throw ImportError("The output '" + output + "' is a file, not a store: it is left as it is.");
+    if (std::filesystem::is_directory(status) && !holdsZarrMetadata(output))
+        throw ImportError(
+            "The output '" + output + "' is a folder that holds no store: it is left as it is.");
 }
 
 // After reading: neither written file may replace one the reader read (the other half of a
@@ -63,45 +97,102 @@ void checkOutputAgainstInputs(const std::string& output, const std::vector<std::
                 throw ImportError("The output '" + written + "' would replace '" + input + "', which the scan is read from.");
 }
 
+// A store is read in this process (its reader is ours), at its finest level; a scan in the
+// isolated reader.
+IsolatedScan readInput(const ImportArguments& args)
+{
+    if (!looksLikeZarrStore(args.input))
+        return readScanIsolated(args.input, args.request);
+    printLine("- Reading '" + args.input + "' ...");
+    IsolatedScan scan;
+    scan.volume = convertStoreLevel(openStoreForImport(args.input), 0, args.request);
+    scan.inputFiles = {args.input};
+    return scan;
+}
+
+bool isDatName(const std::string& path)
+{
+    const std::string end = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    return end == ".dat" || end == ".DAT";
+}
+
+// A ".dat" volume streams into the store a slab at a time; anything else is read whole first.
+void convertToStore(const ImportArguments& args)
+{
+    checkStoreOutputBeforeReading(args);
+    if (isDatName(args.input)) {
+        convertDatToStore(args.input, args.request.output);
+        return;
+    }
+    writeConvertedStore(args.request.output, readInput(args).volume);
+}
+
 void convert(const ImportArguments& args)
 {
+    if (isStoreName(args.request.output)) {
+        convertToStore(args);
+        return;
+    }
     checkOutputBeforeReading(args);
-    IsolatedScan scan = readScanIsolated(args.input, args.request);
+    IsolatedScan scan = readInput(args);
     checkOutputAgainstInputs(args.request.output, scan.inputFiles);
     writeConvertedVolume(args.request.output, scan.volume);
 }
 
 }   // namespace
 
-ImportArguments parseImportArguments(const std::vector<std::string>& args)
+namespace {
+
+// "--series N": a whole number from 1.
+int seriesNumberOf(const std::string& text)
+{
+    const double number = numberOf(text, "--series");
+    if (!(number >= 1.0 && number <= 1e6 && number == std::floor(number)))
+        throw ImportError("--series needs the number of a series as listed (1 for the first).");
+    return int(number);
+}
+
+void applyWindowOption(const std::string& option, double first, double second, ConversionRequest& request)
+{
+    if (option == "--window") {
+        if (!(first < second))
+            throw ImportError("--window needs LOW below HIGH.");
+        request.windowGiven = true;
+        request.window = {first, second};
+    } else if (option == "--percentiles") {
+        if (!(0.0 <= first && first < second && second <= 100.0))
+            throw ImportError("--percentiles needs 0 <= P1 < P2 <= 100.");
+        request.lowPercentile = first;
+        request.highPercentile = second;
+        request.percentilesGiven = true;
+    } else {
+        throw ImportError("Unknown option '" + option + "': use --window, --percentiles or --series.");
+    }
+}
+
+}   // namespace
+
+ImportArguments parseImportArguments(const std::vector<std::string>& given)
 {
     ImportArguments parsed;
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    if (given.size() == 1 && (given[0] == "--help" || given[0] == "-h")) {
         parsed.help = true;
         return parsed;
     }
+    std::vector<std::string> args = given;
+    // --series N may stand anywhere after the input and the output.
+    for (size_t i = 2; i + 1 < args.size(); ++i)
+        if (args[i] == "--series") {
+            parsed.request.choice.series = seriesNumberOf(args[i + 1]);
+            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+            break;
+        }
     if (args.size() != 2 && args.size() != 5)
         throw ImportError("Give the input, the output and at most one of --window or --percentiles.");
     parsed.input = args[0];
     parsed.request.output = args[1];
-    if (args.size() == 2)
-        return parsed;
-    const std::string& option = args[2];
-    const double first = numberOf(args[3], option);
-    const double second = numberOf(args[4], option);
-    if (option == "--window") {
-        if (!(first < second))
-            throw ImportError("--window needs LOW below HIGH.");
-        parsed.request.windowGiven = true;
-        parsed.request.window = {first, second};
-    } else if (option == "--percentiles") {
-        if (!(0.0 <= first && first < second && second <= 100.0))
-            throw ImportError("--percentiles needs 0 <= P1 < P2 <= 100.");
-        parsed.request.lowPercentile = first;
-        parsed.request.highPercentile = second;
-    } else {
-        throw ImportError("Unknown option '" + option + "': use --window or --percentiles.");
-    }
+    if (args.size() == 5)
+        applyWindowOption(args[2], numberOf(args[3], args[2]), numberOf(args[4], args[2]), parsed.request);
     return parsed;
 }
 

@@ -16,7 +16,7 @@ struct ImportArguments {
 extern const char* const importUsage;
 
 // Throws ImportError for anything but INPUT OUTPUT [--window LOW HIGH | --percentiles P1 P2]
-// (or --help), and for numbers that are not finite, LOW not below HIGH, or percentiles not
+// [--series N] (or --help), and for numbers that are not finite, LOW not below HIGH, or percentiles not
 // 0 <= P1 < P2 <= 100.
 ImportArguments parseImportArguments(const std::vector<std::string>& args);
 

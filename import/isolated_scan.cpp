@@ -6,9 +6,16 @@
 #include "isolation/child_process.h"
 #include "volume/available_memory.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -24,6 +31,7 @@ enum Message : char {
 struct PlanMessage {
     int64_t size[3];
     double spacing[3];
+    double obliqueDegrees;
     int32_t axesKnown;
 };
 
@@ -35,6 +43,7 @@ void sendPlan(ChildChannel& channel, const ConversionResult& result)
         message.spacing[axis] = result.spacing[axis];
     }
     message.axesKnown = result.axesKnown ? 1 : 0;
+    message.obliqueDegrees = result.obliqueDegrees;
     channel.send(plan, &message, sizeof message);
 }
 
@@ -49,7 +58,8 @@ void sendFiles(ChildChannel& channel, const std::vector<std::string>& names)
 void readInChild(ChildChannel& channel, const std::string& path, const ConversionRequest& request)
 {
     const ScanReader& reader = scanReaderFor(scanFormatOf(path));
-    Scan scan = reader.read(path);
+    Scan scan = reader.read(path, request.choice);
+    checkScanSpacing(scan);
     printLine(std::string("- ") + reader.formatName() + ", " + sampleTypeName(scan.type) + ", " +
         sizeText(scan.size) + " samples of " + numberText(scan.spacing[0]) + " x " + numberText(scan.spacing[1]) +
         " x " + numberText(scan.spacing[2]) + ".");
@@ -65,9 +75,34 @@ void readInChild(ChildChannel& channel, const std::string& path, const Conversio
             size_t(planned.size[1]) * size_t(planned.size[2]));
 }
 
+// For the tests: what a reader could do with the sandbox around it, named by
+// KESTRANE_TEST_READER_HOOK ("open:PATH", "stderr:TEXT", "wait:SECONDS").
+void runTestHook()
+{
+    const char* hook = std::getenv("KESTRANE_TEST_READER_HOOK");
+    if (hook == nullptr)
+        return;
+    const std::string text = hook;
+    const size_t colon = text.find(':');
+    const std::string what = text.substr(0, colon), argument = colon == std::string::npos ? "" : text.substr(colon + 1);
+    if (what == "open") {
+        const int fd = ::open(argument.c_str(), O_RDONLY | O_CLOEXEC);
+        printLine("- Test hook: '" + argument + "' " +
+            (fd >= 0 ? std::string("was opened.") : "could not be opened (" + std::string(std::strerror(errno)) + ")."));
+        if (fd >= 0)
+            ::close(fd);
+    } else if (what == "stderr") {
+        std::fprintf(stderr, "%s\n", argument.c_str());
+        std::fflush(stderr);
+    } else if (what == "wait") {
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(argument.c_str())));
+    }
+}
+
 void childWork(ChildChannel& channel, const std::string& path, const ConversionRequest& request)
 {
     try {
+        runTestHook();
         readInChild(channel, path, request);
     } catch (const ImportError& error) {
         endProgressLine();
@@ -108,6 +143,29 @@ public:
         }
     }
 
+    // The libraries' own messages, as notes of the reader: the first few lines of them.
+    void errors(const char* text, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i) {
+            const char c = text[i];
+            if (c != '\n' && c != '\r') {
+                if (errorLine.size() < longestLibraryLine)
+                    errorLine.push_back(c);
+                continue;
+            }
+            if (errorLine.find_first_not_of(" \t") != std::string::npos && ++libraryLines <= mostLibraryLines)
+                noteLine(libraryLines < mostLibraryLines ? "- The format library says: " + errorLine
+                                                         : std::string("- The format library says more, which is left out."));
+            errorLine.clear();
+        }
+    }
+
+    void endOfText()
+    {
+        if (!errorLine.empty())
+            errors("\n", 1);
+    }
+
     void message(char kind, MessageBody& body)
     {
         switch (kind) {
@@ -136,7 +194,17 @@ private:
     const ConvertedSizeCheck& sizeCheck;
     const std::function<void(const std::string&)>& onLine;
     std::string pending;
+    std::string errorLine;
+    int libraryLines = 0;
     bool planned = false;
+    static constexpr size_t longestLibraryLine = 300;
+    static constexpr int mostLibraryLines = 20;
+
+    void noteLine(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        console(text.data(), text.size());
+    }
 
     std::string bodyText(MessageBody& body)
     {
@@ -160,6 +228,7 @@ private:
         result.size = size;
         result.spacing = {message.spacing[0], message.spacing[1], message.spacing[2]};
         result.axesKnown = message.axesKnown != 0;
+        result.obliqueDegrees = message.obliqueDegrees;
         if (sizeCheck)
             if (const std::string refusal = sizeCheck(size); !refusal.empty())
                 throw ChildRefusal(refusal);
@@ -197,6 +266,19 @@ private:
 
 }   // namespace
 
+SandboxRules scanSandbox(const std::string& path)
+{
+    SandboxRules rules;
+    rules.enabled = true;
+    try {
+        rules.readable = scanReaderFor(scanFormatOf(path)).readablePaths(path);
+    } catch (const ImportError&) {
+        rules.readable = {path};   // the child refuses it with the same reason
+    }
+    rules.readable.push_back("/proc/meminfo");   // the memory checks
+    return rules;
+}
+
 ChildLimits scanReaderLimits()
 {
     ChildLimits limits;
@@ -207,19 +289,27 @@ ChildLimits scanReaderLimits()
 }
 
 IsolatedScan readScanIsolated(const std::string& path, const ConversionRequest& request,
-    const ConvertedSizeCheck& sizeCheck, const std::function<void(const std::string& line)>& onLine)
+    const ConvertedSizeCheck& sizeCheck, const std::function<void(const std::string& line)>& onLine,
+    const std::function<bool()>& cancelled)
 {
     printLine("- Reading '" + path + "' ...");
     ScanReceiver receiver(path, sizeCheck, onLine);
     ChildHandlers handlers;
     handlers.console = [&](const char* text, size_t size) { receiver.console(text, size); };
+    handlers.errors = [&](const char* text, size_t size) { receiver.errors(text, size); };
     handlers.message = [&](char kind, MessageBody& body) { receiver.message(kind, body); };
+    handlers.cancelled = cancelled;
+    ChildLimits limits = scanReaderLimits();
+    limits.sandbox = scanSandbox(path);
     std::string cause;
     try {
-        cause = runInChild([&](ChildChannel& channel) { childWork(channel, path, request); }, scanReaderLimits(), handlers);
+        cause = runInChild([&](ChildChannel& channel) { childWork(channel, path, request); }, limits, handlers);
     } catch (const ChildRefusal& refusal) {
         throw ImportError(refusal.what());
     }
+    receiver.endOfText();
+    if (cause == childCancelledCause)
+        throw ReadCancelled("The reading of '" + path + "' was cancelled.");
     if (!receiver.failureText.empty())
         throw ImportError(receiver.failureText);
     if (!cause.empty())

@@ -25,8 +25,21 @@ using ConvertedSizeCheck = std::function<std::string(const std::array<int64_t, 3
 // the libraries, its time is 120 seconds.
 ChildLimits scanReaderLimits();
 
+// The child's sandbox: it may read what the format's reader names for path (the file and the
+// other half of its pair, an NRRD header's folder, a DICOM series folder) and the memory
+// figures of /proc/meminfo, nothing else.
+SandboxRules scanSandbox(const std::string& path);
+
+// A read stopped by the caller: nothing was read.
+struct ReadCancelled : ImportError {
+    using ImportError::ImportError;
+};
+
 // Prints "- Reading 'path' ...", then the reader's own lines as they come (each also given to
-// onLine, without its "- " and line end). Throws ImportError naming the path and the cause.
+// onLine, without its "- " and line end); the libraries' messages become lines
+// "- The format library says: ...". Throws ImportError naming the path and the cause, and
+// ReadCancelled when cancelled (asked a few times a second) says so.
 IsolatedScan readScanIsolated(const std::string& path, const ConversionRequest& request,
     const ConvertedSizeCheck& sizeCheck = ConvertedSizeCheck(),
-    const std::function<void(const std::string& line)>& onLine = nullptr);
+    const std::function<void(const std::string& line)>& onLine = nullptr,
+    const std::function<bool()>& cancelled = nullptr);

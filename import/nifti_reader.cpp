@@ -4,13 +4,17 @@
 
 #include "import/conversion.h"
 #include "import/scan_checks.h"
+#include "import/window_source.h"
 
 extern "C" {
 #include <nifti2_io.h>
 }
+#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -50,25 +54,81 @@ struct NiftiData {
     }
 };
 
-// Voxel to patient matrix: the sform when set, else the qform; none when neither code is set.
-// NIfTI counts patient axes as RAS, the scan as LPS: x and y change sign.
+// The axes of a voxel to patient matrix in LPS (NIfTI counts patient axes as RAS, the scan as
+// LPS: x and y change sign); false when they do not span space.
+bool matrixAxes(const nifti_dmat44& matrix, std::array<Direction, 3>& axes)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        axes[axis] = {-matrix.m[0][axis], -matrix.m[1][axis], matrix.m[2][axis]};
+    return spansSpace(axes);
+}
+
+// Voxel to patient matrix: the sform when set and sound, else the qform; none when neither is.
 void orient(const nifti_image& image, Scan& scan)
 {
-    const nifti_dmat44* matrix =
-        image.sform_code > 0 ? &image.sto_xyz : (image.qform_code > 0 ? &image.qto_xyz : nullptr);
-    if (matrix == nullptr)
+    std::array<Direction, 3> axes;
+    const bool sform = image.sform_code > 0 && matrixAxes(image.sto_xyz, axes);
+    if (!sform && !(image.qform_code > 0 && matrixAxes(image.qto_xyz, axes))) {
+        if (image.sform_code > 0 || image.qform_code > 0)
+            scan.notes.push_back("The scan's orientation matrix has zero or parallel axes: its orientation is left out.");
         return;
+    }
     for (int axis = 0; axis < 3; ++axis) {
-        Direction d{-matrix->m[0][axis], -matrix->m[1][axis], matrix->m[2][axis]};
-        double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        if (!(length > 0.0) || !std::isfinite(length))
-            return;
-        for (double& c : d)
-            c /= length;
-        scan.direction[axis] = d;
+        const Direction& d = axes[axis];
+        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (int c = 0; c < 3; ++c)
+            scan.direction[axis][c] = d[c] / length;
         scan.spacing[axis] = length;
     }
     scan.oriented = true;
+}
+
+// NIfTI-1 (348-byte header, dim[0] a 16-bit number at byte 40, pixdim 32-bit floats from byte
+// 76) or NIfTI-2 (540 bytes, dim[0] a 64-bit number at byte 16, pixdim doubles from byte 104),
+// in either byte order. libnifti2 takes dim[0] out of 1..7 as a cue to swap, or indexes its
+// arrays with it, and sets a spacing of 0 or NaN to 1 without a word: the header's own
+// spacing is returned (none when the file is no header), so that such spacing is noted.
+bool checkHeaderStart(const std::string& header, std::array<double, 3>& spacing)
+{
+    gzFile file = gzopen(header.c_str(), "rb");
+    if (file == nullptr)
+        return false;   // the library's own read reports it
+    unsigned char bytes[136] = {};
+    const int got = gzread(file, bytes, sizeof bytes);
+    gzclose(file);
+    if (got < int(sizeof bytes))
+        return false;   // too short for either header: the library says so
+    auto number = [&](int at, int width, bool swapped) {
+        uint64_t value = 0;
+        for (int i = 0; i < width; ++i)
+            value |= uint64_t(bytes[at + (swapped ? width - 1 - i : i)]) << (8 * i);
+        return value;
+    };
+    for (bool swapped : {false, true}) {
+        const uint64_t size = number(0, 4, swapped);
+        if (size != 348 && size != 540)
+            continue;
+        const bool second = size == 540;
+        const int64_t dimensions = second ? int64_t(number(16, 8, swapped)) : int16_t(number(40, 2, swapped));
+        if (dimensions < 1 || dimensions > 7)
+            throw ImportError("The NIfTI header of '" + header + "' gives " + std::to_string(dimensions) +
+                " dimensions (dim[0]): 1 to 7 are read.");
+        for (int axis = 0; axis < 3; ++axis) {
+            const uint64_t bits = second ? number(112 + 8 * axis, 8, swapped) : number(80 + 4 * axis, 4, swapped);
+            if (second) {
+                double value;
+                std::memcpy(&value, &bits, sizeof value);
+                spacing[axis] = value;
+            } else {
+                const uint32_t narrow = uint32_t(bits);
+                float value;
+                std::memcpy(&value, &narrow, sizeof value);
+                spacing[axis] = value;
+            }
+        }
+        return true;
+    }
+    return false;
 }
 
 // The names libnifti2 tries beside a header or a data file; the library opens each one that
@@ -80,22 +140,53 @@ bool isCompressedName(const std::string& name)
     return name.size() > 3 && (name.compare(name.size() - 3, 3, ".gz") == 0 || name.compare(name.size() - 3, 3, ".GZ") == 0);
 }
 
-void checkPairNames(const std::string& path)
+// The other names of path's pair that exist.
+std::vector<std::string> pairNames(const std::string& path)
 {
     std::string base = path;
     if (isCompressedName(base))
         base.resize(base.size() - 3);
     const size_t dot = base.find_last_of('.');
     if (dot == std::string::npos || base.find('/', dot) != std::string::npos)
-        return;
+        return {};
     base.resize(dot);
+    std::vector<std::string> names;
     for (const char* extension : {".nii", ".hdr", ".img", ".NII", ".HDR", ".IMG"})
         for (const char* compression : {"", ".gz"}) {
             const std::string name = base + extension + compression;
             std::error_code error;
             if (std::filesystem::symlink_status(name, error).type() != std::filesystem::file_type::not_found)
-                checkRegularFile(name);
+                names.push_back(name);
         }
+    return names;
+}
+
+bool endsWith(const std::string& name, const std::string& end)
+{
+    if (name.size() < end.size())
+        return false;
+    for (size_t i = 0; i < end.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - end.size() + i])) != end[i])
+            return false;
+    return true;
+}
+
+// The files that may hold the header: the input unless it is an image file, and the pair's.
+std::vector<std::string> headerNames(const std::string& path)
+{
+    std::vector<std::string> names = pairNames(path);
+    names.push_back(path);
+    std::vector<std::string> headers;
+    for (const std::string& name : names)
+        if (!endsWith(name, ".img") && !endsWith(name, ".img.gz"))
+            headers.push_back(name);
+    return headers;
+}
+
+void checkPairNames(const std::string& path)
+{
+    for (const std::string& name : pairNames(path))
+        checkRegularFile(name);
 }
 
 // The first volume's bytes against the data file and the memory check, before the library
@@ -169,10 +260,21 @@ class NiftiReader : public ScanReader {
 public:
     const char* formatName() const override { return "NIfTI"; }
 
-    Scan read(const std::string& path) const override
+    std::vector<std::string> readablePaths(const std::string& path) const override
+    {
+        std::vector<std::string> paths = pairNames(path);
+        paths.push_back(path);
+        return paths;
+    }
+
+    Scan read(const std::string& path, const ScanChoice&) const override
     {
         nifti_set_debug_level(0);   // the library's own messages would only repeat ours
         checkPairNames(path);
+        std::array<double, 3> headerSpacing{1.0, 1.0, 1.0};
+        bool spacingRead = false;
+        for (const std::string& name : headerNames(path))
+            spacingRead = checkHeaderStart(name, headerSpacing) || spacingRead;
         auto data = std::make_shared<NiftiData>();
         data->image = nifti_image_read(path.c_str(), 0);
         if (data->image == nullptr)
@@ -181,6 +283,9 @@ public:
         const nifti_image& image = *data->image;
         Scan scan;
         describe(image, path, scan);
+        if (spacingRead && !scan.oriented)
+            for (int axis = 0; axis < 3; ++axis)
+                scan.spacing[axis] = std::fabs(headerSpacing[axis]);
         if (image.iname == nullptr)
             throw ImportError("The NIfTI header of '" + path + "' names no data file.");
         std::error_code error;
@@ -213,8 +318,7 @@ private:
                 std::to_string(image.datatype) + ").");
         scan.size = {image.nx, image.ny, image.ndim >= 3 ? image.nz : 1};
         for (int axis = 0; axis < 3; ++axis) {
-            double d = std::fabs(image.pixdim[axis + 1]);
-            scan.spacing[axis] = d > 0.0 && std::isfinite(d) ? d : 1.0;
+            scan.spacing[axis] = std::fabs(image.pixdim[axis + 1]);
         }
         checkVolumeSize(scan.size);   // before reading samples that could not be converted
         orient(image, scan);
@@ -227,6 +331,7 @@ private:
             scan.slope = image.scl_slope;
             scan.intercept = image.scl_inter;
         }
+        scan.ownWindow = calibrationOwnWindow(image.cal_min, image.cal_max);
     }
 };
 

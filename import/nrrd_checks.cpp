@@ -73,6 +73,9 @@ private:
 
 void checkLineLength(const std::string& path, const std::string& line)
 {
+    // Teem's error reports print a line as a C string and read past one cut by a NUL.
+    if (line.find('\0') != std::string::npos)
+        throw ImportError("The NRRD header of " + inQuotes(path) + " has a NUL byte in a line.");
     const size_t longest = line[0] == '#' ? longestComment : nrrdLongestLine;
     if (line.size() > longest)
         throw ImportError("The NRRD header of " + inQuotes(path) + " has a line of " + std::to_string(line.size()) +
@@ -134,6 +137,10 @@ std::vector<std::string> dataFileNamesOf(const std::string& path, const std::str
                     std::to_string(nrrdMostDataFiles) + " data files.");
             names.push_back(line);
         }
+        // Teem takes every line up to the file's end as a name: none may lie unread beyond.
+        if (names.empty() || lines.offset() < fileBytes(path))
+            throw ImportError("The LIST of data files in " + inQuotes(path) +
+                " is empty or followed by more: it must name the files, one a line, up to the end of the header.");
         return names;
     }
     if (!words.empty() && words[0] == "SKIPLIST")
@@ -192,4 +199,63 @@ NrrdHeaderText checkNrrdHeaderText(const std::string& path)
     for (const std::string& name : names)
         header.dataFiles.push_back(checkCompanionFile(path, name));
     return header;
+}
+
+namespace {
+
+// Counts the values of ASCII data (words between blanks and commas) and their longest.
+struct AsciiCount {
+    uint64_t values = 0;
+    size_t longest = 0;
+    size_t current = 0;
+    void add(const char* bytes, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i) {
+            const char c = bytes[i];
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == '\f' || c == '\v') {
+                current = 0;
+                continue;
+            }
+            if (current++ == 0)
+                ++values;
+            longest = std::max(longest, current);
+        }
+    }
+};
+
+void countAscii(const std::string& file, uint64_t offset, AsciiCount& count)
+{
+    std::string reason;
+    const int fd = openRegularFile(file, reason);
+    if (fd < 0)
+        throw ImportError(reason + ".");
+    char block[1 << 16];
+    for (off_t at = off_t(offset);;) {
+        const ssize_t n = ::pread(fd, block, sizeof block, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        count.add(block, size_t(n));
+        at += n;
+    }
+    ::close(fd);
+    count.current = 0;   // a value ends with its file
+}
+
+}   // namespace
+
+void checkNrrdAsciiData(const std::string& path, const NrrdHeaderText& header, uint64_t claimedValues)
+{
+    AsciiCount count;
+    if (header.dataFiles.empty())
+        countAscii(path, header.dataOffset, count);
+    for (const std::string& file : header.dataFiles)
+        countAscii(file, 0, count);
+    if (count.longest > nrrdLongestAsciiValue)
+        throw ImportError("The ASCII data of " + inQuotes(path) + " spell a value of " + std::to_string(count.longest) +
+            " characters (at most " + std::to_string(nrrdLongestAsciiValue) + " are read).");
+    if (count.values < claimedValues)
+        throw ImportError("The ASCII data of " + inQuotes(path) + " are cut short: they spell " +
+            std::to_string(count.values) + " of the " + std::to_string(claimedValues) + " values its header claims.");
 }

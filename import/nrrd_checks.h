@@ -20,6 +20,13 @@ constexpr size_t nrrdMostDataFiles = 65535;
 
 NrrdHeaderText checkNrrdHeaderText(const std::string& path);
 
+// The longest value that ASCII data may spell (Teem copies each into a fixed buffer).
+constexpr size_t nrrdLongestAsciiValue = 128;
+
+// ASCII data: refused when they spell fewer values than claimed or one longer than
+// nrrdLongestAsciiValue characters.
+void checkNrrdAsciiData(const std::string& path, const NrrdHeaderText& header, uint64_t claimedValues);
+
 // The names a numbered pattern gives ("slice%03d.raw 1 40 1" gives slice001.raw ... slice040.raw);
 // refused unless the pattern holds exactly one conversion %d, %Nd or %0Nd (N one digit) and the
 // numbers give at most nrrdMostDataFiles names.

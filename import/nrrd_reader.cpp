@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -78,19 +79,25 @@ bool toPatientAxes(int space, Direction& sign)
 void orient(const Nrrd& nrrd, Scan& scan)
 {
     for (int axis = 0; axis < 3; ++axis) {
-        double spacing = nrrd.axis[axis].spacing;
-        if (std::isfinite(spacing) && spacing != 0.0)
+        const double spacing = nrrd.axis[axis].spacing;
+        if (!std::isnan(spacing))   // none given: 1; anything else is checked with the others
             scan.spacing[axis] = std::fabs(spacing);
     }
     if (nrrd.spaceDim != 3)
         return;
     Direction sign;
     const bool patient = toPatientAxes(nrrd.space, sign);
+    std::array<Direction, 3> directions;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int c = 0; c < 3; ++c)
+            directions[axis][c] = nrrd.axis[axis].spaceDirection[c];
+    if (!spansSpace(directions)) {
+        scan.notes.push_back("The space directions of the scan are zero or parallel: its orientation is left out.");
+        return;
+    }
     for (int axis = 0; axis < 3; ++axis) {
-        const double* v = nrrd.axis[axis].spaceDirection;
-        double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        if (!(length > 0.0) || !std::isfinite(length))
-            return;
+        const Direction& v = directions[axis];
+        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
         scan.spacing[axis] = length;
         for (int c = 0; c < 3; ++c)
             scan.direction[axis][c] = sign[c] * v[c] / length;
@@ -136,20 +143,22 @@ void checkClaim(const std::string& path, const Nrrd& nrrd, const NrrdIoState& io
     checkClaimedMemory(path, claimed, uint64_t(nrrdElementNumber(&nrrd)));
     const uint64_t files = std::max<uint64_t>(1, text.dataFiles.size());
     const uint64_t skipped = io.byteSkip > 0 ? uint64_t(io.byteSkip) * files : 0;
-    const std::string encoding = io.encoding != nullptr ? io.encoding->name : "";
-    if (encoding == "raw")
+    const NrrdEncoding* encoding = io.encoding;
+    if (encoding == nrrdEncodingRaw)
         checkDataBytes(path, "data", rawDataBytes(path, text), claimed + skipped);
-    else if (encoding == "hex")
+    else if (encoding == nrrdEncodingHex)
         checkDataBytes(path, "data", rawDataBytes(path, text), 2 * claimed);
-    else if (encoding == "ascii")
-        checkDataBytes(path, "data", rawDataBytes(path, text), uint64_t(nrrdElementNumber(&nrrd)));
-    else if (encoding == "bzip2")
-        // Its expansion cannot be bounded before Teem allocates the claim.
-        throw ImportError("'" + path + "' holds bzip2-compressed data, which is not read: use raw or gzip.");
-    else if (encoding == "gzip") {
+    else if (encoding == nrrdEncodingAscii)
+        checkNrrdAsciiData(path, text, uint64_t(nrrdElementNumber(&nrrd)));
+    else if (encoding == nrrdEncodingGzip) {
         // Skipped lines cannot be counted in bytes beforehand: they get a generous allowance.
         const uint64_t atMost = claimed + skipped + uint64_t(io.lineSkip) * 4096;
         checkDataBytes(path, "gzip data", inflatedDataBytes(path, text, atMost), claimed + skipped, atMost);
+    } else {
+        // bzip2 and zrl: their expansion cannot be bounded before Teem allocates the claim.
+        const std::string kind = encoding == nrrdEncodingBzip2 ? std::string("bzip2-compressed")
+            : std::string(encoding != nullptr ? encoding->name : "unknown") + "-encoded";
+        throw ImportError("'" + path + "' holds " + kind + " data, which is not read: use raw or gzip.");
     }
 }
 
@@ -157,7 +166,14 @@ class NrrdReader : public ScanReader {
 public:
     const char* formatName() const override { return "NRRD"; }
 
-    Scan read(const std::string& path) const override
+    // Its data files lie in the header's folder or below it (nrrd_checks.h).
+    std::vector<std::string> readablePaths(const std::string& path) const override
+    {
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        return {folder.empty() ? "." : folder};
+    }
+
+    Scan read(const std::string& path, const ScanChoice&) const override
     {
         const NrrdHeaderText text = checkNrrdHeaderText(path);
         Scan scan;

@@ -38,21 +38,40 @@ size_t sampleTypeBytes(SampleType type);
 // back, z towards the head.
 using Direction = std::array<double, 3>;
 
+// The window the scan gives itself, in its values (slope and intercept applied), and what it is
+// called on the console ("the scan's cal_min and cal_max").
+struct OwnWindow {
+    double low = 0.0;
+    double high = 0.0;
+    std::string source;
+    bool known() const { return high > low; }
+};
+
 struct Scan {
     std::array<int64_t, 3> size{0, 0, 0};   // samples along the file's axes i, j, k
     std::array<double, 3> spacing{1.0, 1.0, 1.0};
     // The patient direction of each file axis, when the file says (oriented).
     std::array<Direction, 3> direction{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     bool oriented = false;
+    // The angle between the slices' normal and the line through their positions (a gantry
+    // tilt), in degrees; the slices are stacked along the normal.
+    double tiltDegrees = 0.0;
     SampleType type = SampleType::UInt16;
     const void* samples = nullptr;         // size[0] * size[1] * size[2] values, i fastest, native byte order
     std::shared_ptr<const void> storage;   // keeps samples alive
     double slope = 1.0;                    // the value meant is stored * slope + intercept
     double intercept = 0.0;
+    OwnWindow ownWindow;
     std::vector<std::string> notes;   // told to the user ("4D: the first of 12 volumes is converted")
     std::vector<std::string> inputFiles;   // every file the reader read, so that no output replaces one
 
     size_t voxelCount() const { return size_t(size[0]) * size_t(size[1]) * size_t(size[2]); }
+};
+
+// What the user chose among what a path holds: the DICOM series by its number as listed
+// (1 for the first), 0 for the largest.
+struct ScanChoice {
+    int series = 0;
 };
 
 // A format's code for a sample type, for looking the type up in a table of them.

@@ -1,3 +1,4 @@
+#include "import/console.h"
 #include "import/scan_checks.h"
 
 #include "import/scan.h"
@@ -8,7 +9,9 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -156,4 +159,37 @@ void checkDataBytes(const std::string& path, const char* what, uint64_t holds, u
     if (holds > atMost)
         throw ImportError("The " + std::string(what) + " of " + inQuotes(path) + " expands beyond the " +
             std::to_string(atMost) + " bytes its header claims.");
+}
+
+bool spansSpace(const std::array<Direction, 3>& d)
+{
+    double lengths = 1.0;
+    for (const Direction& v : d) {
+        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (!(length > 0.0) || !std::isfinite(length))
+            return false;
+        lengths *= length;
+    }
+    const double determinant = d[0][0] * (d[1][1] * d[2][2] - d[1][2] * d[2][1]) -
+        d[0][1] * (d[1][0] * d[2][2] - d[1][2] * d[2][0]) + d[0][2] * (d[1][0] * d[2][1] - d[1][1] * d[2][0]);
+    return std::fabs(determinant) > 1e-3 * lengths;   // about 0.06 degrees from a plane
+}
+
+void checkScanSpacing(Scan& scan)
+{
+    const char* const axisNames[3] = {"first", "second", "third"};
+    for (int axis = 0; axis < 3; ++axis) {
+        const double spacing = scan.spacing[axis];
+        if (std::isfinite(spacing) && spacing > 0.0)
+            continue;
+        scan.notes.push_back("The spacing along the file's " + std::string(axisNames[axis]) + " axis (" +
+            numberText(spacing) + ") is not a positive number: 1 is used.");
+        scan.spacing[axis] = 1.0;
+    }
+    const auto [smallest, largest] = std::minmax({scan.spacing[0], scan.spacing[1], scan.spacing[2]});
+    if (smallest >= 1e-6 && largest <= 1e6 && largest <= 1e4 * smallest)
+        return;
+    scan.notes.push_back("The spacing " + numberText(scan.spacing[0]) + " x " + numberText(scan.spacing[1]) + " x " +
+        numberText(scan.spacing[2]) + " is out of all proportion: 1 x 1 x 1 is used.");
+    scan.spacing = {1.0, 1.0, 1.0};
 }

@@ -5,6 +5,9 @@
 // Every check throws ImportError that names the file and the fault.
 #pragma once
 
+#include "import/scan.h"
+
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -32,3 +35,11 @@ uint64_t gzipInflatedBytes(const std::string& path, uint64_t offset, uint64_t li
 // ("cut short") or, when atMost is given, more ("expands beyond").
 void checkDataBytes(const std::string& path, const char* what, uint64_t holds, uint64_t claimed,
     uint64_t atMost = UINT64_MAX);
+
+// Whether three axis directions span space: none zero or not finite, no two (nearly) parallel.
+bool spansSpace(const std::array<Direction, 3>& directions);
+
+// The spacing the reader found, made usable: one that is not a positive number becomes 1, and
+// spacing out of all proportion (beyond 1e-6 to 1e6, or axes 10000 times apart) becomes
+// 1 x 1 x 1; each with a note.
+void checkScanSpacing(Scan& scan);

@@ -23,6 +23,7 @@ bool endsWith(const std::string& name, const std::string& suffix)
 
 const char* const niftiNames[] = {".nii", ".nii.gz", ".hdr", ".hdr.gz", ".img", ".img.gz"};
 const char* const nrrdNames[] = {".nrrd", ".nhdr"};
+const char* const dicomNames[] = {".dcm"};
 
 template <size_t N> bool isNamedAs(const std::string& name, const char* const (&suffixes)[N])
 {
@@ -30,11 +31,14 @@ template <size_t N> bool isNamedAs(const std::string& name, const char* const (&
 }
 
 const char* const knownFormats = "kestrane-import reads NIfTI (.nii, .nii.gz, .hdr/.img), NRRD (.nrrd, "
-                                 ".nhdr) and DICOM series (a folder).";
+                                 ".nhdr) and DICOM (a file, a folder or a DICOMDIR).";
 
 }   // namespace
 
-bool isScanName(const std::string& name) { return isNamedAs(name, niftiNames) || isNamedAs(name, nrrdNames); }
+bool isScanName(const std::string& name)
+{
+    return isNamedAs(name, niftiNames) || isNamedAs(name, nrrdNames) || isNamedAs(name, dicomNames);
+}
 
 ScanFormat scanFormatOf(const std::string& path)
 {
@@ -59,7 +63,7 @@ ScanFormat scanFormatOf(const std::string& path)
     case ForeignFormat::Nrrd:
         return ScanFormat::Nrrd;
     case ForeignFormat::Dicom:
-        throw ImportError("'" + path + "' is a single DICOM file: give the folder that holds its series.");
+        return ScanFormat::Dicom;   // one file: a slice, a multi-frame image or a DICOMDIR
     default:
         break;
     }

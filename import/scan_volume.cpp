@@ -15,9 +15,11 @@ ConvertedSizeCheck convertedSizeCheck(const VolumeSizeCheck& sizeCheck)
     };
 }
 
-PreparedSamples preparedSamplesOf(IsolatedScan& scan)
+}   // namespace
+
+PreparedSamples preparedSamplesOf(ConvertedVolume& volume)
 {
-    const ConversionResult& result = scan.volume.result;
+    const ConversionResult& result = volume.result;
     PreparedSamples prepared;
     prepared.sizeX = int32_t(result.size[0]);
     prepared.sizeY = int32_t(result.size[1]);
@@ -26,11 +28,11 @@ PreparedSamples preparedSamplesOf(IsolatedScan& scan)
     prepared.spacingY = float(result.spacing[1]);
     prepared.spacingZ = float(result.spacing[2]);
     prepared.scan = scanFactsOf(result);
-    prepared.samples = std::move(scan.volume.samples);
+    prepared.samples = std::move(volume.samples);
     return prepared;
 }
 
-}   // namespace
+ScanChoice viewerScanChoice;
 
 bool readScanVolumeFile(const std::string& path, Volume& volume, std::string* error,
     const VolumeSizeCheck& sizeCheck, SamplePassOutputs* outputs)
@@ -38,11 +40,25 @@ bool readScanVolumeFile(const std::string& path, Volume& volume, std::string* er
     reportLoadProgress("Reading '" + path + "'", -1, true);
     IsolatedScan scan;
     try {
-        scan = readScanIsolated(path, ConversionRequest(), convertedSizeCheck(sizeCheck),
+        ConversionRequest request;
+        request.choice = viewerScanChoice;
+        scan = readScanIsolated(path, request, convertedSizeCheck(sizeCheck),
             [](const std::string& line) { reportLoadProgress(line); });
     } catch (const ImportError& failure) {
         reportReadFailure(failure.what(), error);
         return false;
     }
-    return prepareVolume(path, preparedSamplesOf(scan), volume, error, outputs);
+    return prepareVolume(path, preparedSamplesOf(scan.volume), volume, error, outputs);
+}
+
+bool readScanVolume(const std::string& path, IsolatedScan& scan, Volume& volume, std::string* error,
+    const VolumeSizeCheck& sizeCheck, SamplePassOutputs* outputs)
+{
+    const std::array<int64_t, 3>& size = scan.volume.result.size;
+    if (sizeCheck)
+        if (const std::string refusal = sizeCheck(int(size[0]), int(size[1]), int(size[2])); !refusal.empty()) {
+            reportReadFailure(refusal, error);
+            return false;
+        }
+    return prepareVolume(path, preparedSamplesOf(scan.volume), volume, error, outputs);
 }

@@ -4,11 +4,25 @@
 // this reader for scans and the ".dat" reader for everything else.
 #pragma once
 
+#include "import/conversion.h"
+#include "import/isolated_scan.h"
+#include "import/scan.h"
 #include "volume/volume.h"
 
 #include <string>
 
+// The choice among what a scan's path holds (the DICOM series) for the scans read next.
+extern ScanChoice viewerScanChoice;
+
 // The contract of readVolumeFile (volume.h): the reader's lines, then those of a ".dat" load;
 // a refused scan prints "+ Error loading file." and its reason and leaves volume as it was.
 bool readScanVolumeFile(const std::string& path, Volume& volume, std::string* error = nullptr,
+    const VolumeSizeCheck& sizeCheck = VolumeSizeCheck(), SamplePassOutputs* outputs = nullptr);
+
+// The converted volume's samples, sizes, spacing and facts as a load prepares them (they are moved).
+PreparedSamples preparedSamplesOf(ConvertedVolume& volume);
+
+// The rest of readScanVolumeFile for a scan read already by readScanIsolated: the size check,
+// then the lines and samples of a ".dat" load.
+bool readScanVolume(const std::string& path, IsolatedScan& scan, Volume& volume, std::string* error = nullptr,
     const VolumeSizeCheck& sizeCheck = VolumeSizeCheck(), SamplePassOutputs* outputs = nullptr);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -63,11 +64,15 @@ struct Pipe {
     }
 };
 
+// The exit status of a child whose sandbox could not be made.
+constexpr int noSandboxStatus = 124;
+
+
 void limitChild(const ChildLimits& limits)
 {
     const rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);    // a hostile file leaves no core file behind
-    setrlimit(RLIMIT_FSIZE, &none);   // the readers only read; pipes are not files
+    setrlimit(RLIMIT_FSIZE, &none);   // the readers only read; its pipes are not files
     if (const size_t mapped = mappedBytesNow(); mapped > 0) {
         const rlimit space{mapped + limits.extraAddressSpaceBytes, mapped + limits.extraAddressSpaceBytes};
         setrlimit(RLIMIT_AS, &space);
@@ -76,14 +81,19 @@ void limitChild(const ChildLimits& limits)
 }
 
 [[noreturn]] void runChild(const std::function<void(ChildChannel&)>& work, const ChildLimits& limits,
-    Pipe& console, Pipe& messages)
+    Pipe& console, Pipe& errors, Pipe& messages)
 {
     for (int signal = 1; signal < NSIG; ++signal)
         if (signal != SIGKILL && signal != SIGSTOP)
             ::signal(signal, SIG_DFL);
     limitChild(limits);
+    // Never the parent's standard error: a log file there would meet the file-size limit.
     ::dup2(console.write, STDOUT_FILENO);
-    ChildChannel channel(messages.write);
+    ::dup2(errors.write, STDERR_FILENO);
+    int channelFd = messages.write;
+    if (limits.sandbox.enabled && (channelFd = enterSandbox(limits.sandbox, messages.write)) < 0)
+        _exit(noSandboxStatus);
+    ChildChannel channel(channelFd);
     try {
         work(channel);
     } catch (const std::bad_alloc&) {
@@ -97,12 +107,12 @@ void limitChild(const ChildLimits& limits)
     _exit(0);   // not exit(): the parent's atexit handlers (GL, the window) are not the child's
 }
 
-// The parent's end: messages read in order while the console text is forwarded, all under
-// one deadline.
+// The parent's end: messages read in order while the console text and the error text are
+// forwarded, all under one deadline and the caller's cancel.
 class ChildPipes {
 public:
-    ChildPipes(int console, int messages, const ChildHandlers& handlers, Clock::time_point deadline)
-        : consoleFd(console)
+    ChildPipes(int console, int errors, int messages, const ChildHandlers& handlers, Clock::time_point deadline)
+        : text{{console, &handlers.console}, {errors, &handlers.errors}}
         , messageFd(messages)
         , handlers(handlers)
         , deadline(deadline)
@@ -110,19 +120,21 @@ public:
     }
     ~ChildPipes()
     {
-        if (consoleFd >= 0)
-            ::close(consoleFd);
+        for (TextStream& stream : text)
+            if (stream.fd >= 0)
+                ::close(stream.fd);
     }
     ChildPipes(const ChildPipes&) = delete;
     ChildPipes& operator=(const ChildPipes&) = delete;
     bool timedOut = false;
+    bool cancelled = false;
 
-    // Exactly count bytes from the message pipe; false at its end or at the deadline.
+    // Exactly count bytes from the message pipe; false at its end, the deadline or a cancel.
     bool readMessageBytes(void* target, size_t count)
     {
         char* bytes = static_cast<char*>(target);
         while (count > 0) {
-            if (!waitForMessageBytes())
+            if (!waitFor(messageFd))
                 return false;
             const ssize_t n = ::read(messageFd, bytes, count);
             if (n < 0 && errno == EINTR)
@@ -135,63 +147,67 @@ public:
         return true;
     }
 
-    // The console's remaining text, until the child closes it.
-    void drainConsole()
+    // The remaining text, until the child closes both streams.
+    void drainText()
     {
-        while (consoleFd >= 0 && !timedOut) {
-            pollfd poll{consoleFd, POLLIN, 0};
-            if (!pollUntilDeadline(&poll, 1))
+        while (text[0].fd >= 0 || text[1].fd >= 0)
+            if (!waitFor(-1))
                 return;
-            forwardConsole();
-        }
     }
 
 private:
-    int consoleFd;
+    struct TextStream {
+        int fd;
+        const std::function<void(const char*, size_t)>* handler;
+    };
+    TextStream text[2];
     int messageFd;
     const ChildHandlers& handlers;
     Clock::time_point deadline;
 
-    bool pollUntilDeadline(pollfd* fds, nfds_t count)
+    bool stopped()
     {
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0) {
-                timedOut = true;
-                return false;
-            }
-            const int ready = ::poll(fds, count, int(std::min<long long>(left.count(), 1000)));
-            if (ready > 0)
-                return true;
-            if (ready < 0 && errno != EINTR)
-                return false;
-        }
+        if (handlers.cancelled && handlers.cancelled())
+            cancelled = true;
+        else if (Clock::now() >= deadline)
+            timedOut = true;
+        return cancelled || timedOut;
     }
 
-    void forwardConsole()
+    static void forward(TextStream& stream)
     {
-        char text[4096];
-        const ssize_t n = ::read(consoleFd, text, sizeof text);
+        char bytes[4096];
+        const ssize_t n = ::read(stream.fd, bytes, sizeof bytes);
         if (n < 0 && errno == EINTR)
             return;
         if (n <= 0) {
-            ::close(consoleFd);
-            consoleFd = -1;
+            ::close(stream.fd);
+            stream.fd = -1;
             return;
         }
-        if (handlers.console)
-            handlers.console(text, size_t(n));
+        if (*stream.handler)
+            (*stream.handler)(bytes, size_t(n));
     }
 
-    bool waitForMessageBytes()
+    // Forwards text until fd (-1 for none) has something; false when stopped or on an error.
+    bool waitFor(int fd)
     {
         for (;;) {
-            pollfd fds[2] = {{messageFd, POLLIN, 0}, {consoleFd, POLLIN, 0}};
-            if (!pollUntilDeadline(fds, consoleFd >= 0 ? 2 : 1))
+            if (stopped())
                 return false;
-            if (consoleFd >= 0 && (fds[1].revents & (POLLIN | POLLHUP)))
-                forwardConsole();
-            if (fds[0].revents & (POLLIN | POLLHUP | POLLERR))
+            pollfd fds[3] = {{text[0].fd, POLLIN, 0}, {text[1].fd, POLLIN, 0}, {fd, POLLIN, 0}};
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const int ready = ::poll(fds, 3, int(std::clamp<long long>(left.count(), 0, 50)));
+            if (ready < 0 && errno != EINTR)
+                return false;
+            if (ready <= 0)
+                continue;
+            for (int i = 0; i < 2; ++i)
+                if (text[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    forward(text[i]);
+            if (fd < 0 && text[0].fd < 0 && text[1].fd < 0)
+                return true;
+            if (fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)))
                 return true;
         }
     }
@@ -253,6 +269,8 @@ int reap(pid_t child)
 
 std::string causeOf(int status, bool timedOut, const ChildLimits& limits)
 {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == noSandboxStatus)
+        return "its sandbox could not be made";
     if (timedOut)
         return "it took longer than " + std::to_string(limits.seconds) + " s";
     if (WIFEXITED(status) && WEXITSTATUS(status) == outOfMemoryStatus)
@@ -304,11 +322,21 @@ size_t mappedBytesNow()
     return procKilobytesField("/proc/self/status", "VmSize", bytes) ? bytes : 0;
 }
 
+// A closed standard descriptor would be taken by a pipe below, and the child's dup2 onto it
+// would then close another of its pipes: each one stays open, on /dev/null if need be.
+void keepStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF && ::open("/dev/null", O_RDWR) != fd)
+            return;
+}
+
 std::string runInChild(
     const std::function<void(ChildChannel&)>& work, const ChildLimits& limits, const ChildHandlers& handlers)
 {
-    Pipe console, messages;
-    if (!console.open() || !messages.open())
+    keepStandardDescriptors();
+    Pipe console, errors, messages;
+    if (!console.open() || !errors.open() || !messages.open())
         return std::string("it could not be started (") + std::strerror(errno) + ")";
     std::fflush(stdout);   // what is buffered now is the parent's to print, once
     std::fflush(stderr);
@@ -316,20 +344,23 @@ std::string runInChild(
     if (child < 0)
         return std::string("it could not be started (") + std::strerror(errno) + ")";
     if (child == 0)
-        runChild(work, limits, console, messages);
+        runChild(work, limits, console, errors, messages);
     Pipe::closeEnd(console.write);
+    Pipe::closeEnd(errors.write);
     Pipe::closeEnd(messages.write);
-    ChildPipes pipes(console.read, messages.read, handlers, Clock::now() + std::chrono::seconds(limits.seconds));
-    console.read = -1;   // ChildPipes closes it at its end
+    ChildPipes pipes(console.read, errors.read, messages.read, handlers,
+        Clock::now() + std::chrono::seconds(limits.seconds));
+    console.read = errors.read = -1;   // ChildPipes closes them at its end
     try {
         readMessages(pipes, handlers);
-        pipes.drainConsole();
+        pipes.drainText();
     } catch (...) {
         ::kill(child, SIGKILL);
         reap(child);
         throw;
     }
-    if (pipes.timedOut)
+    if (pipes.timedOut || pipes.cancelled)
         ::kill(child, SIGKILL);
-    return causeOf(reap(child), pipes.timedOut, limits);
+    const int status = reap(child);
+    return pipes.cancelled ? childCancelledCause : causeOf(status, pipes.timedOut, limits);
 }

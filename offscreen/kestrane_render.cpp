@@ -6,6 +6,9 @@
 #include "core/console.h"
 #include "isolation/child_process.h"
 #include "offscreen/headless_context.h"
+#ifdef KESTRANE_DISTRIBUTED
+#include "offscreen/distributed_render.h"
+#endif
 #include "offscreen/offscreen_scene.h"
 #include "offscreen/render_request.h"
 #include "offscreen/tile_plan.h"
@@ -219,5 +222,12 @@ int main(int argc, char** argv)
         return 1;
     }
     removePartialFileOnSignals();
+#ifdef KESTRANE_DISTRIBUTED
+    if (parsed.request.distributed)
+        return renderDistributed(argc, argv, parsed.request,
+            PictureSteps{render, outputFolderExists, initializeDevIL, tileLimit,
+                static_cast<bool (*)(const RenderRequest&, const std::vector<Band>&, std::string&)>(fitsInMemory),
+                writePicture});
+#endif
     return render(parsed.request);
 }

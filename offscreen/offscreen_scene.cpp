@@ -1,10 +1,12 @@
 #include "offscreen/offscreen_scene.h"
 
+#include "core/render_context.h"
 #include "core/still_frames.h"
 #include "core/window_state.h"
 #include "gl/shader_files.h"
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
+#include "render/ray_caster.h"
 #include "scene/scene.h"
 
 #include <GL/glew.h>
@@ -20,9 +22,8 @@ Matrix4 startRotation = identityMatrix;
 
 Scene& scene() { return defaultScene(); }
 
-bool loadVolume(const std::string& path, std::string& error)
+bool loadVolume(const std::string& path, LoadSteps steps, std::string& error)
 {
-    LoadSteps steps = scene().loadSteps();
     std::string reason;
     steps.reportFailure = [&reason](const std::string& why) { reason = why; };
     if (scene().loadVolume(path, steps))
@@ -131,21 +132,59 @@ void drawTileFrame(const Tile& tile, float aspect)
     glPopMatrix();
 }
 
-// One tile into the surface, read back. The render area stays the band's, so that the ray
-// caster keeps the band's entry and exit images.
-void drawTile(const Tile& tile, const Band& band, float aspect, std::vector<unsigned char>& pixels)
+// The first frame of a tile into the surface. The render area stays the band's, so that the
+// ray caster keeps the band's entry and exit images.
+void drawFirstTileFrame(const Tile& tile, const Band& band, float aspect)
 {
     sendTileOrigin(tile, band);   // a new uniform value: the tile starts its own average
     glViewport(renderAreaLeft(), 0, tile.width, tile.height);
     drawTileFrame(tile, aspect);
-    // The still frames the viewer would go on to draw, so that the picture is the converged one
-    // its screenshot saves.
-    for (int drawn = 0; drawn < stillFrameCap && stillFrames.accumulating(); ++drawn)
-        drawTileFrame(tile, aspect);
+}
 
+template <class Pixel> void readTile(const Tile& tile, GLenum type, std::vector<Pixel>& pixels)
+{
     pixels.resize(size_t(tile.width) * tile.height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(renderAreaLeft(), 0, tile.width, tile.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(renderAreaLeft(), 0, tile.width, tile.height, GL_RGBA, type, pixels.data());
+}
+
+// One tile into the surface, read back: the still frames the viewer would go on to draw, so
+// that the picture is the converged one its screenshot saves.
+void drawTile(const Tile& tile, const Band& band, float aspect, std::vector<unsigned char>& pixels)
+{
+    drawFirstTileFrame(tile, band, aspect);
+    for (int drawn = 0; drawn < stillFrameCap && stillFrames.accumulating(); ++drawn)
+        drawTileFrame(tile, aspect);
+    readTile(tile, GL_UNSIGNED_BYTE, pixels);
+}
+
+// The tile as premultiplied floats: the still frames' average image holds them, once there is
+// one; the first frame went over the window's black with its alpha kept as it is (see
+// drawTileFramesForCompositing).
+void readPremultipliedTile(const Tile& tile, std::vector<float>& pixels)
+{
+    const bool averaged = stillFrames.frames() > 1;
+    if (averaged)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, scene().objects.rayCaster->accumulationFramebuffer);
+    readTile(tile, GL_FLOAT, pixels);
+    if (averaged)
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+// The window's own blending would square the first frame's alpha; the ray caster sets it back
+// after the frame.
+void drawTileFramesForCompositing(const Tile& tile, const Band& band, float aspect, const FrameHooks& hooks)
+{
+    hooks.beforeTile(tile);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    drawFirstTileFrame(tile, band, aspect);
+    std::vector<float> pixels;
+    for (int drawn = 0;; ++drawn) {
+        readPremultipliedTile(tile, pixels);
+        if (drawn == stillFrameCap || !hooks.afterFrame(tile, pixels))
+            break;
+        drawTileFrame(tile, aspect);
+    }
 }
 
 }   // namespace
@@ -168,7 +207,12 @@ bool loadShaders(std::string& error)
 
 bool prepareScene(const RenderRequest& request, std::string& error)
 {
-    if (!loadVolume(request.volume, error))
+    return prepareScene(request, scene().loadSteps(), error);
+}
+
+bool prepareScene(const RenderRequest& request, const LoadSteps& steps, std::string& error)
+{
+    if (!loadVolume(request.volume, steps, error))
         return false;
     scene().prepareDrawing();
     if (!loadOptionsFiles(request.optionsFiles, error) || !applySettings(request, error))
@@ -207,4 +251,14 @@ std::vector<unsigned char> drawPicture(
         }
     }
     return picture;
+}
+
+void drawFramesForCompositing(int width, int height, const std::vector<Band>& bands, const FrameHooks& hooks)
+{
+    const float aspect = aspectRatio(width, height);
+    for (const Band& band : bands) {
+        makeExitImages(band, aspect);
+        for (const Tile& tile : band.tiles)
+            drawTileFramesForCompositing(tile, band, aspect, hooks);
+    }
 }

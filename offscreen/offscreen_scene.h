@@ -4,6 +4,7 @@
 // context and writing the files are left to the caller.
 #pragma once
 
+#include "scene/load_sequence.h"
 #include "offscreen/render_request.h"
 #include "offscreen/tile_plan.h"
 
@@ -17,6 +18,8 @@ bool loadShaders(std::string& error);
 
 // Needs a current context and the shader program; false with the reason in error.
 bool prepareScene(const RenderRequest& request, std::string& error);
+// The same with the volume loaded by these steps (the program's own, changed).
+bool prepareScene(const RenderRequest& request, const LoadSteps& steps, std::string& error);
 
 // The surface a tile of this size is drawn into: the viewer's window around its render area.
 PixelSize surfaceForTile(PixelSize tile);
@@ -31,3 +34,14 @@ void turnCamera(double degrees);
 // top; progress hears of each tile before it is drawn (its 0-based index in the whole plan).
 std::vector<unsigned char> drawPicture(
     int width, int height, const std::vector<Band>& bands, const std::function<void(size_t tile)>& progress);
+
+// The picture's frames, tile by tile, for compositing with other processes' frame by frame:
+// beforeTile hears of a tile before its first frame, afterFrame gets the tile's pixels after
+// each frame (premultiplied RGBA floats over nothing, rows bottom to top: the first frame, its
+// alpha from the window's 8 bits, then the still frames' average so far) and says whether
+// another still frame is drawn (at most stillFrameCap).
+struct FrameHooks {
+    std::function<void(const Tile& tile)> beforeTile;
+    std::function<bool(const Tile& tile, const std::vector<float>& pixels)> afterFrame;
+};
+void drawFramesForCompositing(int width, int height, const std::vector<Band>& bands, const FrameHooks& hooks);

@@ -9,7 +9,7 @@
 const char* const renderUsage =
     "Usage: kestrane-render VOLUME OUTPUT.png [--options FILE.xml]... [--method compositing|xray|mip|firsthit]\n"
     "                       [--lighting] [--iso V] [--step S|adaptive] [--size WxH] [--slice x|y|z N]\n"
-    "                       [--turntable FRAMES] [--single-frame]\n";
+    "                       [--turntable FRAMES] [--single-frame] [--distributed]\n";
 
 namespace {
 
@@ -181,6 +181,7 @@ const std::map<std::string, OptionReader>& optionReaders()
         {"--method", readMethod},
         {"--lighting", setSwitch<&RenderRequest::lighting>},
         {"--single-frame", setSwitch<&RenderRequest::singleFrame>},
+        {"--distributed", setSwitch<&RenderRequest::distributed>},
         {"--iso", readIso},
         {"--step", readStep},
         {"--size", readSize},

@@ -32,6 +32,7 @@ struct RenderRequest {
     std::optional<SliceChoice> slice;   // the slicing view instead of ray casting
     int turntableFrames = 0;            // 0: one picture
     bool singleFrame = false;   // one frame, not the converged average of the still frames
+    bool distributed = false;   // each MPI rank draws its part of the volume (one rank: as without)
     bool helpWanted = false;
 };
 

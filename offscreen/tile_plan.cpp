@@ -74,16 +74,18 @@ std::uint64_t pictureMemoryBytes(int width, int height, PixelSize tile, PixelSiz
                    pictureBytes(band.width, band.height));
 }
 
-void placeTile(const Tile& tile, const std::vector<unsigned char>& tilePixels, int pictureWidth,
-    std::vector<unsigned char>& picturePixels)
+template <class Channel>
+void placeTile(const Tile& tile, const std::vector<Channel>& tilePixels, int pictureWidth, std::vector<Channel>& picturePixels)
 {
-    const size_t rowBytes = size_t(tile.width) * bytesPerPixel;
+    const size_t rowChannels = size_t(tile.width) * bytesPerPixel;
     for (int row = 0; row < tile.height; ++row) {
-        const size_t from = size_t(row) * rowBytes;
+        const size_t from = size_t(row) * rowChannels;
         const size_t to = (size_t(tile.y + row) * pictureWidth + tile.x) * bytesPerPixel;
-        std::memcpy(&picturePixels[to], &tilePixels[from], rowBytes);
+        std::memcpy(&picturePixels[to], &tilePixels[from], rowChannels * sizeof(Channel));
     }
 }
+template void placeTile(const Tile&, const std::vector<unsigned char>&, int, std::vector<unsigned char>&);
+template void placeTile(const Tile&, const std::vector<float>&, int, std::vector<float>&);
 
 size_t tileCount(const std::vector<Band>& bands)
 {

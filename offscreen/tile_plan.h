@@ -49,6 +49,7 @@ std::uint64_t pictureMemoryBytes(int width, int height, PixelSize tile, PixelSiz
 constexpr std::uint64_t largestPictureBytes = 0xffffffffull;
 std::uint64_t pictureBytes(int width, int height);
 
-// Copies a tile's pixels (RGBA, rows bottom to top) into the picture's at the tile's place.
-void placeTile(const Tile& tile, const std::vector<unsigned char>& tilePixels, int pictureWidth,
-    std::vector<unsigned char>& picturePixels);
+// Copies a tile's pixels (RGBA, rows bottom to top; bytes or floats) into the picture's at the
+// tile's place.
+template <class Channel>
+void placeTile(const Tile& tile, const std::vector<Channel>& tilePixels, int pictureWidth, std::vector<Channel>& picturePixels);

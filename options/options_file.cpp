@@ -105,11 +105,11 @@ void addTransferFunction(XMLNode& root, const TransferFunction& transferFunction
     }
 }
 
-void addClipping(XMLNode& root)
+void addClipping(XMLNode& root, const RenderState& settings)
 {
     XMLNode& group = root.addChild("clipping");
     for (const ClipField& clip : clipFields)
-        addValue(group, clip.name, renderState.*clip.field);
+        addValue(group, clip.name, settings.*clip.field);
 }
 
 // ---- loading: the whole document is read and checked before anything is applied ----
@@ -279,15 +279,15 @@ void readPoints(const XMLNode* group, const TransferFunction& transferFunction, 
     }
 }
 
-void readClipping(const XMLNode* group, LoadedOptions& out)
+void readClipping(const XMLNode* group, const RenderState& settings, LoadedOptions& out)
 {
     for (int i = 0; i < 6; ++i)
         out.clips[i] = readValue(group, "clipping", clipFields[i].name, unitRange);
     // The two cuts of one axis (minus, then plus) must leave a slab, as the panel's limits do.
     for (int axis = 0; axis < 3; ++axis) {
         const int minus = 2 * axis, plus = 2 * axis + 1;
-        const float minusValue = out.clips[minus].value_or(renderState.*clipFields[minus].field);
-        const float plusValue = out.clips[plus].value_or(renderState.*clipFields[plus].field);
+        const float minusValue = out.clips[minus].value_or(settings.*clipFields[minus].field);
+        const float plusValue = out.clips[plus].value_or(settings.*clipFields[plus].field);
         if (double(minusValue) + double(plusValue) > double(maxClipSum) + clipSumTolerance)
             throw Refusal(std::string("clipping/") + clipFields[minus].name + " " + formatFloat(minusValue) +
                 " and clipping/" + clipFields[plus].name + " " + formatFloat(plusValue) +
@@ -295,19 +295,19 @@ void readClipping(const XMLNode* group, LoadedOptions& out)
     }
 }
 
-LoadedOptions readOptions(const XMLNode& root, const RenderContext& scene)
+LoadedOptions readOptions(const XMLNode& root, const RenderState& settings, const RenderContext& scene)
 {
     LoadedOptions loaded;
     readLight(root.findChild("lightsource"), *scene.light, loaded);
     readCamera(root.findChild("camera"), *scene.camera, loaded);
     readPoints(root.findChild("transferfunction"), *scene.transferFunction, loaded);
-    readClipping(root.findChild("clipping"), loaded);
+    readClipping(root.findChild("clipping"), settings, loaded);
     return loaded;
 }
 
 // ---- applying a checked document: nothing here can fail ----
 
-void applyLight(Light& light, const LoadedOptions& loaded)
+void applyLight(Light& light, RenderState& settings, const LoadedOptions& loaded)
 {
     if (loaded.ambient)
         light.setAmbient(loaded.ambient->r, loaded.ambient->g, loaded.ambient->b);
@@ -320,12 +320,12 @@ void applyLight(Light& light, const LoadedOptions& loaded)
     if (loaded.orientation) {
         light.setOrientation(loaded.orientation->data());
         // The "Direction" ball shows the loaded light and turns it from there.
-        std::copy(loaded.orientation->begin(), loaded.orientation->end(), renderState.lightRotation.begin());
+        std::copy(loaded.orientation->begin(), loaded.orientation->end(), settings.lightRotation.begin());
     }
     light.uploadLightDirection();
 }
 
-void applyCamera(Camera& camera, const LoadedOptions& loaded)
+void applyCamera(Camera& camera, RenderState& settings, const LoadedOptions& loaded)
 {
     if (camera.translation) {
         if (loaded.translationX)
@@ -337,22 +337,24 @@ void applyCamera(Camera& camera, const LoadedOptions& loaded)
         std::copy(loaded.rotation->begin(), loaded.rotation->end(), camera.rotation);
     if (loaded.zoom) {
         *camera.zoom = *loaded.zoom;
-        renderState.zoom = *loaded.zoom;   // the "Zoom" control goes on from the loaded value
+        settings.zoom = *loaded.zoom;   // the "Zoom" control goes on from the loaded value
     }
 }
 
-void applyClipping(const LoadedOptions& loaded)
+void applyClipping(RenderState& settings, const LoadedOptions& loaded)
 {
     for (int i = 0; i < 6; ++i)
         if (loaded.clips[i])
-            renderState.*clipFields[i].field = *loaded.clips[i];
+            settings.*clipFields[i].field = *loaded.clips[i];
 }
 
 }   // namespace
 
-void saveOptions(const std::string& path)
+void saveOptions(const std::string& path) { saveOptions(path, renderState, *renderContext); }
+
+void saveOptions(const std::string& path, const RenderState& settings, const RenderContext& objects)
 {
-    const RenderContext* scene = renderContext;
+    const RenderContext* scene = &objects;
     if (scene == nullptr || scene->light == nullptr || scene->camera == nullptr ||
         scene->transferFunction == nullptr || scene->light->getOrientation() == nullptr ||
         scene->camera->rotation == nullptr || scene->camera->translation == nullptr)
@@ -362,7 +364,7 @@ void saveOptions(const std::string& path)
     addLight(root, *scene->light);
     addCamera(root, *scene->camera);
     addTransferFunction(root, *scene->transferFunction);
-    addClipping(root);
+    addClipping(root, settings);
     try {
         XMLNode::writeDocument(path, root);
     } catch (const XMLError& error) {
@@ -370,9 +372,11 @@ void saveOptions(const std::string& path)
     }
 }
 
-void loadOptions(const std::string& path)
+void loadOptions(const std::string& path) { loadOptions(path, renderState, *renderContext); }
+
+void loadOptions(const std::string& path, RenderState& settings, const RenderContext& objects)
 {
-    const RenderContext* scene = renderContext;
+    const RenderContext* scene = &objects;
     if (scene == nullptr || scene->light == nullptr || scene->camera == nullptr ||
         scene->transferFunction == nullptr)
         throw OptionsError(noScene);
@@ -385,14 +389,14 @@ void loadOptions(const std::string& path)
     }
     LoadedOptions loaded;
     try {
-        loaded = readOptions(root, *scene);
+        loaded = readOptions(root, settings, *scene);
     } catch (const Refusal& refusal) {
         throw OptionsError(fileNotFound, "'" + path + "': " + refusal.what());
     } catch (const OptionsError& error) {
         throw OptionsError(error.what(), "'" + path + "': " + error.detail);
     }
-    applyLight(*scene->light, loaded);
-    applyCamera(*scene->camera, loaded);
+    applyLight(*scene->light, settings, loaded);
+    applyCamera(*scene->camera, settings, loaded);
     scene->transferFunction->replacePoints(loaded.points);
-    applyClipping(loaded);
+    applyClipping(settings, loaded);
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <utility>
 
+struct RenderContext;
+struct RenderState;
+
 struct OptionsError : std::runtime_error {
     explicit OptionsError(const std::string& message, std::string detail = std::string())
         : std::runtime_error(message)
@@ -16,8 +19,11 @@ struct OptionsError : std::runtime_error {
     std::string detail;   // what was wrong, in words for the user (may be empty)
 };
 
+// The scene of these settings and objects (the viewer's without them).
+void saveOptions(const std::string& path, const RenderState& settings, const RenderContext& objects);
 void saveOptions(const std::string& path);
 // All or nothing: the whole document is read and every value checked (finite, in the range its
 // control and GL take; points ascending in x inside the plot) before anything is applied. A
 // refusal leaves every item as it was. Items the document does not name keep their values.
+void loadOptions(const std::string& path, RenderState& settings, const RenderContext& objects);
 void loadOptions(const std::string& path);

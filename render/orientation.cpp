@@ -67,6 +67,17 @@ std::string axisEndLabel(int axis, bool highEnd, bool axesKnown)
     return std::string(highEnd ? "+" : "-") + axisNames[axis];
 }
 
+std::string markedApproximate(const std::string& label, bool approximate)
+{
+    return approximate && !label.empty() ? "~" + label : label;
+}
+
+EdgeLabels markedApproximate(const EdgeLabels& labels, bool approximate)
+{
+    return {markedApproximate(labels.left, approximate), markedApproximate(labels.right, approximate),
+        markedApproximate(labels.top, approximate), markedApproximate(labels.bottom, approximate)};
+}
+
 EdgeLabels sliceEdgeLabels(int direction, bool axesKnown)
 {
     // Corners: bottom left, bottom right, top right, top left.

@@ -11,9 +11,16 @@
 // "-x"/"+x", "-y"/"+y", "-z"/"+z" otherwise.
 std::string axisEndLabel(int axis, bool highEnd, bool axesKnown);
 
+// A patient side of an oblique or tilted scan, whose axes are the patient's only roughly:
+// "~R" (the label as it is when not approximate).
+std::string markedApproximate(const std::string& label, bool approximate);
+
 struct EdgeLabels {
     std::string left, right, top, bottom;
 };
+
+// All four marked as approximate.
+EdgeLabels markedApproximate(const EdgeLabels& labels, bool approximate);
 
 // The labels at the edges of the slice view in direction 0 = x, 1 = y, anything else = z,
 // read off the texture coordinates its quad is drawn with.

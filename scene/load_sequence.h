@@ -6,6 +6,7 @@
 #pragma once
 
 #include "render/render_geometry.h"
+#include "volume/volume.h"
 
 #include <functional>
 #include <string>
@@ -17,6 +18,8 @@ struct LoadSteps {
     std::function<void(const VolumeGrid& grid)> createRenderObjects;
     std::function<void(const std::string& path)> markLoaded;
     std::function<void(const std::string& reason)> reportFailure;
+    // The volume's reader; empty: the one its file name asks for.
+    VolumeFileReader reader;
 };
 
 // Runs the sequence with the main window's context current; returns whether the file loaded.

@@ -12,6 +12,9 @@
 #include "core/render_context.h"
 #include "core/still_frames.h"
 #include "gl/shader_program.h"
+#include "import/conversion.h"
+#include "import/zarr_volume.h"
+#include "zarr/zarr_store.h"
 #include "gl/texture_setup.h"
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
@@ -296,8 +299,12 @@ bool Scene::loadVolume(const std::string& path, const LoadSteps& steps)
 {
     if (!loadDataSet(path, steps))
         return false;
+    if (looksLikeZarrStore(path))
+        statusText += ", store level " + std::to_string(loadedStoreLevel);
     if (volumeTextures.shownLevel > 0)
         statusText += ", shown at " + levelFraction(volumeTextures.shownLevel) + " resolution";
+    if (const std::string note = obliqueNote(currentVolume.scan.obliqueDegrees); !note.empty())
+        statusText += ", " + note;
     return true;
 }
 
@@ -308,7 +315,7 @@ bool Scene::applyOptions(const std::string& file)
         return false;
     }
     // A refused file changed nothing: the picture stays as it is.
-    if (!tryOptions(statusText, "load", [&] { loadOptions(file); }))
+    if (!tryOptions(statusText, "load", [&] { loadOptions(file, settings, objects); }))
         return false;
     if (currentTransferFunctionEditor)
         currentTransferFunctionEditor->rebuildLookupTexture();
@@ -323,7 +330,7 @@ bool Scene::saveOptions(const std::string& file)
         return false;
     }
     std::cout << "blah1\n" << std::flush;
-    const bool saved = tryOptions(statusText, "save", [&] { ::saveOptions(file); });
+    const bool saved = tryOptions(statusText, "save", [&] { ::saveOptions(file, settings, objects); });
     std::cout << "blah2\n" << std::flush;
     return saved;
 }

@@ -32,7 +32,6 @@
 #include <stdexcept>
 
 VolumeTextures volumeTextures;
-TextureKnobs textureKnobs;
 static Volume reducedVolume;   // the shown level's samples when it is not 0
 
 static int storageSize(int size) { return GLEW_ARB_texture_non_power_of_two ? size : nextPowerOfTwo(size); }
@@ -63,28 +62,8 @@ static bool reportedGlError(const char* message)
 }
 
 static SlabLayout slabsFor(int sizeX, int sizeY, int sizeZ, bool withHalfLevel = false);
-static bool keepsGradientTexture(const Volume& volume);
+static bool keepsGradientTexture(int sizeX, int sizeY, int sizeZ);
 static bool halfLevelFits(const Volume& volume);
-
-// What the driver reports free for textures, in bytes; 0 where it reports nothing.
-static size_t driverTextureMemory()
-{
-    GLint kilobytes[4] = {0, 0, 0, 0};
-    if (GLEW_NVX_gpu_memory_info)
-        glGetIntegerv(GL_GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX, kilobytes);
-    else if (GLEW_ATI_meminfo)
-        glGetIntegerv(GL_TEXTURE_FREE_MEMORY_ATI, kilobytes);
-    return kilobytes[0] > 0 ? size_t(kilobytes[0]) << 10 : 0;
-}
-
-size_t textureBudget()
-{
-    if (textureKnobs.budgetOption != 0)
-        return textureKnobs.budgetOption;
-    if (const size_t driver = driverTextureMemory())
-        return driver;
-    return availableMemoryBytes() / hostTextureShareDivisor;
-}
 
 static void reportShownLevel(const Volume& full, const Volume& shown)
 {
@@ -107,6 +86,19 @@ static void reportSlabs(const SlabLayout& layout)
 // the slabs' densities then). A coarser level gets its own brick grid.
 static void planVolumeTextures(const Volume& volume)
 {
+    if (textureKnobs.partOfLargerVolume.ownSlab >= 0) {
+        volumeTextures.shownLevel = 0;
+        reducedVolume = Volume();
+        volumeTextures.slabLayout = textureKnobs.partOfLargerVolume;
+        // A gradient texture where the whole volume would keep one: the one process's pictures,
+        // and the rank's share of its memory.
+        const int wholeZ = textureKnobs.partOfLargerVolume.volumeVoxels;
+        volumeTextures.gradientsFromDensity = slabsFor(volume.sizeX, volume.sizeY, wholeZ).count != 1 ||
+            !keepsGradientTexture(volume.sizeX, volume.sizeY, wholeZ);
+        volumeTextures.prefilteredLevels = 0;
+        brickGrid.halfLevel.reset();
+        return;
+    }
     const VolumeLevel level = finestLevelThatFits(volume.sizeX, volume.sizeY, volume.sizeZ, textureBudget(),
         [](int x, int y, int z) { return slabsFor(x, y, z).count > 0; });
     volumeTextures.shownLevel = level.level;
@@ -119,7 +111,7 @@ static void planVolumeTextures(const Volume& volume)
     }
     const Volume& shown = rayCastVolume();
     volumeTextures.slabLayout = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ);
-    volumeTextures.gradientsFromDensity = volumeTextures.slabLayout.count > 1 || textureKnobs.forcedSampleLevel > 0 || !keepsGradientTexture(shown);
+    volumeTextures.gradientsFromDensity = volumeTextures.slabLayout.count > 1 || textureKnobs.forcedSampleLevel > 0 || !keepsGradientTexture(shown.sizeX, shown.sizeY, shown.sizeZ);
     volumeTextures.prefilteredLevels = 0;
     brickGrid.halfLevel.reset();
     if (volumeTextures.gradientsFromDensity && halfLevelFits(shown)) {
@@ -278,7 +270,7 @@ static void deleteSlabTextures()
 // Slabs 1 and on, each on its own unit; slab 0 is already uploaded on the intensity unit.
 static void uploadOtherSlabs(const Volume& volume, const uint16_t* texels, const Volume& half)
 {
-    for (int k = 1; k < volumeTextures.slabLayout.count; ++k) {
+    for (int k = 1; k < volumeTextures.slabLayout.count && volumeTextures.slabLayout.ownSlab < 0; ++k) {
         glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
         glGenTextures(1, &volumeTextures.slabs[k]);
         glBindTexture(GL_TEXTURE_3D, volumeTextures.slabs[k]);
@@ -301,7 +293,7 @@ static void uploadIntensity3D(const Volume& volume, const uint16_t* texels)
     if (volumeTextures.prefilteredLevels > 0)
         computeHalfLevelBrickGrid(half, brickGrid);
     uploadSlab(volume, texels, half,
-        volumeTextures.slabLayout.count > 1 ? volumeTextures.slabLayout : SlabLayout{1, 2, volume.sizeZ, volume.sizeZ}, 0);
+        volumeTextures.slabLayout.count > 1 && volumeTextures.slabLayout.ownSlab < 0 ? volumeTextures.slabLayout : SlabLayout{1, 2, volume.sizeZ, volume.sizeZ}, 0);
     setVolumeTextureParameters();
     sendUniformInt(uniform::tex_intensity, textureUnit::intensity);
     uploadOtherSlabs(volume, texels, half);
@@ -358,10 +350,30 @@ std::vector<uint16_t> slicePairTexels(const Volume& volume, int axis, int first,
     return texels;
 }
 
-void uploadSlicePair(const Volume& volume, int axis, int first)
+// The finer volume's two slices, read on demand; none (the coarse texture is shown) when they
+// cannot be read, which is said once a pair.
+bool finerSlicePairTexels(int axis, int first, int extent[3], std::vector<uint16_t>& texels)
+{
+    for (int a = 0; a < 3; ++a)
+        extent[a] = a == axis ? 2 : volumeTextures.finer.size[a];
+    try {
+        texels = volumeTextures.finer.twoSlices(axis, first);
+        return true;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "+ The full-resolution slices cannot be read: %s\n", failure.what());
+        std::fflush(stderr);
+        return false;
+    }
+}
+
+bool uploadSlicePair(const Volume& volume, int axis, int first)
 {
     int extent[3];
-    const std::vector<uint16_t> texels = slicePairTexels(volume, axis, first, extent);
+    std::vector<uint16_t> texels;
+    if (!volumeTextures.finer.twoSlices)
+        texels = slicePairTexels(volume, axis, first, extent);
+    else if (!finerSlicePairTexels(axis, first, extent, texels))
+        return false;
     if (slicePair.texture == 0)
         glGenTextures(1, &slicePair.texture);
     glBindTexture(GL_TEXTURE_3D, slicePair.texture);
@@ -371,6 +383,7 @@ void uploadSlicePair(const Volume& volume, int axis, int first)
     clampTextureToEdge(GL_TEXTURE_3D);
     slicePair.axis = axis;
     slicePair.first = first;
+    return true;
 }
 }   // namespace
 
@@ -378,15 +391,19 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
 {
     FullResolutionSlice slice;
     const Volume& volume = currentVolume;
-    if ((volumeTextures.shownLevel == 0 && volumeTextures.slabLayout.count <= 1) || !GLEW_EXT_texture3D || volume.samples.empty())
+    const bool finer = bool(volumeTextures.finer.twoSlices);
+    if ((volumeTextures.shownLevel == 0 && volumeTextures.slabLayout.count <= 1 && !finer) || !GLEW_EXT_texture3D || volume.samples.empty())
         return slice;
     const int axis = direction == 0 || direction == 1 ? direction : 2;
-    const int sizes[3] = {volume.sizeX, volume.sizeY, volume.sizeZ};
+    const int sizes[3] = {finer ? volumeTextures.finer.size[0] : volume.sizeX, finer ? volumeTextures.finer.size[1] : volume.sizeY,
+        finer ? volumeTextures.finer.size[2] : volume.sizeZ};
     const float voxel = position * float(sizes[axis]);
     const int first = std::clamp(int(std::floor(voxel - 0.5f)), 0, sizes[axis] - 2);
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
-    if (slicePair.axis != axis || slicePair.first != first)
-        uploadSlicePair(volume, axis, first);
+    if ((slicePair.axis != axis || slicePair.first != first) && !uploadSlicePair(volume, axis, first)) {
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
+        return slice;
+    }
     glBindTexture(GL_TEXTURE_3D, slicePair.texture);
     setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
     glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
@@ -627,17 +644,17 @@ static std::string textureRefusal(int sizeX, int sizeY, int sizeZ)
 
 // A gradient texture makes lit frames cheaper where it fits: in the memory available now beside
 // the samples, and in one texture of the driver's.
-static bool keepsGradientTexture(const Volume& volume)
+static bool keepsGradientTexture(int sizeX, int sizeY, int sizeZ)
 {
+    const size_t voxels = size_t(sizeX) * size_t(sizeY) * size_t(sizeZ);
     size_t bytes = 0;
-    if (__builtin_mul_overflow(volume.voxelCount(), gradientLoadBytesPerVoxel, &bytes) || !fitsInMemory(bytes))
+    if (__builtin_mul_overflow(voxels, gradientLoadBytesPerVoxel, &bytes) || !fitsInMemory(bytes))
         return false;
-    const size_t textureBytes = volume.voxelCount() * (sizeof(uint16_t) + gradientTexelChannels * sizeof(uint16_t));
+    const size_t textureBytes = voxels * (sizeof(uint16_t) + gradientTexelChannels * sizeof(uint16_t));
     if (textureBytes > textureBudget())
         return false;
     return !GLEW_EXT_texture3D ||
-        driverHolds3D(gradientInternalFormat, GL_RGBA, storageSize(volume.sizeX), storageSize(volume.sizeY),
-            storageSize(volume.sizeZ));
+        driverHolds3D(gradientInternalFormat, GL_RGBA, storageSize(sizeX), storageSize(sizeY), storageSize(sizeZ));
 }
 
 // The half level beside the voxels: about an eighth more of texture memory within the budget,
@@ -678,9 +695,11 @@ bool readAndUploadVolume(const std::string& path, std::string& error, const Volu
     // Made in the read's pass; before the renderer objects, as the new transfer-function
     // editor classifies the bricks.
     brickGrid = std::move(made.brickGrid);
-    renderState.sliceCountX = currentVolume.sizeX;
-    renderState.sliceCountY = currentVolume.sizeY;
-    renderState.sliceCountZ = currentVolume.sizeZ;
+    volumeTextures.finer = std::move(made.finer);
+    const bool finer = bool(volumeTextures.finer.twoSlices);
+    renderState.sliceCountX = finer ? volumeTextures.finer.size[0] : currentVolume.sizeX;
+    renderState.sliceCountY = finer ? volumeTextures.finer.size[1] : currentVolume.sizeY;
+    renderState.sliceCountZ = finer ? volumeTextures.finer.size[2] : currentVolume.sizeZ;
     reportLoadProgress("Uploading textures");
     uploadIntensityTexture();
     return true;

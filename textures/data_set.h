@@ -32,9 +32,6 @@ struct FullResolutionSlice {
 };
 FullResolutionSlice fullResolutionSlice(int direction, float position);
 
-// The texture memory a volume may take, in bytes: "-gpumemory", else what the driver reports
-// free (GL_NVX_gpu_memory_info, GL_ATI_meminfo), else half the memory available now.
-size_t textureBudget();
 
 int nextPowerOfTwo(int n);
 

@@ -1,9 +1,11 @@
-// What the load left on the GPU for the current volume, in one record, and the choices of the
-// textures that tests and the command line force, in another. One of each for the process: the
-// viewer's scene holds one volume.
+// What the load left on the GPU for the current volume, in one record (the choices that tests,
+// the command line and a distributed rank force are volume/texture_budget.h's TextureKnobs).
+// One for the process: the viewer's scene holds one volume.
 #pragma once
 
 #include "gl/shader_constants.h"
+#include "volume/texture_budget.h"
+#include "volume/volume.h"
 
 #include <GL/glew.h>
 
@@ -33,20 +35,10 @@ struct VolumeTextures {
     // Whether the coarse gradients are on the gradient unit: frames at the half level read them
     // (textures/coarse_gradient_texture.h).
     bool coarseGradients = false;
+    // The full-resolution volume the current volume is a coarser level of, when its reader gave one
+    // (a store's finest level): the slice counts and the slice view's slices are its own.
+    FinerVolume finer;
 };
 
-struct TextureKnobs {
-    // Cuts every volume into slabs of this many voxels across its longest axis, as a volume past
-    // the driver's textures is (tests show with it that the pictures are the same); 0: only
-    // where one texture cannot hold the volume.
-    int forcedSlabVoxels = 0;
-    // Rays at a fixed step read this level whatever the step; 1 also gives a volume that keeps a
-    // gradient texture a half level (its gradients then come from the densities); -1: the level
-    // follows the step (tests show with it what the level gives).
-    int forcedSampleLevel = -1;
-    // "-gpumemory" in bytes; 0 when none was given (the driver's or a share of memory applies).
-    size_t budgetOption = 0;
-};
 
 extern VolumeTextures volumeTextures;
-extern TextureKnobs textureKnobs;

@@ -7,7 +7,11 @@
 // inner blobs), ball, ramp, halfbox or constant (see tools/volume_shapes.h); the sizes are
 // 1 to 65535 each. The output is the same on every run. The build writes build/demo/demo.dat.
 // --size writes a large test volume: the head as an anisotropic scan with scanner noise and its
-// ".ini" spacing (tools/noisy_head.h), made slice by slice on all cores.
+// ".ini" spacing (tools/noisy_head.h), made slice by slice on all cores; an OUTPUT ending in
+// ".zarr" gets the same head as an OME-Zarr store (import/store_writer.h), which may be larger
+// than memory.
+#include "import/scan.h"
+#include "import/store_writer.h"
 #include "tools/noisy_head.h"
 #include "tools/output_argument.h"
 #include "tools/volume_shapes.h"
@@ -19,7 +23,7 @@
 
 static const char usage[] =
     "usage: make_demo_volume OUTPUT.dat [demo|ball|ramp|halfbox|constant [SIZEX SIZEY SIZEZ]]\n"
-    "       make_demo_volume --size SIZEX SIZEY SIZEZ OUTPUT.dat   (a noisy anisotropic head)\n";
+    "       make_demo_volume --size SIZEX SIZEY SIZEZ OUTPUT.dat|OUTPUT.zarr   (a noisy anisotropic head)\n";
 
 static void printUsage()
 {
@@ -48,6 +52,30 @@ static bool parseSizes(char** texts, int size[3])
     return true;
 }
 
+// The head's slices straight into a store, a slab of chunks at a time.
+static bool writeHeadStore(const std::string& path, const int size[3], std::string& error)
+{
+    StoreDescription description;
+    description.size = {size[0], size[1], size[2]};
+    description.spacing = noisyHeadSpacing(size[0], size[1], size[2]);
+    try {
+        StoreWriter writer(path, description);
+        std::vector<uint16_t> slice;
+        makeNoisyHead(size[0], size[1], size[2], [&](const std::vector<unsigned char>& bytes) {
+            slice.resize(bytes.size() / 2);
+            for (size_t i = 0; i < slice.size(); ++i)
+                slice[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+            writer.addSlice(slice.data());
+            return true;
+        });
+        writer.finish();
+    } catch (const ImportError& failure) {
+        error = failure.what();
+        return false;
+    }
+    return true;
+}
+
 static int writeLargeHead(int argc, char** argv)
 {
     int size[3] = {0, 0, 0};
@@ -58,7 +86,9 @@ static int writeLargeHead(int argc, char** argv)
     if (!parseSizes(argv + 2, size))
         return 2;
     std::string error;
-    if (!writeNoisyHead(argv[5], size[0], size[1], size[2], &error)) {
+    const bool written = isStoreName(argv[5]) ? writeHeadStore(argv[5], size, error)
+                                              : writeNoisyHead(argv[5], size[0], size[1], size[2], &error);
+    if (!written) {
         std::fprintf(stderr, "make_demo_volume: %s\n", error.c_str());
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "volume/slice_worker.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -56,12 +57,35 @@ bool writeSpacing(const std::string& path, const int size[3])
     std::ofstream ini(std::filesystem::path(path).replace_extension(".ini"));
     ini << "[DatFile]\n";
     const char axis[3] = {'X', 'Y', 'Z'};
+    const std::array<double, 3> spacing = noisyHeadSpacing(size[0], size[1], size[2]);
     for (int a = 0; a < 3; ++a)
-        ini << "oldDat Spacing " << axis[a] << "=" << referenceSpacing[a] * referenceSize[a] / size[a] << "\n";
+        ini << "oldDat Spacing " << axis[a] << "=" << spacing[size_t(a)] << "\n";
     return bool(ini);
 }
 
 }   // namespace
+
+std::array<double, 3> noisyHeadSpacing(int sizeX, int sizeY, int sizeZ)
+{
+    const int size[3] = {sizeX, sizeY, sizeZ};
+    std::array<double, 3> spacing{};
+    for (int a = 0; a < 3; ++a)
+        spacing[size_t(a)] = referenceSpacing[a] * referenceSize[a] / size[a];
+    return spacing;
+}
+
+bool makeNoisyHead(int sizeX, int sizeY, int sizeZ, const std::function<bool(const std::vector<unsigned char>&)>& take)
+{
+    // Slices are made on all cores and taken in order, a window of them in memory at once.
+    bool taken = true;
+    const int window = std::min(sizeZ, int(2 * std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<std::vector<unsigned char>> slots(static_cast<size_t>(window));
+    SlicePipeline slices(
+        sizeZ, size_t(sizeX) * size_t(sizeY) * size_t(sizeZ),
+        [&](int z) { makeSlice(sizeX, sizeY, sizeZ, z, slots[size_t(z % window)]); }, window);
+    slices.drain([&](int z) { taken = taken && take(slots[size_t(z % window)]); });
+    return taken;
+}
 
 bool writeNoisyHead(const std::string& path, int sizeX, int sizeY, int sizeZ, std::string* error)
 {
@@ -70,18 +94,9 @@ bool writeNoisyHead(const std::string& path, int sizeX, int sizeY, int sizeZ, st
     const unsigned char header[6] = {uint8_t(sizeX), uint8_t(sizeX >> 8), uint8_t(sizeY), uint8_t(sizeY >> 8),
         uint8_t(sizeZ), uint8_t(sizeZ >> 8)};
     written = written && std::fwrite(header, 1, 6, file) == 6;
-    // Slices are made on all cores and written in order, a window of them in memory at once.
-    if (written) {
-        const int window = std::min(sizeZ, int(2 * std::max(1u, std::thread::hardware_concurrency())));
-        std::vector<std::vector<unsigned char>> slots(static_cast<size_t>(window));
-        SlicePipeline slices(
-            sizeZ, size_t(sizeX) * size_t(sizeY) * size_t(sizeZ),
-            [&](int z) { makeSlice(sizeX, sizeY, sizeZ, z, slots[size_t(z % window)]); }, window);
-        slices.drain([&](int z) {
-            const std::vector<unsigned char>& slice = slots[size_t(z % window)];
-            written = written && std::fwrite(slice.data(), 1, slice.size(), file) == slice.size();
-        });
-    }
+    written = written && makeNoisyHead(sizeX, sizeY, sizeZ, [&](const std::vector<unsigned char>& slice) {
+        return std::fwrite(slice.data(), 1, slice.size(), file) == slice.size();
+    });
     if (file != nullptr && std::fclose(file) != 0)
         written = false;
     const int size[3] = {sizeX, sizeY, sizeZ};

@@ -4,6 +4,16 @@
 // shape of the benchmark's 301 x 370 x 316 head at every size.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 bool writeNoisyHead(const std::string& path, int sizeX, int sizeY, int sizeZ, std::string* error = nullptr);
+
+// The same head's slices, z from 0 up, as little-endian 16-bit bytes handed to take in order
+// (false from take stops it); for writers of other files.
+bool makeNoisyHead(int sizeX, int sizeY, int sizeZ, const std::function<bool(const std::vector<unsigned char>&)>& take);
+
+// The spacing of its ".ini" side file at that size.
+std::array<double, 3> noisyHeadSpacing(int sizeX, int sizeY, int sizeZ);

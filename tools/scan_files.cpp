@@ -10,6 +10,9 @@ extern "C" {
 
 #include <gdcmAttribute.h>
 #include <gdcmImageWriter.h>
+#include <gdcmReader.h>
+#include <gdcmWriter.h>
+#include <gdcmSequenceOfItems.h>
 #include <gdcmUIDGenerator.h>
 
 #include <algorithm>
@@ -75,6 +78,8 @@ void writeNiftiFile(const std::string& path, const ScanFile& scan, int version)
     image->dz = scan.spacing[2];
     image->scl_slope = scan.slope;
     image->scl_inter = scan.intercept;
+    image->cal_min = scan.calMin;
+    image->cal_max = scan.calMax;
     image->qform_code = 0;
     image->sform_code = scan.oriented ? NIFTI_XFORM_SCANNER_ANAT : 0;
     for (int row = 0; row < 3; ++row)
@@ -134,68 +139,186 @@ void writeNrrdFile(const std::string& path, const ScanFile& scan, bool gzip)
         throw std::runtime_error("cannot write '" + path + "': " + reason);
 }
 
-void writeDicomSeries(const std::string& folder, const ScanFile& scan, const std::vector<int>& fileOrder)
+namespace {
+
+gdcm::PixelFormat dicomPixelFormat(SampleType type)
+{
+    if (type == SampleType::UInt16)
+        return gdcm::PixelFormat::UINT16;
+    if (type == SampleType::UInt8)
+        return gdcm::PixelFormat::UINT8;
+    if (type != SampleType::Int16)
+        throw std::runtime_error("DICOM fixtures hold 8- or 16-bit integers");
+    return gdcm::PixelFormat::INT16;
+}
+
+std::array<double, 3> slicePosition(const ScanFile& scan, const DicomLayout& layout, int k)
+{
+    const double offset = layout.sliceOffsets.empty() ? k * scan.spacing[2] : layout.sliceOffsets[size_t(k)];
+    std::array<double, 3> position;
+    for (int c = 0; c < 3; ++c)
+        position[c] = offset * scan.direction[2][c] + k * layout.shiftPerSlice[c];
+    return position;
+}
+
+std::string positionText(const std::array<double, 3>& p)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%.6g\\%.6g\\%.6g", p[0], p[1], p[2]);
+    return text;
+}
+
+// Enhanced images give each frame's position in its own functional group (beside what else the
+// group holds, the pixel spacing say).
+void addFramePositions(gdcm::DataSet& data, const ScanFile& scan, const DicomLayout& layout)
+{
+    const gdcm::Tag perFrameTag(0x5200, 0x9230);
+    gdcm::SmartPointer<gdcm::SequenceOfItems> written;
+    if (data.FindDataElement(perFrameTag))
+        written = data.GetDataElement(perFrameTag).GetValueAsSQ();
+    gdcm::SmartPointer<gdcm::SequenceOfItems> frames = new gdcm::SequenceOfItems;
+    frames->SetLengthToUndefined();
+    for (int k = 0; k < int(scan.size[2]); ++k) {
+        gdcm::DataElement position(gdcm::Tag(0x0020, 0x0032));
+        const std::string text = positionText(slicePosition(scan, layout, k));
+        position.SetVR(gdcm::VR::DS);
+        position.SetByteValue(text.c_str(), uint32_t(text.size()));
+        gdcm::Item planeItem;
+        planeItem.SetVLToUndefined();
+        planeItem.GetNestedDataSet().Insert(position);
+        gdcm::SmartPointer<gdcm::SequenceOfItems> plane = new gdcm::SequenceOfItems;
+        plane->SetLengthToUndefined();
+        plane->AddItem(planeItem);
+        gdcm::DataElement planeSequence(gdcm::Tag(0x0020, 0x9113));
+        planeSequence.SetVR(gdcm::VR::SQ);
+        planeSequence.SetValue(*plane);
+        planeSequence.SetVLToUndefined();
+        gdcm::Item frameItem;
+        if (written && size_t(k) < written->GetNumberOfItems())
+            frameItem = written->GetItem(size_t(k) + 1);
+        frameItem.SetVLToUndefined();
+        frameItem.GetNestedDataSet().Replace(planeSequence);
+        frames->AddItem(frameItem);
+    }
+    gdcm::DataElement perFrame(perFrameTag);
+    perFrame.SetVR(gdcm::VR::SQ);
+    perFrame.SetValue(*frames);
+    perFrame.SetVLToUndefined();
+    data.Replace(perFrame);
+}
+
+// GDCM's image writer makes enhanced CT images with per-frame groups of its own (evenly spaced
+// from the origin), so the positions asked for go into them afterwards, as a plain data set.
+void rewriteWithFramePositions(const std::string& file, const ScanFile& scan, const DicomLayout& layout)
+{
+    gdcm::Reader reader;
+    reader.SetFileName(file.c_str());
+    if (!reader.Read())
+        throw std::runtime_error("cannot read '" + file + "' back");
+    addFramePositions(reader.GetFile().GetDataSet(), scan, layout);
+    gdcm::Writer writer;
+    writer.SetFile(reader.GetFile());
+    writer.SetFileName(file.c_str());
+    if (!writer.Write())
+        throw std::runtime_error("cannot write '" + file + "'");
+}
+
+struct SeriesUids {
+    std::string study, series, frame;
+};
+
+void writeDicomImage(const std::string& file, const ScanFile& scan, const DicomLayout& layout, const SeriesUids& uids,
+    int firstSlice, int slices, const unsigned char* bytes, size_t byteCount)
+{
+    gdcm::ImageWriter writer;
+    gdcm::Image& image = writer.GetImage();
+    image.SetNumberOfDimensions(slices > 1 ? 3 : 2);
+    image.SetDimension(0, unsigned(scan.size[0]));
+    image.SetDimension(1, unsigned(scan.size[1]));
+    if (slices > 1)
+        image.SetDimension(2, unsigned(slices));
+    image.SetPixelFormat(dicomPixelFormat(scan.type));
+    image.SetPhotometricInterpretation(gdcm::PhotometricInterpretation::MONOCHROME2);
+    for (unsigned axis = 0; axis < 3; ++axis)
+        image.SetSpacing(axis, scan.spacing[axis]);
+    double cosines[6];
+    for (int c = 0; c < 3; ++c) {
+        cosines[c] = scan.direction[0][c];
+        cosines[3 + c] = scan.direction[1][c];
+    }
+    image.SetDirectionCosines(cosines);
+    const std::array<double, 3> origin = slicePosition(scan, layout, firstSlice);
+    for (int c = 0; c < 3; ++c)
+        image.SetOrigin(c, origin[c]);
+    image.SetSlope(scan.slope == 0.0 ? 1.0 : scan.slope);
+    image.SetIntercept(scan.intercept);
+    gdcm::DataElement pixels(gdcm::Tag(0x7fe0, 0x0010));
+    pixels.SetByteValue(reinterpret_cast<const char*>(bytes), uint32_t(byteCount));
+    image.SetDataElement(pixels);
+
+    gdcm::DataSet& data = writer.GetFile().GetDataSet();
+    gdcm::Attribute<0x0008, 0x0060> modality{"CT"};
+    gdcm::Attribute<0x0020, 0x000d> studyUid{uids.study.c_str()};
+    gdcm::Attribute<0x0020, 0x000e> seriesUid{uids.series.c_str()};
+    gdcm::Attribute<0x0020, 0x0052> frameUid{uids.frame.c_str()};
+    gdcm::Attribute<0x0020, 0x0013> instance{int32_t(firstSlice + 1)};
+    gdcm::Attribute<0x0008, 0x103e> description{layout.description.c_str()};
+    for (const gdcm::DataElement& element : {modality.GetAsDataElement(), studyUid.GetAsDataElement(),
+             seriesUid.GetAsDataElement(), frameUid.GetAsDataElement(), instance.GetAsDataElement(),
+             description.GetAsDataElement()})
+        data.Replace(element);
+    if (!layout.windowCenter.empty()) {
+        gdcm::DataElement c(gdcm::Tag(0x0028, 0x1050)), w(gdcm::Tag(0x0028, 0x1051));
+        c.SetVR(gdcm::VR::DS);
+        w.SetVR(gdcm::VR::DS);
+        c.SetByteValue(layout.windowCenter.c_str(), uint32_t(layout.windowCenter.size()));
+        w.SetByteValue(layout.windowWidth.c_str(), uint32_t(layout.windowWidth.size()));
+        data.Replace(c);
+        data.Replace(w);
+    }
+    writer.GetFile().GetHeader().SetDataSetTransferSyntax(gdcm::TransferSyntax::ExplicitVRLittleEndian);
+    writer.SetFileName(file.c_str());
+    if (!writer.Write())
+        throw std::runtime_error("cannot write '" + file + "'");
+    if (layout.perFramePositions)
+        rewriteWithFramePositions(file, scan, layout);
+}
+
+}   // namespace
+
+void writeDicomImages(const std::string& folder, const ScanFile& scan, const DicomLayout& layout)
 {
     std::filesystem::create_directories(folder);
-    gdcm::UIDGenerator uids;
-    const std::string study = uids.Generate();
-    const std::string series = uids.Generate();
-    const std::string frame = uids.Generate();
-    std::vector<unsigned char> bytes = storedBytes(scan);
-    const size_t sliceBytes = bytes.size() / size_t(scan.size[2] * scan.size[3]);
-    gdcm::PixelFormat format = gdcm::PixelFormat::INT16;
-    if (scan.type == SampleType::UInt16)
-        format = gdcm::PixelFormat::UINT16;
-    else if (scan.type == SampleType::UInt8)
-        format = gdcm::PixelFormat::UINT8;
-    else if (scan.type != SampleType::Int16)
-        throw std::runtime_error("DICOM fixtures hold 8- or 16-bit integers");
-    for (size_t n = 0; n < fileOrder.size(); ++n) {
-        const int k = fileOrder[n];
-        gdcm::ImageWriter writer;
-        gdcm::Image& image = writer.GetImage();
-        image.SetNumberOfDimensions(2);
-        image.SetDimension(0, unsigned(scan.size[0]));
-        image.SetDimension(1, unsigned(scan.size[1]));
-        image.SetPixelFormat(format);
-        image.SetPhotometricInterpretation(gdcm::PhotometricInterpretation::MONOCHROME2);
-        image.SetSpacing(0, scan.spacing[0]);
-        image.SetSpacing(1, scan.spacing[1]);
-        image.SetSpacing(2, scan.spacing[2]);
-        double cosines[6];
-        for (int c = 0; c < 3; ++c) {
-            cosines[c] = scan.direction[0][c];
-            cosines[3 + c] = scan.direction[1][c];
-        }
-        image.SetDirectionCosines(cosines);
-        for (int c = 0; c < 3; ++c)
-            image.SetOrigin(c, k * scan.spacing[2] * scan.direction[2][c]);
-        image.SetSlope(scan.slope == 0.0 ? 1.0 : scan.slope);
-        image.SetIntercept(scan.intercept);
-        gdcm::DataElement pixels(gdcm::Tag(0x7fe0, 0x0010));
-        pixels.SetByteValue(
-            reinterpret_cast<const char*>(bytes.data() + size_t(k) * sliceBytes), uint32_t(sliceBytes));
-        image.SetDataElement(pixels);
-
-        gdcm::DataSet& data = writer.GetFile().GetDataSet();
-        gdcm::Attribute<0x0008, 0x0060> modality{"CT"};
-        gdcm::Attribute<0x0020, 0x000d> studyUid{study.c_str()};
-        gdcm::Attribute<0x0020, 0x000e> seriesUid{series.c_str()};
-        gdcm::Attribute<0x0020, 0x0052> frameUid{frame.c_str()};
-        gdcm::Attribute<0x0020, 0x0013> instance{int32_t(k + 1)};
-        data.Replace(modality.GetAsDataElement());
-        data.Replace(studyUid.GetAsDataElement());
-        data.Replace(seriesUid.GetAsDataElement());
-        data.Replace(frameUid.GetAsDataElement());
-        data.Replace(instance.GetAsDataElement());
-        writer.GetFile().GetHeader().SetDataSetTransferSyntax(gdcm::TransferSyntax::ExplicitVRLittleEndian);
-        char name[32];
-        std::snprintf(name, sizeof name, "slice-%02zu.dcm", n);
-        const std::string file = (std::filesystem::path(folder) / name).string();
-        writer.SetFileName(file.c_str());
-        if (!writer.Write())
-            throw std::runtime_error("cannot write '" + file + "'");
+    gdcm::UIDGenerator generator;
+    SeriesUids uids;
+    uids.study = generator.Generate();
+    uids.series = generator.Generate();
+    uids.frame = generator.Generate();
+    const std::vector<unsigned char> bytes = storedBytes(scan);
+    const int slices = int(scan.size[2] * scan.size[3]);
+    const size_t sliceBytes = bytes.size() / size_t(slices);
+    if (layout.multiFrame) {
+        const std::string file = (std::filesystem::path(folder) / (layout.fileName + ".dcm")).string();
+        writeDicomImage(file, scan, layout, uids, 0, slices, bytes.data(), bytes.size());
+        return;
     }
+    std::vector<int> order = layout.fileOrder;
+    if (order.empty())
+        for (int k = 0; k < slices; ++k)
+            order.push_back(k);
+    for (size_t n = 0; n < order.size(); ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s-%02zu.dcm", layout.fileName.c_str(), n);
+        const std::string file = (std::filesystem::path(folder) / name).string();
+        writeDicomImage(file, scan, layout, uids, order[n], 1, bytes.data() + size_t(order[n]) * sliceBytes, sliceBytes);
+    }
+}
+
+void writeDicomSeries(const std::string& folder, const ScanFile& scan, const std::vector<int>& fileOrder)
+{
+    DicomLayout layout;
+    layout.fileOrder = fileOrder;
+    writeDicomImages(folder, scan, layout);
 }
 
 ScanFile makeHeadScan(int sizeI, int sizeJ, int sizeK, const std::array<double, 3>& spacing)

@@ -20,6 +20,8 @@ struct ScanFile {
     std::array<Direction, 3> direction{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     double slope = 0.0;   // NIfTI: 0 means no scaling; DICOM: written as given (0 -> 1)
     double intercept = 0.0;
+    double calMin = 0.0;   // NIfTI's display window (0, 0: none)
+    double calMax = 0.0;
     std::vector<double> values;   // size[0] * size[1] * size[2] * size[3]
 };
 
@@ -32,6 +34,20 @@ void writeNrrdFile(const std::string& path, const ScanFile& scan, bool gzip);
 // One file per slice ("slice-NN.dcm") in folder, the slices written in the order given by
 // fileOrder (a permutation of 0..k-1), so that readers must sort them by position.
 void writeDicomSeries(const std::string& folder, const ScanFile& scan, const std::vector<int>& fileOrder);
+
+// How a DICOM export lays its images out, beyond the scan itself.
+struct DicomLayout {
+    std::string description;          // the series description
+    std::vector<int> fileOrder;       // slices in files; empty: 0..k-1
+    std::vector<double> sliceOffsets; // slice k's distance along the normal; empty: k * spacing
+    Direction shiftPerSlice{0, 0, 0}; // added per slice to the position (a gantry tilt)
+    bool multiFrame = false;          // one file of all slices as frames
+    bool perFramePositions = false;   // the frames' positions in per-frame functional groups
+    std::string fileName = "slice";   // "slice-NN.dcm", or "NAME.dcm" for a multi-frame file
+    std::string windowCenter, windowWidth;   // texts of WindowCenter/WindowWidth, when not empty
+};
+
+void writeDicomImages(const std::string& folder, const ScanFile& scan, const DicomLayout& layout);
 
 // The demo volume's head as a CT-like int16 scan in Hounsfield units (air -1024) with the
 // given spacing, in NIfTI's usual axes: i towards the patient's right, j to the front, k to

@@ -122,16 +122,22 @@ void computeGradientTexels(const Volume& volume, int z, int firstRow, int endRow
 
 float largestGradient(const Volume& volume)
 {
+    return largestGradientOfSlices(volume, 0, 0, volume.sizeZ, volume.sizeZ);
+}
+
+float largestGradientOfSlices(const Volume& volume, int heldFirstZ, int firstZ, int endZ, int wholeSizeZ)
+{
     if (volume.samples.empty())
         return 0.0f;
     auto positive = [](float spacing) { return spacing > 0.0f ? spacing : 1.0f; };
     const float spacing[3] = {
         positive(volume.spacingX), positive(volume.spacingY), positive(volume.spacingZ)};
     const float extent =
-        std::max({volume.sizeX * spacing[0], volume.sizeY * spacing[1], volume.sizeZ * spacing[2]});
+        std::max({volume.sizeX * spacing[0], volume.sizeY * spacing[1], wholeSizeZ * spacing[2]});
     const ptrdiff_t slice = ptrdiff_t(volume.sizeX) * volume.sizeY;
     float largest = 0.0f;
-    for (int z = 0; z < volume.sizeZ; z += 2) {
+    for (int wholeZ = firstZ + firstZ % 2; wholeZ < endZ; wholeZ += 2) {
+        const int z = wholeZ - heldFirstZ;
         const AxisRule ruleZ(z, volume.sizeZ, slice);
         for (int y = 0; y < volume.sizeY; y += 2) {
             const AxisRule ruleY(y, volume.sizeY, volume.sizeX);

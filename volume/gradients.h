@@ -24,6 +24,10 @@ void computeGradientTexels(const Volume& volume, int z, int firstRow, int endRow
 // spacing: how strong the volume's sharpest edges are, which lighting measures the gradients
 // against so that noise stays unlit at any resolution. 0 without samples.
 float largestGradient(const Volume& volume);
+// The same over the slices [firstZ, endZ) of a larger volume of wholeSizeZ slices, of which
+// volume holds the slices from heldFirstZ on (a rank's part of it): its largest over those
+// slices, on the larger volume's own every second voxel.
+float largestGradientOfSlices(const Volume& volume, int heldFirstZ, int firstZ, int endZ, int wholeSizeZ);
 
 // The progress line after slice z, and the lines after the last one.
 void reportGradientSlice(int z, int sliceCount);

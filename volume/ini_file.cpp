@@ -76,24 +76,48 @@ std::filesystem::path sideFilePath(const std::string& dataFile)
     return path.replace_extension(".ini");
 }
 
-float parseSpacing(const std::string& text)
+// Spacing beyond these (in the scan's units, usually mm) is out of all proportion for a volume.
+static constexpr float smallestSpacing = 1e-6f;
+static constexpr float largestSpacing = 1e6f;
+
+static bool usableSpacing(const std::string& value, float& spacing)
 {
-    std::string value = trimmed(text);
-    if (value.empty())
-        return 1.0f;
     errno = 0;
     char* end = nullptr;
-    float spacing = std::strtof(value.c_str(), &end);
-    bool whole = end == value.c_str() + value.size();
-    if (!whole || errno == ERANGE || !std::isfinite(spacing) || spacing <= 0.0f)
-        return 1.0f;
-    return spacing;
+    spacing = std::strtof(value.c_str(), &end);
+    const bool whole = end == value.c_str() + value.size();
+    return whole && errno != ERANGE && std::isfinite(spacing) && spacing >= smallestSpacing &&
+        spacing <= largestSpacing;
+}
+
+float parseSpacing(const std::string& text)
+{
+    const std::string value = trimmed(text);
+    float spacing = 1.0f;
+    return !value.empty() && usableSpacing(value, spacing) ? spacing : 1.0f;
 }
 
 static const char* const spacingSection = "DatFile";
 static const char* const spacingKeys[3] = {"oldDat Spacing X", "oldDat Spacing Y", "oldDat Spacing Z"};
 
-VoxelSpacing readVoxelSpacing(const std::string& dataFile)
+static void noteUnusableSideFile(const std::filesystem::path& file, std::vector<std::string>& notes)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        notes.push_back("The side file '" + file.string() + "' is not a regular file: the spacing 1 x 1 x 1 is used.");
+        return;
+    }
+    for (const char* key : spacingKeys) {
+        const std::string value = trimmed(readIniString(file, spacingSection, key, ""));
+        float spacing;
+        if (!value.empty() && !usableSpacing(value, spacing))
+            notes.push_back("The side file '" + file.string() + "' gives " + key + "=" + value.substr(0, 40) +
+                ", not a number from 1e-06 to 1e+06: 1 is used.");
+    }
+}
+
+VoxelSpacing readVoxelSpacing(const std::string& dataFile, std::vector<std::string>* notes)
 {
     const std::filesystem::path file = sideFilePath(dataFile);
     auto axis = [&](int n) {
@@ -103,6 +127,8 @@ VoxelSpacing readVoxelSpacing(const std::string& dataFile)
     spacing.x = axis(0);
     spacing.y = axis(1);
     spacing.z = axis(2);
+    if (notes != nullptr)
+        noteUnusableSideFile(file, *notes);
     return spacing;
 }
 
@@ -134,6 +160,7 @@ std::string voxelSpacingText(const VoxelSpacing& spacing)
 static const char* const scanSection = "Scan";
 static const char* const axesKey = "Axes";
 static const char* const patientAxes = "patient";
+static const char* const obliqueKey = "Oblique Degrees";
 static const char* const windowKeys[2] = {"Window Low", "Window High"};
 
 // A finite number, or NaN for anything else.
@@ -152,6 +179,8 @@ ScanFacts readScanFacts(const std::string& dataFile)
     const std::filesystem::path file = sideFilePath(dataFile);
     ScanFacts facts;
     facts.axesKnown = sameName(trimmed(readIniString(file, scanSection, axesKey, "")), patientAxes);
+    const double oblique = parseNumber(readIniString(file, scanSection, obliqueKey, ""));
+    facts.obliqueDegrees = facts.axesKnown && oblique > 0.0 && oblique <= 90.0 ? oblique : 0.0;
     const double low = parseNumber(readIniString(file, scanSection, windowKeys[0], ""));
     const double high = parseNumber(readIniString(file, scanSection, windowKeys[1], ""));
     facts.windowKnown = high > low;   // false for NaN too
@@ -170,6 +199,9 @@ std::string scanFactsText(const ScanFacts& facts)
     if (facts.axesKnown)
         text += std::string("; x from the patient's right to left, y from back to front, z from head to feet\n") +
             axesKey + "=" + patientAxes + "\n";
+    if (facts.axesKnown && facts.obliqueDegrees > 0.0)
+        text += std::string("; the largest angle between a volume axis and its patient axis\n") + obliqueKey + "=" +
+            shortestText(facts.obliqueDegrees, 17) + "\n";
     if (facts.windowKnown)
         text += std::string("; the scan's values that became 0 and 4095\n") + windowKeys[0] + "=" +
             shortestText(facts.windowLow, 17) + "\n" + windowKeys[1] + "=" + shortestText(facts.windowHigh, 17) +

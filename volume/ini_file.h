@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // The string value of key in section, or fallback when the file, section or key is missing.
 // Surrounding blanks and one pair of matching quotes are removed from the value.
@@ -14,7 +15,7 @@ std::string readIniString(const std::filesystem::path& file, const std::string& 
 // The side file of a data file: same directory and base name, extension ".ini".
 std::filesystem::path sideFilePath(const std::string& dataFile);
 
-// A spacing value as written in the side file: a finite number above 0, else 1.
+// A spacing value as written in the side file: a number from 1e-6 to 1e6, else 1.
 float parseSpacing(const std::string& text);
 
 struct VoxelSpacing {
@@ -23,8 +24,10 @@ struct VoxelSpacing {
     float z = 1.0f;
 };
 
-// Section "DatFile", keys "oldDat Spacing X/Y/Z"; 1 for whatever is missing or unusable.
-VoxelSpacing readVoxelSpacing(const std::string& dataFile);
+// Section "DatFile", keys "oldDat Spacing X/Y/Z"; 1 for whatever is missing or unusable. With
+// notes, a side file that is there but not a regular file (a FIFO, a folder) and every value
+// that is given but unusable get a note.
+VoxelSpacing readVoxelSpacing(const std::string& dataFile, std::vector<std::string>* notes = nullptr);
 
 // The side file that gives that spacing (as readVoxelSpacing reads it back).
 std::string voxelSpacingText(const VoxelSpacing& spacing);
@@ -34,6 +37,7 @@ std::string voxelSpacingText(const VoxelSpacing& spacing);
 // "Window Low" and "Window High" the scan's values that became 0 and 4095.
 struct ScanFacts {
     bool axesKnown = false;
+    double obliqueDegrees = 0.0;   // the axes are the patient's only roughly (oblique, tilted)
     bool windowKnown = false;   // a finite window with high above low
     double windowLow = 0.0;
     double windowHigh = 0.0;

@@ -1,10 +1,19 @@
 #include "volume/texture_budget.h"
 
+#include "gl/texture_memory.h"
+#include "volume/available_memory.h"
+
 #include <algorithm>
 #include <cstdint>
 
 
 bool parseTextureBudget(const std::string& text, size_t& bytes, std::string& error)
+{
+    return parseMegabytes("-gpumemory", "the texture memory", text, bytes, error);
+}
+
+bool parseMegabytes(const std::string& option, const std::string& what, const std::string& text, size_t& bytes,
+    std::string& error)
 {
     // Up to a petabyte: anything more is a typing slip, and it keeps the bytes in range.
     constexpr unsigned long long largestMegabytes = 1ull << 30;
@@ -15,7 +24,7 @@ bool parseTextureBudget(const std::string& text, size_t& bytes, std::string& err
         digits = megabytes <= largestMegabytes;
     }
     if (!digits || megabytes == 0) {
-        error = "-gpumemory takes the texture memory in MB, a whole number from 1 to " +
+        error = option + " takes " + what + " in MB, a whole number from 1 to " +
             std::to_string(largestMegabytes) + ": '" + text + "' is not one.";
         return false;
     }
@@ -46,4 +55,15 @@ VolumeLevel finestLevelThatFits(int sizeX, int sizeY, int sizeZ, size_t budgetBy
         if (coarsest || ((budgetBytes == 0 || bytes <= budgetBytes) && fits(choice.size[0], choice.size[1], choice.size[2])))
             return choice;
     }
+}
+
+TextureKnobs textureKnobs;
+
+size_t textureBudget()
+{
+    if (textureKnobs.budgetOption != 0)
+        return textureKnobs.budgetOption;
+    if (const size_t driver = driverTextureMemory())
+        return driver;
+    return availableMemoryBytes() / hostTextureShareDivisor;
 }

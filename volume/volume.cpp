@@ -259,7 +259,10 @@ void readInto(
     File file = openVolumeFile(path);
     if (std::string foreign = foreignFormatReason(file.get(), path); !foreign.empty())
         throw ReadFailure(foreign);
-    VoxelSpacing spacing = readVoxelSpacing(path);
+    std::vector<std::string> notes;
+    VoxelSpacing spacing = readVoxelSpacing(path, &notes);
+    for (const std::string& note : notes)
+        std::fprintf(stderr, "- %s\n", note.c_str());   // stdout stays the load's own lines
     volume.spacingX = spacing.x;
     volume.spacingY = spacing.y;
     volume.spacingZ = spacing.z;

@@ -76,8 +76,17 @@ extern Volume currentVolume;
 using VolumeSizeCheck = std::function<std::string(int sizeX, int sizeY, int sizeZ)>;
 
 // What the load needs besides the samples, made by the read in its one pass over them.
+// The full-resolution volume of which the samples are a coarser level (a store's level read
+// within the budgets), for the slice view: its sizes, and slices first and first + 1 across
+// axis as intensity texels, x fastest (throws std::exception when they cannot be read).
+struct FinerVolume {
+    int size[3] = {0, 0, 0};
+    std::function<std::vector<uint16_t>(int axis, int first)> twoSlices;   // empty: none
+};
+
 struct SamplePassOutputs {
     BrickGrid brickGrid;   // as computeBrickGrid makes it
+    FinerVolume finer;     // set by the store reader only
 };
 
 // Reads the file into volume, printing the progress lines. Only a regular file is read. On

@@ -2,6 +2,7 @@
 // linear map to 12 bits, the upright axis order, and the written ".dat" and ".ini" files
 // (or none at all after a failure).
 #include "import/conversion.h"
+#include "import/converted_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
 #include "volume/ini_file.h"
@@ -364,7 +365,7 @@ TEST_F(ConvertScan, SizesTheVolumeCannotHoldLeaveNoFile)
         const char* message;
     } const cases[] = {
         {{70000, 1, 1}, "The scan has 70000 x 1 x 1 samples: a volume holds at most 65535 along an axis."},
-        {{2, 2, 1}, "The scan has 2 x 2 x 1 samples: a volume needs at least 2 along every axis."},
+        {{2, 0, 1}, "The scan has 2 x 0 x 1 samples: it holds none along an axis."},
     };
     for (const auto& c : cases) {
         Scan scan = scanOf(values, c.size);
@@ -382,6 +383,30 @@ TEST_F(ConvertScan, AnUnwritableFolderIsAClearFailure)
         failure.rfind("Cannot create a file beside '" + request.output + "': No such file or directory.", 0),
         0u)
         << failure;
+    EXPECT_TRUE(files().empty());
+}
+
+// The earlier pair stays whole when the side file cannot take its place (here a folder).
+TEST_F(ConvertScan, AFailedSideFileRenameRestoresTheEarlierVolume)
+{
+    writeFile((dir / "out.dat").string(), "earlier");
+    fs::create_directories(dir / "out.ini" / "inside");
+    std::vector<uint8_t> values(8, 0);
+    const std::string failure = failureOf<ImportError>([&] { convertQuietly(scanOf(values, {2, 2, 2})); });
+    EXPECT_EQ(failure.rfind("Cannot rename the side file to '" + (dir / "out.ini").string() + "'", 0), 0u) << failure;
+    EXPECT_EQ(readFile((dir / "out.dat").string()), "earlier");
+    EXPECT_EQ(files(), (std::vector<std::string>{"out.dat", "out.ini"}));
+}
+
+// While the samples are written nothing in the folder has a name, so that no failure (a
+// folder turned read-only under the writer included) can leave a temporary file behind.
+TEST_F(ConvertScan, NothingIsNamedWhileWriting)
+{
+    {
+        ConvertedFiles files(request.output);
+        files.writeSizes({2, 2, 2});
+        EXPECT_TRUE(this->files().empty());
+    }
     EXPECT_TRUE(files().empty());
 }
 

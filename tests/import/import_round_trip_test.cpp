@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -313,11 +314,99 @@ void writeGzipFile(const std::string& path, const std::string& content)
 
 void makeFifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }
 
-std::string replaced(std::string text, const std::string& key, const std::string& value)
+
+// A DICOM file built element by element: the file meta information (explicit little endian)
+// naming syntax, then the data set in it (implicit little endian or explicit).
+struct DicomElement {
+    uint32_t tag;
+    std::string vr;
+    std::string value;
+};
+
+std::string littleLong(uint32_t value) { return littleShort(uint16_t(value & 0xffff)) + littleShort(uint16_t(value >> 16)); }
+
+std::string dicomElement(const DicomElement& e, bool explicitVr)
 {
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-        text.replace(at, key.size(), value);
-    return text;
+    std::string value = e.value;
+    if (value.size() % 2 != 0 && e.vr != "ITEMS")
+        value.push_back(e.vr == "UI" || e.vr == "OB" ? '\0' : ' ');
+    std::string bytes = littleShort(uint16_t(e.tag >> 16)) + littleShort(uint16_t(e.tag & 0xffff));
+    if (e.vr == "ITEMS")   // encapsulated pixel data: OB of undefined length, its items in value
+        return bytes + "OB" + std::string(2, '\0') + littleLong(0xffffffffu) + value;
+    if (!explicitVr)
+        return bytes + littleLong(uint32_t(value.size())) + value;
+    const bool longLength = e.vr == "OB" || e.vr == "OW" || e.vr == "UN" || e.vr == "SQ" || e.vr == "UT";
+    return bytes + e.vr + (longLength ? std::string(2, '\0') + littleLong(uint32_t(value.size()))
+                                      : littleShort(uint16_t(value.size()))) + value;
+}
+
+std::string dicomFile(const std::string& syntax, const std::vector<DicomElement>& elements)
+{
+    std::string bytes = std::string(128, '\0') + "DICM" + dicomElement({0x00020010, "UI", syntax}, true);
+    for (const DicomElement& e : elements)
+        bytes += dicomElement(e, syntax != "1.2.840.10008.1.2");
+    return bytes;
+}
+
+// A 4 x 4 image of 16-bit samples, with the elements given added in their place.
+std::vector<DicomElement> dicomImage(std::vector<DicomElement> more, const std::string& pixels = std::string(32, '\1'))
+{
+    std::vector<DicomElement> elements = {{0x00280002, "US", littleShort(1)}, {0x00280010, "US", littleShort(4)},
+        {0x00280011, "US", littleShort(4)}, {0x00280100, "US", littleShort(16)}, {0x7fe00010, "OW", pixels}};
+    for (const DicomElement& e : more) {
+        auto at = std::find_if(elements.begin(), elements.end(), [&](const DicomElement& o) { return o.tag >= e.tag; });
+        if (at != elements.end() && at->tag == e.tag)
+            *at = e;
+        else
+            elements.insert(at, e);
+    }
+    return elements;
+}
+
+// Encapsulated pixel data: an empty offset table, then one fragment.
+std::string oneFragment(const std::string& fragment)
+{
+    const std::string item = littleShort(0xfffe) + littleShort(0xe000);
+    return item + littleLong(0) + item + littleLong(uint32_t(fragment.size())) + fragment + littleShort(0xfffe) +
+        littleShort(0xe0dd) + littleLong(0);
+}
+
+// A NIfTI-2 file of 2 x 2 x 2 bytes written byte by byte, with dim[0] and the data type given.
+void writeNifti2Dimensions(const std::string& path, int64_t dimensions, int datatype = 2)
+{
+    auto number = [](uint64_t value, int width) {
+        std::string bytes;
+        for (int i = 0; i < width; ++i)
+            bytes.push_back(char(value >> (8 * i) & 0xff));
+        return bytes;
+    };
+    std::string header(540, '\0');
+    header.replace(0, 4, number(540, 4));
+    header.replace(4, 8, std::string("n+2\0\r\n\032\n", 8));
+    header.replace(12, 2, number(uint64_t(datatype), 2));
+    header.replace(14, 2, number(8, 2));
+    const int64_t dims[8] = {dimensions, 2, 2, 2, 1, 1, 1, 1};
+    for (int i = 0; i < 8; ++i) {
+        header.replace(size_t(16 + 8 * i), 8, number(uint64_t(dims[i]), 8));
+        const double one = 1.0;
+        uint64_t bits;
+        std::memcpy(&bits, &one, sizeof bits);
+        header.replace(size_t(104 + 8 * i), 8, number(bits, 8));
+    }
+    header.replace(168, 8, number(544, 8));   // vox_offset
+    writeFile(path, header + std::string(4, '\0') + std::string(8, '\1'));
+}
+
+const std::string explicitLittle = "1.2.840.10008.1.2.1";
+
+// A series folder of one such file.
+std::function<void(const ImportRun&, const std::string&)> oneDicomFile(
+    const std::string& name, const std::string& syntax, const std::vector<DicomElement>& more)
+{
+    return [=](const ImportRun&, const std::string& p) {
+        fs::create_directory(p);
+        writeFile(p + "/" + name, dicomFile(syntax, dicomImage(more)));
+    };
 }
 
 const BadInput badInputs[] = {
@@ -331,11 +420,6 @@ const BadInput badInputs[] = {
             writeNrrdFile(p, tinyScan({2, 2, 70000, 1}), true);
         },
         "The scan has 2 x 2 x 70000 samples: a volume holds at most 65535 along an axis."},
-    {"a_flat_image", "flat.nrrd",
-        [](const ImportRun&, const std::string& p) {
-            writeNrrdFile(p, tinyScan({4, 4, 1, 1}), false);
-        },
-        "The scan has 4 x 4 x 1 samples: a volume needs at least 2 along every axis."},
     {"rgb_nifti", "colour.nii",
         [](const ImportRun&, const std::string& p) {
             writeNiftiFile(p, tinyScan({2, 2, 2, 1}));
@@ -387,17 +471,10 @@ const BadInput badInputs[] = {
         [](const ImportRun&, const std::string& p) { writeFile(p, "just text\n"); },
         "The format of '{}' is not known: kestrane-import reads NIfTI (.nii, .nii.gz, .hdr/.img), NRRD "
         "(.nrrd, "
-        ".nhdr) and DICOM series (a folder)."},
+        ".nhdr) and DICOM (a file, a folder or a DICOMDIR)."},
     {"missing_input", "nothing.nii", nullptr, "'{}' does not exist."},
     {"folder_without_dicom", "empty", [](const ImportRun&, const std::string& p) { fs::create_directory(p); },
         "The folder '{}' holds no DICOM file."},
-    {"two_dicom_series", "series",
-        [](const ImportRun&, const std::string& p) {
-            writeDicomSeries(p, tinyScan({2, 2, 3, 1}), {0, 1, 2});
-            writeDicomSeries(p + "-other", tinyScan({2, 2, 3, 1}), {0, 1, 2});
-            fs::copy_file(p + "-other/slice-00.dcm", p + "/other.dcm");
-        },
-        "The folder '{}' holds 2 DICOM series: give a folder with the slices of one."},
     {"damaged_dicom_slice", "series",
         [](const ImportRun&, const std::string& p) {
             writeDicomSeries(p, tinyScan({64, 64, 3, 1}), {0, 1, 2});
@@ -561,6 +638,125 @@ const BadInput badInputs[] = {
             patchDicomLength(p + "/slice-01.dcm", 0x0008, 0x0060, 0xfffffff0u);
         },
         "The DICOM file '{}/slice-01.dcm' claims 4294967280 bytes for element (0008,0060), but only ", true},
+    // The twelve faults of the hostile trial and its list of others, each with a fixture.
+    {"an_ascii_nrrd_claiming_millions", "text.nrrd",
+        [](const ImportRun&, const std::string& p) {
+            writeFile(p, "NRRD0004\ntype: short\ndimension: 3\nsizes: 200 200 50\nencoding: ascii\n\n1 2 3\n");
+        },
+        "The ASCII data of '{}' are cut short: they spell 3 of the 2000000 values its header claims."},
+    {"a_tiny_zrl_nrrd", "zrl.nrrd",
+        [](const ImportRun&, const std::string& p) {
+            writeFile(p, "NRRD0004\ntype: uchar\ndimension: 3\nsizes: 512 512 512\nencoding: zrl\n\n" + std::string(20, '\0'));
+        },
+        "'{}' holds zrl-encoded data, which is not read: use raw or gzip."},
+    {"a_symlink_out_of_a_series", "series",
+        [](const ImportRun& run, const std::string& p) {
+            writeSeries(p);
+            writeSeries(run.out("../elsewhere"));
+            fs::create_symlink(run.out("../elsewhere/slice-00.dcm"), p + "/outside.dcm");
+        },
+        "The folder '{}' holds a link to a file outside it: '{}/outside.dcm' (only the folder's own files are read)."},
+    {"a_symlink_to_etc_shadow", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeSeries(p);
+            fs::create_symlink("/etc/shadow", p + "/shadow");
+        },
+        "The folder '{}' holds a link to a file outside it: '{}/shadow' (only the folder's own files are read)."},
+    {"nifti2_with_8_dimensions", "eight.nii",
+        [](const ImportRun&, const std::string& p) { writeNifti2Dimensions(p, 8); },
+        "The NIfTI header of '{}' gives 8 dimensions (dim[0]): 1 to 7 are read."},
+    {"nifti2_with_32767_dimensions", "many.nii",
+        [](const ImportRun&, const std::string& p) { writeNifti2Dimensions(p, 32767); },
+        "The NIfTI header of '{}' gives 32767 dimensions (dim[0]): 1 to 7 are read."},
+    {"nifti2_with_minus_667_dimensions_and_type_768", "negative.nii",
+        [](const ImportRun&, const std::string& p) { writeNifti2Dimensions(p, -667, 768); },
+        "The NIfTI header of '{}' gives -667 dimensions (dim[0]): 1 to 7 are read."},
+    // Teem read past a line cut by a NUL, and takes every line after a LIST as a data file (found by fuzzing).
+    {"a_nul_in_an_nrrd_line", "nul.nrrd",
+        [](const ImportRun&, const std::string& p) {
+            writeFile(p, std::string("NRRD0004\ntype: uchar\0junk\ndimension: 3\n\n", 40));
+        },
+        "The NRRD header of '{}' has a NUL byte in a line."},
+    {"more_after_a_list_of_data_files", "list.nhdr",
+        [](const ImportRun& run, const std::string& p) {
+            writeFile(run.in("a.raw"), std::string(8, '\1'));
+            writeFile(p, "NRRD0004\ntype: uchar\ndimension: 3\nsizes: 2 2 2\nencoding: raw\ndata file: LIST\na.raw\n\n/etc/hostname\n");
+        },
+        "The LIST of data files in '{}' is empty or followed by more: it must name the files, one a line, up to the end of the header."},
+    {"an_ascii_value_of_3000_digits", "digits.nrrd",
+        [](const ImportRun&, const std::string& p) {
+            writeFile(p, "NRRD0004\ntype: double\ndimension: 3\nsizes: 2 2 2\nencoding: ascii\n\n" +
+                    std::string(3000, '7') + " 1 1 1 1 1 1 1\n");
+        },
+        "The ASCII data of '{}' spell a value of 3000 characters (at most 128 are read)."},
+    {"a_palette_image_without_a_palette", "series",
+        oneDicomFile("palette.dcm", explicitLittle, {{0x00280004, "CS", "PALETTE COLOR"}}),
+        "'{}/palette.dcm' is a palette image without its palette."},
+    // GDCM takes this as a palette image and asserts (found by fuzzing).
+    {"a_photometric_interpretation_cut_short", "series",
+        oneDicomFile("cut.dcm", explicitLittle, {{0x00280004, "CS", "PALETTE COL"}}),
+        "'{}/cut.dcm' gives an unknown photometric interpretation ('PALETTE COL')."},
+    // GDCM asserts that a recognition code names ACR-NEMA (found by fuzzing).
+    {"a_recognition_code_of_another_kind", "series", oneDicomFile("code.dcm", explicitLittle, {{0x00080010, "SH", "1.2.3"}}),
+        "'{}/code.dcm' gives a recognition code (0008,0010) that is not ACR-NEMA's."},
+    // GDCM read past what OpenJPEG decoded of this damaged stream (found by fuzzing).
+    {"a_damaged_jpeg_2000_stream_the_fuzzer_found", "series",
+        [](const ImportRun&, const std::string& p) {
+            fs::create_directory(p);
+            fs::copy_file(fs::path(KESTRANE_SOURCE_DIR) / "fuzz/corpus/dicom/found_damaged_jpeg2000.dcm", p + "/found.dcm");
+        },
+        "'{}/found.dcm' holds JPEG 2000 pixel data that has a header that does not decode."},
+    // GDCM asserts on pixel data that are neither OB nor OW (found by fuzzing).
+    {"pixel_data_of_another_vr", "series", oneDicomFile("pixels.dcm", explicitLittle, {{0x7fe00010, "US", std::string(32, '\1')}}),
+        "The DICOM file '{}/pixels.dcm' gives its pixel data the value representation US instead of OB or OW."},
+    // GDCM's JPEG codecs assert on compressed pixel data without a fragment (found by fuzzing).
+    {"compressed_pixels_without_a_fragment", "series",
+        oneDicomFile("empty.dcm", "1.2.840.10008.1.2.4.50",
+            {{0x7fe00010, "ITEMS", littleShort(0xfffe) + littleShort(0xe000) + littleLong(0) + littleShort(0xfffe) +
+                    littleShort(0xe0dd) + littleLong(0)}}),
+        "'{}/empty.dcm' holds compressed pixel data with fewer fragments than frames."},
+    // GDCM asserts on a spacing of another VR (found by fuzzing).
+    {"nominal_scanned_pixel_spacing_as_text", "series",
+        oneDicomFile("spacing.dcm", explicitLittle, {{0x00182010, "SH", "1\\1"}}),
+        "The DICOM file '{}/spacing.dcm' gives element (0018,2010) the value representation SH instead of DS."},
+    // GDCM asserts on a rescale slope of 0, which a missing one beside an intercept is to it (found by fuzzing).
+    {"a_rescale_slope_of_0", "series", oneDicomFile("slope.dcm", explicitLittle, {{0x00281053, "DS", "0"}}),
+        "'{}/slope.dcm' gives a rescale slope of 0, or an intercept without a slope."},
+    {"an_intercept_without_a_slope", "series", oneDicomFile("intercept.dcm", explicitLittle, {{0x00281052, "DS", "-1024"}}),
+        "'{}/intercept.dcm' gives a rescale slope of 0, or an intercept without a slope."},
+    // GDCM asserts on a file meta element that is a sequence (found by fuzzing).
+    {"a_sequence_in_the_file_meta_information", "series",
+        [](const ImportRun&, const std::string& p) {
+            fs::create_directory(p);
+            std::string bytes = dicomFile(explicitLittle, dicomImage({}));
+            bytes.insert(132, dicomElement({0x00020001, "SQ", std::string(2, '\0')}, true));
+            writeFile(p + "/meta.dcm", bytes);
+        },
+        "The DICOM file '{}/meta.dcm' gives element (0002,0001) the value representation SQ instead of OB."},
+    {"rows_given_as_a_decimal_string", "series",
+        oneDicomFile("vr.dcm", explicitLittle, {{0x00280010, "DS", "4"}}),
+        "The DICOM file '{}/vr.dcm' gives element (0028,0010) the value representation DS instead of US."},
+    {"damaged_jpeg_2000_pixels", "series",
+        oneDicomFile("j2k.dcm", "1.2.840.10008.1.2.4.90", {{0x7fe00010, "ITEMS", oneFragment("\xff\x4f\xff\x51" + std::string(60, '\xee'))}}),
+        "'{}/j2k.dcm' holds JPEG 2000 pixel data whose size or components differ from the image's."},
+    {"jpeg_2000_pixels_of_noise", "series",
+        oneDicomFile("j2k.dcm", "1.2.840.10008.1.2.4.91", {{0x7fe00010, "ITEMS", oneFragment(std::string(64, '\x5a'))}}),
+        "'{}/j2k.dcm' holds JPEG 2000 pixel data that does not begin as a code stream does."},
+    {"number_of_frames_1x", "series",
+        oneDicomFile("frames.dcm", explicitLittle, {{0x00280008, "IS", "1x"}}),
+        "'{}/frames.dcm' gives a number of frames that is not one from 1 to 65535."},
+    {"pixel_spacing_0_0", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeSeries(p);
+            patchDicomValue(p + "/slice-01.dcm", 0x0028, 0x0030, "0\\0");
+        },
+        "'{}/slice-01.dcm' gives a pixel spacing that is not two numbers above 0."},
+    {"negative_pixel_spacing", "series",
+        [](const ImportRun&, const std::string& p) {
+            writeSeries(p);
+            patchDicomValue(p + "/slice-01.dcm", 0x0028, 0x0030, "-1\\1");
+        },
+        "'{}/slice-01.dcm' gives a pixel spacing that is not two numbers above 0."},
     {"an_output_that_is_the_other_half_of_the_pair", "pair.hdr",
         [](const ImportRun&, const std::string& p) { writeNiftiFile(p, tinyScan({2, 2, 2, 1})); },
         "The output '{dir}pair.img' would replace '{dir}pair.img', which the scan is read from.", false, {}, "pair.img"},
@@ -581,6 +777,16 @@ const BadInput badInputs[] = {
             fs::permissions(run.in("old.dat"), fs::perms::owner_read);
         },
         "The output '{dir}old.dat' is read-only: it is left as it is.", false, {}, "old.dat"},
+    {"a_read_only_side_file", "scan.nii",
+        [](const ImportRun& run, const std::string& p) {
+            writeNiftiFile(p, tinyScan({2, 2, 2, 1}));
+            writeFile(run.in("old.ini"), "[DatFile]\n");
+            fs::permissions(run.in("old.ini"), fs::perms::owner_read);
+        },
+        "The side file '{dir}old.ini' is read-only: it is left as it is.", false, {}, "old.dat"},
+    {"an_output_that_is_its_own_side_file", "scan.nii",
+        [](const ImportRun&, const std::string& p) { writeNiftiFile(p, tinyScan({2, 2, 2, 1})); },
+        "The output '{dir}old.ini' would be its own side file: give the name of a .dat file.", false, {}, "old.ini"},
 };
 
 void PrintTo(const BadInput& bad, std::ostream* os) { *os << bad.name; }
@@ -637,6 +843,92 @@ TEST_P(Refuses, InTheViewerToo)
 INSTANTIATE_TEST_SUITE_P(EachBadInput, Refuses, ::testing::ValuesIn(badInputs),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
+
+// Broken geometry and spacing: converted with a note saying what was left out, in the
+// converter and in the viewer alike.
+struct NotedInput {
+    const char* name;
+    const char* file;
+    std::function<void(const std::string& path)> make;
+    std::string note;
+};
+
+ScanFile unorientedScan(const std::array<double, 3>& spacing)
+{
+    ScanFile scan = tinyScan({2, 2, 2, 1});
+    scan.oriented = false;
+    scan.spacing = spacing;
+    return scan;
+}
+
+float littleFloatBits(float value, std::string& bytes)
+{
+    char raw[4];
+    std::memcpy(raw, &value, 4);
+    bytes.append(raw, 4);
+    return value;
+}
+
+std::string littleFloats(std::initializer_list<float> values)
+{
+    std::string bytes;
+    for (float v : values)
+        littleFloatBits(v, bytes);
+    return bytes;
+}
+
+const NotedInput notedInputs[] = {
+    {"nrrd_with_two_parallel_axes", "parallel.nrrd",
+        [](const std::string& p) {
+            writeFile(p, "NRRD0004\ntype: uchar\ndimension: 3\nspace: left-posterior-superior\nsizes: 2 2 2\n"
+                         "space directions: (1,0,0) (2,0,0) (0,0,1)\nencoding: raw\n\n" + std::string(8, '\1'));
+        },
+        "The space directions of the scan are zero or parallel: its orientation is left out."},
+    {"nifti_with_a_rank_2_sform", "flat.nii",
+        [](const std::string& p) {
+            writeNiftiFile(p, tinyScan({2, 2, 2, 1}));
+            patchBytes(p, 280, littleFloats({1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0}));   // srow_x, srow_y, srow_z
+        },
+        "The scan's orientation matrix has zero or parallel axes: its orientation is left out."},
+    {"spacing_of_1e30", "far.nii", [](const std::string& p) { writeNiftiFile(p, unorientedScan({1e30, 1, 1})); },
+        "The spacing 1e+30 x 1 x 1 is out of all proportion: 1 x 1 x 1 is used."},
+    {"spacing_of_1e_minus_30", "near.nrrd",
+        [](const std::string& p) {
+            writeFile(p, "NRRD0004\ntype: uchar\ndimension: 3\nsizes: 2 2 2\nspacings: 1 1e-30 1\nencoding: raw\n\n" +
+                    std::string(8, '\1'));
+        },
+        "The spacing 1 x 1e-30 x 1 is out of all proportion: 1 x 1 x 1 is used."},
+    {"spacing_of_0", "zero.nii", [](const std::string& p) { writeNiftiFile(p, unorientedScan({1, 0, 1})); },
+        "The spacing along the file's second axis (0) is not a positive number: 1 is used."},
+    {"spacing_of_nan", "nan.nii",
+        [](const std::string& p) { writeNiftiFile(p, unorientedScan({1, 1, std::nan("")})); },
+        "The spacing along the file's third axis (nan) is not a positive number: 1 is used."},
+};
+
+void PrintTo(const NotedInput& noted, std::ostream* os) { *os << noted.name; }
+
+class Notes : public ImportRun, public ::testing::WithParamInterface<NotedInput> { };
+
+TEST_P(Notes, ConvertWithTheirNoteInTheConverterAndTheViewer)
+{
+    const NotedInput& noted = GetParam();
+    ASSERT_NO_THROW(noted.make(in(noted.file)));
+    const Outcome result = run({in(noted.file), out("head.dat")});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\n- " + noted.note + "\n"), std::string::npos) << result.out;
+    const VoxelSpacing spacing = readVoxelSpacing(out("head.dat"));
+    EXPECT_EQ(std::vector<float>({spacing.x, spacing.y, spacing.z}), std::vector<float>({1, 1, 1}));
+    EXPECT_FALSE(readScanFacts(out("head.dat")).axesKnown);
+    Volume volume;
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(readScanVolumeFile(in(noted.file), volume));
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("\n- " + noted.note + "\n"), std::string::npos) << console;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBrokenGeometry, Notes, ::testing::ValuesIn(notedInputs),
+    [](const ::testing::TestParamInfo<NotedInput>& info) { return std::string(info.param.name); });
+
 TEST_F(ImportRun, WithoutArgumentsShowsTheUsage)
 {
     const Outcome result = run({});
@@ -658,6 +950,54 @@ TEST_F(ImportRun, AnUnwritableOutputFolderLeavesNothing)
     EXPECT_TRUE(outputs().empty());
 }
 
+
+// A test hook in the reader's child (KESTRANE_TEST_READER_HOOK), set for one scope.
+class ReaderHook {
+public:
+    explicit ReaderHook(const std::string& hook) { setenv("KESTRANE_TEST_READER_HOOK", hook.c_str(), 1); }
+    ~ReaderHook() { unsetenv("KESTRANE_TEST_READER_HOOK"); }
+};
+
+// A library's message on standard error (a JPEG decoder's warning, say) becomes a note, and the
+// scan converts alike with standard error to a file, to a pipe or closed.
+TEST_F(ImportRun, LibraryMessagesAreNotesWhereverStandardErrorGoes)
+{
+    writeNiftiFile(in("scan.nii"), tinyScan({2, 2, 2, 1}));
+    ReaderHook hook("stderr:Premature end of JPEG file");
+    const std::string command = "'" KESTRANE_IMPORT_EXECUTABLE "' '" + in("scan.nii") + "' '" + out("head.dat") + "'";
+    const std::string stdoutLog = out("../stdout"), stderrLog = out("../stderr"), statusLog = out("../status");
+    for (const std::string& redirect : std::vector<std::string>{" 2>'" + stderrLog + "'", " 2>&1 | cat >/dev/null", " 2>&-"}) {
+        SCOPED_TRACE(redirect);
+        std::system(("(" + command + " >'" + stdoutLog + "'; echo $? >'" + statusLog + "')" + redirect).c_str());
+        EXPECT_EQ(readFile(statusLog), "0\n");
+        EXPECT_NE(readFile(stdoutLog).find("\n- The format library says: Premature end of JPEG file\n"), std::string::npos)
+            << readFile(stdoutLog);
+        EXPECT_EQ(outputs(), (std::vector<std::string>{"head.dat", "head.ini"}));
+    }
+}
+
+// The reader's child may open the scan's files and nothing else: the hook's try is refused by
+// the kernel, in the converter and in the viewer.
+TEST_F(ImportRun, TheReaderCannotOpenAFileItWasNotGiven)
+{
+    writeNiftiFile(in("scan.nii"), tinyScan({2, 2, 2, 1}));
+    writeFile(out("secret.txt"), "secret");
+    for (const std::string& file : {out("secret.txt"), in("scan.nii")}) {
+        SCOPED_TRACE(file);
+        ReaderHook hook("open:" + file);
+        const std::string expected = file == in("scan.nii")
+            ? "- Test hook: '" + file + "' was opened.\n"
+            : "- Test hook: '" + file + "' could not be opened (Permission denied).\n";
+        const Outcome result = run({in("scan.nii"), out("head.dat")});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
+        Volume volume;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(readScanVolumeFile(in("scan.nii"), volume));
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_NE(console.find(expected), std::string::npos) << console;
+    }
+}
 }   // namespace
 
 namespace {

@@ -255,9 +255,7 @@ void AppRun::useShaderCopies()
 {
     fs::path shaders = fs::path(directory) / "shaders";
     fs::remove(shaders);
-    fs::create_directory(shaders);
-    for (const char* name : {"volvis.vert", "volvis.frag"})
-        fs::copy_file(fs::path(KESTRANE_SOURCE_DIR) / "shaders" / name, shaders / name);
+    fs::copy(fs::path(KESTRANE_SOURCE_DIR) / "shaders", shaders, fs::copy_options::recursive);
 }
 
 void AppRun::useProgram(const std::string& program, const std::string& sourceDir)

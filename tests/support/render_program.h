@@ -34,8 +34,9 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // The program's console goes to files beside workDir, so that the folder holds only what the
 // program writes there.
 // addressSpace, when not 0, limits the program's address space (RLIMIT_AS) to that many bytes.
+// launcher, when given, runs the program (mpirun and its options, say).
 inline RenderResult runRender(const std::vector<std::string>& arguments, const std::string& workDir,
-    const Environment& environment = {}, rlim_t addressSpace = 0)
+    const Environment& environment = {}, rlim_t addressSpace = 0, const std::vector<std::string>& launcher = {})
 {
     const std::string log = workDir + ".render-log";
     const pid_t child = fork();
@@ -53,7 +54,8 @@ inline RenderResult runRender(const std::vector<std::string>& arguments, const s
             _exit(127);
         dup2(out, 1);
         dup2(err, 2);
-        std::vector<std::string> words = {KESTRANE_RENDER_EXECUTABLE};
+        std::vector<std::string> words = launcher;
+        words.push_back(KESTRANE_RENDER_EXECUTABLE);
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& word : words)

@@ -14,6 +14,14 @@ inline std::string readFile(const std::string& path)
     return content.str();
 }
 
+// Every occurrence of key replaced by value.
+inline std::string replaced(std::string text, const std::string& key, const std::string& value)
+{
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+        text.replace(at, key.size(), value);
+    return text;
+}
+
 inline void writeFile(const std::string& path, const std::string& content)
 {
     std::ofstream file(path, std::ios::binary);

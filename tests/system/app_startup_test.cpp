@@ -2,6 +2,8 @@
 // and the closing of the window.
 #include "tests/support/app_driver.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
+#include "tests/system/transfer_window_support.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,34 @@ TEST(AppStartup, DatafileAsLastArgumentIsNotRecorded)
     EXPECT_TRUE(app.running());
 }
 
+// Usage and the version are answered without a window, so they need no display either.
+TEST(AppStartup, HelpAndVersionPrintAndExitWithoutAWindow)
+{
+    for (const char* asked : {"-h", "--help", "--version"}) {
+        AppRun app({asked}, false);
+        app.setEnvironment("DISPLAY", ":nowhere");
+        app.start();
+        EXPECT_EQ(app.waitForExit(20.0), 0) << asked;
+        const std::string expected = std::string(asked) == "--version" ? "kestrane 0.1.0\n" : "Usage: kestrane ";
+        EXPECT_EQ(app.output().rfind(expected, 0), 0u) << asked << ": " << app.output();
+        EXPECT_EQ(app.errors(), "") << asked;
+    }
+}
+
+// A path alone opens as -datafile would; options the viewer does not read are named.
+TEST(AppStartup, APathAloneOpensAndUnknownOptionsAreNamed)
+{
+    AppRun app({"-foo", "1", "ball.dat", "--bar"}, false);
+    tf_test::writeSoftBall(app.path("ball.dat"));
+    ASSERT_TRUE(app.startLoaded()) << app.output() << app.errors();
+    EXPECT_NE(app.output().find("- Loading file 'ball.dat' ... \n"), std::string::npos) << app.output();
+    EXPECT_NE(app.errors().find("+ Unknown option '-foo': it is left out.\n"
+                                "+ Unknown option '--bar': it is left out.\n"),
+        std::string::npos)
+        << app.errors();
+    EXPECT_TRUE(app.running());
+}
+
 TEST(AppStartup, ClosingTheWindowEndsTheMainLoop)
 {
     AppRun app;
@@ -104,17 +134,22 @@ protected:
     {
         std::ofstream(app.path("shaders/volvis.frag"), std::ios::trunc) << text;
     }
+    // Without the file the program says where it looked for what, and ends.
+    void expectAnEndWithout(const std::string& file, const std::string& lookedFor)
+    {
+        fs::remove(app.path("shaders/" + file));
+        app.start();
+        EXPECT_EQ(app.waitForExit(), 1);
+        EXPECT_EQ(afterHandleLines(app.output()), "Could not load shaders!\n");
+        EXPECT_EQ(app.errors(), "Looked for " + lookedFor + " in shaders\n");
+    }
 };
 
 // The shaders/ of the working directory is the only folder looked in, even when the
 // program's own shaders are beside it.
 TEST_F(ShaderFailure, MissingFragmentShaderSaysWhereItLookedAndEndsWithStatusOne)
 {
-    fs::remove(app.path("shaders/volvis.frag"));
-    app.start();
-    EXPECT_EQ(app.waitForExit(), 1);
-    EXPECT_EQ(afterHandleLines(app.output()), "Could not load shaders!\n");
-    EXPECT_EQ(app.errors(), "Looked for volvis.vert and volvis.frag in shaders\n");
+    expectAnEndWithout("volvis.frag", "volvis.vert and volvis.frag");
 }
 
 TEST_F(ShaderFailure, CompileErrorPrintsTheLogAndEndsWithStatusOne)
@@ -128,6 +163,27 @@ TEST_F(ShaderFailure, CompileErrorPrintsTheLogAndEndsWithStatusOne)
     ASSERT_EQ(rest.substr(0, head.size()), head);
     EXPECT_NE(rest.find("error", head.size()), std::string::npos) << rest;
     EXPECT_EQ(rest.find("Entering main loop"), std::string::npos);
+}
+
+// The fragment shader's messages name the stage file and the line in it.
+TEST_F(ShaderFailure, ABrokenStageIsNamedWithItsOwnLine)
+{
+    const std::string stage = app.path("shaders/volvis/shading.glsl");
+    std::string text = readFile(stage);
+    size_t lineFour = 0;
+    for (int line = 1; line < 4; ++line)
+        lineFour = text.find('\n', lineFour) + 1;
+    writeFile(stage, text.insert(lineFour, "float broken = ;\n"));
+    app.start();
+    EXPECT_EQ(app.waitForExit(), 1);
+    const std::string rest = afterHandleLines(app.output());
+    const std::regex message("\ncompiler_log:\nvolvis/shading\\.glsl:4\\(16\\): error: ");
+    EXPECT_TRUE(std::regex_search(rest, message)) << rest;
+}
+
+TEST_F(ShaderFailure, AMissingStageIsNamed)
+{
+    expectAnEndWithout("volvis/first_hit.glsl", "volvis/first_hit.glsl, which volvis.frag includes,");
 }
 
 TEST_F(ShaderFailure, AWarningAloneAlsoEndsTheRun)

@@ -58,7 +58,7 @@ protected:
         return preview();
     }
     Rgb preview() { return rgbOf(tf_test::pixelAt(panel.capture(), map, previewU, previewV)); }
-    std::vector<unsigned char> renderView() { return tf_test::renderView(panel.capture(), map); }
+    std::vector<unsigned char> renderView() { return tf_test::renderView(panel.settledCapture(), map); }
 
     static constexpr double previewU = 2.1, previewV = 0.7;
     AppRun app{{"-datafile", "ball.dat"}, false};

@@ -25,7 +25,7 @@ void writeSoftBall(const std::string& path, int size, double ripple)
 std::vector<unsigned char> renderArea(PanelRun& panel)
 {
     const int left = panel.renderLeft();
-    Image image = panel.capture();
+    Image image = panel.settledCapture();
     std::vector<unsigned char> pixels;
     for (int y = 30; y < image.height; ++y)
         for (int x = left; x < image.width; ++x)

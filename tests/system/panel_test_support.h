@@ -155,6 +155,21 @@ struct PanelRun {
         return image;
     }
 
+    // The window once its picture has stopped changing: the view's still frames go on refining
+    // after the panel has settled, for longer on a loaded machine.
+    Image settledCapture()
+    {
+        Image last = capture();
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            app.settle();
+            Image now = capture();
+            if (now.width == last.width && now.height == last.height && now.rgba == last.rgba)
+                return now;
+            last = now;
+        }
+        return last;
+    }
+
     // Resizes the window and waits until the new size is drawn.
     void resize(int width, int height)
     {

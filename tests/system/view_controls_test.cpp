@@ -74,7 +74,10 @@ TEST(ViewControls, MouseTurnsZoomsAndPansTheCameraAndRBringsBackTheFirstPicture)
     EXPECT_NE(out.find("  Keyboard:\n    [CTRL+G]             save screenshot\n"
                        "    [R]                  reset the camera to the last load's\n"
                        "    [1]...[6]            anterior, posterior, left, right, superior, inferior view\n"
-                       "    [W]                  reset the window and level\n\n"
+                       "    [W]                  reset the window and level\n"
+                       "    [T]                  type the window's width and level, then [ENTER]\n"
+                       "    [B] [D] [K] [O]      CT windows: brain, subdural, stroke, bone\n"
+                       "    [L] [A] [M]          CT windows: lung, abdomen, mediastinum\n\n"
                        "  Mouse in the 3D view:\n"),
         std::string::npos)
         << out;

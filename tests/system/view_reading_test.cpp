@@ -104,6 +104,35 @@ TEST(ViewReading, ARightDragSetsTheWindowAndWGivesBackTheFirstPicture)
     EXPECT_TRUE(run.app.running());
 }
 
+// CT windows on keys, and the same window typed after "t": the same picture.
+TEST(ViewReading, ACtWindowKeyAndItsWidthAndLevelTypedShowTheSamePicture)
+{
+    ReadingRun run({"-viewcontrols", "on", "-datafile", "head.dat"});
+    ASSERT_GT(run.left, 0);
+    EXPECT_NE(run.app.output().find("    [B] [D] [K] [O]      CT windows: brain, subdural, stroke, bone\n"),
+        std::string::npos);
+    run.panel.typeInto("Nr.:", "20");
+    const Image first = run.screenshot();
+    run.pressAtCentre("o");
+    const Image bone = run.screenshot();
+    ASSERT_FALSE(bone.empty());
+    EXPECT_NE(bone.rgba, first.rgba);
+    run.pressAtCentre("b");
+    const Image brain = run.screenshot();
+    EXPECT_NE(brain.rgba, bone.rgba);
+    run.pressAtCentre("t");
+    run.app.type("1800 400");
+    run.pressAtCentre("Return");
+    EXPECT_EQ(run.screenshot().rgba, bone.rgba);
+    // Escape leaves the window as it is; what is typed meanwhile is no key of its own.
+    run.pressAtCentre("t");
+    run.app.type("80 40 w");
+    run.pressAtCentre("Escape");
+    EXPECT_EQ(run.screenshot().rgba, bone.rgba);
+    run.pressAtCentre("w");
+    EXPECT_EQ(run.screenshot().rgba, first.rgba);
+}
+
 TEST(ViewReading, StandardViewKeysTurnTheCameraAndRBringsBackTheFirstPicture)
 {
     ReadingRun run({"-viewcontrols", "on", "-datafile", "head.dat"});

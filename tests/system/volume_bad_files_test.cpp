@@ -87,6 +87,15 @@ void cubeHeader(const std::string& path)
     writeBytes(path, {low, high, low, high, low, high});
 }
 
+// An OME-Zarr store whose array claims an axis of no voxels.
+void lyingStore(const std::string& path)
+{
+    std::filesystem::create_directories(path + "/0");
+    std::ofstream(path + "/.zattrs") << R"({"multiscales": [{"version": "0.4", "datasets": [{"path": "0"}]}]})";
+    std::ofstream(path + "/0/.zarray") << R"({"zarr_format": 2, "shape": [4, 0, 4], "chunks": [4, 4, 4],
+        "dtype": "<u2", "compressor": null, "fill_value": 0, "order": "C", "filters": null})";
+}
+
 const BadFile badFiles[] = {
     {"missing.dat", "Cannot open 'missing.dat': No such file or directory", nullptr, false},
     {"folder.dat", "'folder.dat' is not a regular file (a directory)",
@@ -115,6 +124,7 @@ const BadFile badFiles[] = {
     {"gzip.dat", gzipReason.c_str(), [](const std::string& p) { foreign(p, 0, "\x1f\x8b\x08"); }, false},
     {"png.dat", "The file 'png.dat' is a PNG image; kestrane-import converts scans.",
         [](const std::string& p) { foreign(p, 0, "\x89PNG\r\n\x1a\n"); }, false},
+    {"lying.zarr", "'lying.zarr/0/.zarray' gives a shape of 0, outside 1 to 1048576.", lyingStore, false},
 };
 
 // Test names and failure messages show the file, not the record's bytes.

@@ -5,6 +5,7 @@
 #include "scene/view_layout.h"
 #include "app/slice_pointer.h"
 #include "app/view_controls.h"
+#include "app/window_presets.h"
 #include "render/camera.h"
 #include "render/orientation.h"
 
@@ -144,6 +145,16 @@ TEST(Orientation, SliceEdgesAreLabelledWithThePatientsSidesOrTheAxes)
     }
 }
 
+// Oblique and tilted scans are shown in their own axes: their sides are marked as approximate.
+TEST(Orientation, ApproximateSidesAreMarked)
+{
+    const EdgeLabels l = markedApproximate(sliceEdgeLabels(2, true), true);
+    EXPECT_EQ(l.left + l.right + l.top + l.bottom, "~R~L~A~P");
+    const EdgeLabels same = markedApproximate(sliceEdgeLabels(2, true), false);
+    EXPECT_EQ(same.left + same.right + same.top + same.bottom, "RLAP");
+    EXPECT_EQ(markedApproximate("", true), "");
+}
+
 TEST(Orientation, StandardViewsTurnTheirSideToTheEyeWithTheHeadUp)
 {
     struct Case {
@@ -170,3 +181,78 @@ TEST(Orientation, StandardViewsTurnTheirSideToTheEyeWithTheHeadUp)
         }
     }
 }
+
+namespace {
+
+// The CT windows and typed ones in the scan's values: the density window they give.
+TEST(WindowPresets, GiveTheDensitiesOfTheirValues)
+{
+    ScanFacts ct;
+    ct.windowKnown = true;
+    ct.windowLow = -1024;
+    ct.windowHigh = 3071;   // 4095 values: a density step is one value
+    const struct {
+        double width, level;
+        bool known;
+        float low, high;   // in stored steps
+    } cases[] = {{80, 40, true, 1024, 1104}, {1500, -600, true, -326, 1174}, {1, 0, true, 1023.5f, 1024.5f},
+        {0.5, 0, false, 0, 0}, {-10, 0, false, 0, 0}};
+    for (const auto& c : cases) {
+        DensityWindow window;
+        EXPECT_EQ(windowOfValues(c.width, c.level, ct, window), c.known) << c.width;
+        if (c.known) {
+            EXPECT_NEAR(window.low * 4095.0f, c.low, 1e-2) << c.width;
+            EXPECT_NEAR(window.high * 4095.0f, c.high, 1e-2) << c.width;
+        }
+    }
+    DensityWindow stored;   // no scan window: stored values
+    ASSERT_TRUE(windowOfValues(4095, 2047.5, ScanFacts(), stored));
+    EXPECT_FLOAT_EQ(stored.low, 0.0f);
+    EXPECT_FLOAT_EQ(stored.high, 1.0f);
+    EXPECT_STREQ(windowPresetOf('o')->name, "bone");
+    EXPECT_EQ(windowPresetOf('z'), nullptr);
+}
+
+TEST(WindowTyping, TakesTwoNumbersUntilEnterAndNothingElse)
+{
+    const struct {
+        const char* keys;
+        bool done;
+        double width, level;   // when done with two numbers
+        bool numbers;
+    } cases[] = {{"400 40\r", true, 400, 40, true}, {"1500 -600\r", true, 1500, -600, true},
+        {"40x0  4a0\r", true, 400, 40, true}, {"4000\b\b 5\r", true, 40, 5, true}, {"400\r", true, 0, 0, false},
+        {"1 2 3\r", true, 0, 0, false}, {"1-2 3\r", true, 0, 0, false}, {"400 40\x1b", false, 0, 0, false}};
+    for (const auto& c : cases) {
+        WindowTyping typing;
+        typing.begin();
+        WindowTyping::Step last = WindowTyping::Step::Typing;
+        for (const char* k = c.keys; *k != '\0'; ++k)
+            last = typing.feed(*k);
+        EXPECT_EQ(last, c.done ? WindowTyping::Step::Done : WindowTyping::Step::Cancelled) << c.keys;
+        EXPECT_FALSE(typing.active());
+        if (!c.done)
+            continue;
+        double width = 0, level = 0;
+        EXPECT_EQ(typing.values(width, level), c.numbers) << c.keys;
+        if (c.numbers) {
+            EXPECT_EQ(width, c.width) << c.keys;
+            EXPECT_EQ(level, c.level) << c.keys;
+        }
+    }
+    WindowTyping idle;
+    EXPECT_EQ(idle.feed('1'), WindowTyping::Step::Ignored);
+    idle.begin();
+    idle.feed('8');
+    EXPECT_EQ(idle.prompt(), "Window and level: 8_");
+}
+
+// A scan's window is dragged across its whole range over the view's width.
+TEST(DensityWindowDrag, ScalesWithTheDensityPerPixel)
+{
+    const DensityWindow full;
+    EXPECT_FLOAT_EQ(draggedWindow(full, 704.0f, 0.0f, 1.0f / 704.0f).width(), 2.0f);
+    EXPECT_FLOAT_EQ(draggedWindow(full, 512.0f, 0.0f).width(), 2.0f);
+}
+
+}   // namespace

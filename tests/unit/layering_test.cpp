@@ -74,7 +74,7 @@ TEST(Layering, TheArchitecturePageGivesEveryFolderAFloor)
 {
     const std::map<std::string, int> floors = floorsFromArchitecturePage();
     for (const char* folder : {"core", "files", "isolation", "gl", "volume", "transfer", "import", "textures", "render",
-             "options", "scene", "panel", "app", "tools", "offscreen", "bench", "fuzz", "tests"})
+             "options", "scene", "panel", "app", "distributed", "tools", "offscreen", "bench", "fuzz", "tests"})
         EXPECT_EQ(floors.count(folder), 1u) << folder;
 }
 

@@ -1,26 +1,30 @@
 // The host's tables of the shader interface (gl/uniform_names.h, gl/texture_units.h,
 // gl/shader_constants.h) against the shader files themselves, read from shaders/ in the
-// working directory (the build tree links it).
+// working directory (the build tree links it), volvis.frag with its stages as the host joins them.
 #include "gl/shader_constants.h"
+#include "gl/shader_files.h"
+#include "gl/shader_stages.h"
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iterator>
 #include <regex>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
 std::string shaderFile(const char* name)
 {
-    const std::string text = readFile(std::string("shaders/") + name);
-    EXPECT_FALSE(text.empty()) << name;
-    return text;
+    const ShaderSources sources = readShaderSources({"shaders"});
+    EXPECT_TRUE(sources.found);
+    return std::string(name) == "volvis.vert" ? sources.vertex : sources.fragment;
 }
 
 bool contains(const std::string& text, const std::string& pattern)
@@ -61,6 +65,20 @@ TEST(ShaderInterface, TheShaderUsesEveryInsertedConstantAndDefinesNoneOfThem)
         EXPECT_TRUE(contains(frag, std::string("\\b") + c.macro + "\\b")) << c.macro;
         EXPECT_FALSE(contains(frag, std::string("#define ") + c.macro + "\\b")) << c.macro;
     }
+}
+
+// A stage file that volvis.frag does not name would never be compiled.
+TEST(ShaderInterface, VolvisFragIncludesEveryStageFileOnce)
+{
+    const std::string main = readFile("shaders/volvis.frag");
+    const std::vector<std::string> included = includedStages(main);
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("shaders"))
+        if (entry.is_regular_file() && entry.path().extension() == ".glsl")
+            files.insert(entry.path().lexically_relative("shaders").string());
+    EXPECT_EQ(std::set<std::string>(included.begin(), included.end()), files);
+    EXPECT_EQ(included.size(), files.size());
+    EXPECT_FALSE(files.empty());
 }
 
 TEST(ShaderInterface, TheVertexShaderPassesOnTheCoordinateSetsTheHostDraws)

@@ -59,15 +59,16 @@ TEST(ShaderVariants, TheChoiceUniformsSelectLikeTheShadersMain)
 
 TEST(ShaderVariants, DefinesFollowTheVersionLineAndKeepTheLineNumbers)
 {
+    // GLSL before 3.30 counts the line after "#line 1" as line 2.
     const std::string source = "#version 130\n#extension GL_X : enable\nvoid main() {}\n";
     EXPECT_EQ(specialisedSource(source, ShaderVariant::CompositingLit),
         "#version 130\n#define PROGRAM_MODI 1\n#define PROGRAM_RENDERPASS 0\n#define PROGRAM_RENDERMODE 0\n"
-        "#define PROGRAM_LIGHTING 1\n#define PROGRAM_GRADIENTS_FROM_DENSITY 0\n#line 2\n#extension GL_X : "
+        "#define PROGRAM_LIGHTING 1\n#define PROGRAM_GRADIENTS_FROM_DENSITY 0\n#line 1\n#extension GL_X : "
         "enable\nvoid main() {}\n");
     EXPECT_EQ(specialisedSource(source, ShaderVariant::Slice),
-        "#version 130\n#define PROGRAM_MODI 0\n#line 2\n#extension GL_X : enable\nvoid main() {}\n");
+        "#version 130\n#define PROGRAM_MODI 0\n#line 1\n#extension GL_X : enable\nvoid main() {}\n");
     EXPECT_EQ(specialisedSource(source, ShaderVariant::EntryExit).substr(13),
-        "#define PROGRAM_MODI 1\n#define PROGRAM_RENDERPASS 1\n#line 2\n#extension GL_X : enable\nvoid "
+        "#define PROGRAM_MODI 1\n#define PROGRAM_RENDERPASS 1\n#line 1\n#extension GL_X : enable\nvoid "
         "main() {}\n");
     // A source of one line still gets its defines (after it, where the version must stay).
     EXPECT_EQ(specialisedSource("#version 130", ShaderVariant::Mip),

@@ -7,6 +7,7 @@
 #include "volume/volume.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -28,9 +29,31 @@ TEST(VolumeDataSet, SpacingValuesThatAreNotUsableBecomeOne)
         float spacing;
     } cases[] = {{"1.0", 1.0f}, {"0.25", 0.25f}, {" 3.5 ", 3.5f}, {"2e-1", 0.2f}, {"", 1.0f}, {"abc", 1.0f},
         {"1.5mm", 1.0f}, {"0", 1.0f}, {"-2", 1.0f}, {"nan", 1.0f}, {"inf", 1.0f}, {"1e39", 1.0f},
-        {"1e-50", 1.0f}};
+        {"1e-50", 1.0f}, {"2e6", 1.0f}, {"1e-7", 1.0f}, {"1e6", 1e6f}};
     for (const auto& c : cases)
         EXPECT_EQ(parseSpacing(c.text), c.spacing) << '"' << c.text << '"';
+}
+
+// A side file that is there but cannot be used says so: a FIFO is never opened, and values
+// that are given but unusable are named.
+TEST(VolumeDataSet, UnusableSideFilesAndValuesGetANote)
+{
+    TempFolder dir("kestrane_volume_ini_notes");
+    const std::string volume = (dir / "head.dat").string();
+    ASSERT_EQ(mkfifo((dir / "head.ini").c_str(), 0644), 0);
+    std::vector<std::string> notes;
+    const VoxelSpacing fromFifo = readVoxelSpacing(volume, &notes);
+    EXPECT_EQ(std::vector<float>({fromFifo.x, fromFifo.y, fromFifo.z}), std::vector<float>({1, 1, 1}));
+    EXPECT_EQ(notes, std::vector<std::string>{"The side file '" + (dir / "head.ini").string() +
+                         "' is not a regular file: the spacing 1 x 1 x 1 is used."});
+    fs::remove(dir / "head.ini");
+    std::ofstream(dir / "head.ini") << "[DatFile]\noldDat Spacing X=nan\noldDat Spacing Y=0.5\noldDat Spacing Z=1e30\n";
+    notes.clear();
+    const VoxelSpacing fromText = readVoxelSpacing(volume, &notes);
+    EXPECT_EQ(std::vector<float>({fromText.x, fromText.y, fromText.z}), std::vector<float>({1, 0.5f, 1}));
+    const std::string side = "The side file '" + (dir / "head.ini").string() + "' gives ";
+    EXPECT_EQ(notes, (std::vector<std::string>{side + "oldDat Spacing X=nan, not a number from 1e-06 to 1e+06: 1 is used.",
+                         side + "oldDat Spacing Z=1e30, not a number from 1e-06 to 1e+06: 1 is used."}));
 }
 
 TEST(VolumeDataSet, IniReaderFindsKeysOfItsSectionOnly)

@@ -1,0 +1,135 @@
+#include "distributed/compositing.h"
+
+#include <IceT.h>
+#include <IceTMPI.h>
+
+#include <cstdlib>
+
+MpiRun::MpiRun(int& argc, char**& argv)
+{
+    int initialised = 0;
+    MPI_Initialized(&initialised);
+    if (!initialised)
+        MPI_Init(&argc, &argv);
+    MPI_Comm_rank(MPI_COMM_WORLD, &ownRank);
+    MPI_Comm_size(MPI_COMM_WORLD, &rankCount);
+}
+
+MpiRun::~MpiRun()
+{
+    int finalised = 0;
+    MPI_Finalized(&finalised);
+    if (!finalised)
+        MPI_Finalize();
+}
+
+namespace {
+
+const IceTDouble identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const IceTFloat transparent[4] = {0, 0, 0, 0};
+
+IceTContext iceT(void* context) { return static_cast<IceTContext>(context); }
+
+// One tile of the whole picture, shown on rank 0; no bounds are given, so every rank's picture
+// counts as covering all of it.
+void describePicture(int width, int height)
+{
+    icetResetTiles();
+    icetAddTile(0, 0, width, height, 0);
+    icetPhysicalRenderSize(width, height);
+    icetStrategy(ICET_STRATEGY_SEQUENTIAL);
+    icetSingleImageStrategy(ICET_SINGLE_IMAGE_STRATEGY_AUTOMATIC);
+    icetDisable(ICET_CORRECT_COLORED_BACKGROUND);
+    icetDiagnostics(ICET_DIAG_ERRORS | ICET_DIAG_ALL_NODES);
+}
+
+}   // namespace
+
+PictureCompositor::PictureCompositor(MPI_Comm communicator, int width, int height)
+    : communicator(communicator)
+    , width(width)
+    , height(height)
+{
+    MPI_Comm_rank(communicator, &rank);
+    IceTCommunicator iceTCommunicator = icetCreateMPICommunicator(communicator);
+    context = icetCreateContext(iceTCommunicator);
+    icetDestroyMPICommunicator(iceTCommunicator);
+    describePicture(width, height);
+}
+
+PictureCompositor::~PictureCompositor() { icetDestroyContext(iceT(context)); }
+
+FloatPicture PictureCompositor::blend(const FloatPicture& own, const std::vector<int>& order)
+{
+    const double start = MPI_Wtime();
+    useMode(ICET_COMPOSITE_MODE_BLEND, ICET_IMAGE_COLOR_RGBA_FLOAT, ICET_IMAGE_DEPTH_NONE, true);
+    std::vector<IceTInt> ranks(order.begin(), order.end());
+    icetCompositeOrder(ranks.data());
+    FloatPicture result(rank == 0 ? size_t(width) * size_t(height) * 4 : 0);
+    const IceTImage image = compositeEveryPixel(own.data(), nullptr);
+    if (rank == 0)
+        icetImageCopyColorf(image, result.data(), ICET_IMAGE_COLOR_RGBA_FLOAT);
+    seconds = MPI_Wtime() - start;
+    return result;
+}
+
+void PictureCompositor::useMode(IceTEnum mode, IceTEnum colour, IceTEnum depth, bool ordered) const
+{
+    icetSetContext(iceT(context));
+    icetCompositeMode(mode);
+    icetSetColorFormat(colour);
+    icetSetDepthFormat(depth);
+    if (ordered)
+        icetEnable(ICET_ORDERED_COMPOSITE);
+    else
+        icetDisable(ICET_ORDERED_COMPOSITE);
+}
+
+IceTImage PictureCompositor::compositeEveryPixel(const void* colour, const float* depth) const
+{
+    const IceTInt everyPixel[4] = {0, 0, width, height};
+    return icetCompositeImage(colour, depth, everyPixel, identity, identity, transparent);
+}
+
+FloatPicture PictureCompositor::reduce(const FloatPicture& own, MPI_Op operation)
+{
+    const double start = MPI_Wtime();
+    FloatPicture result(rank == 0 ? own.size() : 0);
+    MPI_Reduce(own.data(), rank == 0 ? result.data() : nullptr, int(own.size()), MPI_FLOAT, operation, 0, communicator);
+    seconds = MPI_Wtime() - start;
+    return result;
+}
+
+FloatPicture PictureCompositor::maximum(const FloatPicture& own) { return reduce(own, MPI_MAX); }
+
+FloatPicture PictureCompositor::sum(const FloatPicture& own) { return reduce(own, MPI_SUM); }
+
+BytePicture PictureCompositor::nearest(const BytePicture& own, const std::vector<float>& depth)
+{
+    const double start = MPI_Wtime();
+    useMode(ICET_COMPOSITE_MODE_Z_BUFFER, ICET_IMAGE_COLOR_RGBA_UBYTE, ICET_IMAGE_DEPTH_FLOAT, false);
+    BytePicture result(rank == 0 ? size_t(width) * size_t(height) * 4 : 0);
+    const IceTImage image = compositeEveryPixel(own.data(), depth.data());
+    if (rank == 0)
+        icetImageCopyColorub(image, result.data(), ICET_IMAGE_COLOR_RGBA_UBYTE);
+    seconds = MPI_Wtime() - start;
+    return result;
+}
+
+RankFailure firstFailure(MPI_Comm communicator, const std::string& ownError)
+{
+    int rank = 0, ranks = 1;
+    MPI_Comm_rank(communicator, &rank);
+    MPI_Comm_size(communicator, &ranks);
+    int failing = ownError.empty() ? ranks : rank;
+    MPI_Allreduce(MPI_IN_PLACE, &failing, 1, MPI_INT, MPI_MIN, communicator);
+    RankFailure failure;
+    if (failing == ranks)
+        return failure;
+    failure.rank = failing;
+    int length = rank == failing ? int(ownError.size()) : 0;
+    MPI_Bcast(&length, 1, MPI_INT, failing, communicator);
+    failure.reason = rank == failing ? ownError : std::string(size_t(length), ' ');
+    MPI_Bcast(&failure.reason[0], length, MPI_CHAR, failing, communicator);
+    return failure;
+}

@@ -1,0 +1,72 @@
+// The ranks' pictures made one on rank 0: IceT's blend in the order the parts lie from the eye
+// (compositing), its depth composite (first hit), MPI's maximum and sum (MIP, X-ray). Pictures
+// are width x height pixels, rows bottom to top as glReadPixels gives them.
+#pragma once
+
+#include <IceT.h>
+#include <mpi.h>
+
+#include <string>
+#include <vector>
+
+// MPI for the whole process: initialised once, finalised when it goes (also on failure, so
+// that mpirun hears every rank end).
+class MpiRun {
+public:
+    MpiRun(int& argc, char**& argv);
+    ~MpiRun();
+    MpiRun(const MpiRun&) = delete;
+    MpiRun& operator=(const MpiRun&) = delete;
+    int rank() const { return ownRank; }
+    int ranks() const { return rankCount; }
+
+private:
+    int ownRank = 0;
+    int rankCount = 1;
+};
+
+// Premultiplied RGBA, 4 floats a pixel.
+using FloatPicture = std::vector<float>;
+// RGBA, 4 bytes a pixel.
+using BytePicture = std::vector<unsigned char>;
+
+class PictureCompositor {
+public:
+    PictureCompositor(MPI_Comm communicator, int width, int height);
+    ~PictureCompositor();
+    PictureCompositor(const PictureCompositor&) = delete;
+    PictureCompositor& operator=(const PictureCompositor&) = delete;
+
+    // Every rank's picture blended front to back ("over"), order naming every rank once, the
+    // front first. On rank 0 the result; elsewhere empty.
+    FloatPicture blend(const FloatPicture& own, const std::vector<int>& order);
+    // Per channel the largest, or the sum, of every rank's value; on rank 0, elsewhere empty.
+    FloatPicture maximum(const FloatPicture& own);
+    FloatPicture sum(const FloatPicture& own);
+    // Per pixel the colour of the rank with the nearest depth (0 near ... 1 nothing there); on
+    // rank 0, elsewhere empty.
+    BytePicture nearest(const BytePicture& own, const std::vector<float>& depth);
+
+    // Wall-clock seconds of the last composite on this rank.
+    double lastSeconds() const { return seconds; }
+
+private:
+    FloatPicture reduce(const FloatPicture& own, MPI_Op operation);
+    void useMode(IceTEnum mode, IceTEnum colour, IceTEnum depth, bool ordered) const;
+    // IceT's composite in the mode set, of every pixel of this rank's buffers (IceTImage).
+    IceTImage compositeEveryPixel(const void* colour, const float* depth) const;
+    MPI_Comm communicator;
+    int width;
+    int height;
+    int rank = 0;
+    void* context = nullptr;   // the IceT context
+    double seconds = 0.0;
+};
+
+// The lowest rank whose step failed and its reason, the same on every rank; rank -1 when
+// every rank's error was empty. Every rank must call it at the same step.
+struct RankFailure {
+    int rank = -1;
+    std::string reason;
+};
+RankFailure firstFailure(MPI_Comm communicator, const std::string& ownError);

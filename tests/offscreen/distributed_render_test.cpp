@@ -1,0 +1,158 @@
+// kestrane-render --distributed on 2, 3 and 4 MPI ranks, each holding a slab of the volume: the
+// picture equals the one-process picture within a grey level for every method, lit and cut
+// (across the slabs and along them), turned; each rank reads only its slab; a rank that fails
+// ends the run with status 1, named, and no picture.
+#include "tests/support/options_documents.h"
+#include "tests/support/render_program.h"
+#include "tools/volume_shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace render_test;
+
+namespace {
+
+#ifdef KESTRANE_MPIEXEC
+// mpirun and its options, as the build found them.
+std::vector<std::string> mpirun(int ranks)
+{
+    std::vector<std::string> words;
+    std::istringstream line(KESTRANE_MPIEXEC);
+    for (std::string word; line >> word;)
+        words.push_back(word);
+    words.insert(words.end(), {"-np", std::to_string(ranks)});
+    return words;
+}
+#endif
+
+// 36 slices: 2 ranks hold 18 each, 3 hold 12, 4 hold 10, 10, 10 and 6.
+constexpr int sizeX = 48, sizeY = 40, sizeZ = 36;
+
+std::string zCut()
+{
+    using namespace options_test;
+    return document({goodLightAndCamera(), clipping({value("z", "0.2"), value("z_inverse", "0.35")}),
+        group("transferfunction",
+            {point("0", "0", "0", "0", "0", "0"), point("1.2", "0.05", "0.9", "0.5", "0.4", "0.05"),
+                point("2.4", "0.4", "1", "0.9", "0.8", "0.4"), point("4", "0.9", "1", "1", "1", "0.9")})});
+}
+
+class DistributedRender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifndef KESTRANE_MPIEXEC
+        GTEST_SKIP() << "built without MPI and IceT";
+#endif
+        std::string pattern = (fs::temp_directory_path() / "kestrane-distributed-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        ASSERT_TRUE(writeShapeFile(folder + "/head.dat", VolumeShape::Demo, sizeX, sizeY, sizeZ));
+        std::ofstream(folder + "/view.xml") << telltaleView();
+        std::ofstream(folder + "/zcut.xml") << zCut();
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        fs::remove(folder + ".render-log.out", ignored);
+        fs::remove(folder + ".render-log.err", ignored);
+    }
+    RenderResult render(const std::string& output, const std::vector<std::string>& settings, int ranks = 0)
+    {
+        std::vector<std::string> arguments = {"head.dat", output, "--size", "161x123"};
+        arguments.insert(arguments.end(), settings.begin(), settings.end());
+        if (ranks == 0)
+            return runRender(arguments, folder);
+        arguments.insert(arguments.begin(), "--distributed");
+#ifdef KESTRANE_MPIEXEC
+        return runRender(arguments, folder, {}, 0, mpirun(ranks));
+#else
+        return {};
+#endif
+    }
+    Image picture(const std::string& name) { return readPng(folder + "/" + name); }
+
+    std::string folder;
+};
+
+}   // namespace
+
+TEST_F(DistributedRender, EveryMethodEqualsTheOneProcessPicture)
+{
+    struct Case {
+        std::vector<std::string> settings;
+        int ranks;
+    };
+    const std::vector<Case> cases = {
+        {{"--options", "view.xml"}, 2},
+        {{"--options", "view.xml", "--lighting"}, 4},
+        {{"--options", "zcut.xml", "--lighting"}, 3},
+        {{"--options", "zcut.xml", "--step", "adaptive"}, 2},
+        {{"--options", "view.xml", "--method", "xray"}, 4},
+        {{"--options", "zcut.xml", "--method", "mip"}, 3},
+        {{"--options", "view.xml", "--method", "firsthit", "--iso", "0.3"}, 2},
+        {{"--options", "zcut.xml", "--method", "firsthit", "--iso", "0.3"}, 4},
+        {{"--options", "view.xml", "--method", "mip", "--single-frame"}, 2},
+        {{"--options", "view.xml", "--method", "xray", "--single-frame"}, 4},
+    };
+    for (const Case& c : cases) {
+        std::string name = std::to_string(c.ranks) + " ranks";
+        for (const std::string& setting : c.settings)
+            name += " " + setting;
+        SCOPED_TRACE(name);
+        const RenderResult one = render("one.png", c.settings);
+        ASSERT_EQ(one.status, 0) << one.errors;
+        const RenderResult many = render("many.png", c.settings, c.ranks);
+        ASSERT_EQ(many.status, 0) << many.errors;
+        EXPECT_LE(largestDifference(picture("one.png"), picture("many.png")), 1);
+        EXPECT_GT(litPixels(picture("many.png")), 300u);
+    }
+}
+
+TEST_F(DistributedRender, ATurntableEqualsTheOneProcessOne)
+{
+    const std::vector<std::string> settings = {"--options", "view.xml", "--turntable", "3", "--lighting"};
+    ASSERT_EQ(render("one.png", settings).status, 0);
+    ASSERT_EQ(render("many.png", settings, 3).status, 0);
+    for (const char* frame : {"-0000.png", "-0001.png", "-0002.png"})
+        EXPECT_LE(largestDifference(picture(std::string("one") + frame), picture(std::string("many") + frame)), 1)
+            << frame;
+}
+
+TEST_F(DistributedRender, EachRankReadsOnlyItsSlicesOfTheFile)
+{
+    const RenderResult run = render("many.png", {}, 2);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    // 18 own slices and 4 of the neighbour, 2 bytes a voxel, after the 6-byte header.
+    const std::string bytes = std::to_string(6 + sizeX * sizeY * 22 * 2);
+    EXPECT_NE(run.output.find("- Rank 0 read slices 0 to 21: " + bytes + " bytes."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("- Rank 1 read slices 14 to 35: " + bytes + " bytes."), std::string::npos) << run.output;
+}
+
+TEST_F(DistributedRender, OneProcessRunsAsWithout)
+{
+    ASSERT_EQ(render("plain.png", {"--options", "view.xml"}).status, 0);
+    const RenderResult alone = runRender({"--distributed", "head.dat", "alone.png", "--size", "161x123", "--options", "view.xml"}, folder);
+    ASSERT_EQ(alone.status, 0) << alone.errors;
+    EXPECT_EQ(largestDifference(picture("plain.png"), picture("alone.png")), 0);
+}
+
+#ifdef KESTRANE_MPIEXEC
+TEST_F(DistributedRender, ARankThatCannotReadItsPartEndsTheRunWithoutAPicture)
+{
+    // Rank 1 is started on a file that is not there (mpirun's second program).
+    std::vector<std::string> arguments = {"--distributed", "head.dat", "many.png", ":", "-np", "1",
+        KESTRANE_RENDER_EXECUTABLE, "--distributed", "missing.dat", "many.png"};
+    const RenderResult run = runRender(arguments, folder, {}, 0, mpirun(1));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("kestrane-render: rank 1: "), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("missing.dat"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(folder + "/many.png"));
+}
+#endif

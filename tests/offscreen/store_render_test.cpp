@@ -1,0 +1,52 @@
+// kestrane-render on an OME-Zarr store (written by the same writer as kestrane-import's): the
+// picture of the ".dat" it was made from, in every method and in the slice view; a store it
+// refuses ends the run with its reason, status 1 and no picture.
+#include "import/store_writer.h"
+#include "tests/support/render_program.h"
+#include "tools/volume_shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace render_test;
+
+TEST(StoreRender, AStoreDrawsThePicturesOfItsDat)
+{
+    std::string pattern = (fs::temp_directory_path() / "kestrane-store-render-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string folder = pattern;
+    ASSERT_TRUE(writeShapeFile(folder + "/head.dat", VolumeShape::Demo, 48, 48, 36));
+    ::testing::internal::CaptureStdout();
+    convertDatToStore(folder + "/head.dat", folder + "/head.zarr");
+    ::testing::internal::GetCapturedStdout();
+    std::ofstream(folder + "/view.xml") << telltaleView();
+    const std::vector<std::vector<std::string>> settings = {{"--method", "compositing", "--lighting"},
+        {"--method", "mip"}, {"--method", "firsthit", "--iso", "0.3"}, {"--slice", "y", "20"}};
+    for (const std::vector<std::string>& setting : settings) {
+        SCOPED_TRACE(setting[1]);
+        for (const char* input : {"head.dat", "head.zarr"}) {
+            std::vector<std::string> arguments = {
+                input, std::string(input) + ".png", "--options", "view.xml", "--size", "160x120"};
+            arguments.insert(arguments.end(), setting.begin(), setting.end());
+            const RenderResult run = runRender(arguments, folder);
+            ASSERT_EQ(run.status, 0) << run.errors;
+        }
+        EXPECT_EQ(
+            largestDifference(readPng(folder + "/head.dat.png"), readPng(folder + "/head.zarr.png")), 0);
+    }
+    fs::create_directories(folder + "/bad.zarr");
+    std::ofstream(folder + "/bad.zarr/.zattrs") << "{\"multiscales\": []}";
+    const RenderResult bad = runRender({"bad.zarr", "bad.png"}, folder);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(
+        bad.errors.find("'bad.zarr/.zattrs' has no multiscale image in \"multiscales\"."), std::string::npos)
+        << bad.errors;
+    EXPECT_FALSE(fs::exists(folder + "/bad.png"));
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::remove(folder + ".render-log.out", ignored);
+    fs::remove(folder + ".render-log.err", ignored);
+}
