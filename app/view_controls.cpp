@@ -174,7 +174,8 @@ const char* const viewControlsMouseLines = "  Mouse in the 3D view:\n"
                                            "    [RIGHT DRAG]/[WHEEL] zoom (MIP and X-ray: the right drag sets the window)\n"
                                            "    [MIDDLE DRAG]        move the point looked at\n"
                                            "  Mouse in the slice view:\n"
-                                           "    [RIGHT DRAG]         window (sideways) and level (up and down)";
+                                           "    [RIGHT DRAG]         window (sideways) and level (up and down)\n"
+                                           "    [WHEEL]/[PAGE UP]... one slice on or back (arrow keys too; SHIFT: ten)";
 
 namespace {
 
@@ -339,11 +340,17 @@ void moveCrosshair(const PointerView& view, int x, int y)
 
 constexpr int shiftedSlices = 10;
 
-// One slice of a quadrant on (up) or back, ten with Shift.
+// One slice of a quadrant, or of the slice view, on (up) or back, ten with Shift; the slice
+// view's stops at its first and last, as the panel's number does.
 void stepSlice(const PointerView& view, bool up)
 {
-    const int slices = (glutGetModifiers() & GLUT_ACTIVE_SHIFT) ? shiftedSlices : 1;
-    fourViews()->stepSlice(view.quadrant, up ? slices : -slices);
+    const int slices = ((glutGetModifiers() & GLUT_ACTIVE_SHIFT) ? shiftedSlices : 1) * (up ? 1 : -1);
+    if (view.quadrantKnown) {
+        fourViews()->stepSlice(view.quadrant, slices);
+    } else {
+        Scene& scene = defaultScene();
+        scene.chooseSlice(std::clamp(renderState.sliceNumber + slices, 1, std::max(scene.sliceCount(), 1)));
+    }
     redisplayAfterChange();
 }
 
@@ -490,6 +497,11 @@ bool viewControlsMouse(int button, int state, int x, int y)
         beginDrag(view, button, x, y);
         return true;
     }
+    if (!view.quadrantKnown && view.slicing && (button == wheelUp || button == wheelDown)) {
+        if (state == GLUT_DOWN)
+            stepSlice(view, button == wheelUp);
+        return true;
+    }
     if (view.quadrantKnown && view.slicing) {
         const bool ctrl = (glutGetModifiers() & GLUT_ACTIVE_CTRL) != 0;
         if ((button == wheelUp || button == wheelDown) && state == GLUT_DOWN) {
@@ -595,8 +607,7 @@ bool viewControlsVoxelUnderPointer(int voxel[3], Quadrant* quadrant)
 bool viewControlsSpecialKey(int key)
 {
     PointerView view;
-    if (!viewReady() || !fourViews() || !pointer.known || !pointerView(pointer.x, pointer.y, view) ||
-        !view.slicing)
+    if (!viewReady() || !pointer.known || !pointerView(pointer.x, pointer.y, view) || !view.slicing)
         return false;
     const bool up = key == GLUT_KEY_PAGE_UP || key == GLUT_KEY_UP || key == GLUT_KEY_RIGHT;
     const bool down = key == GLUT_KEY_PAGE_DOWN || key == GLUT_KEY_DOWN || key == GLUT_KEY_LEFT;

@@ -73,7 +73,7 @@ extern const char* const viewControlsMouseLines;
 bool viewControlsMouse(int button, int state, int x, int y);
 bool viewControlsMotion(int x, int y);
 bool viewControlsKey(unsigned char key);
-// Page_Up, Page_Down and the arrow keys over a slice of the four-view layout.
+// Page_Up, Page_Down and the arrow keys over the slice view or a slice of the four views.
 bool viewControlsSpecialKey(int key);
 // The pointer moved without a button (true: the view shows something that follows it) or
 // left the main window.

@@ -65,9 +65,9 @@ struct Shot {
 struct FourRun : DemoHeadRun {
     int shots = 0;
 
-    explicit FourRun(const std::vector<uint16_t>& samples)
-        : DemoHeadRun({"-viewcontrols", "on", "-layout", "four", "-datafile", "head.dat"},
-              [&samples](const std::string& path) { writeDatFile(path, sizeX, sizeY, sizeZ, samples); })
+    explicit FourRun(const std::vector<uint16_t>& samples,
+        std::vector<std::string> args = {"-viewcontrols", "on", "-layout", "four", "-datafile", "head.dat"})
+        : DemoHeadRun(args, [&samples](const std::string& path) { writeDatFile(path, sizeX, sizeY, sizeZ, samples); })
     {
     }
 
@@ -251,4 +251,24 @@ TEST(FourViews, CtrlWheelZoomsAMiddleDragPansASliceAndRGivesItsWholeViewBack)
     run.keyOver(coronal, "r");
     EXPECT_EQ(run.shoot().middle(coronal), first.middle(coronal));
     EXPECT_TRUE(run.app.running());
+}
+
+// The single slice view scrolls too, with the view controls on.
+TEST(SliceView, TheWheelAndThePageKeysMoveTheSliceWithTheSwitch)
+{
+    FourRun run(shape(VolumeShape::Ramp), {"-viewcontrols", "on", "-datafile", "head.dat"});
+    ASSERT_GT(run.left, 0);
+    const int middleX = run.left + (run.width - run.left) / 2, middleY = run.height / 2;
+    const Shot first = run.shoot();
+    ASSERT_FALSE(first.image.empty());
+    const int start = first.image.pixel(first.image.width / 2, first.image.height / 2)[0];
+    EXPECT_EQ(start, 0) << "the first X slice of the ramp";
+    run.app.click(middleX, middleY, 4);
+    run.app.settle();
+    run.app.moveTo(middleX, middleY);
+    run.app.key("shift+Page_Up");
+    run.app.settle();
+    const Shot moved = run.shoot();
+    const double perSlice = 255.0 * sizeX / ((sizeX - 1) * (sizeX - 1));
+    EXPECT_NEAR(moved.image.pixel(moved.image.width / 2, moved.image.height / 2)[0], 11 * perSlice, 8.0);
 }
