@@ -19,6 +19,14 @@ DensityWindow draggedWindow(const DensityWindow& press, float dx, float dy, floa
     return window;
 }
 
+float windowDragScale(const ScanFacts& scan, double valueSpan, int viewWidth)
+{
+    if (!scan.windowKnown || viewWidth <= 0)
+        return defaultWindowDragScale;
+    const double range = valueSpan > 0.0 ? valueSpan / (scan.windowHigh - scan.windowLow) : 1.0;
+    return float(range / double(viewWidth));
+}
+
 int storedValue(float density) { return static_cast<int>(std::lround(density * storedRange)); }
 
 double scanValue(float density, const ScanFacts& scan)

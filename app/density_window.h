@@ -19,6 +19,10 @@ struct DensityWindow {
 // pixel: to the right widens it, upwards raises its level. It never gets narrower than one
 // stored step.
 constexpr float defaultWindowDragScale = 1.0f / 512.0f;
+// The drag's density per pixel in a view viewWidth pixels wide: a scan's window goes across the
+// scan's whole range (the values' span where it keeps them, else its initial window) in one
+// view width; a volume keeps the fixed step.
+float windowDragScale(const ScanFacts& scan, double valueSpan, int viewWidth);
 DensityWindow draggedWindow(const DensityWindow& press, float dx, float dy, float densityPerPixel = defaultWindowDragScale);
 
 // "Window 4095 at level 2048" in stored values (0..4095), followed by the scan's own values

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 bool voxelUnderPointer(
     int x, int y, int width, int height, float aspect, const SliceQuad& quad, const VolumeGrid& grid, int voxel[3])
@@ -45,11 +46,40 @@ bool planeOnQuad(const SliceQuad& quad, int axis, float position, QuadLine& line
     return line.fraction >= 0.0f && line.fraction <= 1.0f;
 }
 
+namespace {
+std::string voxelText(const int voxel[3])
+{
+    return "Voxel " + std::to_string(voxel[0] + 1) + ", " + std::to_string(voxel[1] + 1) + ", " +
+        std::to_string(voxel[2] + 1) + ": ";
+}
+}   // namespace
+
 std::string voxelReadout(const int voxel[3], float density, const ScanFacts& scan)
 {
-    std::string text = "Voxel " + std::to_string(voxel[0] + 1) + ", " + std::to_string(voxel[1] + 1) + ", " +
-        std::to_string(voxel[2] + 1) + ": " + std::to_string(storedValue(density));
+    std::string text = voxelText(voxel) + std::to_string(storedValue(density));
     if (scan.windowKnown)
         text += ", scan " + shortNumber(scanValue(density, scan));
     return text;
+}
+
+std::string valueText(double value, double step)
+{
+    char text[40];
+    if (value == std::floor(value) && std::fabs(value) < 1e15 && step == std::floor(step)) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
+    int digits = 5;
+    if (step > 0.0 && std::fabs(value) > step)
+        digits = std::clamp(int(std::ceil(std::log10(std::fabs(value) / step))) + 1, 5, 17);
+    std::snprintf(text, sizeof text, "%.*g", digits, value);
+    return text;
+}
+
+std::string volumeReadout(const Volume& volume, const int voxel[3])
+{
+    if (!volume.values.known())
+        return voxelReadout(voxel, volume.density(voxel[0], voxel[1], voxel[2]), volume.scan);
+    const double value = volume.values.valueAt(volume.indexOf(voxel[0], voxel[1], voxel[2]));
+    return voxelText(voxel) + valueText(value, volume.values.step);
 }

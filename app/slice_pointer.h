@@ -6,6 +6,7 @@
 #include "render/render_geometry.h"
 #include "scene/view_layout.h"
 #include "volume/ini_file.h"
+#include "volume/volume.h"
 
 #include <string>
 
@@ -30,3 +31,12 @@ bool planeOnQuad(const SliceQuad& quad, int axis, float position, QuadLine& line
 // "Voxel 13, 41, 8: 2047" (1-based like the slice numbers; the stored value 0..4095), then
 // "scan 312.5" where the converter's window is known.
 std::string voxelReadout(const int voxel[3], float density, const ScanFacts& scan);
+
+// A scan's value as the readout shows it: an integer in full, another number to the digits
+// that its step between neighbouring values (the values' quantum) resolves, and five at least.
+std::string valueText(double value, double step);
+
+// The readout of the voxel of volume: a scan opened directly tells the file's own value
+// ("Voxel 13, 41, 8: -1024", its slope and intercept applied), any other volume its stored value
+// as voxelReadout does.
+std::string volumeReadout(const Volume& volume, const int voxel[3]);

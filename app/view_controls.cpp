@@ -403,11 +403,9 @@ void apply(const CameraState& state)
     setZoom(state.zoom);
 }
 
-// Scans: the view's width drags the window across the scan's whole range; volumes keep their
-// fixed step per pixel.
 float windowDragScale(int width)
 {
-    return currentVolume.scan.windowKnown && width > 0 ? 1.0f / float(width) : defaultWindowDragScale;
+    return windowDragScale(currentVolume.scan, currentVolume.values.span, width);
 }
 
 void beginDrag(const PointerView& view, int button, int x, int y)

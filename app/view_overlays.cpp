@@ -104,8 +104,7 @@ void drawSliceLabels(const RenderState& slice, const ViewportRect& view, const P
 
 void drawSliceReadout(const int voxel[3])
 {
-    const float density = currentVolume.density(voxel[0], voxel[1], voxel[2]);
-    drawLine(0, voxelReadout(voxel, density, currentVolume.scan));
+    drawLine(0, volumeReadout(currentVolume, voxel));
 }
 
 // Whether an axis of the current model-view points along the view, so that its letters

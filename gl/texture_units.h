@@ -26,6 +26,8 @@ inline constexpr int accumulatedImage = dragImage + 1;
 inline constexpr int crossingBounds = accumulatedImage + 1;
 // rectangle, float: a rank's opacity gathered in front of its part (distributed compositing).
 inline constexpr int frontOpacity = crossingBounds + 1;
+// 3D: a scan's own values, for MIP and X-ray (textures/value_texture.h).
+inline constexpr int values = frontOpacity + 1;
 }   // namespace textureUnit
 
 // GL's name of a unit (or of a texture coordinate set), for glActiveTexture and glMultiTexCoord.
@@ -58,4 +60,5 @@ inline constexpr SamplerUnit samplerUnits[] = {
     {uniform::tex_accumulated, textureUnit::accumulatedImage, "UNIT_ACCUMULATED_IMAGE"},
     {uniform::tex_crossingbounds, textureUnit::crossingBounds, "UNIT_CROSSING_BOUNDS"},
     {uniform::tex_frontopacity, textureUnit::frontOpacity, "UNIT_FRONT_OPACITY"},
+    {uniform::tex_values, textureUnit::values, "UNIT_VALUES"},
 };

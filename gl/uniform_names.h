@@ -13,13 +13,14 @@
     X(voxelSpacingX) X(voxelSpacingY) X(voxelSpacingZ)                                         \
     X(voxelCountX) X(voxelCountY) X(voxelCountZ)                                               \
     X(largestGradient) X(skipEmptySpace) X(stepFactor) X(sampleLevel) X(gradientsFromDensity)   \
-    X(windowLow) X(windowHigh)                                                                 \
+    X(windowLow) X(windowHigh) X(valueDensityScale) X(valueDensityOffset)                          \
     X(pictureOriginX) X(pictureOriginY) X(exitImageOriginX) X(exitImageOriginY)                \
     X(pixelScaleX) X(pixelScaleY) X(viewOriginX) X(viewOriginY)                                \
     X(stillFrameOffset) X(stillFrameWeight) X(refineCrossings)                                 \
     X(tex_intensity) X(tex_entry) X(tex_exit) X(tex_transfer) X(tex_gradients)                 \
     X(tex_postprocessing) X(tex_preintegrated) X(tex_bricks) X(tex_dragimage)                  \
-    X(tex_accumulated) X(tex_crossingbounds) X(tex_frontopacity)                               \
+    X(tex_accumulated) X(tex_crossingbounds) X(tex_frontopacity) X(tex_values) X(rayValues)   \
+    X(sliceValues)                                                                             \
     X(tex_slab1) X(tex_slab2) X(tex_slab3)
 // clang-format on
 

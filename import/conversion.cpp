@@ -149,6 +149,8 @@ ConvertedVolume mapScan(const Scan& scan, const ConversionRequest& request, cons
     volume.result.window = chooseWindow(scan, request);
     const SampleWalk walk = sampleWalk(scan.size, plan.order);
     volume.samples = mapVolume(scan, walk, linearMap(scan, volume.result.window));
+    if (request.keepValues)
+        volume.values = mapVolume(scan, walk, valueMap(scan, volume.valueScale));
     return volume;
 }
 

@@ -35,6 +35,9 @@ ScanFacts scanFactsOf(const ConversionResult& result);
 struct ConvertedVolume {
     ConversionResult result;
     std::unique_ptr<uint16_t[]> samples;   // result.size voxels in 0..4095, x fastest
+    // When the request keeps them: the same voxels as the scan's values (ValueScale).
+    std::unique_ptr<uint16_t[]> values;
+    ValueScale valueScale;
 };
 
 // The steps of a conversion, each printing its line: the upright axis order and the sizes and

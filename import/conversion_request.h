@@ -15,4 +15,5 @@ struct ConversionRequest {
     double lowPercentile = 0.5;   // otherwise (after the scan's own window unless given)
     double highPercentile = 99.5;
     bool percentilesGiven = false;
+    bool keepValues = false;   // the viewer's: the scan's own values beside the 12-bit samples
 };

@@ -185,6 +185,49 @@ template <class T> std::vector<double> storedPercentiles(const Scan& scan, doubl
 
 double physical(const Scan& scan, double stored) { return stored * scan.slope + scan.intercept; }
 
+// The smallest and the largest finite stored value (0, 0 for none), and whether every finite
+// one is a whole number.
+struct StoredRange {
+    double low = 0.0;
+    double high = 0.0;
+    bool whole = true;
+};
+
+template <class T> StoredRange storedRange(const Scan& scan)
+{
+    const T* samples = static_cast<const T*>(scan.samples);
+    std::vector<StoredRange> ranges(blockCount);
+    std::vector<char> found(blockCount, 0);
+    forEachBlock(scan.voxelCount(), [&](int block, size_t begin, size_t end) {
+        T low = T(0), high = T(0);
+        bool any = false, whole = true;
+        for (size_t i = begin; i < end; ++i) {
+            const T value = samples[i];
+            if (!isFinite(value))
+                continue;
+            if constexpr (std::is_floating_point_v<T>)
+                whole = whole && value == std::floor(value);
+            if (!any || value < low)
+                low = value;
+            if (!any || value > high)
+                high = value;
+            any = true;
+        }
+        ranges[block] = {double(low), double(high), whole};
+        found[block] = any;
+    });
+    StoredRange range;
+    bool any = false;
+    for (int block = 0; block < blockCount; ++block)
+        if (found[block]) {
+            range.low = any ? std::min(range.low, ranges[block].low) : ranges[block].low;
+            range.high = any ? std::max(range.high, ranges[block].high) : ranges[block].high;
+            range.whole = range.whole && ranges[block].whole;
+            any = true;
+        }
+    return range;
+}
+
 }   // namespace
 
 IntensityWindow percentileWindow(const Scan& scan, double p1, double p2)
@@ -219,5 +262,37 @@ LinearMap linearMap(const Scan& scan, IntensityWindow window)
     const double scale = 4095.0 / 2 / (window.high / 2 - window.low / 2);
     map.gain = scan.slope * scale;
     map.offset = scan.intercept * scale - window.low * scale;
+    return map;
+}
+
+LinearMap valueMap(const Scan& scan, ValueScale& scale)
+{
+    constexpr double top = 65535.0;
+    LinearMap map;
+    map.top = top;
+    const StoredRange stored = withSampleType(scan.type, [&](auto* typed) {
+        using T = std::remove_const_t<std::remove_pointer_t<decltype(typed)>>;
+        return storedRange<T>(scan);
+    });
+    // Whole numbers in a float type too: DICOM's readers hand integer pixels rescaled as floats.
+    if (stored.whole && stored.high - stored.low <= top) {
+        map.gain = 1.0;
+        map.offset = -stored.low;
+        scale.offset = physical(scan, stored.low);
+        scale.step = scan.slope;
+        scale.span = std::fabs(scan.slope) * (stored.high - stored.low);
+        return map;
+    }
+    const IntensityWindow values = valueRange(scan);
+    // In halves, as linearMap does: the range of -1e308 to 1e308 is finite there.
+    const double half = values.high / 2 - values.low / 2;
+    scale.offset = values.low;
+    scale.step = half / (top / 2);
+    scale.span = 2 * half;
+    if (!(half > 0.0))
+        return map;
+    const double gain = top / 2 / half;
+    map.gain = scan.slope * gain;
+    map.offset = scan.intercept * gain - values.low * gain;
     return map;
 }

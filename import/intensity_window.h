@@ -23,18 +23,31 @@ IntensityWindow percentileWindow(const Scan& scan, double p1, double p2);
 IntensityWindow valueRange(const Scan& scan);
 
 // stored -> round((stored * slope + intercept - low) / (high - low) * 4095), clamped to 0..4095;
-// NaN becomes 0. A window with high <= low maps everything to 0.
+// NaN becomes 0. A window with high <= low maps everything to 0. The map of the scan's values
+// (valueMap) has the top 65535.
 struct LinearMap {
     double gain = 0.0;
     double offset = 0.0;
+    double top = 4095.0;
 
     uint16_t operator()(double stored) const
     {
         double value = stored * gain + offset;
         if (!(value > 0.0))   // also NaN
             return 0;
-        return value >= 4095.0 ? uint16_t(4095) : static_cast<uint16_t>(value + 0.5);
+        return value >= top ? static_cast<uint16_t>(top) : static_cast<uint16_t>(value + 0.5);
     }
 };
 
 LinearMap linearMap(const Scan& scan, IntensityWindow window);
+
+// The scan's values as 16-bit samples q, each standing for offset + q * step: a scan of whole
+// stored numbers (an integer type, or floats that all are) spanning at most 65,536 keeps them
+// exactly (q = stored - smallest, step = slope), any other scan has its smallest to largest
+// value spread over 0..65535.
+struct ValueScale {
+    double offset = 0.0;
+    double step = 0.0;
+    double span = 0.0;   // the largest value less the smallest
+};
+LinearMap valueMap(const Scan& scan, ValueScale& scale);

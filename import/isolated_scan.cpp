@@ -26,6 +26,8 @@ enum Message : char {
     files = 'F',      // the files read, each name ended by '\0'
     window = 'W',     // 2 doubles
     samples = 'S',    // the 16-bit samples
+    scale = 'C',      // when the values are kept: their offset, step and span (3 doubles)
+    values = 'V',     // then the values' 16-bit samples, before the samples
 };
 
 struct PlanMessage {
@@ -71,8 +73,14 @@ void readInChild(ChildChannel& channel, const std::string& path, const Conversio
     const ConvertedVolume volume = mapScan(scan, request, planned);
     const double bounds[2] = {volume.result.window.low, volume.result.window.high};
     channel.send(window, bounds, sizeof bounds);
-    channel.send(samples, volume.samples.get(), sizeof(uint16_t) * size_t(planned.size[0]) *
-            size_t(planned.size[1]) * size_t(planned.size[2]));
+    const size_t sampleBytes =
+        sizeof(uint16_t) * size_t(planned.size[0]) * size_t(planned.size[1]) * size_t(planned.size[2]);
+    if (volume.values) {
+        const double bounds[3] = {volume.valueScale.offset, volume.valueScale.step, volume.valueScale.span};
+        channel.send(scale, bounds, sizeof bounds);
+        channel.send(values, volume.values.get(), sampleBytes);
+    }
+    channel.send(samples, volume.samples.get(), sampleBytes);
 }
 
 // For the tests: what a reader could do with the sandbox around it, named by
@@ -184,6 +192,12 @@ public:
         case samples:
             receiveSamples(body);
             break;
+        case scale:
+            receiveScale(body);
+            break;
+        case values:
+            receiveValues(body);
+            break;
         default:
             throw ChildRefusal("The reader of '" + path + "' sent what no reader sends.");
         }
@@ -249,19 +263,33 @@ private:
             scan.volume.result.window = {bounds[0], bounds[1]};
     }
 
-    void receiveSamples(MessageBody& body)
+    // A voxel's 16-bit samples ("samples" or "values"), false when the child ended first.
+    bool receiveVoxels(MessageBody& body, const char* what, std::unique_ptr<uint16_t[]>& target)
     {
         const std::array<int64_t, 3>& size = scan.volume.result.size;
         const size_t count = size_t(size[0]) * size_t(size[1]) * size_t(size[2]);
         if (!planned || body.size() != count * sizeof(uint16_t))
-            throw ChildRefusal("The reader of '" + path + "' sent samples that do not match its sizes.");
+            throw ChildRefusal("The reader of '" + path + "' sent " + what + " that do not match its sizes.");
         try {
-            scan.volume.samples.reset(new uint16_t[count]);
+            target.reset(new uint16_t[count]);
         } catch (const std::bad_alloc&) {
-            throw ChildRefusal("Not enough memory for the " + std::to_string(count) + " samples of '" + path + "'.");
+            throw ChildRefusal(
+                "Not enough memory for the " + std::to_string(count) + " " + what + " of '" + path + "'.");
         }
-        complete = body.read(scan.volume.samples.get(), body.size());
+        return body.read(target.get(), body.size());
     }
+
+    void receiveSamples(MessageBody& body) { complete = receiveVoxels(body, "samples", scan.volume.samples); }
+
+    void receiveScale(MessageBody& body)
+    {
+        double bounds[3];
+        if (body.size() == sizeof bounds && body.read(bounds, sizeof bounds))
+            scan.volume.valueScale = {bounds[0], bounds[1], bounds[2]};
+    }
+
+    // A child that ends here sends no samples either: the read fails as without them.
+    void receiveValues(MessageBody& body) { receiveVoxels(body, "values", scan.volume.values); }
 };
 
 }   // namespace

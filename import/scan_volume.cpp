@@ -29,6 +29,10 @@ PreparedSamples preparedSamplesOf(ConvertedVolume& volume)
     prepared.spacingZ = float(result.spacing[2]);
     prepared.scan = scanFactsOf(result);
     prepared.samples = std::move(volume.samples);
+    prepared.values = std::move(volume.values);
+    prepared.valueOffset = volume.valueScale.offset;
+    prepared.valueStep = volume.valueScale.step;
+    prepared.valueSpan = volume.valueScale.span;
     return prepared;
 }
 
@@ -42,6 +46,7 @@ bool readScanVolumeFile(const std::string& path, Volume& volume, std::string* er
     try {
         ConversionRequest request;
         request.choice = viewerScanChoice;
+        request.keepValues = true;
         scan = readScanIsolated(path, request, convertedSizeCheck(sizeCheck),
             [](const std::string& line) { reportLoadProgress(line); });
     } catch (const ImportError& failure) {

@@ -3,6 +3,7 @@
 #include "gl/shader_program.h"
 #include "gl/texture_units.h"
 #include "render/render_geometry.h"
+#include "textures/value_texture.h"
 
 #include <GL/glew.h>
 
@@ -18,6 +19,11 @@ void drawSlice(int direction, float position, const VolumeGrid& grid, const Full
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     if (substituted)
         glBindTexture(GL_TEXTURE_3D, fullResolution.texture);
+    if (fullResolution.valueTexture != 0) {
+        glActiveTextureARB(glTextureUnit(textureUnit::values));
+        glBindTexture(GL_TEXTURE_3D, fullResolution.valueTexture);
+        glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    }
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -32,4 +38,9 @@ void drawSlice(int direction, float position, const VolumeGrid& grid, const Full
     glPopMatrix();
     if (substituted)
         glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);   // the volume's own again
+    if (fullResolution.valueTexture != 0) {
+        glActiveTextureARB(glTextureUnit(textureUnit::values));
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
+        glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    }
 }

@@ -105,7 +105,7 @@ void Scene::setInterpolation(int interpolation)
 {
     settings.interpolation = interpolation;
     const GLint filter = filterOfInterpolation(interpolation);
-    for (int unit : {textureUnit::intensity, textureUnit::gradients}) {
+    for (int unit : {textureUnit::intensity, textureUnit::gradients, textureUnit::values}) {
         glActiveTextureARB(glTextureUnit(unit));
         setTextureFilters(GL_TEXTURE_3D, filter);
     }

@@ -12,6 +12,7 @@
 #include "volume/load_progress.h"
 #include "volume/slab_plan.h"
 #include "volume/texture_budget.h"
+#include "textures/value_texture.h"
 #include "volume/volume_level.h"
 #include "volume/slice_worker.h"
 #include "volume/texels.h"
@@ -329,9 +330,11 @@ struct SlicePair {
     int first = -1;
 };
 SlicePair slicePair;
+SlicePair valuePair;   // the same slices of a scan's values
 
-// The samples of slices first and first + 1 across axis as intensity texels, x fastest.
-std::vector<uint16_t> slicePairTexels(const Volume& volume, int axis, int first, int extent[3])
+// The texels of source's slices first and first + 1 across axis, x fastest.
+std::vector<uint16_t> slicePairTexels(
+    const Volume& volume, const SampleTexels& source, int axis, int first, int extent[3])
 {
     int offset[3] = {0, 0, 0};
     extent[0] = volume.sizeX;
@@ -343,7 +346,7 @@ std::vector<uint16_t> slicePairTexels(const Volume& volume, int axis, int first,
     size_t i = 0;
     for (int z = 0; z < extent[2]; ++z)
         for (int y = 0; y < extent[1]; ++y) {
-            const uint16_t* row = volume.texelAt(offset[0], offset[1] + y, offset[2] + z);
+            const uint16_t* row = source.data() + volume.indexOf(offset[0], offset[1] + y, offset[2] + z);
             for (int x = 0; x < extent[0]; ++x)
                 texels[i++] = row[x];
         }
@@ -366,23 +369,36 @@ bool finerSlicePairTexels(int axis, int first, int extent[3], std::vector<uint16
     }
 }
 
+void uploadPair(SlicePair& pair, const std::vector<uint16_t>& texels, const int extent[3], int axis, int first)
+{
+    if (pair.texture == 0)
+        glGenTextures(1, &pair.texture);
+    glBindTexture(GL_TEXTURE_3D, pair.texture);
+    PackedRows packed;
+    glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, extent[0], extent[1], extent[2], 0, GL_LUMINANCE,
+        GL_UNSIGNED_SHORT, texels.data());
+    clampTextureToEdge(GL_TEXTURE_3D);
+    setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
+    pair.axis = axis;
+    pair.first = first;
+}
+
+// The samples' pair on the intensity unit and, for a scan's values, theirs on the values unit.
 bool uploadSlicePair(const Volume& volume, int axis, int first)
 {
     int extent[3];
     std::vector<uint16_t> texels;
     if (!volumeTextures.finer.twoSlices)
-        texels = slicePairTexels(volume, axis, first, extent);
+        texels = slicePairTexels(volume, volume.samples, axis, first, extent);
     else if (!finerSlicePairTexels(axis, first, extent, texels))
         return false;
-    if (slicePair.texture == 0)
-        glGenTextures(1, &slicePair.texture);
-    glBindTexture(GL_TEXTURE_3D, slicePair.texture);
-    PackedRows packed;
-    glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, extent[0], extent[1], extent[2], 0, GL_LUMINANCE,
-        GL_UNSIGNED_SHORT, texels.data());
-    clampTextureToEdge(GL_TEXTURE_3D);
-    slicePair.axis = axis;
-    slicePair.first = first;
+    uploadPair(slicePair, texels, extent, axis, first);
+    if (volume.values.known()) {
+        glActiveTextureARB(glTextureUnit(textureUnit::values));
+        uploadPair(valuePair, slicePairTexels(volume, volume.values.samples, axis, first, extent), extent, axis, first);
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
+        glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    }
     return true;
 }
 }   // namespace
@@ -392,7 +408,10 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
     FullResolutionSlice slice;
     const Volume& volume = currentVolume;
     const bool finer = bool(volumeTextures.finer.twoSlices);
-    if ((volumeTextures.shownLevel == 0 && volumeTextures.slabLayout.count <= 1 && !finer) || !GLEW_EXT_texture3D || volume.samples.empty())
+    // A scan's values come in slices too where they have no texture of the whole volume.
+    const bool valuesInPairs = volume.values.known() && volumeTextures.values == 0;
+    if ((volumeTextures.shownLevel == 0 && volumeTextures.slabLayout.count <= 1 && !finer && !valuesInPairs) ||
+        !GLEW_EXT_texture3D || volume.samples.empty())
         return slice;
     const int axis = direction == 0 || direction == 1 ? direction : 2;
     const int sizes[3] = {finer ? volumeTextures.finer.size[0] : volume.sizeX, finer ? volumeTextures.finer.size[1] : volume.sizeY,
@@ -407,6 +426,14 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
     glBindTexture(GL_TEXTURE_3D, slicePair.texture);
     setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
     glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
+    if (valuesInPairs) {
+        glActiveTextureARB(glTextureUnit(textureUnit::values));
+        glBindTexture(GL_TEXTURE_3D, valuePair.texture);
+        setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
+        glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+        slice.valueTexture = valuePair.texture;
+    }
     slice.texture = slicePair.texture;
     slice.position = (voxel - float(first)) / 2.0f;
     return slice;
@@ -415,6 +442,7 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
 void uploadIntensityTexture()
 {
     slicePair.axis = slicePair.first = -1;   // another volume: its slices are made anew
+    valuePair.axis = valuePair.first = -1;
     levelRead = 0;                            // new textures start at their voxels
     deleteSlabTextures();
     deleteCoarseGradients();
@@ -425,12 +453,18 @@ void uploadIntensityTexture()
     glGenTextures(1, &volumeTextures.intensity);
     if (reportedGlError("Error generating texture: ") || volumeTextures.intensity == 0)
         return;
+    const ValueDensity values = valueDensity(currentVolume);
+    sendUniformFloat(uniform::valueDensityScale, float(values.scale));
+    sendUniformFloat(uniform::valueDensityOffset, float(values.offset));
+    sendUniformInt(uniform::sliceValues, currentVolume.values.known() ? 1 : 0);
     planVolumeTextures(currentVolume);
     const Volume& shown = rayCastVolume();
     if (!GLEW_EXT_texture3D)
         uploadIntensity2D(currentVolume);
     else
         uploadIntensity3D(shown, shown.samples.data());
+    uploadValueTexture(
+        currentVolume, GLEW_EXT_texture3D && keepsValueTexture(currentVolume, volumeTextures, textureBudget()));
 }
 
 namespace {

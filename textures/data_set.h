@@ -25,22 +25,18 @@ const Volume& rayCastVolume();
 // The slice view of a volume that is not in one full-resolution texture (in slabs, or shown at
 // a coarser level): the two full-resolution slices around the position as a 3D texture two
 // voxels deep, and the position in it along the slice axis, so that it shows what one texture
-// of the whole volume would. texture 0: the intensity texture serves as it is.
+// of the whole volume would. texture 0: the intensity texture serves as it is. A scan opened
+// directly whose values have no texture of the whole volume (textures/value_texture.h) gets
+// them so too, in valueTexture, for the values unit.
 struct FullResolutionSlice {
     GLuint texture = 0;
+    GLuint valueTexture = 0;
     float position = 0.0f;
 };
 FullResolutionSlice fullResolutionSlice(int direction, float position);
 
 
 int nextPowerOfTwo(int n);
-
-// Internal formats of the 3D textures: 16 bits per channel, so that the 12-bit samples and
-// their gradients reach the shader unquantised. The unsized formats (GL_LUMINANCE, 3) become
-// 8 bits on common drivers, which shows as terrace rings on smooth surfaces. The gradient
-// texture's alpha holds the intensity texel again (see texels.h).
-constexpr GLint intensityInternalFormat = GL_LUMINANCE16;
-constexpr GLint gradientInternalFormat = GL_RGBA16;
 
 // Both textures are uploaded as 16-bit texels made on the cores (texels.h), in the layouts the
 // driver keeps, so that its one thread only copies them.

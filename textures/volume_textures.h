@@ -11,6 +11,13 @@
 
 #include <cstddef>
 
+// Internal formats of the 3D textures: 16 bits per channel, so that the 12-bit samples and
+// their gradients reach the shader unquantised. The unsized formats (GL_LUMINANCE, 3) become
+// 8 bits on common drivers, which shows as terrace rings on smooth surfaces. The gradient
+// texture's alpha holds the intensity texel again (see texels.h).
+constexpr GLint intensityInternalFormat = GL_LUMINANCE16;
+constexpr GLint gradientInternalFormat = GL_RGBA16;
+
 struct VolumeTextures {
     GLuint intensity = 0;   // unit 0; slab 0 where the volume is in slabs
     GLuint gradient = 0;    // unit 4
@@ -32,6 +39,8 @@ struct VolumeTextures {
     int shownLevel = 0;
     // Whether the crossing bounds are on their unit (textures/crossing_bound_texture.h).
     bool crossingBoundsKept = false;
+    // A scan's own values, for MIP and X-ray (textures/value_texture.h); 0 where none is kept.
+    GLuint values = 0;
     // Whether the coarse gradients are on the gradient unit: frames at the half level read them
     // (textures/coarse_gradient_texture.h).
     bool coarseGradients = false;

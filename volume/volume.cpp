@@ -343,6 +343,29 @@ bool prepareVolume(const std::string& path, PreparedSamples read, Volume& volume
             throw outOfMemory(count);
         }
         read.samples.reset();
+        if (read.values) {
+            try {
+                loaded.values.samples.assign(read.values.get(), read.values.get() + count);
+            } catch (const std::bad_alloc&) {
+                throw outOfMemory(count);
+            }
+            loaded.values.offset = read.valueOffset;
+            loaded.values.step = read.valueStep;
+            loaded.values.span = read.valueSpan;
+            read.values.reset();
+        }
         prepareInto(loaded, made);
     });
+}
+
+ValueDensity valueDensity(const Volume& volume)
+{
+    ValueDensity map;
+    const ScanFacts& scan = volume.scan;
+    if (!volume.values.known() || !scan.windowKnown)
+        return map;
+    const double width = scan.windowHigh - scan.windowLow;
+    map.scale = volume.values.step * 65535.0 / width;
+    map.offset = (volume.values.offset - scan.windowLow) / width;
+    return map;
 }

@@ -38,8 +38,20 @@ using SampleTexels = std::vector<uint16_t, UninitialisedAllocator<uint16_t>>;
 // The memory a voxel takes while a ".dat" file is read: its sample, read and made a texel in place.
 constexpr size_t readBytesPerVoxel = sizeof(uint16_t);
 
+// The values of a scan opened directly, voxel by voxel as the samples: value = offset + q * step.
+// Empty for ".dat" volumes, whose samples are all there is.
+struct ScanValues {
+    double offset = 0.0;
+    double step = 0.0;
+    double span = 0.0;   // the largest value less the smallest
+    SampleTexels samples;
+    bool known() const { return !samples.empty(); }
+    double valueAt(size_t index) const { return offset + step * double(samples[index]); }
+};
+
 struct Volume {
     SampleTexels samples;
+    ScanValues values;
     int32_t sizeX = 1;
     int32_t sizeY = 1;
     int32_t sizeZ = 1;
@@ -68,6 +80,16 @@ struct Volume {
 // A volume of the given sizes whose samples are the texels of densities (x fastest), which
 // holds as many.
 Volume volumeOfDensities(int sizeX, int sizeY, int sizeZ, const std::vector<float>& densities);
+
+// The density a texel of the values stands for, as scale * texel / 65535 + offset: the
+// scan's value as a fraction of its initial window (ScanFacts' windowLow..windowHigh), so that
+// 0 and 1 are what the samples' densities make of that window and the values beyond it lie
+// beyond 0..1. Scale 1 and offset 0 where the volume keeps no values or no window.
+struct ValueDensity {
+    double scale = 1.0;
+    double offset = 0.0;
+};
+ValueDensity valueDensity(const Volume& volume);
 
 extern Volume currentVolume;
 
@@ -107,6 +129,11 @@ struct PreparedSamples {
     float spacingX = 1.0f, spacingY = 1.0f, spacingZ = 1.0f;
     ScanFacts scan;
     std::unique_ptr<uint16_t[]> samples;
+    // A scan's own values (none for ".dat" files).
+    std::unique_ptr<uint16_t[]> values;
+    double valueOffset = 0.0;
+    double valueStep = 0.0;
+    double valueSpan = 0.0;
 };
 
 // The rest of a ".dat" load for those samples: its console lines from "- Loading file" on, the

@@ -38,6 +38,8 @@ layout(binding = UNIT_CROSSING_BOUNDS) uniform sampler3D tex_crossingbounds;
 // A rank of a distributed run (OWN_SLAB): per pixel of the whole view (window pixels, as the
 // ray-start noise counts them) the opacity the ray has gathered in the parts in front of its own.
 layout(binding = UNIT_FRONT_OPACITY) uniform sampler2DRect tex_frontopacity;
+// A scan's own values (see valueDensityScale), which MIP and X-ray may read (readsValues).
+layout(binding = UNIT_VALUES) uniform sampler3D tex_values;
 
 // The six choices between the passes and methods. The viewer builds one program per pass
 // and method from volvis.frag, with "#define PROGRAM_MODI ...", "#define PROGRAM_RENDERPASS ...",
@@ -117,6 +119,16 @@ uniform float sampleLevel = 0.0;
 // spread over black to white. The default window leaves every density as it is.
 uniform float windowLow = 0.0;
 uniform float windowHigh = 1.0;
+// A scan opened directly: its values' texels to densities, scale * texel + offset, which go
+// beyond 0..1 where the values lie beyond the initial window. The slice view reads them where
+// sliceValues is 1, and MIP and X-ray where rayValues is 1 (the values in tex_values, one texture at the voxels'
+// level) and the window reaches past 0..1 (see readsValues; empty-space skipping is off then,
+// its bricks hold the clipped densities).
+uniform float valueDensityScale = 1.0;
+uniform float valueDensityOffset = 0.0;
+uniform int rayValues = 0;
+// 1 where the slice view has a scan's values on the values unit (see sliceColor).
+uniform int sliceValues = 0;
 // Where this picture's lower-left pixel lies in the whole view, and in the entry and exit
 // images: 0 in the window; a tile of a larger picture drawn offscreen gives its offsets, so that
 // each pixel keeps its noise and reads the exit point the whole picture has there.

@@ -182,6 +182,18 @@ vec4 normalAt(vec3 p, Ray ray)
     return normalOfGradient(gradientAt(p), ray);
 }
 
+// MIP and X-ray read the scan's values where the host gives them and the window reaches past
+// the initial one (0..1); within it the samples give the converted volume's pictures to the bit.
+bool readsValues()
+{
+    return rayValues == 1 && (windowLow < 0.0 || windowHigh > 1.0);
+}
+
+float valueDensityAt(vec3 p)
+{
+    return valueDensityScale * textureLod(tex_values, p, 0.0).r + valueDensityOffset;
+}
+
 // The grey a density shows with under the window; the default window returns it unchanged.
 float windowed(float value)
 {

@@ -17,7 +17,8 @@ vec3 skipVoxelCounts()
 void setUpSkipping(inout Ray ray)
 {
     ivec3 expected = (ivec3(skipVoxelCounts()) + BRICK_SIZE - 1) / BRICK_SIZE;
-    ray.skipping = skipEmptySpace == 1 && all(equal(textureSize(tex_bricks, 0), expected));
+    bool clippedBricks = readsValues() && (RENDERMODE == MODE_XRAY || RENDERMODE == MODE_MIP);
+    ray.skipping = skipEmptySpace == 1 && !clippedBricks && all(equal(textureSize(tex_bricks, 0), expected));
     const float tiny = 1e-12;
     vec3 direction = mix(ray.direction, vec3(tiny), lessThan(abs(ray.direction), vec3(tiny)));
     ray.inverseDirection = 1.0 / direction;
@@ -78,9 +79,11 @@ bool inEmptyCell(Ray ray, float t, out vec2 span)
 float sampledMaximum(Ray ray)
 {
     int count = int(floor((ray.length - ray.first) / ray.step)) + 1;
-    float maximum = 0.0;
-    for (int k = 1; k <= 3; ++k)
-        maximum = max(maximum, density(pointAt(ray, sampleAt(ray, min(k * count / 4, maxSteps - 1)))));
+    float maximum = readsValues() ? -3.0e38 : 0.0;   // values may lie below the window
+    for (int k = 1; k <= 3; ++k) {
+        vec3 p = pointAt(ray, sampleAt(ray, min(k * count / 4, maxSteps - 1)));
+        maximum = max(maximum, readsValues() ? valueDensityAt(p) : density(p));
+    }
     return maximum;
 }
 

@@ -5,9 +5,14 @@
 // [SECTION] Slice view
 //--------------------------------------------------------------------------------------------------
 // From the intensity texture itself, also for a volume in slabs or shown at a coarser level:
-// the host binds its two full-resolution slices around the one shown there meanwhile.
+// the host binds its two full-resolution slices around the one shown there meanwhile. A scan's
+// values are read for a window reaching past the initial one: within it the samples give the
+// converted volume's picture to the bit (interpolating the clipped samples, not clipping the
+// interpolated values).
 vec4 sliceColor()
 {
-    float value = windowed(textureLod(tex_intensity, gl_TexCoord[0].xyz, 0.0).r);
+    vec3 p = gl_TexCoord[0].xyz;
+    bool readValues = sliceValues == 1 && (windowLow < 0.0 || windowHigh > 1.0);
+    float value = windowed(readValues ? valueDensityAt(p) : textureLod(tex_intensity, p, 0.0).r);
     return applytransfer == 1 ? texture1D(tex_transfer, value) : vec4(vec3(value), 1.0);
 }

@@ -7,7 +7,12 @@
 #include "app/density_window.h"
 #include "app/slice_pointer.h"
 #include "app/view_controls.h"
+#include "app/window_presets.h"
+#include "import/scan_volume.h"
 #include "render/orientation.h"
+#include "tests/support/temp_folder.h"
+#include "tools/scan_files.h"
+#include "textures/value_texture.h"
 
 #include <map>
 
@@ -111,6 +116,93 @@ TEST_F(RenderReading, TheWindowMapsMipAndChangesXRayAndItsResetRestoresBoth)
         }
         setWindow(DensityWindow());
         EXPECT_EQ(renderFrame().rgba, first.rgba);
+    }
+}
+
+// A CT scan opened directly, a ramp along x of -1024 to 1226 HU past its cal_max 976: the
+// initial window (its cal_min to cal_max) is the view's window, no clip. At it the slice shows
+// each voxel's value through the window and the voxels beyond it white; widened to twice its
+// width, the slice and MIP show those voxels apart, brighter than the window's top.
+TEST_F(RenderReading, AScansValuesBeyondItsInitialWindowShowWhenTheWindowWidens)
+{
+    TempFolder dir{"kestrane_values_view"};
+    ScanFile scan;
+    scan.type = SampleType::Int16;
+    scan.size = {16, 8, 8, 1};
+    scan.slope = 1.0;
+    scan.intercept = -1024.0;
+    scan.calMin = -1024.0;
+    scan.calMax = 976.0;
+    for (int n = 0; n < 16 * 8 * 8; ++n)
+        scan.values.push_back(150 * (n % 16));
+    const std::string path = (dir / "ramp.nii").string();
+    writeNiftiFile(path, scan);
+    // The fixture's volumes after this one are uploaded without values: none is left behind.
+    struct Restore {
+        ~Restore()
+        {
+            currentVolume = Volume();
+            uploadValueTexture(currentVolume, false);
+            sendUniformFloat(uniform::valueDensityScale, 1.0f);
+            sendUniformFloat(uniform::valueDensityOffset, 0.0f);
+            sendUniformInt(uniform::modi, 1);
+            renderState.interpolation = 0;
+        }
+    } restore;
+    std::string error;
+    renderState.interpolation = 1;   // each pixel one voxel's value, in every texture
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(readAndUploadVolume(path, error, readScanVolumeFile)) << error;
+    testing::internal::GetCapturedStdout();
+    ASSERT_DOUBLE_EQ(currentVolume.scan.windowLow, -1024.0);
+    ASSERT_DOUBLE_EQ(currentVolume.scan.windowHigh, 976.0);
+    rayCaster->grid = volumeGridOf(currentVolume);
+    sendVoxelShape(currentVolume);
+    const auto densityOf = [](const int voxel[3]) {
+        const double value = currentVolume.values.valueAt(currentVolume.indexOf(voxel[0], voxel[1], voxel[2]));
+        return float((value + 1024.0) / 2000.0);
+    };
+    showSlice(2, 0.5f);
+    // The initial window, one twice as wide, and one typed in HU (width 4000 at level 1000).
+    DensityWindow typed;
+    ASSERT_TRUE(windowOfValues(4000.0, 1000.0, currentVolume.scan, typed));
+    // The values in a texture of the whole volume, then (as a volume whose texture does not fit
+    // has them) in the two slices around the one shown.
+    const DensityWindow sliceWindows[] = {DensityWindow(), DensityWindow{0.0f, 2.0f}, typed};
+    for (int pass = 0; pass < 6; ++pass) {
+        const DensityWindow& w = sliceWindows[pass % 3];
+        if (pass == 3)
+            uploadValueTexture(currentVolume, false);
+        SCOPED_TRACE(std::to_string(pass) + ": " + std::to_string(w.high));
+        setWindow(w);
+        const Image image = drawSliceFrame();
+        int beyond = 0;
+        for (int x = 0; x < viewSize; x += 3) {
+            int voxel[3];
+            if (!voxelAt(x, viewSize / 2, voxel))
+                continue;
+            const float density = densityOf(voxel);
+            EXPECT_NEAR(image.grey(x, viewSize / 2), windowedGrey(density, w), 1.0f) << x;
+            beyond += density > 1.0f;
+            if (density > 1.0f && w.high > 1.0f) {
+                EXPECT_GT(image.grey(x, viewSize / 2), windowedGrey(1.0f, w) + 5.0f) << x;
+            }
+        }
+        EXPECT_GT(beyond, 5);
+    }
+    // MIP along z: the brightest column, 1226 HU, is white at the initial window and its own
+    // grey at the wider one.
+    setUniformInt(uniform::modi, 1);
+    setMethod(2);
+    uploadValueTexture(currentVolume, true);
+    for (const DensityWindow& w : {DensityWindow(), DensityWindow{0.0f, 2.0f}, DensityWindow{0.0f, 8.0f}}) {
+        setWindow(w);
+        const Image image = renderFrame();
+        int brightest = 0;
+        for (int y = 0; y < viewSize; ++y)
+            for (int x = 0; x < viewSize; ++x)
+                brightest = std::max(brightest, int(image.grey(x, y)));
+        EXPECT_NEAR(brightest, windowedGrey(2250.0f / 2000.0f, w), 2.0f) << w.high;
     }
 }
 

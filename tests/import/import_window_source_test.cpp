@@ -122,6 +122,18 @@ TEST_P(InitialWindowInTheViewer, ComesFromTheSameSource)
     EXPECT_NE(out.find(GetParam().line + "\n"), std::string::npos) << out;
     EXPECT_DOUBLE_EQ(volume.scan.windowLow, GetParam().low);
     EXPECT_DOUBLE_EQ(volume.scan.windowHigh, GetParam().high);
+    // The view's window, not a clip: the largest value, 1350, reads exactly, and the density the
+    // slice view, MIP and X-ray take of it lies past the window's top, where a wider window shows it.
+    ASSERT_TRUE(volume.values.known());
+    size_t largest = 0;
+    for (size_t i = 0; i < volume.voxelCount(); ++i)
+        if (volume.values.valueAt(i) > volume.values.valueAt(largest))
+            largest = i;
+    EXPECT_EQ(volume.values.valueAt(largest), 1350.0);
+    const ValueDensity density = valueDensity(volume);
+    const double shown = density.scale * volume.values.samples[largest] / 65535.0 + density.offset;
+    EXPECT_NEAR(shown, (1350.0 - GetParam().low) / (GetParam().high - GetParam().low), 1e-9);
+    EXPECT_GT(shown, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, InitialWindow,

@@ -27,15 +27,7 @@ TEST(StoreRender, AStoreDrawsThePicturesOfItsDat)
         {"--method", "mip"}, {"--method", "firsthit", "--iso", "0.3"}, {"--slice", "y", "20"}};
     for (const std::vector<std::string>& setting : settings) {
         SCOPED_TRACE(setting[1]);
-        for (const char* input : {"head.dat", "head.zarr"}) {
-            std::vector<std::string> arguments = {
-                input, std::string(input) + ".png", "--options", "view.xml", "--size", "160x120"};
-            arguments.insert(arguments.end(), setting.begin(), setting.end());
-            const RenderResult run = runRender(arguments, folder);
-            ASSERT_EQ(run.status, 0) << run.errors;
-        }
-        EXPECT_EQ(
-            largestDifference(readPng(folder + "/head.dat.png"), readPng(folder + "/head.zarr.png")), 0);
+        EXPECT_EQ(largestDifferenceOfInputs(folder, "head.dat", "head.zarr", setting), 0);
     }
     fs::create_directories(folder + "/bad.zarr");
     std::ofstream(folder + "/bad.zarr/.zattrs") << "{\"multiscales\": []}";

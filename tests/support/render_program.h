@@ -7,6 +7,8 @@
 #include "tests/support/options_documents.h"
 #include "tests/support/test_files.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,6 +98,24 @@ inline int largestDifference(const Image& a, const Image& b, int firstRow = 0)
             for (int c = 0; c < 3; ++c)
                 largest = std::max(largest, std::abs(int(a.pixel(x, y)[c]) - int(b.pixel(x, y)[c])));
     return largest;
+}
+
+// Draws the telltale view (as "view.xml" in folder) from input a and from input b, 160 x 120 with
+// the setting's arguments, and returns the largest difference of the two pictures (256 when
+// either run fails, its errors added to the test's output).
+inline int largestDifferenceOfInputs(
+    const std::string& folder, const std::string& a, const std::string& b, const std::vector<std::string>& setting)
+{
+    for (const std::string& input : {a, b}) {
+        std::vector<std::string> arguments = {input, input + ".png", "--options", "view.xml", "--size", "160x120"};
+        arguments.insert(arguments.end(), setting.begin(), setting.end());
+        const RenderResult run = runRender(arguments, folder);
+        if (run.status != 0) {
+            ADD_FAILURE() << input << ": " << run.errors;
+            return 256;
+        }
+    }
+    return largestDifference(readPng(folder + "/" + a + ".png"), readPng(folder + "/" + b + ".png"));
 }
 
 // The picture scaled down by a whole factor, each pixel the mean of its factor x factor block.

@@ -117,6 +117,25 @@ TEST(SlicePointer, TheOtherPlanesCrossTheSliceWhereTheyCutIt)
     EXPECT_FALSE(planeOnQuad(computeSliceQuad(2, 0.5f, grid), 0, 1.5f, line)) << "beyond the quad";
 }
 
+// One view width drags a scan's window across its whole range: the values' span where the
+// viewer keeps them (here four windows wide), else the initial window; a volume keeps its step.
+TEST(DensityWindow, ADragAcrossTheViewCoversTheScansRange)
+{
+    struct Case {
+        ScanFacts scan;
+        double span;
+        int width;
+        float scale;
+    } const cases[] = {
+        {ScanFacts(), 0.0, 800, defaultWindowDragScale},
+        {ctWindow(), 0.0, 800, 1.0f / 800.0f},
+        {ctWindow(), 4.0 * 4095.0, 800, 4.0f / 800.0f},
+        {ctWindow(), 4.0 * 4095.0, 0, defaultWindowDragScale},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(windowDragScale(c.scan, c.span, c.width), c.scale) << c.span << ", " << c.width;
+}
+
 TEST(SlicePointer, ReadoutTellsTheVoxelTheStoredValueAndTheScansValue)
 {
     const int voxel[3] = {12, 0, 7};

@@ -1,6 +1,7 @@
 #include "volume/slab_plan.h"
 #include "volume/texture_budget.h"
 #include "volume/texels.h"
+#include "textures/value_texture.h"
 #include "volume/volume_level.h"
 
 #include "tests/support/test_volumes.h"
@@ -142,6 +143,42 @@ TEST(SampleLevel, TheHalfLevelOfABoxAveragesItsVoxelPairsAsAMipmapLevel)
     EXPECT_NEAR(texels[0], expected(1.5f, 0.5f), 1);   // voxels x 1, 2 and y 0, 1
     EXPECT_NEAR(texels[1], expected(3.5f, 0.5f), 1);
     EXPECT_NEAR(texels[3], expected(3.5f, 2.5f), 1);
+}
+
+// A scan's values get their texture where the volume is one texture at its voxels' level and
+// all its textures with this one fit the budget; a volume without values never does.
+TEST(TextureBudget, TheValuesTextureFitsBesideTheOthersOrIsLeftOut)
+{
+    Volume scan = volumeOfDensities(10, 10, 10, std::vector<float>(1000, 0.5f));
+    scan.values.samples.assign(1000, 7);
+    const Volume plain = volumeOfDensities(10, 10, 10, std::vector<float>(1000, 0.5f));
+    VolumeTextures whole;
+    whole.slabLayout.count = 1;
+    VolumeTextures withoutGradients = whole;
+    withoutGradients.gradientsFromDensity = true;
+    VolumeTextures inSlabs = whole;
+    inSlabs.slabLayout.count = 2;
+    VolumeTextures coarser = whole;
+    coarser.shownLevel = 1;
+    VolumeTextures halfLevel = whole;
+    halfLevel.prefilteredLevels = 1;
+    struct Case {
+        const Volume& volume;
+        VolumeTextures layout;
+        size_t budget;
+        bool kept;
+    } const cases[] = {
+        {scan, whole, 12000, true},   // 2 + 8 + 2 bytes a voxel
+        {scan, whole, 11999, false},
+        {scan, withoutGradients, 4000, true},
+        {scan, withoutGradients, 3999, false},
+        {scan, inSlabs, size_t(1) << 30, false},
+        {scan, coarser, size_t(1) << 30, false},
+        {scan, halfLevel, size_t(1) << 30, false},
+        {plain, whole, size_t(1) << 30, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(keepsValueTexture(c.volume, c.layout, c.budget), c.kept) << c.budget;
 }
 
 }   // namespace
