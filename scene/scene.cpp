@@ -395,7 +395,8 @@ void Scene::drawView(const RenderArea& area, float aspect, const ViewPart& part)
     setProjection(aspect, part);
     const VolumeSwitch current(volume, objects);
     if (settings.modi == Modi::slicing)
-        drawSlice(volumeGridOf(currentVolume), fullResolutionSlice(settings.sliceDirection, settings.slicePosition));
+        drawSlice(settings.sliceDirection, settings.slicePosition, volumeGridOf(currentVolume),
+            fullResolutionSlice(settings.sliceDirection, settings.slicePosition));
     else
         drawScene(objects, area);
 }
