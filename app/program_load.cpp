@@ -1,5 +1,6 @@
 #include "app/program_load.h"
 
+#include "app/four_layout.h"
 #include "app/view_controls.h"
 #include "panel/control_actions.h"
 #include "scene/scene.h"
@@ -11,6 +12,7 @@ LoadSteps programLoadSteps()
     steps.markLoaded = [](const std::string& path) {
         markLoaded(path);
         rememberLoadedCamera();
+        makeFourViews();
     };
     steps.reportFailure = reportLoadFailure;
     return steps;

@@ -1,5 +1,6 @@
 #include "app/screenshot.h"
 
+#include "app/four_layout.h"
 #include "app/window_callbacks.h"
 #include "core/console.h"
 #include "core/still_frames.h"
@@ -47,6 +48,11 @@ void reportPendingGlErrors()
 // converged picture; a view that averages nothing (the slice view) adds no frame and ends it.
 void finishStillFrames()
 {
+    if (FourViews* views = fourViews()) {
+        for (int drawn = 0; drawn <= stillFrameCap && views->accumulating(); ++drawn)
+            drawFrame();
+        return;
+    }
     for (int drawn = 0; drawn <= stillFrameCap && !stillFrames.converged(); ++drawn) {
         const int before = stillFrames.frames();
         drawFrame();

@@ -10,10 +10,15 @@
 bool voxelUnderPointer(
     int x, int y, int width, int height, float aspect, const SliceQuad& quad, const VolumeGrid& grid, int voxel[3])
 {
+    return voxelUnderPointer(x, y, width, height, projectionExtent(aspect), quad, grid, voxel);
+}
+
+bool voxelUnderPointer(int x, int y, int width, int height, const ProjectionExtent& e, const SliceQuad& quad,
+    const VolumeGrid& grid, int voxel[3])
+{
     if (width <= 0 || height <= 0)
         return false;
     // The pixel's centre in the projection's units, y upwards, then its place on the quad.
-    const ProjectionExtent e = projectionExtent(aspect);
     const float u = e.left + (x + 0.5f) / width * (e.right - e.left);
     const float v = e.top - (y + 0.5f) / height * (e.top - e.bottom);
     const float across = u / quad.width + 0.5f;
@@ -28,6 +33,17 @@ bool voxelUnderPointer(
         voxel[axis] = std::clamp(static_cast<int>(std::floor(t * count)), 0, count - 1);
     }
     return true;
+}
+
+bool planeOnQuad(const SliceQuad& quad, int axis, float position, QuadLine& line)
+{
+    const auto& c = quad.texCoords;
+    const float across = c[1][axis] - c[0][axis], upwards = c[3][axis] - c[0][axis];
+    if (across == 0.0f && upwards == 0.0f)
+        return false;
+    line.vertical = across != 0.0f;
+    line.fraction = (position - c[0][axis]) / (line.vertical ? across : upwards);
+    return line.fraction >= 0.0f && line.fraction <= 1.0f;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "render/render_geometry.h"
+#include "scene/view_layout.h"
 #include "volume/ini_file.h"
 #include "volume/volume.h"
 
@@ -14,6 +15,18 @@
 // aspect; false where the pixel shows no slice.
 bool voxelUnderPointer(
     int x, int y, int width, int height, float aspect, const SliceQuad& quad, const VolumeGrid& grid, int voxel[3]);
+// The same for a view that shows the visible extent of the projection (zoomed or panned).
+bool voxelUnderPointer(int x, int y, int width, int height, const ProjectionExtent& visible, const SliceQuad& quad,
+    const VolumeGrid& grid, int voxel[3]);
+
+// Where the plane of another axis at a texture coordinate crosses the slice quad: a line up
+// the quad at that fraction of its width (vertical), or across it at that fraction of its
+// height; false for the slice's own axis or a fraction outside the quad.
+struct QuadLine {
+    bool vertical = false;
+    float fraction = 0.0f;
+};
+bool planeOnQuad(const SliceQuad& quad, int axis, float position, QuadLine& line);
 
 // "Voxel 13, 41, 8: 2047" (1-based like the slice numbers; the stored value 0..4095), then
 // "scan 312.5" where the converter's window is known.

@@ -7,10 +7,11 @@
 #include <cstdlib>
 #include <iterator>
 
-const char* const knownOptionKeys[] = {"datafile", "viewcontrols", "gpumemory", "hostmemory", "series"};
+const char* const knownOptionKeys[] = {"datafile", "viewcontrols", "layout", "gpumemory", "hostmemory", "series"};
 
 const char* const viewerUsage =
-    "Usage: kestrane [-datafile PATH] [-series N] [-viewcontrols on|off] [-gpumemory MB] [-hostmemory MB]\n"
+    "Usage: kestrane [-datafile PATH] [-series N] [-viewcontrols on|off] [-layout one|four] [-gpumemory MB]\n"
+    "                [-hostmemory MB]\n"
     "       kestrane PATH\n"
     "       kestrane -h | --help | --version\n"
     "Shows a volume: a .dat file, a NIfTI file (.nii, .nii.gz, .hdr/.img), an NRRD file (.nrrd,\n"
@@ -19,6 +20,7 @@ const char* const viewerUsage =
     "  -datafile PATH       the volume to open at start-up (PATH alone does the same)\n"
     "  -series N            the N-th DICOM series of those listed (default: the largest)\n"
     "  -viewcontrols on     mouse and keys in the views\n"
+    "  -layout four         axial, coronal, sagittal and 3D views at once (one: the single view)\n"
     "  -gpumemory MB        the texture memory the volume may take\n"
     "  -hostmemory MB       the host memory a store's level may take while it is read\n";
 

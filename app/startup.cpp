@@ -2,6 +2,7 @@
 
 #include "app/background_read.h"
 #include "app/command_line.h"
+#include "app/four_layout.h"
 #include "app/load_feedback.h"
 #include "app/program_load.h"
 #include "app/screenshot.h"
@@ -123,6 +124,21 @@ static void applyBudgetOption(const char* key, const char* what, size_t& bytes, 
     }
 }
 
+static const char* const layoutKey = "layout";
+
+// A layout other than "one" or "four" is said, and the single view applies.
+static void applyLayoutOption()
+{
+    if (!hasOption(layoutKey))
+        return;
+    std::string refusal;
+    fourLayoutEnabled = fourLayoutWanted(getOption(layoutKey), refusal);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "+ %s\n", refusal.c_str());
+        std::fflush(stderr);
+    }
+}
+
 static bool pathExists(const std::string& path)
 {
     std::error_code error;
@@ -148,6 +164,7 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
     viewControlsEnabled = hasOption(viewControlsOption) && viewControlsWanted(getOption(viewControlsOption));
     applyBudgetOption(textureBudgetKey, "the texture memory", textureKnobs.budgetOption, "The default texture memory applies.");
     applyBudgetOption(hostMemoryKey, "the host memory for a store", hostMemoryOption, "The memory available now applies.");
+    applyLayoutOption();
     if (!hasOption(key)) {
         std::printf("No %s specified: Nothing will be displayed!\n", key.c_str());
         std::fflush(stdout);
@@ -215,6 +232,8 @@ int runApplication(int argc, char** argv)
     printLine("");
     if (viewControlsEnabled)
         printLineAndBlank(viewControlsMouseLines);
+    if (viewControlsEnabled && fourLayoutEnabled)
+        printLineAndBlank(fourViewsControlLines);
 
     defaultScene().prepareDrawing();
     glutMainLoop();

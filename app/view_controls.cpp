@@ -1,6 +1,7 @@
 #include "app/view_controls.h"
 
 #include "scene/view_layout.h"
+#include "app/four_layout.h"
 #include "app/slice_pointer.h"
 #include "app/window_presets.h"
 #include "core/render_context.h"
@@ -173,7 +174,8 @@ const char* const viewControlsMouseLines = "  Mouse in the 3D view:\n"
                                            "    [RIGHT DRAG]/[WHEEL] zoom (MIP and X-ray: the right drag sets the window)\n"
                                            "    [MIDDLE DRAG]        move the point looked at\n"
                                            "  Mouse in the slice view:\n"
-                                           "    [RIGHT DRAG]         window (sideways) and level (up and down)";
+                                           "    [RIGHT DRAG]         window (sideways) and level (up and down)\n"
+                                           "    [WHEEL]/[PAGE UP]... one slice on or back (arrow keys too; SHIFT: ten)";
 
 namespace {
 
@@ -188,6 +190,17 @@ struct CameraState {
 
 CameraState loadedCamera;
 
+// The view a pointer event acts on: the render view, or the quadrant under the pointer in the
+// four-view layout.
+struct PointerView {
+    ViewportRect rect;
+    float aspect = 1.0f;
+    bool slicing = false;
+    bool quadrantKnown = false;
+    Quadrant quadrant = Quadrant::volume;
+    ProjectionExtent visible;   // of a slice view: what its zoom and pan show
+};
+
 struct Drag {
     int button = -1;   // -1: none
     bool windowing = false;   // a right drag that sets the window instead of the zoom
@@ -196,6 +209,8 @@ struct Drag {
     CameraState press;
     CameraLookAt look{};
     ArcballVector pressPoint;
+    PointerView view;
+    ViewPart pressPart;   // a slice's, at the press of a pan
 };
 
 Drag drag;
@@ -223,9 +238,43 @@ bool viewReady()
     return viewControlsEnabled && renderState.dataLoaded;
 }
 
+// The render view's top row in window pixels from the top (it may lie above the window).
+int viewTop(const ViewportRect& view)
+{
+    const int windowHeight = windowState.viewportY + windowState.viewportHeight;
+    return windowHeight - (view.y + view.height);
+}
+
+bool insideRect(const ViewportRect& view, int x, int y)
+{
+    const int top = viewTop(view);
+    return x >= view.x && x < view.x + view.width && y >= std::max(top, 0) && y < top + view.height;
+}
+
+bool pointerView(int x, int y, PointerView& found)
+{
+    if (fourViews()) {
+        if (!quadrantUnderPointer(x, y, found.quadrant, found.rect) || !insideRect(found.rect, x, y))
+            return false;
+        found.quadrantKnown = true;
+        found.aspect = aspectRatio(found.rect.width, found.rect.height);
+        found.slicing = found.quadrant != Quadrant::volume;
+        found.visible = visibleExtent(found.aspect, fourViews()->view(found.quadrant).part);
+        return true;
+    }
+    const RenderViewLayout layout = currentRenderViewLayout();
+    found.rect = layout.view;
+    found.aspect = layout.aspect;
+    found.slicing = renderState.modi == Modi::slicing;
+    found.visible = projectionExtent(found.aspect);
+    return insideRect(found.rect, x, y);
+}
+
 // The views whose densities the window maps: the slice, X-ray and MIP.
-bool windowApplies() { return renderState.modi == Modi::slicing || renderState.rendermode == RenderMode::xray ||
-        renderState.rendermode == RenderMode::mip; }
+bool windowApplies(const PointerView& view)
+{
+    return view.slicing || renderState.rendermode == RenderMode::xray || renderState.rendermode == RenderMode::mip;
+}
 
 void setWindow(const DensityWindow& window)
 {
@@ -253,30 +302,78 @@ bool typeWindow(unsigned char key)
     return true;
 }
 
-bool cameraReady() { return viewReady() && renderState.modi == Modi::volume && renderContext->camera; }
+bool cameraReady(const PointerView& view) { return viewReady() && !view.slicing && renderContext->camera; }
 
-// The render view's top row in window pixels from the top (it may lie above the window).
-int viewTop(const ViewportRect& view)
+// The arcball fills the largest square centred in the view.
+ArcballVector ballPoint(const ViewportRect& view, int x, int y)
 {
-    const int windowHeight = windowState.viewportY + windowState.viewportHeight;
-    return windowHeight - (view.y + view.height);
-}
-
-bool insideView(int x, int y)
-{
-    const ViewportRect view = currentRenderViewLayout().view;
-    const int top = viewTop(view);
-    return x >= view.x && x < view.x + view.width && y >= std::max(top, 0) && y < top + view.height;
-}
-
-// The arcball fills the largest square centred in the render view.
-ArcballVector ballPoint(int x, int y)
-{
-    const ViewportRect view = currentRenderViewLayout().view;
     const int side = std::min(view.width, view.height);
     const float left = view.x + (view.width - side) * 0.5f;
     const float top = viewTop(view) + (view.height - side) * 0.5f;
     return arcballPoint(x - left, y - top, static_cast<float>(side));
+}
+
+// The voxel of a slice view under a window pixel.
+bool voxelInView(const PointerView& view, int x, int y, int voxel[3])
+{
+    const RenderState& s = view.quadrantKnown ? fourViews()->view(view.quadrant).settings() : renderState;
+    const VolumeGrid grid = volumeGridOf(currentVolume);
+    const SliceQuad quad = computeSliceQuad(s.sliceDirection, s.slicePosition, grid);
+    return voxelUnderPointer(
+        x - view.rect.x, y - viewTop(view.rect), view.rect.width, view.rect.height, view.visible, quad, grid, voxel);
+}
+
+// In the four-view layout a left press or drag in a slice moves the crosshair there.
+bool pointsCrosshair(const PointerView& view, int button)
+{
+    return view.quadrantKnown && view.slicing && button == GLUT_LEFT_BUTTON;
+}
+
+void moveCrosshair(const PointerView& view, int x, int y)
+{
+    int voxel[3];
+    if (!voxelInView(view, x, y, voxel))
+        return;
+    fourViews()->passThrough(view.quadrant, voxel);
+    redisplayAfterChange();
+}
+
+constexpr int shiftedSlices = 10;
+
+// One slice of a quadrant, or of the slice view, on (up) or back, ten with Shift; the slice
+// view's stops at its first and last, as the panel's number does.
+void stepSlice(const PointerView& view, bool up)
+{
+    const int slices = ((glutGetModifiers() & GLUT_ACTIVE_SHIFT) ? shiftedSlices : 1) * (up ? 1 : -1);
+    if (view.quadrantKnown) {
+        fourViews()->stepSlice(view.quadrant, slices);
+    } else {
+        Scene& scene = defaultScene();
+        scene.chooseSlice(std::clamp(renderState.sliceNumber + slices, 1, std::max(scene.sliceCount(), 1)));
+    }
+    redisplayAfterChange();
+}
+
+constexpr double sliceWheelZoom = 1.25;   // one notch with Ctrl
+
+// Ctrl and the wheel zoom a slice about the point under the pointer.
+void zoomSlice(const PointerView& view, int x, int y, bool closer)
+{
+    View& slice = fourViews()->view(view.quadrant);
+    const double fx = (x - view.rect.x + 0.5) / view.rect.width;
+    const double fy = 1.0 - (y - viewTop(view.rect) + 0.5) / view.rect.height;
+    slice.part = zoomedPart(slice.part, fx, fy, closer ? sliceWheelZoom : 1.0 / sliceWheelZoom);
+    redisplayAfterChange();
+}
+
+// A middle drag moves a slice with the pointer.
+void panSlice(int x, int y)
+{
+    const ViewportRect& rect = drag.view.rect;
+    const double dx = double(x - drag.pressX) / std::max(rect.width, 1);
+    const double dy = -double(y - drag.pressY) / std::max(rect.height, 1);
+    fourViews()->view(drag.view.quadrant).part = pannedPart(drag.pressPart, dx, dy);
+    redisplayAfterChange();
 }
 
 void setZoom(float zoom)
@@ -306,21 +403,22 @@ void apply(const CameraState& state)
     setZoom(state.zoom);
 }
 
-float windowDragScale()
+float windowDragScale(int width)
 {
-    return windowDragScale(currentVolume.scan, currentVolume.values.span, currentRenderViewLayout().view.width);
+    return windowDragScale(currentVolume.scan, currentVolume.values.span, width);
 }
 
-void beginDrag(int button, int x, int y)
+void beginDrag(const PointerView& view, int button, int x, int y)
 {
     drag.button = button;
-    drag.windowing = button == GLUT_RIGHT_BUTTON && windowApplies();
+    drag.view = view;
+    drag.windowing = button == GLUT_RIGHT_BUTTON && windowApplies(view);
     drag.pressWindow = densityWindow;
     drag.pressX = x;
     drag.pressY = y;
     drag.press = currentState();
     drag.look = cameraLookAt(drag.press.zoom, drag.press.translation);
-    drag.pressPoint = ballPoint(x, y);
+    drag.pressPoint = ballPoint(view.rect, x, y);
 }
 
 void continueDrag(int x, int y)
@@ -328,13 +426,22 @@ void continueDrag(int x, int y)
     const float dx = static_cast<float>(x - drag.pressX);
     const float dy = static_cast<float>(y - drag.pressY);
     if (drag.windowing) {
-        setWindow(draggedWindow(drag.pressWindow, dx, dy, windowDragScale()));
+        setWindow(draggedWindow(drag.pressWindow, dx, dy, windowDragScale(drag.view.rect.width)));
+        return;
+    }
+    if (pointsCrosshair(drag.view, drag.button)) {
+        moveCrosshair(drag.view, x, y);
+        return;
+    }
+    if (drag.view.quadrantKnown && drag.view.slicing) {
+        if (drag.button == GLUT_MIDDLE_BUTTON)
+            panSlice(x, y);
         return;
     }
     switch (drag.button) {
     case GLUT_LEFT_BUTTON: {
         float rotation[16];
-        viewArcballRotation(drag.press.rotation, drag.pressPoint, ballPoint(x, y), drag.look, rotation);
+        viewArcballRotation(drag.press.rotation, drag.pressPoint, ballPoint(drag.view.rect, x, y), drag.look, rotation);
         setRotation(rotation);
         break;
     }
@@ -342,8 +449,7 @@ void continueDrag(int x, int y)
         setZoom(draggedZoom(drag.press.zoom, dy));
         break;
     case GLUT_MIDDLE_BUTTON: {
-        const RenderViewLayout layout = currentRenderViewLayout();
-        const double perPixel = unitsPerPixel(drag.look, layout.aspect, layout.view.height);
+        const double perPixel = unitsPerPixel(drag.look, drag.view.aspect, drag.view.rect.height);
         float translation[2];
         pannedTranslation(drag.press.translation, dx, dy, perPixel, drag.look, translation);
         setTranslation(translation);
@@ -382,13 +488,37 @@ bool viewControlsMouse(int button, int state, int x, int y)
             drag.button = -1;
         return true;
     }
-    if (!viewReady() || !insideView(x, y))
+    PointerView view;
+    if (!viewReady() || !pointerView(x, y, view))
         return false;
-    if (button == GLUT_RIGHT_BUTTON && state == GLUT_DOWN && windowApplies()) {
-        beginDrag(button, x, y);
+    if (button == GLUT_RIGHT_BUTTON && state == GLUT_DOWN && windowApplies(view)) {
+        beginDrag(view, button, x, y);
         return true;
     }
-    if (!cameraReady())
+    if (!view.quadrantKnown && view.slicing && (button == wheelUp || button == wheelDown)) {
+        if (state == GLUT_DOWN)
+            stepSlice(view, button == wheelUp);
+        return true;
+    }
+    if (view.quadrantKnown && view.slicing) {
+        const bool ctrl = (glutGetModifiers() & GLUT_ACTIVE_CTRL) != 0;
+        if ((button == wheelUp || button == wheelDown) && state == GLUT_DOWN) {
+            if (ctrl)
+                zoomSlice(view, x, y, button == wheelUp);
+            else
+                stepSlice(view, button == wheelUp);
+        }
+        if (pointsCrosshair(view, button) && state == GLUT_DOWN) {
+            beginDrag(view, button, x, y);
+            moveCrosshair(view, x, y);
+        }
+        if (button == GLUT_MIDDLE_BUTTON && state == GLUT_DOWN) {
+            beginDrag(view, button, x, y);
+            drag.pressPart = fourViews()->view(view.quadrant).part;
+        }
+        return true;
+    }
+    if (!cameraReady(view))
         return false;
     if (button == wheelUp || button == wheelDown) {
         if (state == GLUT_DOWN)
@@ -399,7 +529,7 @@ bool viewControlsMouse(int button, int state, int x, int y)
         return false;
     if (button != GLUT_LEFT_BUTTON && button != GLUT_RIGHT_BUTTON && button != GLUT_MIDDLE_BUTTON)
         return false;
-    beginDrag(button, x, y);
+    beginDrag(view, button, x, y);
     return true;
 }
 
@@ -408,7 +538,7 @@ bool viewControlsMotion(int x, int y)
     pointer = {true, x, y};
     if (drag.button < 0)
         return false;
-    if (drag.windowing ? viewReady() : cameraReady())
+    if (drag.windowing || drag.view.slicing ? viewReady() : cameraReady(drag.view))
         continueDrag(x, y);
     return true;
 }
@@ -416,13 +546,14 @@ bool viewControlsMotion(int x, int y)
 bool viewControlsPassiveMotion(int x, int y)
 {
     pointer = {true, x, y};
-    return viewReady() && renderState.modi == Modi::slicing;
+    return viewReady() && (renderState.modi == Modi::slicing || fourViews());
 }
 
 bool viewControlsPointerLeft()
 {
     pointer.known = false;
-    return viewReady() && renderState.modi == Modi::slicing;   // only the slice view shows the pointer's voxel
+    // only the slice views show the pointer's voxel
+    return viewReady() && (renderState.modi == Modi::slicing || fourViews());
 }
 
 bool viewControlsDragging() { return drag.button >= 0; }
@@ -434,6 +565,9 @@ bool viewControlsKey(unsigned char key)
     if (key == 'r' || key == 'R') {
         if (viewReady())
             apply(loadedCamera);
+        if (FourViews* views = fourViews())
+            for (Quadrant quadrant : sliceQuadrants)
+                views->view(quadrant).part = ViewPart();
         return true;
     }
     if (windowTyping.active())
@@ -458,16 +592,27 @@ bool viewControlsKey(unsigned char key)
     return true;
 }
 
-bool viewControlsVoxelUnderPointer(int voxel[3])
+bool viewControlsVoxelUnderPointer(int voxel[3], Quadrant* quadrant)
 {
-    if (!viewReady() || renderState.modi != Modi::slicing || !pointer.known || !insideView(pointer.x, pointer.y))
+    PointerView view;
+    if (!viewReady() || !pointer.known || !pointerView(pointer.x, pointer.y, view) || !view.slicing)
         return false;
-    const RenderViewLayout layout = currentRenderViewLayout();
-    const ViewportRect& view = layout.view;
-    const VolumeGrid grid = volumeGridOf(currentVolume);
-    const SliceQuad quad = computeSliceQuad(renderState.sliceDirection, renderState.slicePosition, grid);
-    return voxelUnderPointer(pointer.x - view.x, pointer.y - viewTop(view), view.width, view.height,
-        layout.aspect, quad, grid, voxel);
+    if (quadrant)
+        *quadrant = view.quadrant;
+    return voxelInView(view, pointer.x, pointer.y, voxel);
+}
+
+bool viewControlsSpecialKey(int key)
+{
+    PointerView view;
+    if (!viewReady() || !pointer.known || !pointerView(pointer.x, pointer.y, view) || !view.slicing)
+        return false;
+    const bool up = key == GLUT_KEY_PAGE_UP || key == GLUT_KEY_UP || key == GLUT_KEY_RIGHT;
+    const bool down = key == GLUT_KEY_PAGE_DOWN || key == GLUT_KEY_DOWN || key == GLUT_KEY_LEFT;
+    if (!up && !down)
+        return false;
+    stepSlice(view, up);
+    return true;
 }
 
 bool viewControlsWindowDragging() { return drag.button >= 0 && drag.windowing; }

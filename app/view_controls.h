@@ -5,13 +5,18 @@
 // and cameraTranslation and then fire the panel's own camera actions, so the panel, the
 // picture and a saved options file agree. In the slice view, and in MIP and X-ray, a right
 // drag sets the window and level instead ("w" resets it, "t" types it, letters set CT windows,
-// see window_presets.h); the slice view tells the voxel under the pointer. The arithmetic comes first and needs no GL; the event handlers below it use it.
+// see window_presets.h); the slice view tells the voxel under the pointer. In the four-view
+// layout (app/four_layout.h) they act on the view under the pointer, and in its slices a left
+// click or drag moves the crosshair, the wheel and the Page and arrow keys move the slice, Ctrl
+// and the wheel zoom it and a middle drag pans it. The arithmetic comes first and needs no GL;
+// the event handlers below it use it.
 #pragma once
 
 #include "app/density_window.h"
 #include "panel/arcball.h"
 #include "render/camera.h"
 #include "render/orientation.h"
+#include "scene/four_views.h"
 
 #include <string>
 
@@ -68,6 +73,8 @@ extern const char* const viewControlsMouseLines;
 bool viewControlsMouse(int button, int state, int x, int y);
 bool viewControlsMotion(int x, int y);
 bool viewControlsKey(unsigned char key);
+// Page_Up, Page_Down and the arrow keys over the slice view or a slice of the four views.
+bool viewControlsSpecialKey(int key);
 // The pointer moved without a button (true: the view shows something that follows it) or
 // left the main window.
 bool viewControlsPassiveMotion(int x, int y);
@@ -77,8 +84,9 @@ bool viewControlsPointerLeft();
 bool viewControlsDragging();
 
 // What the view's overlays show (app/view_overlays.h).
-// The voxel of the slice view under the pointer, false when there is none.
-bool viewControlsVoxelUnderPointer(int voxel[3]);
+// The voxel of the slice view under the pointer, false when there is none; in the four-view
+// layout also the quadrant it lies in.
+bool viewControlsVoxelUnderPointer(int voxel[3], Quadrant* quadrant = nullptr);
 // Whether the window is being dragged, and the window.
 bool viewControlsWindowDragging();
 // Whether a width and level are being typed, and what the view shows meanwhile.

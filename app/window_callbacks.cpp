@@ -2,6 +2,7 @@
 
 #include "app/background_read.h"
 #include "scene/view_layout.h"
+#include "app/four_layout.h"
 #include "app/stopwatch.h"
 #include "app/view_controls.h"
 #include "app/view_overlays.h"
@@ -83,9 +84,15 @@ void drawRenderView()
     RenderViewLayout layout =
         renderViewLayout(w.viewportX, w.viewportY, w.viewportWidth, w.viewportHeight, withTransferFunction);
     glViewport(layout.view.x, layout.view.y, layout.view.width, layout.view.height);
+    // A zoomed slice of the four views may reach the status line: it goes over them.
+    if (fourViews()) {
+        drawFourViews(layout.view);
+        glViewport(layout.view.x, layout.view.y, layout.view.width, layout.view.height);
+    }
     if (layout.statusShown)
         drawStatusText(layout.statusTop, layout.statusLine);
-    defaultScene().drawView(w.renderArea(), layout.aspect, ViewPart());
+    if (!fourViews())
+        defaultScene().drawView(w.renderArea(), layout.aspect, ViewPart());
     if (withTransferFunction)
         drawTransferFunctionWindow();
 }
@@ -143,7 +150,7 @@ void displayCallback()
     if (redrawAfterReshape) {
         redrawAfterReshape = false;
         requestRedisplay();
-    } else if (stillFrames.accumulating()) {
+    } else if (stillFrames.accumulating() || (fourViews() && fourViews()->accumulating())) {
         // The next frame of the same view: posted here, not through requestRedisplay, which
         // stands for a change and would start the average again.
         glutPostRedisplay();
@@ -198,7 +205,11 @@ void keyboardCallback(unsigned char key, int, int)
         requestRedisplay();
 }
 
-void specialKeyCallback(int, int, int) { }
+void specialKeyCallback(int key, int, int)
+{
+    if (viewControlsSpecialKey(key))
+        requestRedisplay();
+}
 
 void mouseCallback(int button, int state, int x, int y)
 {
@@ -240,6 +251,8 @@ void entryCallback(int state)
 void requestRedisplay()
 {
     stillFrames.restart();
+    if (fourViews())
+        fourViews()->restartStillFrames();
     glutSetWindow(windowState.mainWindow);
     glutPostRedisplay();
 }

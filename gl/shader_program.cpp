@@ -41,6 +41,18 @@ template <class Set> void ShaderProgram::setEverywhere(Set set)
     glUseProgramObjectARB(bound ? current() : 0);
 }
 
+float ShaderProgram::floatValue(const std::string& name) const
+{
+    const auto found = floatValues.find(name);
+    return found == floatValues.end() ? 0.0f : found->second;
+}
+
+int ShaderProgram::intValue(const std::string& name) const
+{
+    const auto found = intValues.find(name);
+    return found == intValues.end() ? 0 : found->second;
+}
+
 void ShaderProgram::setUniformFloat(const char* name, float value)
 {
     floatValues[name] = value;

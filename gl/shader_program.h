@@ -28,6 +28,9 @@ struct ShaderProgram {
     void setUniformInt(const char* name, int value);
     // A mat3 from the upper-left 3 x 3 of a column-major 4 x 4 matrix.
     void setUniformMatrix3(const char* name, const float* matrix16);
+    // The value last set (0 before any).
+    float floatValue(const std::string& name) const;
+    int intValue(const std::string& name) const;
 
     // The specialised programs, by ShaderVariant; 0 until loadShaderProgram made them.
     GLhandleARB variantPrograms[shaderVariantCount] = {};

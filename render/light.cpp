@@ -111,10 +111,15 @@ void Light::updateLightDirWorld()
 
 void Light::uploadLightDirection() const
 {
+    sendLightDirection();
+    stillFrames.restart();
+}
+
+void Light::sendLightDirection() const
+{
     shaderProgram->bind();
     shaderProgram->setUniformFloat(uniform::lightDirWorldX, lightDirWorld[0]);
     shaderProgram->setUniformFloat(uniform::lightDirWorldY, lightDirWorld[1]);
     shaderProgram->setUniformFloat(uniform::lightDirWorldZ, lightDirWorld[2]);
     shaderProgram->unbind();
-    stillFrames.restart();
 }

@@ -22,6 +22,8 @@ public:
     void setOrientation(const float* matrix16);
     void updateLightDirWorld();
     void uploadLightDirection() const;
+    // The same, leaving the still frames as they are (the light of another scene's draw).
+    void sendLightDirection() const;
 
     const Color& getAmbient() const { return ambient; }
     const Color& getDiffuse() const { return diffuse; }

@@ -37,9 +37,10 @@ VolumeGrid volumeGridOf(const Volume& volume)
     return grid;
 }
 
-void createRenderObjects(const VolumeGrid& grid)
+void createRenderObjects(const VolumeGrid& grid) { createRenderObjectsFor(grid, renderState, *renderContext); }
+
+void createRenderObjectsFor(const VolumeGrid& grid, RenderState& settings, RenderContext& context)
 {
-    RenderContext& context = *renderContext;
     discard(currentColorChooser);
     currentColorChooser = new ColorChooser(0.5f, 1.2f, 0.7f);
 
@@ -50,16 +51,16 @@ void createRenderObjects(const VolumeGrid& grid)
     context.transferFunction = &currentTransferFunctionEditor->transferFunction;
 
     discard(context.light);
-    context.light = new Light(white, white, white, renderState.specularExponent);
+    context.light = new Light(white, white, white, settings.specularExponent);
 
     discard(context.rayCaster);
-    context.rayCaster = new RayCaster(context.light, shaderProgram, renderState, stillFrames, interactiveFrames);
-    renderState.edgeQuadBesideTransferWindow = renderState.showTransferFunction == 1;
+    context.rayCaster = new RayCaster(context.light, shaderProgram, settings, stillFrames, interactiveFrames);
+    settings.edgeQuadBesideTransferWindow = settings.showTransferFunction == 1;
     context.rayCaster->grid = grid;
 
     discard(context.camera);
-    renderState.cameraZoom = renderState.zoom;
-    context.camera = new Camera(renderState.cameraRotation.data(), &renderState.cameraZoom, renderState.cameraTranslation.data());
+    settings.cameraZoom = settings.zoom;
+    context.camera = new Camera(settings.cameraRotation.data(), &settings.cameraZoom, settings.cameraTranslation.data());
 
     context.light->uploadLightDirection();
 }

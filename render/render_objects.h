@@ -5,10 +5,14 @@
 
 #include "render/render_geometry.h"
 
+struct RenderContext;
+struct RenderState;
 struct Volume;
 
 // The counts and spacing of a volume, as the ray caster shapes its box by them.
 VolumeGrid volumeGridOf(const Volume& volume);
 
-// Replaces the objects of the last load with new ones for a volume of this grid.
+// Replaces the objects of the last load with new ones for a volume of this grid: the viewer's
+// (renderContext, on renderState), or those of a scene with its own settings and objects.
 void createRenderObjects(const VolumeGrid& grid);
+void createRenderObjectsFor(const VolumeGrid& grid, RenderState& settings, RenderContext& context);

@@ -1,6 +1,5 @@
 #include "render/slice_view.h"
 
-#include "core/render_state.h"
 #include "gl/shader_program.h"
 #include "gl/texture_units.h"
 #include "render/render_geometry.h"
@@ -8,12 +7,10 @@
 
 #include <GL/glew.h>
 
-void drawSlice(const VolumeGrid& grid, const FullResolutionSlice& fullResolution)
+void drawSlice(int direction, float position, const VolumeGrid& grid, const FullResolutionSlice& fullResolution)
 {
-    const RenderState& s = renderState;
     const bool substituted = fullResolution.texture != 0;
-    const float position = substituted ? fullResolution.position : s.slicePosition;
-    const SliceQuad quad = computeSliceQuad(s.sliceDirection, position, grid);
+    const SliceQuad quad = computeSliceQuad(direction, substituted ? fullResolution.position : position, grid);
     const float w = quad.width * 0.5f;
     const float h = quad.height * 0.5f;
     const float corners[4][2] = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};

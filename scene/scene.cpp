@@ -25,6 +25,7 @@
 #include "render/render_objects.h"
 #include "render/slice_view.h"
 #include "scene/scene_rules.h"
+#include "scene/scene_volume.h"
 #include "transfer/transfer_function_editor.h"
 #include "textures/data_set.h"
 #include "volume/texture_budget.h"
@@ -36,9 +37,10 @@
 #include <exception>
 #include <iostream>
 
-Scene::Scene(RenderState& settings, RenderContext& objects)
+Scene::Scene(RenderState& settings, RenderContext& objects, SceneVolume* volume)
     : settings(settings)
     , objects(objects)
+    , volume(volume)
 {
 }
 
@@ -104,6 +106,7 @@ void Scene::setApplyTransfer(bool on)
 void Scene::setInterpolation(int interpolation)
 {
     settings.interpolation = interpolation;
+    const VolumeSwitch current(volume, objects);
     const GLint filter = filterOfInterpolation(interpolation);
     for (int unit : {textureUnit::intensity, textureUnit::gradients, textureUnit::values}) {
         glActiveTextureARB(glTextureUnit(unit));
@@ -283,11 +286,19 @@ LoadSteps Scene::loadSteps()
 {
     LoadSteps steps;
     steps.refreshSliceControls = [this] {
+        if (volume != nullptr) {   // the upload gave renderState the counts of the volume switched in
+            settings.sliceCountX = renderState.sliceCountX;
+            settings.sliceCountY = renderState.sliceCountY;
+            settings.sliceCountZ = renderState.sliceCountZ;
+        }
         // The number and position of the old volume may lie outside the new one.
         chooseSlice(settings.sliceNumber);
         resetClipping();
     };
-    steps.createRenderObjects = createRenderObjects;
+    if (volume == nullptr)
+        steps.createRenderObjects = createRenderObjects;
+    else
+        steps.createRenderObjects = [this](const VolumeGrid& grid) { createRenderObjectsFor(grid, settings, objects); };
     steps.markLoaded = [this](const std::string& path) {
         statusText = path;
         settings.dataLoaded = true;
@@ -297,6 +308,7 @@ LoadSteps Scene::loadSteps()
 
 bool Scene::loadVolume(const std::string& path, const LoadSteps& steps)
 {
+    const VolumeSwitch current(volume, objects);
     if (!loadDataSet(path, steps))
         return false;
     if (looksLikeZarrStore(path))
@@ -315,6 +327,7 @@ bool Scene::applyOptions(const std::string& file)
         return false;
     }
     // A refused file changed nothing: the picture stays as it is.
+    const VolumeSwitch current(volume, objects);
     if (!tryOptions(statusText, "load", [&] { loadOptions(file, settings, objects); }))
         return false;
     if (currentTransferFunctionEditor)
@@ -380,8 +393,10 @@ void Scene::setProjection(float aspect, const ViewPart& part) const
 void Scene::drawView(const RenderArea& area, float aspect, const ViewPart& part)
 {
     setProjection(aspect, part);
+    const VolumeSwitch current(volume, objects);
     if (settings.modi == Modi::slicing)
-        drawSlice(volumeGridOf(currentVolume), fullResolutionSlice(settings.sliceDirection, settings.slicePosition));
+        drawSlice(settings.sliceDirection, settings.slicePosition, volumeGridOf(currentVolume),
+            fullResolutionSlice(settings.sliceDirection, settings.slicePosition));
     else
         drawScene(objects, area);
 }
@@ -390,5 +405,6 @@ void Scene::drawEntryExit(const RenderArea& area)
 {
     if (settings.modi == Modi::slicing)
         return;   // the slice view casts no rays
+    const VolumeSwitch current(volume, objects);
     renderSceneEntryExit(objects, area);
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 struct RenderContext;
+struct SceneVolume;
 
 enum class LightColor { Ambient, Diffuse, Specular };
 
@@ -22,13 +23,15 @@ enum class ClipPlane { xMinus, yMinus, zMinus, xPlus, yPlus, zPlus };
 
 class Scene {
 public:
-    // The settings and the per-load objects outlive the scene.
-    Scene(RenderState& settings, RenderContext& objects);
+    // The settings, the per-load objects and the volume outlive the scene. Without a volume of
+    // its own (scene/scene_volume.h) the scene's volume is the process's current one.
+    Scene(RenderState& settings, RenderContext& objects, SceneVolume* volume = nullptr);
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
     RenderState& settings;
     RenderContext& objects;
+    SceneVolume* const volume;
     // The status line under "Datafile: ": the volume loaded, or why a load or options file failed.
     std::string statusText = "no data file specified";
 

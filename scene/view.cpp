@@ -10,7 +10,7 @@ View::View(const Scene& scene, const RenderArea& area)
     : area(area)
     , ownSettings(scene.settings)
     , ownObjects(scene.objects)
-    , ops(ownSettings, ownObjects)
+    , ops(ownSettings, ownObjects, scene.volume)
 {
     ownSettings.cameraZoom = *scene.objects.camera->zoom;
     ownObjects.camera =
@@ -31,7 +31,19 @@ void View::draw()
     ops.prepareDrawing();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    ops.drawView(area, float(area.width) / float(area.height), ViewPart());
+    ops.drawView(area, float(area.width) / float(area.height), part);
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+}
+
+void View::restartStillFrames()
+{
+    still.restart();
+    ownObjects.rayCaster->entryExitDirty = true;
+}
+
+void View::follow(const RenderState& settings, Modi modi)
+{
+    ownSettings = settings;   // the camera and the ray caster read it in place
+    ownSettings.modi = modi;
 }

@@ -29,8 +29,15 @@ public:
     void draw();
     // Whether draw would add a frame to its still frames' average.
     bool accumulating() const { return still.accumulating(); }
+    // Something its picture depends on changed: the average and the entry and exit images start
+    // again.
+    void restartStillFrames();
+    // Takes another view's settings (the scene's, as the panel sets them) but shows them in modi.
+    void follow(const RenderState& settings, Modi modi);
 
     RenderArea area;
+    // The part of the whole view it shows (all of it unless zoomed or panned).
+    ViewPart part;
 
 private:
     RenderState ownSettings;

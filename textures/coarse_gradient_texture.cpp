@@ -12,15 +12,12 @@
 
 #include <GL/glew.h>
 
-// The coarse gradients' texture on the gradient unit (0: none); the load's gradient step makes
-// it anew for every volume.
-static GLuint coarseGradientTexture = 0;
 
 void deleteCoarseGradients()
 {
-    if (coarseGradientTexture != 0)
-        glDeleteTextures(1, &coarseGradientTexture);
-    coarseGradientTexture = 0;
+    if (volumeTextures.coarseGradientTexture != 0)
+        glDeleteTextures(1, &volumeTextures.coarseGradientTexture);
+    volumeTextures.coarseGradientTexture = 0;
     volumeTextures.coarseGradients = false;
 }
 
@@ -34,7 +31,7 @@ void uploadCoarseGradients(const Volume& halfLevel)
         coarse = halfLevelVolume(coarse);
     const std::vector<uint32_t> texels = coarseGradientTexels(coarse);
     glActiveTextureARB(glTextureUnit(textureUnit::gradients));
-    uploadTexture3D(coarseGradientTexture, GL_RGB10_A2, coarse.sizeX, coarse.sizeY, coarse.sizeZ, GL_RGBA,
+    uploadTexture3D(volumeTextures.coarseGradientTexture, GL_RGB10_A2, coarse.sizeX, coarse.sizeY, coarse.sizeZ, GL_RGBA,
         GL_UNSIGNED_INT_2_10_10_10_REV, texels.data(), GL_LINEAR);
     volumeTextures.coarseGradients = glGetError() == GL_NO_ERROR;
     sendUniformInt(uniform::tex_gradients, textureUnit::gradients);

@@ -13,28 +13,21 @@
 #include <new>
 #include <vector>
 
-namespace {
-
-GLuint boundsTexture = 0;
-
-}   // namespace
-
-static bool crossingBoundsAskedFor = false;   // made, or found not to be made, for this volume
 
 void deleteCrossingBounds()
 {
-    if (boundsTexture != 0)
-        glDeleteTextures(1, &boundsTexture);
-    boundsTexture = 0;
+    if (volumeTextures.boundsTexture != 0)
+        glDeleteTextures(1, &volumeTextures.boundsTexture);
+    volumeTextures.boundsTexture = 0;
     volumeTextures.crossingBoundsKept = false;
-    crossingBoundsAskedFor = false;
+    volumeTextures.crossingBoundsAskedFor = false;
 }
 
 void prepareCrossingBounds(const Volume& rayCast, bool inOneTexture)
 {
-    if (crossingBoundsAskedFor)
+    if (volumeTextures.crossingBoundsAskedFor)
         return;
-    crossingBoundsAskedFor = true;
+    volumeTextures.crossingBoundsAskedFor = true;
     if (inOneTexture)
         uploadCrossingBounds(rayCast);
 }
@@ -42,7 +35,7 @@ void prepareCrossingBounds(const Volume& rayCast, bool inOneTexture)
 void uploadCrossingBounds(const Volume& volume)
 {
     deleteCrossingBounds();
-    crossingBoundsAskedFor = true;
+    volumeTextures.crossingBoundsAskedFor = true;
     std::vector<uint8_t> levels;
     try {
         levels = crossingBoundLevels(volume);
@@ -50,7 +43,7 @@ void uploadCrossingBounds(const Volume& volume)
         return;   // no memory for them now: first hit's still frames march as they would without
     }
     glActiveTextureARB(glTextureUnit(textureUnit::crossingBounds));
-    uploadTexture3D(boundsTexture, GL_RGBA8, crossingBoundBlocksFor(volume.sizeX), crossingBoundBlocksFor(volume.sizeY),
+    uploadTexture3D(volumeTextures.boundsTexture, GL_RGBA8, crossingBoundBlocksFor(volume.sizeX), crossingBoundBlocksFor(volume.sizeY),
         crossingBoundBlocksFor(volume.sizeZ), GL_RGBA, GL_UNSIGNED_BYTE, levels.data(), GL_NEAREST);
     volumeTextures.crossingBoundsKept = glGetError() == GL_NO_ERROR;
     sendUniformInt(uniform::tex_crossingbounds, textureUnit::crossingBounds);

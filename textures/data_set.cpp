@@ -33,11 +33,10 @@
 #include <stdexcept>
 
 VolumeTextures volumeTextures;
-static Volume reducedVolume;   // the shown level's samples when it is not 0
 
 static int storageSize(int size) { return GLEW_ARB_texture_non_power_of_two ? size : nextPowerOfTwo(size); }
 
-const Volume& rayCastVolume() { return volumeTextures.shownLevel > 0 ? reducedVolume : currentVolume; }
+const Volume& rayCastVolume() { return volumeTextures.shownLevel > 0 ? volumeTextures.reducedVolume : currentVolume; }
 
 int nextPowerOfTwo(int n)
 {
@@ -89,7 +88,7 @@ static void planVolumeTextures(const Volume& volume)
 {
     if (textureKnobs.partOfLargerVolume.ownSlab >= 0) {
         volumeTextures.shownLevel = 0;
-        reducedVolume = Volume();
+        volumeTextures.reducedVolume = Volume();
         volumeTextures.slabLayout = textureKnobs.partOfLargerVolume;
         // A gradient texture where the whole volume would keep one: the one process's pictures,
         // and the rank's share of its memory.
@@ -103,12 +102,12 @@ static void planVolumeTextures(const Volume& volume)
     const VolumeLevel level = finestLevelThatFits(volume.sizeX, volume.sizeY, volume.sizeZ, textureBudget(),
         [](int x, int y, int z) { return slabsFor(x, y, z).count > 0; });
     volumeTextures.shownLevel = level.level;
-    reducedVolume = Volume();
+    volumeTextures.reducedVolume = Volume();
     if (volumeTextures.shownLevel > 0) {
         reportLoadProgress("Building the " + levelFraction(volumeTextures.shownLevel) + " resolution level");
-        reducedVolume = volumeAtLevel(volume, volumeTextures.shownLevel);
-        computeBrickGrid(reducedVolume, brickGrid);
-        reportShownLevel(volume, reducedVolume);
+        volumeTextures.reducedVolume = volumeAtLevel(volume, volumeTextures.shownLevel);
+        computeBrickGrid(volumeTextures.reducedVolume, brickGrid);
+        reportShownLevel(volume, volumeTextures.reducedVolume);
     }
     const Volume& shown = rayCastVolume();
     volumeTextures.slabLayout = slabsFor(shown.sizeX, shown.sizeY, shown.sizeZ);
@@ -146,7 +145,8 @@ void sendVoxelShape(const Volume& volume)
 static void sendVoxelSpacing(const Volume& volume)
 {
     sendVoxelShape(volume);
-    sendUniformFloat(uniform::largestGradient, largestGradient(volume));
+    volumeTextures.largestGradient = largestGradient(volume);
+    sendUniformFloat(uniform::largestGradient, volumeTextures.largestGradient);
 }
 
 // Rows of 16-bit texels are packed: an odd width does not fill the default 4-byte row alignment.
@@ -243,12 +243,11 @@ static void setVolumeTextureParameters()
 
 // The level the volume's textures are read at: their base level, so that ray casting at the
 // half level samples it as a texture of its own (no mipmap filtering, which costs every read).
-static int levelRead = 0;
 
 void readVolumeAtLevel(int level)
 {
     level = std::clamp(level, 0, volumeTextures.prefilteredLevels);
-    if (level == levelRead)
+    if (level == volumeTextures.levelRead)
         return;
     for (int k = 0; k < std::max(1, volumeTextures.slabLayout.count); ++k) {
         glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
@@ -256,7 +255,66 @@ void readVolumeAtLevel(int level)
         glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_BASE_LEVEL, level);
     }
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
-    levelRead = level;
+    volumeTextures.levelRead = level;
+}
+
+void bindVolumeTextures()
+{
+    for (int k = 0; k < std::max(1, volumeTextures.slabLayout.count); ++k) {
+        glActiveTextureARB(glTextureUnit(textureUnit::slab(k)));
+        glBindTexture(GL_TEXTURE_3D, k == 0 ? volumeTextures.intensity : volumeTextures.slabs[k]);
+    }
+    glActiveTextureARB(glTextureUnit(textureUnit::gradients));
+    glBindTexture(GL_TEXTURE_3D, volumeTextures.coarseGradients ? volumeTextures.coarseGradientTexture : volumeTextures.gradient);
+    glActiveTextureARB(glTextureUnit(textureUnit::crossingBounds));
+    glBindTexture(GL_TEXTURE_3D, volumeTextures.boundsTexture);
+    glActiveTextureARB(glTextureUnit(textureUnit::values));
+    glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    if (shaderProgram == nullptr)
+        return;
+    sendVoxelShape(rayCastVolume());
+    sendUniformFloat(uniform::largestGradient, volumeTextures.largestGradient);
+    sendUniformInt(uniform::gradientsFromDensity, volumeTextures.gradientsFromDensity ? 1 : 0);
+    const ValueDensity values = valueDensity(currentVolume);
+    sendUniformFloat(uniform::valueDensityScale, float(values.scale));
+    sendUniformFloat(uniform::valueDensityOffset, float(values.offset));
+    sendUniformInt(uniform::sliceValues, currentVolume.values.known() ? 1 : 0);
+    sendUniformInt(uniform::rayValues, volumeTextures.values != 0 ? 1 : 0);
+}
+
+VolumeBindings volumeBindings()
+{
+    VolumeBindings held;
+    for (size_t k = 0; k < volumeBindingUnits.size(); ++k) {
+        glActiveTextureARB(glTextureUnit(volumeBindingUnits[k].unit));
+        GLint name = 0;
+        glGetIntegerv(volumeBindingUnits[k].binding, &name);
+        held.textures[k] = GLuint(name);
+    }
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    if (shaderProgram == nullptr)
+        return held;
+    for (size_t k = 0; k < volumeFloatUniforms.size(); ++k)
+        held.floats[k] = shaderProgram->floatValue(volumeFloatUniforms[k]);
+    for (size_t k = 0; k < volumeIntUniforms.size(); ++k)
+        held.ints[k] = shaderProgram->intValue(volumeIntUniforms[k]);
+    return held;
+}
+
+void restoreVolumeBindings(const VolumeBindings& held)
+{
+    for (size_t k = 0; k < volumeBindingUnits.size(); ++k) {
+        glActiveTextureARB(glTextureUnit(volumeBindingUnits[k].unit));
+        glBindTexture(volumeBindingUnits[k].target, held.textures[k]);
+    }
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+    if (shaderProgram == nullptr)
+        return;
+    for (size_t k = 0; k < volumeFloatUniforms.size(); ++k)
+        sendUniformFloat(volumeFloatUniforms[k], held.floats[k]);
+    for (size_t k = 0; k < volumeIntUniforms.size(); ++k)
+        sendUniformInt(volumeIntUniforms[k], held.ints[k]);
 }
 
 static void deleteSlabTextures()
@@ -322,15 +380,7 @@ static void uploadIntensity2D(const Volume& volume)
     reportedGlError("Could not upload texture: ");
 }
 
-// The two slices of the last fullResolutionSlice, made again only when another pair is asked for.
 namespace {
-struct SlicePair {
-    GLuint texture = 0;
-    int axis = -1;
-    int first = -1;
-};
-SlicePair slicePair;
-SlicePair valuePair;   // the same slices of a scan's values
 
 // The texels of source's slices first and first + 1 across axis, x fastest.
 std::vector<uint16_t> slicePairTexels(
@@ -392,10 +442,10 @@ bool uploadSlicePair(const Volume& volume, int axis, int first)
         texels = slicePairTexels(volume, volume.samples, axis, first, extent);
     else if (!finerSlicePairTexels(axis, first, extent, texels))
         return false;
-    uploadPair(slicePair, texels, extent, axis, first);
+    uploadPair(volumeTextures.slicePair, texels, extent, axis, first);
     if (volume.values.known()) {
         glActiveTextureARB(glTextureUnit(textureUnit::values));
-        uploadPair(valuePair, slicePairTexels(volume, volume.values.samples, axis, first, extent), extent, axis, first);
+        uploadPair(volumeTextures.valuePair, slicePairTexels(volume, volume.values.samples, axis, first, extent), extent, axis, first);
         glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
         glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     }
@@ -419,31 +469,31 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
     const float voxel = position * float(sizes[axis]);
     const int first = std::clamp(int(std::floor(voxel - 0.5f)), 0, sizes[axis] - 2);
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
-    if ((slicePair.axis != axis || slicePair.first != first) && !uploadSlicePair(volume, axis, first)) {
+    if ((volumeTextures.slicePair.axis != axis || volumeTextures.slicePair.first != first) && !uploadSlicePair(volume, axis, first)) {
         glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
         return slice;
     }
-    glBindTexture(GL_TEXTURE_3D, slicePair.texture);
+    glBindTexture(GL_TEXTURE_3D, volumeTextures.slicePair.texture);
     setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
     glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
     if (valuesInPairs) {
         glActiveTextureARB(glTextureUnit(textureUnit::values));
-        glBindTexture(GL_TEXTURE_3D, valuePair.texture);
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.valuePair.texture);
         setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
         glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
         glActiveTextureARB(glTextureUnit(textureUnit::intensity));
-        slice.valueTexture = valuePair.texture;
+        slice.valueTexture = volumeTextures.valuePair.texture;
     }
-    slice.texture = slicePair.texture;
+    slice.texture = volumeTextures.slicePair.texture;
     slice.position = (voxel - float(first)) / 2.0f;
     return slice;
 }
 
 void uploadIntensityTexture()
 {
-    slicePair.axis = slicePair.first = -1;   // another volume: its slices are made anew
-    valuePair.axis = valuePair.first = -1;
-    levelRead = 0;                            // new textures start at their voxels
+    volumeTextures.slicePair.axis = volumeTextures.slicePair.first = -1;   // another volume: its slices are made anew
+    volumeTextures.valuePair.axis = volumeTextures.valuePair.first = -1;
+    volumeTextures.levelRead = 0;   // new textures start at their voxels
     deleteSlabTextures();
     deleteCoarseGradients();
     deleteCrossingBounds();

@@ -9,6 +9,10 @@
 
 #include <GL/glew.h>
 
+#include "gl/texture_units.h"
+#include "gl/uniform_names.h"
+
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -59,3 +63,40 @@ constexpr size_t intensityLoadBytesPerVoxel = 2 * sizeof(uint16_t);
 // The intensity texture of currentVolume on unit 0 (the steps that replace the old name), from
 // its samples, which are the texels (or from the coarser level it is ray-cast at).
 void uploadIntensityTexture();
+// The current volume's textures on their units and its shape sent to the shader, for a scene
+// that switches its own volume in (scene/scene_volume.h).
+void bindVolumeTextures();
+
+// The texture units a volume and its transfer function are read from, and the uniforms its
+// shape and light set: what a scene's switch of volumes keeps and puts back.
+struct VolumeBindingUnit {
+    int unit;
+    GLenum target;
+    GLenum binding;
+};
+inline const std::array<VolumeBindingUnit, maxSlabTextures + 6> volumeBindingUnits = [] {
+    std::array<VolumeBindingUnit, maxSlabTextures + 6> units{};
+    for (int k = 0; k < maxSlabTextures; ++k)
+        units[size_t(k)] = {textureUnit::slab(k), GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D};
+    units[maxSlabTextures] = {textureUnit::gradients, GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D};
+    units[maxSlabTextures + 1] = {textureUnit::crossingBounds, GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D};
+    units[maxSlabTextures + 2] = {textureUnit::bricks, GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D};
+    units[maxSlabTextures + 3] = {textureUnit::transferFunction, GL_TEXTURE_1D, GL_TEXTURE_BINDING_1D};
+    units[maxSlabTextures + 4] = {textureUnit::preintegrated, GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D};
+    units[maxSlabTextures + 5] = {textureUnit::values, GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D};
+    return units;
+}();
+inline const std::array<const char*, 12> volumeFloatUniforms = {uniform::voxelSpacingX, uniform::voxelSpacingY,
+    uniform::voxelSpacingZ, uniform::voxelCountX, uniform::voxelCountY, uniform::voxelCountZ,
+    uniform::largestGradient, uniform::lightDirWorldX, uniform::lightDirWorldY, uniform::lightDirWorldZ,
+    uniform::valueDensityScale, uniform::valueDensityOffset};
+inline const std::array<const char*, 3> volumeIntUniforms = {
+    uniform::gradientsFromDensity, uniform::sliceValues, uniform::rayValues};
+struct VolumeBindings {
+    std::array<GLuint, volumeBindingUnits.size()> textures{};
+    std::array<float, volumeFloatUniforms.size()> floats{};
+    std::array<int, volumeIntUniforms.size()> ints{};
+};
+// What the units and those uniforms hold now, and the same put back.
+VolumeBindings volumeBindings();
+void restoreVolumeBindings(const VolumeBindings& held);

@@ -1,6 +1,7 @@
 // What the load left on the GPU for the current volume, in one record (the choices that tests,
 // the command line and a distributed rank force are volume/texture_budget.h's TextureKnobs).
-// One for the process: the viewer's scene holds one volume.
+// The process's one is the volume being loaded or drawn: the default scene's, or that of the
+// scene that switched its own in (scene/scene_volume.h).
 #pragma once
 
 #include "gl/shader_constants.h"
@@ -17,6 +18,13 @@
 // texture's alpha holds the intensity texel again (see texels.h).
 constexpr GLint intensityInternalFormat = GL_LUMINANCE16;
 constexpr GLint gradientInternalFormat = GL_RGBA16;
+
+// The two slices of the last full-resolution slice, made again only when another pair is asked for.
+struct SlicePair {
+    GLuint texture = 0;
+    int axis = -1;
+    int first = -1;
+};
 
 struct VolumeTextures {
     GLuint intensity = 0;   // unit 0; slab 0 where the volume is in slabs
@@ -47,6 +55,21 @@ struct VolumeTextures {
     // The full-resolution volume the current volume is a coarser level of, when its reader gave one
     // (a store's finest level): the slice counts and the slice view's slices are its own.
     FinerVolume finer;
+    // The shown level's samples when it is not 0.
+    Volume reducedVolume;
+    // The level the intensity textures hold (textures/data_set.cpp's readVolumeAtLevel).
+    int levelRead = 0;
+    // The coarse gradients' texture on the gradient unit (0: none); the load's gradient step
+    // makes it anew for every volume.
+    GLuint coarseGradientTexture = 0;
+    // The crossing bounds' texture (0: none), and whether it was made, or found not to be made.
+    GLuint boundsTexture = 0;
+    bool crossingBoundsAskedFor = false;
+    // The slices of the slice view, and the same slices of a scan's values.
+    SlicePair slicePair;
+    SlicePair valuePair;
+    // The strongest gradient, which the shader measures the lit gradients against.
+    float largestGradient = 0.0f;
 };
 
 

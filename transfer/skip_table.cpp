@@ -56,9 +56,6 @@ std::vector<uint8_t> computeSkipTexels(const BrickGrid& grid, const uint8_t* rgb
 
 namespace {
 
-// The skip textures of the voxels and of the half level; 0 where there is none.
-GLuint skipTextures[2] = {};
-
 void uploadSkipTexels(GLuint& texture, const BrickGrid& grid, const std::vector<uint8_t>& texels)
 {
     uploadTexture3D(texture, GL_RGBA8, grid.countX, grid.countY, grid.countZ, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -66,6 +63,8 @@ void uploadSkipTexels(GLuint& texture, const BrickGrid& grid, const std::vector<
 }
 
 }   // namespace
+
+GLuint skipTextures[2] = {};
 
 // Rebuilt for every new volume and transfer function, which the still frames start again for.
 void uploadSkipTable(const BrickGrid& grid, const uint8_t* rgbaTable, int texelCount)

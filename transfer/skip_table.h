@@ -5,6 +5,8 @@
 // 4096 texels' opacity makes that one O(1) test per brick.
 #pragma once
 
+#include <GL/glew.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -36,3 +38,6 @@ std::vector<uint8_t> computeSkipTexels(const BrickGrid& grid, const uint8_t* rgb
 void uploadSkipTable(const BrickGrid& grid, const uint8_t* rgbaTable, int texelCount);
 // The skip texture of the level rays read (0 the voxels, 1 the half level, where there is one).
 void bindSkipTable(int level);
+// The skip textures of the voxels and of the half level (0 where there is none), of the volume
+// being drawn (scene/scene_volume.h switches another scene's in).
+extern GLuint skipTextures[2];

@@ -206,6 +206,15 @@ void TransferFunctionEditor::computeHistogram()
     computeLogHistogram(volume, binCounts, binValues, maxCount);
 }
 
+void TransferFunctionEditor::bindTextures() const
+{
+    glActiveTextureARB(glTextureUnit(textureUnit::transferFunction));
+    glBindTexture(GL_TEXTURE_1D, lookupTexture);
+    glActiveTextureARB(glTextureUnit(textureUnit::preintegrated));
+    glBindTexture(GL_TEXTURE_2D, preintegrationTexture);
+    glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+}
+
 void TransferFunctionEditor::rebuildLookupTexture()
 {
     // Deleting and rebinding the same name gives a fresh texture object under the old name.

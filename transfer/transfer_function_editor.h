@@ -49,6 +49,8 @@ public:
 
     void computeHistogram();
     void rebuildLookupTexture();
+    // The lookup and pre-integrated tables on their units again, after another scene's were.
+    void bindTextures() const;
     void drawHistogramPlot() const;
     void drawControlPoints() const;
     void drawPreviewBar() const;

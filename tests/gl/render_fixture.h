@@ -498,7 +498,8 @@ protected:
         glOrtho(-0.7, 0.7, -0.7, 0.7, 0, 15);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        drawSlice(rayCaster->grid, fullResolutionSlice(renderState.sliceDirection, renderState.slicePosition));
+        drawSlice(renderState.sliceDirection, renderState.slicePosition, rayCaster->grid,
+            fullResolutionSlice(renderState.sliceDirection, renderState.slicePosition));
         return readView();
     }
 

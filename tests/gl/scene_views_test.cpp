@@ -1,7 +1,11 @@
 // Views of one scene drawn in one process: each keeps its own camera, method, images and still
-// frames, so that its picture is the one it shows when it is the only view.
+// frames, so that its picture is the one it shows when it is the only view; and a view of a
+// second scene with a volume of its own, drawn in turn with them.
+#include "scene/scene_of_its_own.h"
 #include "scene/view.h"
 #include "tests/gl/render_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "tools/volume_shapes.h"
 
 using namespace render_test;
 
@@ -10,6 +14,7 @@ namespace {
 constexpr int side = RenderFixture::viewSize / 2;
 const RenderArea leftArea{0, 0, side, side};
 const RenderArea rightArea{side, 0, side, side};
+const RenderArea topArea{0, side, side, side};
 
 // The face of the demo head to the eye, and the head turned a quarter about z from there.
 const Matrix4 faceOn = {0.7071f, 0, -0.7071f, 0, -0.5774f, -0.5774f, -0.5774f, 0, -0.4082f, 0.8165f, -0.4082f, 0,
@@ -27,6 +32,7 @@ struct ViewSetting {
 
 const ViewSetting lit{leftArea, RenderMode::compositing, faceOn, 1.0f, 0.005f, 0.0f};
 const ViewSetting mip{rightArea, RenderMode::mip, quarterTurn, 0.8f, 0.01f, 0.3f};
+const ViewSetting otherLit{topArea, RenderMode::compositing, quarterTurn, 1.2f, 0.005f, 0.0f};
 
 class SceneViews : public RenderFixture {
 protected:
@@ -40,6 +46,11 @@ protected:
     std::unique_ptr<View> makeView(const ViewSetting& setting)
     {
         const Scene scene(renderState, *renderContext);
+        return makeView(setting, scene);
+    }
+
+    static std::unique_ptr<View> makeView(const ViewSetting& setting, const Scene& scene)
+    {
         auto view = std::make_unique<View>(scene, setting.area);
         Scene& ops = view->operations();
         ops.setModi(Modi::volume);
@@ -81,6 +92,26 @@ protected:
 
     // The converged picture with no other view in the process.
     Image drawnAlone(const ViewSetting& setting) { return drawConverged(*makeView(setting)); }
+
+    // Frame by frame in turn, as a window of several views redraws them, until all have
+    // converged; the last picture of each.
+    static std::vector<Image> drawInTurn(const std::vector<View*>& views)
+    {
+        std::vector<Image> pictures(views.size());
+        bool drawing = true;
+        for (int frame = 0; drawing; ++frame) {
+            EXPECT_LT(frame, 3 * stillFrameCap);
+            if (frame >= 3 * stillFrameCap)
+                break;
+            drawing = false;
+            for (size_t k = 0; k < views.size(); ++k)
+                if (frame == 0 || views[k]->accumulating()) {
+                    pictures[k] = drawFrame(*views[k]);
+                    drawing = drawing || views[k]->accumulating();
+                }
+        }
+        return pictures;
+    }
 };
 
 }   // namespace
@@ -93,15 +124,9 @@ TEST_F(SceneViews, TwoViewsOfOneSceneDrawInTurnAsEachDrawsAlone)
 
     std::unique_ptr<View> first = makeView(lit);
     std::unique_ptr<View> second = makeView(mip);
-    Image litTogether, mipTogether;
-    // Frame by frame in turn, as a window of two views redraws them, until both have converged.
-    for (int frame = 0; frame == 0 || first->accumulating() || second->accumulating(); ++frame) {
-        ASSERT_LT(frame, 3 * stillFrameCap);
-        if (frame == 0 || first->accumulating())
-            litTogether = drawFrame(*first);
-        if (frame == 0 || second->accumulating())
-            mipTogether = drawFrame(*second);
-    }
+    const std::vector<Image> together = drawInTurn({first.get(), second.get()});
+    const Image& litTogether = together[0];
+    const Image& mipTogether = together[1];
     EXPECT_EQ(largestDifference(litTogether.rgba, litAlone.rgba), 0);
     EXPECT_EQ(largestDifference(mipTogether.rgba, mipAlone.rgba), 0);
     saveImage(litTogether, "/tmp/scene_views_lit.png");
@@ -120,4 +145,36 @@ TEST_F(SceneViews, ChangingOneViewLeavesTheOtherAsItWas)
     EXPECT_EQ(first->settings().rendermode, RenderMode::compositing);
     EXPECT_FALSE(first->accumulating()) << "the other view's change leaves its average as it was";
     EXPECT_EQ(largestDifference(drawFrame(*first).rgba, before.rgba), 0);
+}
+
+TEST_F(SceneViews, AViewOfASecondSceneWithAnotherVolumeDrawsInTurnWithTheFirstScenesViews)
+{
+    const Image litAlone = drawnAlone(lit);
+    const Image mipAlone = drawnAlone(mip);
+
+    // Another generated head, of other sizes, loaded by the second scene's own load.
+    const TempFolder folder("scene_views");
+    const std::string path = (folder.path() / "other.dat").string();
+    ASSERT_TRUE(writeShapeFile(path, VolumeShape::Demo, 64, 80, 48));
+    SceneOfItsOwn other;
+    ::testing::internal::CaptureStdout();
+    const bool loaded = other.scene().loadVolume(path);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded) << other.scene().statusText;
+    EXPECT_EQ(currentVolume.sizeX, 96) << "the first scene's volume is still the current one";
+    EXPECT_EQ(other.scene().settings.sliceCountY, 80);
+    EXPECT_EQ(renderState.sliceCountY, 96);
+
+    const Image otherAlone = drawConverged(*makeView(otherLit, other.scene()));
+    EXPECT_GT(largestDifference(otherAlone.rgba, std::vector<uint8_t>(otherAlone.rgba.size(), 0)), 100)
+        << "the other head shows";
+
+    std::unique_ptr<View> first = makeView(lit);
+    std::unique_ptr<View> second = makeView(mip);
+    std::unique_ptr<View> third = makeView(otherLit, other.scene());
+    const std::vector<Image> together = drawInTurn({first.get(), third.get(), second.get()});
+    EXPECT_EQ(largestDifference(together[0].rgba, litAlone.rgba), 0);
+    EXPECT_EQ(largestDifference(together[1].rgba, otherAlone.rgba), 0);
+    EXPECT_EQ(largestDifference(together[2].rgba, mipAlone.rgba), 0);
+    saveImage(together[1], "/tmp/scene_views_other.png");
 }

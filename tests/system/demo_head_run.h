@@ -7,6 +7,7 @@
 #include "tools/volume_shapes.h"
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,17 @@ struct DemoHeadRun {
     int left = 0, width = 0, height = 0;   // the render view's left edge and the window's size
 
     explicit DemoHeadRun(std::vector<std::string> args, const std::string& sideFile = "")
+        : DemoHeadRun(args, [](const std::string& path) { writeShapeFile(path, VolumeShape::Demo, 40, 40, 30); },
+              sideFile)
+    {
+    }
+
+    // Another volume in head.dat, written by writeVolume.
+    DemoHeadRun(std::vector<std::string> args, const std::function<void(const std::string& path)>& writeVolume,
+        const std::string& sideFile = "")
         : app(args, false)
     {
-        writeShapeFile(app.path("head.dat"), VolumeShape::Demo, 40, 40, 30);
+        writeVolume(app.path("head.dat"));
         if (!sideFile.empty())
             std::ofstream(app.path("head.ini")) << sideFile;
         app.start();

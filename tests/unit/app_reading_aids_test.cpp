@@ -86,6 +86,37 @@ TEST(SlicePointer, EachPixelOfTheSliceNamesTheVoxelUnderIt)
     }
 }
 
+TEST(SlicePointer, TheOtherPlanesCrossTheSliceWhereTheyCutIt)
+{
+    // The line crosses the voxel its plane cuts: the pointer there names that voxel again.
+    const VolumeGrid grid{{40, 30, 20}, {1.0f, 1.0f, 2.0f}};
+    const struct {
+        int direction, axis;
+        float position;
+        bool vertical;
+        float fraction;
+    } cases[] = {{2, 0, 0.25f, true, 0.25f}, {2, 1, 0.75f, false, 0.75f}, {1, 0, 0.5f, true, 0.5f},
+        {1, 2, 0.2f, false, 0.8f}, {0, 1, 0.2f, true, 0.8f}, {0, 2, 0.9f, false, 0.1f}};
+    for (const auto& c : cases) {
+        const SliceQuad quad = computeSliceQuad(c.direction, 0.5f, grid);
+        QuadLine line;
+        ASSERT_TRUE(planeOnQuad(quad, c.axis, c.position, line)) << c.direction << " " << c.axis;
+        EXPECT_EQ(line.vertical, c.vertical) << c.direction << " " << c.axis;
+        EXPECT_NEAR(line.fraction, c.fraction, 1e-6) << c.direction << " " << c.axis;
+        const int size = 200;
+        const float across = line.vertical ? line.fraction : 0.5f, upwards = line.vertical ? 0.5f : line.fraction;
+        const ProjectionExtent e = projectionExtent(1.0f);
+        const float u = (across - 0.5f) * quad.width, v = (upwards - 0.5f) * quad.height;
+        const int x = int((u - e.left) / (e.right - e.left) * size), y = int((e.top - v) / (e.top - e.bottom) * size);
+        int voxel[3];
+        ASSERT_TRUE(voxelUnderPointer(x, y, size, size, 1.0f, quad, grid, voxel));
+        EXPECT_NEAR(voxel[c.axis], c.position * grid.counts[c.axis], 1.0) << c.direction << " " << c.axis;
+    }
+    QuadLine line;
+    EXPECT_FALSE(planeOnQuad(computeSliceQuad(2, 0.5f, grid), 2, 0.5f, line)) << "the slice's own axis";
+    EXPECT_FALSE(planeOnQuad(computeSliceQuad(2, 0.5f, grid), 0, 1.5f, line)) << "beyond the quad";
+}
+
 // One view width drags a scan's window across its whole range: the values' span where the
 // viewer keeps them (here four windows wide), else the initial window; a volume keeps its step.
 TEST(DensityWindow, ADragAcrossTheViewCoversTheScansRange)
