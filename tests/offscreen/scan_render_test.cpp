@@ -2,6 +2,7 @@
 // (cal_min to cal_max, narrower than the bone's): the pictures of the ".dat" that kestrane-import
 // makes of it at that window, to the bit, in every method and in the slice view.
 #include "tests/support/render_program.h"
+#include "tests/support/temp_folder.h"
 #include "tools/scan_files.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,8 @@ using namespace render_test;
 
 TEST(ScanRender, AScanOpenedDirectlyDrawsThePicturesOfItsDat)
 {
-    std::string pattern = (fs::temp_directory_path() / "kestrane-scan-render-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::string folder = pattern;
+    const TempFolder temp("kestrane-scan-render");
+    const std::string folder = temp.path().string();
     ScanFile scan = makeHeadScan(48, 48, 36, {1.0, 1.0, 1.2});
     scan.calMin = -200.0;
     scan.calMax = 300.0;
@@ -34,7 +34,6 @@ TEST(ScanRender, AScanOpenedDirectlyDrawsThePicturesOfItsDat)
         EXPECT_EQ(largestDifferenceOfInputs(folder, "head.dat", "head.nii", setting), 0);
     }
     std::error_code ignored;
-    fs::remove_all(folder, ignored);
     fs::remove(folder + ".render-log.out", ignored);
     fs::remove(folder + ".render-log.err", ignored);
 }

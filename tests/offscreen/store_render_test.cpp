@@ -3,6 +3,7 @@
 // refuses ends the run with its reason, status 1 and no picture.
 #include "import/store_writer.h"
 #include "tests/support/render_program.h"
+#include "tests/support/temp_folder.h"
 #include "tools/volume_shapes.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,8 @@ using namespace render_test;
 
 TEST(StoreRender, AStoreDrawsThePicturesOfItsDat)
 {
-    std::string pattern = (fs::temp_directory_path() / "kestrane-store-render-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::string folder = pattern;
+    const TempFolder temp("kestrane-store-render");
+    const std::string folder = temp.path().string();
     ASSERT_TRUE(writeShapeFile(folder + "/head.dat", VolumeShape::Demo, 48, 48, 36));
     ::testing::internal::CaptureStdout();
     convertDatToStore(folder + "/head.dat", folder + "/head.zarr");
@@ -38,7 +38,6 @@ TEST(StoreRender, AStoreDrawsThePicturesOfItsDat)
         << bad.errors;
     EXPECT_FALSE(fs::exists(folder + "/bad.png"));
     std::error_code ignored;
-    fs::remove_all(folder, ignored);
     fs::remove(folder + ".render-log.out", ignored);
     fs::remove(folder + ".render-log.err", ignored);
 }
