@@ -76,10 +76,49 @@ std::string valueText(double value, double step)
     return text;
 }
 
+namespace {
+// What follows the voxel in the readout: the file's value, else the stored one (and the scan's).
+std::string valueReadout(const Volume& volume, const int voxel[3])
+{
+    if (!volume.values.known()) {
+        const std::string text = voxelReadout(voxel, volume.density(voxel[0], voxel[1], voxel[2]), volume.scan);
+        return text.substr(voxelText(voxel).size());
+    }
+    return valueText(volume.values.valueAt(volume.indexOf(voxel[0], voxel[1], voxel[2])), volume.values.step);
+}
+
+// Millimetres to a hundredth, without trailing zeros ("-12.5", "30", never "-0").
+std::string millimetreText(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string number = text;
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.')
+        number.pop_back();
+    return number == "-0" ? "0" : number;
+}
+}   // namespace
+
 std::string volumeReadout(const Volume& volume, const int voxel[3])
 {
-    if (!volume.values.known())
-        return voxelReadout(voxel, volume.density(voxel[0], voxel[1], voxel[2]), volume.scan);
-    const double value = volume.values.valueAt(volume.indexOf(voxel[0], voxel[1], voxel[2]));
-    return voxelText(voxel) + valueText(value, volume.values.step);
+    return voxelText(voxel) + valueReadout(volume, voxel);
+}
+
+std::vector<std::string> scanReadout(const Volume& volume, const int voxel[3])
+{
+    const ScanGeometry& geometry = volume.scan.geometry;
+    if (!geometry.known())
+        return {volumeReadout(volume, voxel)};
+    const ScanPoint at{double(voxel[0]), double(voxel[1]), double(voxel[2])};
+    const ScanPoint file = geometry.fileOfVoxel(at);
+    std::vector<std::string> lines{"Voxel i, j, k " + std::to_string(std::lround(file[0])) + ", " +
+        std::to_string(std::lround(file[1])) + ", " + std::to_string(std::lround(file[2])) + ": " +
+        valueReadout(volume, voxel)};
+    if (geometry.placement.known()) {
+        const ScanPoint mm = geometry.millimetresOfFile(file);
+        lines.push_back(geometry.placement.system + " " + millimetreText(mm[0]) + ", " + millimetreText(mm[1]) +
+            ", " + millimetreText(mm[2]) + " mm");
+    }
+    return lines;
 }

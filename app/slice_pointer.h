@@ -9,6 +9,7 @@
 #include "volume/volume.h"
 
 #include <string>
+#include <vector>
 
 // The voxel (0-based per axis) whose cell holds the slice point under the pixel (x, y), counted
 // from the top-left corner of a view of width x height pixels drawn with projectionExtent of
@@ -40,3 +41,9 @@ std::string valueText(double value, double step);
 // ("Voxel 13, 41, 8: -1024", its slope and intercept applied), any other volume its stored value
 // as voxelReadout does.
 std::string volumeReadout(const Volume& volume, const int voxel[3]);
+
+// The four views' readout, bottom line first. A volume read from a scan tells the file's own
+// voxel, counted from 0 as the file's matrix counts it, and its value ("Voxel i, j, k 12, 40, 7:
+// -1024"), then where the file places it, in millimetres of its system ("RAS -12.5, 30, 44.5
+// mm"); any other volume the line of volumeReadout.
+std::vector<std::string> scanReadout(const Volume& volume, const int voxel[3]);

@@ -271,10 +271,12 @@ void drawFourViewOverlays(FourViews& views)
         drawSliceLabels(slice, view, visible);
         drawSliceNumber(quadrant, slice, view);
         drawCrosshair(views, slice, view, visible);
+        int row = 0;
         if (voxelShown && pointed == quadrant)
-            drawSliceReadout(voxel);
+            for (const std::string& line : scanReadout(currentVolume, voxel))
+                drawLine(row++, line);
         if (viewControlsWindowDragging() && quadrant == Quadrant::axial)
-            drawLine(voxelShown && pointed == quadrant ? 1 : 0, windowText(viewControlsWindow(), currentVolume.scan));
+            drawLine(row, windowText(viewControlsWindow(), currentVolume.scan));
         endFrame();
     }
     const ViewportRect volume = quadrantRect(Quadrant::volume);

@@ -3,6 +3,7 @@
 // the scan's system through the matrix the file gives (NIfTI's sform, else its qform, as
 // nibabel writes and reads them; NRRD's space directions and origin as the file names its
 // space; DICOM's first slice position), and millimetres map back to the same voxel.
+#include "app/slice_pointer.h"
 #include "import/scan_volume.h"
 #include "tests/support/temp_folder.h"
 #include "tools/scan_files.h"
@@ -118,6 +119,19 @@ TEST(ScanGeometry, NiftiSformWithAnOffsetAndAnisotropicSpacingPlacesEveryVoxel)
     expectPlacedAs(opened, "RAS");
     // The upright order: x keeps i (towards the left), y keeps j, z runs k from head to feet.
     EXPECT_EQ(opened.volume.scan.geometry.millimetresOfVoxel({1, 2, 0}), (ScanPoint{8, -17, 36.5}));
+}
+
+// The four views' readout: the file's voxel from 0, its value, and its millimetres by system.
+TEST(ScanGeometry, TheReadoutTellsTheFilesVoxelItsValueAndItsMillimetres)
+{
+    TempFolder dir("kestrane_geometry");
+    const int voxel[3] = {1, 2, 0};
+    EXPECT_EQ(scanReadout(niftiByNibabel(dir, offsetAnisotropic, 1, rotated, 0).volume, voxel),
+        (std::vector<std::string>{"Voxel i, j, k 1, 2, 2: 49", "RAS 8, -17, 36.5 mm"}));
+    EXPECT_EQ(scanReadout(niftiByNibabel(dir, offsetAnisotropic, 0, rotated, 0).volume, voxel),
+        (std::vector<std::string>{"Voxel i, j, k 1, 2, 0: 9"}));
+    Volume stored = volumeOfDensities(2, 2, 2, std::vector<float>(8, 1.0f));
+    EXPECT_EQ(scanReadout(stored, voxel), (std::vector<std::string>{volumeReadout(stored, voxel)}));
 }
 
 TEST(ScanGeometry, NiftiWithoutSformTakesTheQform)

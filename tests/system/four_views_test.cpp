@@ -4,12 +4,15 @@
 // Screenshots (Ctrl+G) hold the views without their overlays, so that a change of one slice
 // shows in its own quadrant only.
 #include "tests/system/demo_head_run.h"
+#include "tools/scan_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -271,4 +274,51 @@ TEST(SliceView, TheWheelAndThePageKeysMoveTheSliceWithTheSwitch)
     const Shot moved = run.shoot();
     const double perSlice = 255.0 * sizeX / ((sizeX - 1) * (sizeX - 1));
     EXPECT_NEAR(moved.image.pixel(moved.image.width / 2, moved.image.height / 2)[0], 11 * perSlice, 8.0);
+}
+
+// A NIfTI scan placed with an offset and anisotropic spacing: the readout under the pointer
+// has a second line, its millimetres; the same samples without a matrix have none.
+struct ScanReadoutRun : DemoHeadRun {
+    explicit ScanReadoutRun(bool placed)
+        : DemoHeadRun({"-viewcontrols", "on", "-layout", "four", "-datafile", "scan.nii"},
+              [placed](const std::string& datPath) {
+                  ScanFile scan = makeHeadScan(24, 30, 20, {2.0, 1.5, 3.0});
+                  scan.oriented = placed;
+                  scan.origin = {10, -20, 30.5};
+                  writeNiftiFile(std::filesystem::path(datPath).replace_filename("scan.nii").string(), scan);
+              })
+    {
+    }
+
+    // Screen pixels of the axial quadrant's readout line (0 the lowest) that the pointer over
+    // the quadrant's centre lights, against the pointer over the panel.
+    int readoutLine(int line)
+    {
+        int x, y, w, h;
+        quadrantOf(left, width - left, height, axial, x, y, w, h);
+        app.moveTo(left - 20, height / 2);
+        app.settle();
+        const Image without = panel.capture();
+        app.moveTo(x + w / 2, y + h / 2);
+        app.settle();
+        const Image with = panel.capture();
+        const int bottom = y + h - 10 - line * 18;
+        int changed = 0;
+        for (int row = bottom - 14; row < bottom + 2; ++row)
+            for (int column = x + 5; column < x + std::min(w - 5, 300); ++column)
+                changed += std::memcmp(with.pixel(column, row), without.pixel(column, row), 3) != 0;
+        return changed;
+    }
+};
+
+TEST(FourViews, TheReadoutOfAPlacedScanTellsItsMillimetres)
+{
+    ScanReadoutRun placed(true);
+    ASSERT_GT(placed.left, 0);
+    EXPECT_GT(placed.readoutLine(0), 50);
+    EXPECT_GT(placed.readoutLine(1), 50);
+    ScanReadoutRun unplaced(false);
+    ASSERT_GT(unplaced.left, 0);
+    EXPECT_GT(unplaced.readoutLine(0), 50);
+    EXPECT_EQ(unplaced.readoutLine(1), 0);
 }
