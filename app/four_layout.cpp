@@ -12,7 +12,8 @@ const char* const fourViewsControlLines = "  Mouse and keys in a slice of the fo
                                           "    [WHEEL]/[PAGE UP]... one slice on or back (arrow keys too; SHIFT: ten)\n"
                                           "    [CTRL+WHEEL]         zoom about the pointer\n"
                                           "    [MIDDLE DRAG]        move the slice\n"
-                                          "    [R]                  every slice's whole view again (and the camera)";
+                                          "    [R]                  every slice's whole view again (and the camera)\n"
+                                          "    [F]                  the view under the pointer fills the render area, and back";
 
 namespace {
 std::unique_ptr<FourViews> views;

@@ -468,6 +468,18 @@ void showStandardView(StandardView view)
     apply(state);
 }
 
+// The view under the pointer over the whole render area, or the four views again.
+bool toggleMaximised(FourViews& views)
+{
+    Quadrant quadrant;
+    PointerView view;
+    if (views.maximised(quadrant))
+        views.restore();
+    else if (pointer.known && pointerView(pointer.x, pointer.y, view))
+        views.maximise(view.quadrant);
+    return true;
+}
+
 // The keys of the standard views, in StandardView's order.
 const char standardViewKeys[] = "123456";
 
@@ -572,6 +584,8 @@ bool viewControlsKey(unsigned char key)
     }
     if (windowTyping.active())
         return typeWindow(key);
+    if ((key == 'f' || key == 'F') && fourViews())
+        return toggleMaximised(*fourViews());
     if (key == 'w' || key == 'W') {
         setWindow(DensityWindow());
         return true;

@@ -46,6 +46,11 @@ public:
     FourViews(const Scene& scene, const RenderArea& area);
 
     void layOut(const RenderArea& area);
+    // One view over the whole render area, the others hidden (no pixels, not drawn), until
+    // restored; layOut keeps it so.
+    void maximise(Quadrant quadrant);
+    void restore();
+    bool maximised(Quadrant& quadrant) const;
     RenderArea area(Quadrant quadrant) const { return view(quadrant).area; }
     std::array<RenderArea, quadrantCount> areas() const;
 
@@ -69,4 +74,6 @@ public:
 private:
     const Scene& scene;
     std::array<std::unique_ptr<View>, quadrantCount> views;
+    RenderArea whole;
+    int maximisedView = -1;   // a Quadrant, or -1 for the four
 };

@@ -276,6 +276,47 @@ TEST(SliceView, TheWheelAndThePageKeysMoveTheSliceWithTheSwitch)
     EXPECT_NEAR(moved.image.pixel(moved.image.width / 2, moved.image.height / 2)[0], 11 * perSlice, 8.0);
 }
 
+// "f" over a view gives it the whole render area, the screenshot holding it alone; "f" again
+// gives the four views back as they were.
+TEST(FourViews, FFillsTheRenderAreaWithTheViewUnderThePointerAndBack)
+{
+    FourRun run(shape(VolumeShape::Ramp));
+    ASSERT_GT(run.left, 0);
+    const Shot first = run.shoot();
+    ASSERT_FALSE(first.image.empty());
+    const int grey = first.centreGrey(sagittal);
+    run.keyOver(sagittal, "f");
+    const Shot sagittalOnly = run.shoot();
+    ASSERT_EQ(sagittalOnly.image.width, first.image.width);
+    // One slice across the ramp: one grey over the middle of the area, where the axial and
+    // coronal slices would show the ramp.
+    const Image& image = sagittalOnly.image;
+    const int w = image.width, h = image.height;
+    EXPECT_NEAR(image.pixel(w / 2, h / 2)[0], grey, 1);
+    int off = 0, lit = 0;
+    for (int y = h / 4; y < 3 * h / 4; ++y)
+        for (int x = w / 4; x < 3 * w / 4; ++x) {
+            const int g = image.pixel(x, y)[0];
+            lit += g > 0;
+            off += g > 0 && std::abs(g - grey) > 1;
+        }
+    EXPECT_GT(lit, w * h / 8);
+    EXPECT_EQ(off, 0);
+    run.wheelOver(axial, 4);   // the wheel still scrolls the maximised slice, wherever it is
+    EXPECT_GT(run.shoot().image.pixel(w / 2, h / 2)[0], grey);
+    run.wheelOver(axial, 5);
+    run.keyOver(axial, "f");
+    EXPECT_EQ(run.shoot().image.rgba, first.image.rgba);
+
+    run.keyOver(volume, "f");
+    const Shot volumeOnly = run.shoot();
+    EXPECT_NE(volumeOnly.image.rgba, first.image.rgba);
+    EXPECT_GT(litShare(volumeOnly.middle(axial)), 20) << "the 3D view's picture over the whole area";
+    run.keyOver(volume, "F");
+    EXPECT_EQ(run.shoot().image.rgba, first.image.rgba);
+    EXPECT_TRUE(run.app.running());
+}
+
 // A NIfTI scan placed with an offset and anisotropic spacing: the readout under the pointer
 // has a second line, its millimetres; the same samples without a matrix have none.
 struct ScanReadoutRun : DemoHeadRun {
