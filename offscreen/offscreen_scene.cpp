@@ -7,7 +7,9 @@
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
 #include "render/ray_caster.h"
+#include "scene/four_views.h"
 #include "scene/scene.h"
+#include "scene/view_layout.h"
 
 #include <GL/glew.h>
 
@@ -251,6 +253,26 @@ std::vector<unsigned char> drawPicture(
         }
     }
     return picture;
+}
+
+std::vector<unsigned char> drawFourViewPicture(int width, int height)
+{
+    useRenderArea(width, height);
+    const ViewportRect view = renderViewLayout(renderAreaLeft(), 0, width, height, false).view;
+    FourViews views(scene(), RenderArea{view.x, view.y, view.width, view.height});
+    const auto drawFrame = [&views] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        views.draw();
+    };
+    // As the viewer's screenshot: a first frame, the views' still frames to the end, then the
+    // frame it reads.
+    drawFrame();
+    for (int drawn = 0; drawn <= stillFrameCap && views.accumulating(); ++drawn)
+        drawFrame();
+    drawFrame();
+    std::vector<unsigned char> pixels;
+    readTile(Tile{0, 0, width, height, ViewPart()}, GL_UNSIGNED_BYTE, pixels);
+    return pixels;
 }
 
 void drawFramesForCompositing(int width, int height, const std::vector<Band>& bands, const FrameHooks& hooks)

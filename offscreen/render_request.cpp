@@ -9,7 +9,7 @@
 const char* const renderUsage =
     "Usage: kestrane-render VOLUME OUTPUT.png [--options FILE.xml]... [--method compositing|xray|mip|firsthit]\n"
     "                       [--lighting] [--iso V] [--step S|adaptive] [--size WxH] [--slice x|y|z N]\n"
-    "                       [--turntable FRAMES] [--single-frame] [--distributed]\n";
+    "                       [--turntable FRAMES] [--single-frame] [--distributed] [--layout one|four]\n";
 
 namespace {
 
@@ -149,6 +149,15 @@ bool readSlice(Reader& reader, RenderRequest& request, std::string& error)
     return true;
 }
 
+bool readLayout(Reader& reader, RenderRequest& request, std::string& error)
+{
+    const auto take = [&request](const std::string& text) {
+        request.fourViews = text == "four";
+        return text == "four" || text == "one";
+    };
+    return readValue(reader, "--layout", "one or four", take, error);
+}
+
 bool readTurntable(Reader& reader, RenderRequest& request, std::string& error)
 {
     const auto take = [&request](const std::string& text) {
@@ -187,6 +196,7 @@ const std::map<std::string, OptionReader>& optionReaders()
         {"--size", readSize},
         {"--slice", readSlice},
         {"--turntable", readTurntable},
+        {"--layout", readLayout},
     };
     return readers;
 }
@@ -211,6 +221,10 @@ std::string checkPositionals(const RenderRequest& request)
         return "a volume and a picture file are needed";
     if (!endsWithPng(request.output))
         return "the picture file must end in .png, not '" + request.output + "'";
+    if (request.fourViews && request.slice)
+        return "--layout four draws its own slices: leave out --slice";
+    if (request.fourViews && request.distributed)
+        return "--layout four is drawn by one process: leave out --distributed";
     return "";
 }
 

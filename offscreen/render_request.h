@@ -30,6 +30,7 @@ struct RenderRequest {
     int width = defaultPictureWidth;
     int height = defaultPictureHeight;
     std::optional<SliceChoice> slice;   // the slicing view instead of ray casting
+    bool fourViews = false;             // "--layout four": the viewer's four views in one picture
     int turntableFrames = 0;            // 0: one picture
     bool singleFrame = false;   // one frame, not the converged average of the still frames
     bool distributed = false;   // each MPI rank draws its part of the volume (one rank: as without)

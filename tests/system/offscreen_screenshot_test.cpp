@@ -149,3 +149,29 @@ TEST(OffscreenPicture, EqualsTheViewersScreenshotOfTheSameSettings)
 }
 
 }   // namespace
+
+namespace {
+
+// The four views: kestrane-render --layout four equals the viewer's Ctrl+G in that layout.
+TEST(OffscreenPicture, FourViewsEqualTheViewersScreenshotOfThem)
+{
+    AppRun app({"-layout", "four", "-datafile", "head.dat"}, false);
+    ASSERT_TRUE(writeShapeFile(app.path("head.dat"), VolumeShape::Demo, 48, 48, 36));
+    ASSERT_TRUE(app.startLoaded());
+    PanelRun panel{app};
+    const Image screenshot = pressCtrlG(app, panel);
+    ASSERT_FALSE(screenshot.empty());
+    const render_test::RenderResult run = render_test::runRender({"head.dat", "../offscreen.png", "--size",
+        std::to_string(screenshot.width) + "x" + std::to_string(screenshot.height), "--layout", "four"}, app.workDir());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Image offscreen = readPng(app.workDir() + "/../offscreen.png");
+    EXPECT_GT(render_test::litPixels(offscreen), 1000u);
+    EXPECT_LE(render_test::largestDifference(screenshot, offscreen, statusLineRows), 1);
+    const render_test::RenderResult single = render_test::runRender({"head.dat", "../single.png", "--size",
+        std::to_string(screenshot.width) + "x" + std::to_string(screenshot.height)}, app.workDir());
+    ASSERT_EQ(single.status, 0) << single.errors;
+    EXPECT_GT(render_test::largestDifference(readPng(app.workDir() + "/../single.png"), offscreen, statusLineRows), 1)
+        << "the single layout draws another picture";
+}
+
+}   // namespace

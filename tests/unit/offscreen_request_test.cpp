@@ -57,6 +57,13 @@ TEST(RenderRequest, EveryOptionSetsItsSetting)
     EXPECT_EQ(r.output, "out.PNG");
 }
 
+TEST(RenderRequest, TheLayoutIsOneOrFour)
+{
+    EXPECT_TRUE(parse("v.dat o.png --layout four").request.fourViews);
+    EXPECT_FALSE(parse("v.dat o.png --layout four --layout one").request.fourViews);
+    EXPECT_FALSE(parse("v.dat o.png").request.fourViews);
+}
+
 TEST(RenderRequest, MethodsAndAdaptiveStep)
 {
     const std::pair<const char*, int> methods[] = {{"compositing", 0}, {"xray", 1}, {"mip", 2}, {"firsthit", 3}};
@@ -90,6 +97,9 @@ TEST(RenderRequest, BadCommandLinesAreRefusedWithTheirReason)
         {"v.dat o.png --turntable 0", "--turntable takes a number of frames"},
         {"v.dat o.png --turntable ten", "--turntable takes a number of frames"},
         {"v.dat o.png --zoom 2", "unknown option '--zoom'"},
+        {"v.dat o.png --layout three", "--layout takes one or four, not 'three'"},
+        {"v.dat o.png --layout four --slice z 3", "--layout four draws its own slices"},
+        {"v.dat o.png --layout four --distributed", "--layout four is drawn by one process"},
     };
     for (const auto& [line, reason] : cases) {
         const ParsedRequest parsed = parse(line);
