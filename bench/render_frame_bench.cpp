@@ -19,7 +19,16 @@
 //   DISPLAY=:99 build/bench/render_frame_bench [--file PATH] [--volumes head256,head512,mri]
 //       [--methods compositing,compositing-lit,xray,mip,firsthit,reference] [--frames N]
 //       [--step S|adaptive] [--skip on|off] [--drag on|off] [--gradients texture|density]
-//       [--still on|off] [--slab-voxels N] [--save DIR] [--compare DIR]
+//       [--still on|off] [--slab-voxels N] [--save DIR] [--compare DIR] [--layout one|four]
+//
+// --layout four times, beside each method's single 3D view, the same render area in the
+// viewer's four views (three slices and the 3D view in a quadrant), frame for frame in turns:
+//
+//   FOUR method=<name> ms=<median> single_ms=<median> ratio=<four / single> fps=<1000 / ms> drag=on|off
+//
+// With --drag on the four views' frames are those of a crosshair drag: the slices move through
+// another voxel every frame and the camera stays. Every frame starts the views' still frames
+// again, as a redisplay of the viewer does.
 //
 // --drag on times the frames drawn while a camera drag is held (the interactive frames), each
 // method's picture size chosen from its own frame times as in the viewer; its RESULT lines end
@@ -45,6 +54,7 @@
 #include "render/light.h"
 #include "render/ray_caster.h"
 #include "render/render_objects.h"
+#include "scene/four_views.h"
 #include "scene/scene.h"
 #include "tools/volume_shapes.h"
 #include "textures/data_set.h"
@@ -69,6 +79,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,6 +122,7 @@ struct Options {
     bool drag = false;
     int gradientsFromDensity = -1;   // -1: as the load chose
     bool still = true;
+    bool fourViews = false;
     std::string saveDir, compareDir;
 };
 
@@ -258,6 +270,7 @@ void turnAboutZ(float* m, float degrees)
 
 double frameMilliseconds()
 {
+    glViewport(0, 0, viewWidth, viewHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -269,6 +282,31 @@ double frameMilliseconds()
     drawScene(*renderContext, windowState.renderArea());
     glFinish();
     auto stop = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(stop - start).count();
+}
+
+// The four views of the volume uploaded last, over the whole render area.
+std::unique_ptr<FourViews> fourViews;
+
+// A frame of the four views as the viewer draws one after a change: every view's still frames
+// start again. During a crosshair drag the slices pass through another voxel and the camera
+// stays; otherwise the camera turns as the single view's does.
+double fourViewFrameMilliseconds(const float* rotation, int frame, bool crosshairDrag)
+{
+    if (crosshairDrag) {
+        const int voxel[3] = {
+            (7 * frame) % currentVolume.sizeX, (5 * frame) % currentVolume.sizeY, (3 * frame) % currentVolume.sizeZ};
+        fourViews->passThrough(Quadrant::axial, voxel);
+    } else {
+        std::copy(rotation, rotation + 16, renderState.cameraRotation.begin());
+    }
+    fourViews->restartStillFrames();
+    glViewport(0, 0, viewWidth, viewHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const auto start = std::chrono::steady_clock::now();
+    fourViews->draw();
+    glFinish();
+    const auto stop = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(stop - start).count();
 }
 
@@ -337,11 +375,11 @@ void selectMethod(const Method& method)
 
 // The methods take turns frame by frame, so that a change in the machine's load hits all of
 // them alike and the ratios stay fair. The last frame of each method stays for pictures.
-std::vector<double> medianFrames(
-    const Options& options, float* rotation, std::vector<std::vector<uint8_t>>& last)
+std::vector<double> medianFrames(const Options& options, float* rotation, std::vector<std::vector<uint8_t>>& last,
+    std::vector<double>& fourMedians)
 {
     const size_t count = options.methods.size();
-    std::vector<std::vector<double>> times(count);
+    std::vector<std::vector<double>> times(count), fourTimes(count);
     last.assign(count, {});
     // Each method's drag frames choose their own size from their own times, as the viewer's do.
     dragControllers.assign(count, interactiveFrames);
@@ -358,11 +396,23 @@ std::vector<double> medianFrames(
             if (frame + 1 == options.frames && !(options.saveDir.empty() && options.compareDir.empty()))
                 last[m] = readFrame();
             glutSwapBuffers();
+            if (fourViews) {
+                interactiveFrames = dragControllers[m];
+                fourTimes[m].push_back(fourViewFrameMilliseconds(rotation, frame, options.drag));
+                if (options.drag)
+                    interactiveFrames.recordDragFrame(fourTimes[m].back());
+                dragControllers[m] = interactiveFrames;
+                glutSwapBuffers();
+            }
         }
     }
     std::vector<double> medians;
     for (const auto& t : times)
         medians.push_back(median(t));
+    fourMedians.clear();
+    for (const auto& t : fourTimes)
+        if (!t.empty())
+            fourMedians.push_back(median(t));
     return medians;
 }
 
@@ -397,6 +447,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             textureKnobs.forcedSlabVoxels = std::max(0, std::atoi(value));
         } else if (flag == "--still") {
             options.still = std::strcmp(value, "off") != 0;
+        } else if (flag == "--layout") {
+            options.fourViews = std::strcmp(value, "four") == 0;
         } else if (flag == "--save") {
             options.saveDir = value;
         } else if (flag == "--compare") {
@@ -487,7 +539,8 @@ void runVolume(const Options& options, const std::string& volume, float* rotatio
         defaultScene().setStepMode(step.dz > 0 ? StepMode::fixed : StepMode::adaptive);
         defaultScene().setStepSize(step.dz > 0 ? step.dz : 0.005f);
         std::vector<std::vector<uint8_t>> last;
-        std::vector<double> ms = medianFrames(options, rotation, last);
+        std::vector<double> fourMs;
+        std::vector<double> ms = medianFrames(options, rotation, last, fourMs);
         std::vector<std::string> lines;
         for (size_t m = 0; m < options.methods.size(); ++m) {
             std::printf("%-8s %-9s %-16s %10.1f %8.2f\n", volume.c_str(), step.name().c_str(),
@@ -499,6 +552,13 @@ void runVolume(const Options& options, const std::string& volume, float* rotatio
             lines.push_back(line);
             if (options.drag)
                 lines.back() += " reduction=" + std::to_string(dragControllers[m].pixelReduction());
+        }
+        for (size_t m = 0; m < fourMs.size(); ++m) {
+            char line[256];
+            std::snprintf(line, sizeof line, "FOUR method=%s ms=%.2f single_ms=%.2f ratio=%.2f fps=%.1f drag=%s",
+                options.methods[m].name, fourMs[m], ms[m], fourMs[m] / ms[m], 1000.0 / fourMs[m],
+                options.drag ? "on" : "off");
+            lines.push_back(line);
         }
         for (const std::string& line : lines)
             std::printf("%s\n", line.c_str());
@@ -565,7 +625,10 @@ int main(int argc, char** argv)
         uploadTransferFunction();
         if (options.gradientsFromDensity >= 0)
             setInt(uniform::gradientsFromDensity, options.gradientsFromDensity);
+        if (options.fourViews)
+            fourViews = std::make_unique<FourViews>(defaultScene(), RenderArea{0, 0, viewWidth, viewHeight});
         runVolume(options, volume, rotation);
     }
+    fourViews.reset();   // its ray casters' GL objects go while the context is there
     return 0;
 }
