@@ -215,6 +215,7 @@ struct Drag {
 
 Drag drag;
 DensityWindow densityWindow;
+bool volumeViewKept = false;   // viewControlsKeptTheVolumeView
 
 // The last pointer position over the main window (window pixels from the top left).
 struct Pointer {
@@ -335,6 +336,7 @@ void moveCrosshair(const PointerView& view, int x, int y)
     if (!voxelInView(view, x, y, voxel))
         return;
     fourViews()->passThrough(view.quadrant, voxel);
+    volumeViewKept = true;
     redisplayAfterChange();
 }
 
@@ -347,6 +349,7 @@ void stepSlice(const PointerView& view, bool up)
     const int slices = ((glutGetModifiers() & GLUT_ACTIVE_SHIFT) ? shiftedSlices : 1) * (up ? 1 : -1);
     if (view.quadrantKnown) {
         fourViews()->stepSlice(view.quadrant, slices);
+        volumeViewKept = true;
     } else {
         Scene& scene = defaultScene();
         scene.chooseSlice(std::clamp(renderState.sliceNumber + slices, 1, std::max(scene.sliceCount(), 1)));
@@ -363,6 +366,7 @@ void zoomSlice(const PointerView& view, int x, int y, bool closer)
     const double fx = (x - view.rect.x + 0.5) / view.rect.width;
     const double fy = 1.0 - (y - viewTop(view.rect) + 0.5) / view.rect.height;
     slice.part = zoomedPart(slice.part, fx, fy, closer ? sliceWheelZoom : 1.0 / sliceWheelZoom);
+    volumeViewKept = true;
     redisplayAfterChange();
 }
 
@@ -373,6 +377,7 @@ void panSlice(int x, int y)
     const double dx = double(x - drag.pressX) / std::max(rect.width, 1);
     const double dy = -double(y - drag.pressY) / std::max(rect.height, 1);
     fourViews()->view(drag.view.quadrant).part = pannedPart(drag.pressPart, dx, dy);
+    volumeViewKept = true;
     redisplayAfterChange();
 }
 
@@ -492,8 +497,12 @@ void rememberLoadedCamera()
         setWindow(DensityWindow());
 }
 
+// A drag that changes the slices of the four views only (the crosshair, a pan).
+bool dragOfSlicesOnly() { return drag.button >= 0 && drag.view.quadrantKnown && drag.view.slicing && !drag.windowing; }
+
 bool viewControlsMouse(int button, int state, int x, int y)
 {
+    volumeViewKept = dragOfSlicesOnly();
     if (drag.button >= 0) {
         // Other buttons during a drag change nothing; its own release ends it.
         if (button == drag.button && state == GLUT_UP)
@@ -547,6 +556,7 @@ bool viewControlsMouse(int button, int state, int x, int y)
 
 bool viewControlsMotion(int x, int y)
 {
+    volumeViewKept = false;
     pointer = {true, x, y};
     if (drag.button < 0)
         return false;
@@ -555,23 +565,41 @@ bool viewControlsMotion(int x, int y)
     return true;
 }
 
+namespace {
+// Whether the views show something of the pointer: only the slice views show its voxel. In the
+// four views only the overlays follow it.
+bool pointerShown()
+{
+    const bool shown = viewReady() && (renderState.modi == Modi::slicing || fourViews());
+    volumeViewKept = shown && fourViews() != nullptr;
+    return shown;
+}
+}   // namespace
+
 bool viewControlsPassiveMotion(int x, int y)
 {
     pointer = {true, x, y};
-    return viewReady() && (renderState.modi == Modi::slicing || fourViews());
+    return pointerShown();
 }
 
 bool viewControlsPointerLeft()
 {
     pointer.known = false;
-    // only the slice views show the pointer's voxel
-    return viewReady() && (renderState.modi == Modi::slicing || fourViews());
+    return pointerShown();
 }
 
 bool viewControlsDragging() { return drag.button >= 0; }
 
+bool viewControlsKeptTheVolumeView()
+{
+    const bool kept = volumeViewKept;
+    volumeViewKept = false;
+    return kept;
+}
+
 bool viewControlsKey(unsigned char key)
 {
+    volumeViewKept = false;
     if (!viewControlsEnabled)
         return false;
     if (key == 'r' || key == 'R') {
@@ -618,6 +646,7 @@ bool viewControlsVoxelUnderPointer(int voxel[3], Quadrant* quadrant)
 
 bool viewControlsSpecialKey(int key)
 {
+    volumeViewKept = false;
     PointerView view;
     if (!viewReady() || !pointer.known || !pointerView(pointer.x, pointer.y, view) || !view.slicing)
         return false;

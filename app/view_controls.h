@@ -82,6 +82,9 @@ bool viewControlsPassiveMotion(int x, int y);
 bool viewControlsPointerLeft();
 // Whether a drag of the view is in progress (from its press to its release).
 bool viewControlsDragging();
+// Whether the last event they had changed nothing of the four views' 3D view (it moved, zoomed
+// or panned slices, or only the pointer), so that its picture stays; asking forgets it.
+bool viewControlsKeptTheVolumeView();
 
 // What the view's overlays show (app/view_overlays.h).
 // The voxel of the slice view under the pointer, false when there is none; in the four-view

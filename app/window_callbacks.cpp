@@ -251,7 +251,7 @@ void entryCallback(int state)
 void requestRedisplay()
 {
     stillFrames.restart();
-    if (fourViews())
+    if (!viewControlsKeptTheVolumeView() && fourViews())
         fourViews()->restartStillFrames();
     glutSetWindow(windowState.mainWindow);
     glutPostRedisplay();

@@ -27,8 +27,10 @@
 //   FOUR method=<name> ms=<median> single_ms=<median> ratio=<four / single> fps=<1000 / ms> drag=on|off
 //
 // With --drag on the four views' frames are those of a crosshair drag: the slices move through
-// another voxel every frame and the camera stays. Every frame starts the views' still frames
-// again, as a redisplay of the viewer does.
+// another voxel every frame, the camera stays, and the 3D view keeps its picture (its finished
+// average) as the viewer's does. The line then ends in restarted_ms=<median> speedup=<ratio>:
+// other four views in the same turns whose 3D view starts again at every frame, as the
+// viewer's did before it kept it.
 //
 // --drag on times the frames drawn while a camera drag is held (the interactive frames), each
 // method's picture size chosen from its own frame times as in the viewer; its RESULT lines end
@@ -285,26 +287,29 @@ double frameMilliseconds()
     return std::chrono::duration<double, std::milli>(stop - start).count();
 }
 
-// The four views of the volume uploaded last, over the whole render area.
-std::unique_ptr<FourViews> fourViews;
+// The four views of the volume uploaded last, over the whole render area; with a crosshair
+// drag also others whose 3D view starts again at every frame.
+std::unique_ptr<FourViews> fourViews, restartedFourViews;
 
-// A frame of the four views as the viewer draws one after a change: every view's still frames
-// start again. During a crosshair drag the slices pass through another voxel and the camera
-// stays; otherwise the camera turns as the single view's does.
-double fourViewFrameMilliseconds(const float* rotation, int frame, bool crosshairDrag)
+// A frame of the four views as the viewer draws one after a change. During a crosshair drag
+// the slices pass through another voxel and the camera stays: the 3D view's still frames start
+// again only when restart says; otherwise the camera turns as the single view's does and they
+// do.
+double fourViewFrameMilliseconds(FourViews& views, const float* rotation, int frame, bool crosshairDrag, bool restart)
 {
     if (crosshairDrag) {
         const int voxel[3] = {
             (7 * frame) % currentVolume.sizeX, (5 * frame) % currentVolume.sizeY, (3 * frame) % currentVolume.sizeZ};
-        fourViews->passThrough(Quadrant::axial, voxel);
+        views.passThrough(Quadrant::axial, voxel);
     } else {
         std::copy(rotation, rotation + 16, renderState.cameraRotation.begin());
     }
-    fourViews->restartStillFrames();
+    if (restart || !crosshairDrag)
+        views.restartStillFrames();
     glViewport(0, 0, viewWidth, viewHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const auto start = std::chrono::steady_clock::now();
-    fourViews->draw();
+    views.draw();
     glFinish();
     const auto stop = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(stop - start).count();
@@ -375,11 +380,25 @@ void selectMethod(const Method& method)
 
 // The methods take turns frame by frame, so that a change in the machine's load hits all of
 // them alike and the ratios stay fair. The last frame of each method stays for pictures.
-std::vector<double> medianFrames(const Options& options, float* rotation, std::vector<std::vector<uint8_t>>& last,
-    std::vector<double>& fourMedians)
+// The medians of each method's times (none where there are none).
+std::vector<double> mediansOf(const std::vector<std::vector<double>>& times)
+{
+    std::vector<double> medians;
+    for (const auto& t : times)
+        if (!t.empty())
+            medians.push_back(median(t));
+    return medians;
+}
+
+struct FourViewMedians {
+    std::vector<double> ms, restartedMs;
+};
+
+std::vector<double> medianFrames(
+    const Options& options, float* rotation, std::vector<std::vector<uint8_t>>& last, FourViewMedians& four)
 {
     const size_t count = options.methods.size();
-    std::vector<std::vector<double>> times(count), fourTimes(count);
+    std::vector<std::vector<double>> times(count), fourTimes(count), restartedTimes(count);
     last.assign(count, {});
     // Each method's drag frames choose their own size from their own times, as the viewer's do.
     dragControllers.assign(count, interactiveFrames);
@@ -397,23 +416,19 @@ std::vector<double> medianFrames(const Options& options, float* rotation, std::v
                 last[m] = readFrame();
             glutSwapBuffers();
             if (fourViews) {
-                interactiveFrames = dragControllers[m];
-                fourTimes[m].push_back(fourViewFrameMilliseconds(rotation, frame, options.drag));
-                if (options.drag)
-                    interactiveFrames.recordDragFrame(fourTimes[m].back());
-                dragControllers[m] = interactiveFrames;
+                fourTimes[m].push_back(fourViewFrameMilliseconds(*fourViews, rotation, frame, options.drag, false));
+                glutSwapBuffers();
+            }
+            if (restartedFourViews) {
+                restartedTimes[m].push_back(
+                    fourViewFrameMilliseconds(*restartedFourViews, rotation, frame, options.drag, true));
                 glutSwapBuffers();
             }
         }
     }
-    std::vector<double> medians;
-    for (const auto& t : times)
-        medians.push_back(median(t));
-    fourMedians.clear();
-    for (const auto& t : fourTimes)
-        if (!t.empty())
-            fourMedians.push_back(median(t));
-    return medians;
+    four.ms = mediansOf(fourTimes);
+    four.restartedMs = mediansOf(restartedTimes);
+    return mediansOf(times);
 }
 
 bool parseOptions(int argc, char** argv, Options& options)
@@ -539,8 +554,9 @@ void runVolume(const Options& options, const std::string& volume, float* rotatio
         defaultScene().setStepMode(step.dz > 0 ? StepMode::fixed : StepMode::adaptive);
         defaultScene().setStepSize(step.dz > 0 ? step.dz : 0.005f);
         std::vector<std::vector<uint8_t>> last;
-        std::vector<double> fourMs;
-        std::vector<double> ms = medianFrames(options, rotation, last, fourMs);
+        FourViewMedians four;
+        std::vector<double> ms = medianFrames(options, rotation, last, four);
+        const std::vector<double>& fourMs = four.ms;
         std::vector<std::string> lines;
         for (size_t m = 0; m < options.methods.size(); ++m) {
             std::printf("%-8s %-9s %-16s %10.1f %8.2f\n", volume.c_str(), step.name().c_str(),
@@ -559,6 +575,11 @@ void runVolume(const Options& options, const std::string& volume, float* rotatio
                 options.methods[m].name, fourMs[m], ms[m], fourMs[m] / ms[m], 1000.0 / fourMs[m],
                 options.drag ? "on" : "off");
             lines.push_back(line);
+            if (m < four.restartedMs.size()) {
+                std::snprintf(line, sizeof line, " restarted_ms=%.2f speedup=%.2f", four.restartedMs[m],
+                    four.restartedMs[m] / fourMs[m]);
+                lines.back() += line;
+            }
         }
         for (const std::string& line : lines)
             std::printf("%s\n", line.c_str());
@@ -625,10 +646,14 @@ int main(int argc, char** argv)
         uploadTransferFunction();
         if (options.gradientsFromDensity >= 0)
             setInt(uniform::gradientsFromDensity, options.gradientsFromDensity);
+        const RenderArea area{0, 0, viewWidth, viewHeight};
         if (options.fourViews)
-            fourViews = std::make_unique<FourViews>(defaultScene(), RenderArea{0, 0, viewWidth, viewHeight});
+            fourViews = std::make_unique<FourViews>(defaultScene(), area);
+        if (options.fourViews && options.drag)
+            restartedFourViews = std::make_unique<FourViews>(defaultScene(), area);
         runVolume(options, volume, rotation);
     }
-    fourViews.reset();   // its ray casters' GL objects go while the context is there
+    fourViews.reset();   // their ray casters' GL objects go while the context is there
+    restartedFourViews.reset();
     return 0;
 }
