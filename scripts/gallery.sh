@@ -4,7 +4,7 @@
 # head in each method (docs/gallery), the transfer-function presets on it (docs/presets), the
 # converted demo scan in its slices and ray cast (docs/scan-slices.png, docs/scan-import.txt)
 # and a real MRI scan, the ch2 template of Debian's mricron-data, in each method and preset
-# (docs/scan). The views (camera, light, cuts) are the options files in docs/views/. Installs
+# (docs/scan) and in the four views (docs/four-views.png). The views (camera, light, cuts) are the options files in docs/views/. Installs
 # what is missing and builds first.
 #
 #   scripts/gallery.sh
@@ -70,4 +70,7 @@ scan slice --slice z 90
 for preset in presets/*.xml; do
   scan "$(basename "$preset" .xml)" --options "$views/scan_face_cut.xml" --options "$preset" --lighting
 done
+# The README's first picture: the same scan opened directly, in the viewer's four views.
+picture docs/four-views.png "$ch2" --layout four --size 960x800 --options "$views/scan_face_cut.xml" \
+  --options presets/mri_brain.xml --lighting
 echo "- Gallery written to docs/"
