@@ -19,8 +19,10 @@ SceneVolume::~SceneVolume()
     glDeleteTextures(1, &textures.coarseGradientTexture);
     glDeleteTextures(1, &textures.boundsTexture);
     glDeleteTextures(1, &textures.values);
-    glDeleteTextures(1, &textures.slicePair.texture);
-    glDeleteTextures(1, &textures.valuePair.texture);
+    for (int axis = 0; axis < 3; ++axis) {
+        glDeleteTextures(1, &textures.slicePairs[axis].texture);
+        glDeleteTextures(1, &textures.valuePairs[axis].texture);
+    }
     glDeleteTextures(2, skipTextures);
 }
 
