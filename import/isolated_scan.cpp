@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <chrono>
@@ -50,13 +51,17 @@ struct PlanMessage {
 ScanGeometry geometryOf(const PlanMessage& message)
 {
     ScanGeometry geometry;
+    std::array<bool, 3> taken{false, false, false};
     for (int axis = 0; axis < 3; ++axis) {
-        geometry.order.fileAxis[axis] = message.fileAxis[axis];
+        const int32_t from = message.fileAxis[axis];
+        if (from < 0 || from > 2 || taken[size_t(from)] || message.fileSize[from] < 1 ||
+            std::max<int64_t>(message.fileSize[from], 2) != message.size[axis])
+            return ScanGeometry();
+        taken[size_t(from)] = true;
+        geometry.order.fileAxis[axis] = from;
         geometry.order.reversed[axis] = message.reversed[axis] != 0;
         geometry.fileSize[axis] = message.fileSize[axis];
     }
-    if (!fitsVolume(geometry, {message.size[0], message.size[1], message.size[2]}))
-        return ScanGeometry();
     FilePlacement& placement = geometry.placement;
     bool finite = true;
     for (int axis = 0; axis < 3; ++axis) {

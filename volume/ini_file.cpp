@@ -2,7 +2,6 @@
 
 #include "files/regular_file.h"
 
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -175,89 +174,6 @@ static double parseNumber(const std::string& text)
     return whole && errno != ERANGE && std::isfinite(number) ? number : std::nan("");
 }
 
-// Where a scan's voxels lie, keys of the same section: the file's sizes and which file axis each
-// volume axis shows ("-i j -k"), then the file's placement of its voxels.
-static const char* const fileSizeKey = "File Size";
-static const char* const fileAxesKey = "File Axes";
-static const char* const systemKey = "System";
-static const char* const originKey = "Origin";
-static const char* const axisKeys[3] = {"Axis I", "Axis J", "Axis K"};
-
-// Three numbers apart by blanks; false unless there are three finite ones and nothing else.
-static bool parseTriple(const std::string& text, std::array<double, 3>& numbers)
-{
-    std::istringstream in(text);
-    std::string word;
-    for (double& number : numbers) {
-        if (!(in >> word))
-            return false;
-        number = parseNumber(word);
-        if (std::isnan(number))
-            return false;
-    }
-    return !(in >> word);
-}
-
-static bool parseFileAxes(const std::string& text, AxisOrder& order)
-{
-    std::istringstream in(text);
-    std::string word;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!(in >> word))
-            return false;
-        order.reversed[axis] = word.size() == 2 && word[0] == '-';
-        const char name = word.back();
-        if (word.size() != (order.reversed[axis] ? 2u : 1u) || name < 'i' || name > 'k')
-            return false;
-        order.fileAxis[axis] = name - 'i';
-    }
-    return !(in >> word);   // that they are three different axes is fitsVolume's
-}
-
-// None (fileSize 0) unless every key is there and sound.
-static ScanGeometry readScanGeometry(const std::filesystem::path& file)
-{
-    const auto value = [&file](const char* key) { return readIniString(file, scanSection, key, ""); };
-    ScanGeometry geometry;
-    std::array<double, 3> size{};
-    const std::string system = trimmed(value(systemKey));
-    bool sound = parseTriple(value(fileSizeKey), size) && parseFileAxes(value(fileAxesKey), geometry.order) &&
-        !system.empty() && system.find_first_of(" \t") == std::string::npos &&
-        parseTriple(value(originKey), geometry.placement.origin);
-    for (int axis = 0; axis < 3; ++axis) {
-        sound = sound && parseTriple(value(axisKeys[axis]), geometry.placement.axes[axis]) && size[axis] >= 1 &&
-            size[axis] <= 65535 && size[axis] == std::floor(size[axis]);
-        geometry.fileSize[axis] = sound ? int64_t(size[axis]) : 0;
-    }
-    if (!sound)
-        return ScanGeometry();
-    geometry.placement.system = system;
-    return geometry;
-}
-
-static std::string tripleText(const std::array<double, 3>& numbers)
-{
-    return shortestText(numbers[0], 17) + " " + shortestText(numbers[1], 17) + " " + shortestText(numbers[2], 17);
-}
-
-static std::string scanGeometryText(const ScanGeometry& geometry)
-{
-    if (!geometry.known() || !geometry.placement.known())
-        return "";
-    const ScanGeometry& g = geometry;
-    std::string axes;
-    for (int axis = 0; axis < 3; ++axis)
-        axes += std::string(axis > 0 ? " " : "") + (g.order.reversed[axis] ? "-" : "") + "ijk"[g.order.fileAxis[axis]];
-    std::string text = std::string("; where the voxels lie: the file's sizes and axes, and millimetres of voxel i, j, k = ") +
-        "Origin + i Axis I + j Axis J + k Axis K in System\n" + fileSizeKey + "=" +
-        tripleText({double(g.fileSize[0]), double(g.fileSize[1]), double(g.fileSize[2])}) + "\n" + fileAxesKey + "=" +
-        axes + "\n" + systemKey + "=" + g.placement.system + "\n" + originKey + "=" + tripleText(g.placement.origin) +
-        "\n";
-    for (int axis = 0; axis < 3; ++axis)
-        text += std::string(axisKeys[axis]) + "=" + tripleText(g.placement.axes[axis]) + "\n";
-    return text;
-}
-
 ScanFacts readScanFacts(const std::string& dataFile)
 {
     const std::filesystem::path file = sideFilePath(dataFile);
@@ -272,14 +188,12 @@ ScanFacts readScanFacts(const std::string& dataFile)
         facts.windowLow = low;
         facts.windowHigh = high;
     }
-    facts.geometry = readScanGeometry(file);
     return facts;
 }
 
 std::string scanFactsText(const ScanFacts& facts)
 {
-    const std::string geometry = scanGeometryText(facts.geometry);
-    if (!facts.axesKnown && !facts.windowKnown && geometry.empty())
+    if (!facts.axesKnown && !facts.windowKnown)
         return "";
     std::string text = std::string("[") + scanSection + "]\n";
     if (facts.axesKnown)
@@ -292,5 +206,5 @@ std::string scanFactsText(const ScanFacts& facts)
         text += std::string("; the scan's values that became 0 and 4095\n") + windowKeys[0] + "=" +
             shortestText(facts.windowLow, 17) + "\n" + windowKeys[1] + "=" + shortestText(facts.windowHigh, 17) +
             "\n";
-    return text + geometry;
+    return text;
 }

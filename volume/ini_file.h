@@ -36,8 +36,7 @@ std::string voxelSpacingText(const VoxelSpacing& spacing);
 
 // What kestrane-import knew of the scan behind a volume (section "Scan"): "Axes = patient" when
 // x runs from the patient's right to left, y from back to front and z from head to feet;
-// "Window Low" and "Window High" the scan's values that became 0 and 4095; where the voxels lie
-// ("File Size", "File Axes", "System", "Origin", "Axis I/J/K"), for scans that place them.
+// "Window Low" and "Window High" the scan's values that became 0 and 4095.
 struct ScanFacts {
     bool axesKnown = false;
     double obliqueDegrees = 0.0;   // the axes are the patient's only roughly (oblique, tilted)

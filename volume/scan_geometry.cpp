@@ -1,21 +1,7 @@
 #include "volume/scan_geometry.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
-
-bool fitsVolume(const ScanGeometry& geometry, const std::array<int64_t, 3>& volumeSize)
-{
-    std::array<bool, 3> taken{false, false, false};
-    for (int axis = 0; axis < 3; ++axis) {
-        const int from = geometry.order.fileAxis[axis];
-        if (from < 0 || from > 2 || taken[size_t(from)] || geometry.fileSize[from] < 1 ||
-            std::max<int64_t>(geometry.fileSize[from], 2) != volumeSize[axis])
-            return false;
-        taken[size_t(from)] = true;
-    }
-    return true;
-}
 
 ScanPoint ScanGeometry::fileOfVoxel(const ScanPoint& voxel) const
 {

@@ -26,11 +26,6 @@ struct FilePlacement {
     bool known() const { return !system.empty(); }
 };
 
-struct ScanGeometry;
-// Whether the geometry's file axes make a volume of these sizes (a file axis of one sample
-// becomes two): each volume axis takes another file axis.
-bool fitsVolume(const ScanGeometry& geometry, const std::array<int64_t, 3>& volumeSize);
-
 struct ScanGeometry {
     std::array<int64_t, 3> fileSize{0, 0, 0};   // samples along i, j, k; 0: the volume is no scan
     AxisOrder order;

@@ -268,8 +268,6 @@ void readInto(
     volume.spacingZ = spacing.z;
     volume.scan = readScanFacts(path);
     readSizes(file.get(), path, volume);
-    if (!fitsVolume(volume.scan.geometry, {volume.sizeX, volume.sizeY, volume.sizeZ}))
-        volume.scan.geometry = ScanGeometry();   // the side file is another volume's
     size_t count = voxelCountOf(volume);
     checkSizes(sizeCheck, volume);
     try {

@@ -7,12 +7,9 @@
 #include "import/scan_volume.h"
 #include "tests/support/temp_folder.h"
 #include "tools/scan_files.h"
-#include "tools/volume_shapes.h"
-#include "volume/ini_file.h"
 #include "volume/volume.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cmath>
@@ -187,71 +184,6 @@ TEST(ScanGeometry, DicomPlacesVoxelsFromTheFirstSlicesPosition)
     writeDicomSeries((dir / "series").string(), scan, {2, 0, 1});
     Opened opened{openScan((dir / "series").string()), {0.8, 0, 0, -100, 0, 0.9, 0, 50, 0, 0, 2.5, 20}};
     expectPlacedAs(opened, "LPS");
-}
-
-// kestrane-import writes the geometry into the side file: the ".dat" it leaves reads out as the
-// scan opened directly.
-TEST(ScanGeometry, AConvertedVolumeKeepsItInItsSideFile)
-{
-    TempFolder dir("kestrane_geometry");
-    const Opened direct = niftiByNibabel(dir, offsetAnisotropic, 1, rotated, 0);
-    const std::string dat = (dir / "out.dat").string();
-    const std::string command = "'" KESTRANE_IMPORT_EXECUTABLE "' '" + (dir / "scan.nii.gz").string() + "' '" + dat +
-        "' >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    Volume converted;
-    testing::internal::CaptureStdout();
-    ASSERT_TRUE(readVolumeFile(dat, converted));
-    testing::internal::GetCapturedStdout();
-    const ScanGeometry &a = direct.volume.scan.geometry, &b = converted.scan.geometry;
-    ASSERT_TRUE(b.known());
-    EXPECT_EQ(b.fileSize, a.fileSize);
-    EXPECT_EQ(b.order.fileAxis, a.order.fileAxis);
-    EXPECT_EQ(b.order.reversed, a.order.reversed);
-    EXPECT_EQ(b.placement.system, a.placement.system);
-    EXPECT_EQ(b.placement.origin, a.placement.origin);
-    EXPECT_EQ(b.placement.axes, a.placement.axes);
-    const int voxel[3] = {1, 2, 0};
-    EXPECT_EQ(scanReadout(converted, voxel)[1], "RAS 8, -17, 36.5 mm");
-}
-
-// A side file whose geometry is incomplete, unsound or another volume's gives none; the rest
-// of what it says stays.
-TEST(ScanGeometry, ASideFileGivesItOnlyWholeAndForItsVolume)
-{
-    TempFolder dir("kestrane_geometry");
-    const std::string dat = (dir / "v.dat").string();
-    ASSERT_TRUE(writeDatFile(dat, 4, 5, 3, std::vector<uint16_t>(60, 100)));
-    const std::string sound = "File Size=4 5 3\nFile Axes=i j -k\nSystem=RAS\nOrigin=10 -20 30.5\n"
-                              "Axis I=-2 0 0\nAxis J=0 1.5 0\nAxis K=0 0 3\n";
-    const struct {
-        std::string scan;
-        bool known;
-    } cases[] = {
-        {sound, true},
-        {"File Size=4 5 3\nFile Axes=i j -k\nSystem=RAS\nOrigin=10 -20 30.5\nAxis I=-2 0 0\nAxis J=0 1.5 0\n", false},
-        {"File Size=4 5 1\nFile Axes=i j -k\nSystem=RAS\nOrigin=0 0 0\nAxis I=1 0 0\nAxis J=0 1 0\nAxis K=0 0 1\n", false},
-        {"File Size=5 4 3\nFile Axes=j i k\nSystem=LPS\nOrigin=0 0 0\nAxis I=1 0 0\nAxis J=0 1 0\nAxis K=0 0 1\n", true},
-        {"File Size=4 5 3\nFile Axes=i i k\nSystem=RAS\nOrigin=0 0 0\nAxis I=1 0 0\nAxis J=0 1 0\nAxis K=0 0 1\n", false},
-        {"File Size=4 5 3\nFile Axes=i j k\nSystem=RAS\nOrigin=0 nan 0\nAxis I=1 0 0\nAxis J=0 1 0\nAxis K=0 0 1\n", false},
-        {"File Size=4 5 3\nFile Axes=i j k\nSystem=\nOrigin=0 0 0\nAxis I=1 0 0\nAxis J=0 1 0\nAxis K=0 0 1\n", false},
-        {"File Size=4 5 3 2\nFile Axes=i j k\nSystem=RAS\nOrigin=0 0 0\nAxis I=1 0 0\nAxis J=0 1 0\nAxis K=0 0 1\n", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.scan);
-        std::ofstream(sideFilePath(dat)) << "[Scan]\nAxes=patient\n" << c.scan;
-        Volume volume;
-        testing::internal::CaptureStdout();
-        ASSERT_TRUE(readVolumeFile(dat, volume));
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(volume.scan.geometry.known(), c.known);
-        EXPECT_TRUE(volume.scan.axesKnown);
-    }
-    std::ofstream(sideFilePath(dat)) << "[Scan]\n" << sound;
-    const ScanGeometry geometry = readScanFacts(dat).geometry;
-    EXPECT_EQ(scanFactsText(readScanFacts(dat)), "[Scan]\n; where the voxels lie: the file's sizes and axes, and "
-        "millimetres of voxel i, j, k = Origin + i Axis I + j Axis J + k Axis K in System\n" + sound);
-    EXPECT_EQ(geometry.millimetresOfVoxel({1, 2, 0}), (ScanPoint{8, -17, 36.5}));
 }
 
 TEST(ScanGeometry, MillimetresBackToVoxelsNeedAxesThatSpanSpace)
