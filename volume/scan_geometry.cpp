@@ -3,29 +3,27 @@
 #include <cmath>
 #include <limits>
 
-ScanPoint ScanGeometry::fileOfVoxel(const ScanPoint& voxel) const
+namespace {
+// A volume axis and the file axis it shows hold the same coordinate, mirrored where the axis is
+// reversed; toFile maps a volume voxel to the file's, else back.
+ScanPoint throughAxisOrder(const ScanGeometry& geometry, const ScanPoint& from, bool toFile)
 {
-    ScanPoint file{0.0, 0.0, 0.0};
+    ScanPoint to{0.0, 0.0, 0.0};
     for (int axis = 0; axis < 3; ++axis) {
-        const int from = order.fileAxis[axis];
-        const double last = double(fileSize[from] - 1);
-        if (last > 0.0)
-            file[from] = order.reversed[axis] ? last - voxel[axis] : voxel[axis];
+        const int fileAxis = geometry.order.fileAxis[axis];
+        const double last = double(geometry.fileSize[fileAxis] - 1);
+        if (!(last > 0.0))
+            continue;
+        const double value = toFile ? from[axis] : from[fileAxis];
+        (toFile ? to[fileAxis] : to[axis]) = geometry.order.reversed[axis] ? last - value : value;
     }
-    return file;
+    return to;
 }
+}   // namespace
 
-ScanPoint ScanGeometry::voxelOfFile(const ScanPoint& file) const
-{
-    ScanPoint voxel{0.0, 0.0, 0.0};
-    for (int axis = 0; axis < 3; ++axis) {
-        const int from = order.fileAxis[axis];
-        const double last = double(fileSize[from] - 1);
-        if (last > 0.0)
-            voxel[axis] = order.reversed[axis] ? last - file[from] : file[from];
-    }
-    return voxel;
-}
+ScanPoint ScanGeometry::fileOfVoxel(const ScanPoint& voxel) const { return throughAxisOrder(*this, voxel, true); }
+
+ScanPoint ScanGeometry::voxelOfFile(const ScanPoint& file) const { return throughAxisOrder(*this, file, false); }
 
 ScanPoint ScanGeometry::millimetresOfFile(const ScanPoint& file) const
 {
