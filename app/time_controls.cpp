@@ -1,5 +1,6 @@
 #include "app/time_controls.h"
 
+#include "app/four_layout.h"
 #include "app/view_controls.h"
 #include "core/render_state.h"
 #include "core/still_frames.h"
@@ -31,7 +32,10 @@ void playNext(int started)
         return;
     }
     stepVolumeInTime(defaultScene(), 1);
+    // As every redisplay of a changed picture: the still frames start again.
     stillFrames.restart();
+    if (fourViews())
+        fourViews()->restartStillFrames();
     glutPostWindowRedisplay(windowState.mainWindow);
     glutTimerFunc(playbackIntervalMs, playNext, started);
 }
