@@ -1,6 +1,7 @@
 // A series in time for the tests: a dim block of 24 x 20 x 16 voxels with a bright marker of
 // 4 x 8 x 8 that moves 4 voxels along i from one volume to the next. Written as NIfTI by
-// nibabel (python3-nibabel, the library most such files come from) or as NRRD with Teem.
+// nibabel (python3-nibabel, the library most such files come from), as NRRD with Teem, or as
+// DICOM slices with a temporal position each (GDCM).
 #pragma once
 
 #include "tools/scan_files.h"
@@ -36,17 +37,31 @@ inline bool writeNifti(const std::string& path, int volumes)
     return written;
 }
 
-inline void writeNrrd(const std::string& path, int volumes)
+inline ScanFile scan(int volumes)
 {
     ScanFile scan;
     scan.size = {sizeI, sizeJ, sizeK, volumes};
-    scan.oriented = false;
     for (int t = 0; t < volumes; ++t)
         for (int k = 0; k < sizeK; ++k)
             for (int j = 0; j < sizeJ; ++j)
                 for (int i = 0; i < sizeI; ++i)
                     scan.values.push_back(inMarker(i, j, k, t) ? bright : dim);
-    writeNrrdFile(path, scan, false);
+    return scan;
+}
+
+inline void writeNrrd(const std::string& path, int volumes)
+{
+    ScanFile written = scan(volumes);
+    written.oriented = false;
+    writeNrrdFile(path, written, false);
+}
+
+// A series of one file a slice, each volume a temporal position.
+inline void writeDicom(const std::string& folder, int volumes)
+{
+    DicomLayout layout;
+    layout.temporalPositions = true;
+    writeDicomImages(folder, scan(volumes), layout);
 }
 
 }   // namespace moving_marker
