@@ -31,6 +31,7 @@ void playNext(int started)
         playing = false;
         return;
     }
+    glutSetWindow(windowState.mainWindow);   // a timer runs with whichever window was current
     stepVolumeInTime(defaultScene(), 1);
     // As every redisplay of a changed picture: the still frames start again.
     stillFrames.restart();

@@ -1,7 +1,7 @@
 // A 4D NIfTI (written by nibabel) in the viewer with "-viewcontrols on": the console says that
 // its volumes are kept and lists the keys, "." shows the next volume as "-volume 2" opens it
-// (the same picture), the status line tells which one, and stepping past the last comes back
-// to the first picture exactly.
+// (the same picture, the camera kept), the status line tells which one, and stepping past the
+// last comes back to the first picture exactly.
 #include "tests/support/moving_marker.h"
 #include "tests/system/panel_test_support.h"
 
@@ -68,14 +68,16 @@ TEST(VolumeInTime, TheKeysStepThroughTheVolumesAsTheyOpen)
     ASSERT_GT(second.left, 0) << second.app.errors();
     EXPECT_NE(second.app.output().find("- The scan holds 4 volumes, all kept: volume 2 is shown.\n"), std::string::npos);
     EXPECT_TRUE(second.panel.statusShows("moving.nii.gz, volume 2 of 4"));
+    second.step("3");   // the view from the left: the camera that a step keeps
     const std::vector<unsigned char> opened = second.picture();
     const std::vector<unsigned char> secondStatus = second.statusLine();
 
     SeriesRun run({});
     ASSERT_GT(run.left, 0) << run.app.errors();
     EXPECT_NE(run.app.output().find("    [.] [,]              the next, the previous volume in time\n"), std::string::npos);
-    const std::vector<unsigned char> first = run.picture();
     EXPECT_TRUE(run.panel.statusShows("moving.nii.gz, volume 1 of 4"));
+    run.step("3");
+    const std::vector<unsigned char> first = run.picture();
     run.step("period");
     EXPECT_EQ(run.statusLine(), secondStatus);
     const std::vector<unsigned char> stepped = run.picture();
