@@ -89,6 +89,16 @@ void sendVolume(ChildChannel& channel, const ConversionResult& planned, const ui
     channel.send(samples, volumeSamples, sampleBytes);
 }
 
+// For the tests, a child that lies about its series: KESTRANE_TEST_READER_HOOK "series:COUNT"
+// announces COUNT volumes, whatever it sends.
+int64_t announcedSeriesCount(int64_t count)
+{
+    const char* hook = std::getenv("KESTRANE_TEST_READER_HOOK");
+    if (hook == nullptr || std::strncmp(hook, "series:", 7) != 0)
+        return count;
+    return std::strtoll(hook + 7, nullptr, 10);
+}
+
 void readInChild(ChildChannel& channel, const std::string& path, const ConversionRequest& request)
 {
     const ScanReader& reader = scanReaderFor(scanFormatOf(path));
@@ -106,7 +116,7 @@ void readInChild(ChildChannel& channel, const std::string& path, const Conversio
     const int64_t shown = request.choice.volume - 1;
     const bool series = keepsEveryVolume(scan);
     if (series) {
-        const SeriesMessage message{scan.volumeCount, shown};
+        const SeriesMessage message{announcedSeriesCount(scan.volumeCount), shown};
         channel.send(Message::series, &message, sizeof message);
     }
     const ConvertedVolume volume = mapScan(scan, request, planned, shown);
@@ -121,7 +131,7 @@ void readInChild(ChildChannel& channel, const std::string& path, const Conversio
 }
 
 // For the tests: what a reader could do with the sandbox around it, named by
-// KESTRANE_TEST_READER_HOOK ("open:PATH", "stderr:TEXT", "wait:SECONDS").
+// KESTRANE_TEST_READER_HOOK ("open:PATH", "stderr:TEXT", "wait:SECONDS"; "series:COUNT" above).
 void runTestHook()
 {
     const char* hook = std::getenv("KESTRANE_TEST_READER_HOOK");
