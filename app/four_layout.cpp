@@ -1,5 +1,6 @@
 #include "app/four_layout.h"
 
+#include "core/interactive_frames.h"
 #include "core/window_state.h"
 #include "scene/scene.h"
 
@@ -36,7 +37,7 @@ void makeFourViews()
 {
     views.reset();
     if (fourLayoutEnabled)
-        views = std::make_unique<FourViews>(defaultScene(), areaOf(currentRenderViewLayout().view));
+        views = std::make_unique<FourViews>(defaultScene(), areaOf(currentRenderViewLayout().view), &interactiveFrames);
 }
 
 FourViews* fourViews() { return views.get(); }

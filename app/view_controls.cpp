@@ -497,8 +497,10 @@ void rememberLoadedCamera()
         setWindow(DensityWindow());
 }
 
+namespace {
 // A drag that changes the slices of the four views only (the crosshair, a pan).
 bool dragOfSlicesOnly() { return drag.button >= 0 && drag.view.quadrantKnown && drag.view.slicing && !drag.windowing; }
+}   // namespace
 
 bool viewControlsMouse(int button, int state, int x, int y)
 {
@@ -588,7 +590,7 @@ bool viewControlsPointerLeft()
     return pointerShown();
 }
 
-bool viewControlsDragging() { return drag.button >= 0; }
+bool viewControlsDragging() { return drag.button >= 0 && !dragOfSlicesOnly(); }
 
 bool viewControlsKeptTheVolumeView()
 {

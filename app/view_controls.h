@@ -80,7 +80,8 @@ bool viewControlsSpecialKey(int key);
 bool viewControlsPassiveMotion(int x, int y);
 // The pointer left the window; says whether the view showed something of it.
 bool viewControlsPointerLeft();
-// Whether a drag of the view is in progress (from its press to its release).
+// Whether a drag of the view is in progress (from its press to its release) that changes more
+// than slices of the four views: the 3D view draws its drag frames meanwhile.
 bool viewControlsDragging();
 // Whether the last event they had changed nothing of the four views' 3D view (it moved, zoomed
 // or panned slices, or only the pointer), so that its picture stays; asking forgets it.

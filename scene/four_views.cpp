@@ -63,13 +63,13 @@ ProjectionExtent visibleExtent(float aspect, const ViewPart& part)
     return {float(b.left), float(b.right), float(b.bottom), float(b.top)};
 }
 
-FourViews::FourViews(const Scene& scene, const RenderArea& area)
+FourViews::FourViews(const Scene& scene, const RenderArea& area, InteractiveFrames* dragFrames)
     : scene(scene)
     , whole(area)
 {
     const std::array<RenderArea, quadrantCount> quadrants = quadrantAreas(area);
     for (int q = 0; q < quadrantCount; ++q)
-        views[q] = std::make_unique<View>(scene, quadrants[q]);
+        views[q] = std::make_unique<View>(scene, quadrants[q], q == int(Quadrant::volume) ? dragFrames : nullptr);
     for (Quadrant quadrant : sliceQuadrants) {
         Scene& ops = view(quadrant).operations();
         ops.setModi(Modi::slicing);

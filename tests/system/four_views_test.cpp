@@ -363,3 +363,41 @@ TEST(FourViews, TheReadoutOfAPlacedScanTellsItsMillimetres)
     EXPECT_GT(unplaced.readoutLine(0), 50);
     EXPECT_EQ(unplaced.readoutLine(1), 0);
 }
+
+// The 3D quadrant's red on the screen, over the middle half of it.
+std::vector<int> volumeOnScreen(FourRun& run)
+{
+    const Image screen = run.panel.capture();
+    int x, y, w, h;
+    run.quadrant(volume, x, y, w, h);
+    std::vector<int> red;
+    for (int row = y + h / 4; row < y + 3 * h / 4; ++row)
+        for (int column = x + w / 4; column < x + 3 * w / 4; ++column)
+            red.push_back(screen.pixel(column, row)[0]);
+    return red;
+}
+
+// A camera drag in the 3D quadrant shows the cheaper frames of a drag while it is held, as the
+// single view does: fewer pixels scaled up, far from the full picture at its edges; its release
+// the full picture.
+TEST(FourViews, TheVolumeViewDrawsDragFramesWhileItsCameraIsDragged)
+{
+    FourRun run(shape(VolumeShape::HalfBox));   // sharp edges, which a drag frame blurs
+    ASSERT_GT(run.left, 0);
+    const int x = run.centreX(volume), y = run.centreY(volume);
+    run.app.moveTo(x, y);
+    run.app.press(1);
+    for (int step = 1; step <= 5; ++step)
+        run.app.moveTo(x + 6 * step, y + 2 * step);
+    run.app.settle();
+    const std::vector<int> held = volumeOnScreen(run);
+    run.app.release(1);
+    run.app.settle();
+    const std::vector<int> released = volumeOnScreen(run);
+    ASSERT_EQ(held.size(), released.size());
+    int far = 0;
+    for (size_t i = 0; i < held.size(); ++i)
+        far += std::abs(held[i] - released[i]) > 24;
+    EXPECT_GT(far, int(held.size() / 200)) << far << " of " << held.size() << " pixels far apart";
+    EXPECT_TRUE(run.app.running());
+}
