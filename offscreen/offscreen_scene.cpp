@@ -8,6 +8,7 @@
 #include "gl/uniform_names.h"
 #include "render/ray_caster.h"
 #include "scene/scene.h"
+#include "volume/label_map.h"
 
 #include <GL/glew.h>
 
@@ -212,6 +213,7 @@ bool prepareScene(const RenderRequest& request, std::string& error)
 
 bool prepareScene(const RenderRequest& request, const LoadSteps& steps, std::string& error)
 {
+    labelChoice = request.labels;
     if (!loadVolume(request.volume, steps, error))
         return false;
     scene().prepareDrawing();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/modes.h"
+#include "volume/label_map.h"
 
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@ struct RenderRequest {
     int turntableFrames = 0;            // 0: one picture
     bool singleFrame = false;   // one frame, not the converged average of the still frames
     bool distributed = false;   // each MPI rank draws its part of the volume (one rank: as without)
+    LabelChoice labels;         // --labels, --colortable, --hitlabel: as the viewer's options
     bool helpWanted = false;
 };
 

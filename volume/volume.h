@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+class LabelTable;
+
 // A vector that leaves new elements uninitialised: the cores touch a fresh buffer's pages first,
 // where resize would zero all of them on one thread.
 template <class T> struct UninitialisedAllocator : std::allocator<T> {
@@ -61,6 +63,8 @@ struct Volume {
     float spacingZ = 1.0f;
     // The patient's axes and the scan's values, where the converter wrote them beside it.
     ScanFacts scan;
+    // A label map's colours and names (volume/label_map.h); null for every other volume.
+    std::shared_ptr<const LabelTable> labels;
 
     Volume()
         : samples(1, 0)
