@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <vector>
 
 LabelChoice labelChoice;
@@ -41,16 +42,18 @@ bool isLabelMap(const std::string& path, const Volume& volume, const LabelChoice
         (volume.scan.labelIntent || !choice.colorTable.empty() || !colorTableBeside(path).empty());
 }
 
+// The labels other than the background; several texels may stand for one label.
 size_t distinctLabels(const Volume& volume)
 {
     std::vector<bool> seen(65536, false);
-    size_t count = 0;
+    std::set<int64_t> labels;
     for (uint16_t texel : labelTexels(volume))
         if (!seen[texel]) {
             seen[texel] = true;
-            count += labelOfTexel(volume, texel) != 0 ? 1 : 0;
+            labels.insert(labelOfTexel(volume, texel));
         }
-    return count;
+    labels.erase(0);
+    return labels.size();
 }
 
 }   // namespace
