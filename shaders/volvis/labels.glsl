@@ -32,17 +32,43 @@ float labelVoxelsPerUnit(Ray ray)
     return length(ray.direction * voxelCounts());
 }
 
+// Whether p lies in the label of texel; texel -1: in any label shown.
+bool inLabel(vec3 p, int texel)
+{
+    int own = labelTexelAt(p);
+    return texel < 0 ? labelColorOf(own).a > 0.0 : own == texel;
+}
+
+// The normal of the boundary of texel's label (as inLabel) near p, from the labels one voxel to
+// each side, out of the label; fallback inside a label, where there is no boundary.
+vec3 labelNormal(vec3 p, int texel, vec3 fallback, Ray ray)
+{
+    vec3 voxel = 1.0 / voxelCounts();
+    vec3 dx = vec3(voxel.x, 0.0, 0.0), dy = vec3(0.0, voxel.y, 0.0), dz = vec3(0.0, 0.0, voxel.z);
+    vec3 inside = vec3(float(inLabel(p - dx, texel)) - float(inLabel(p + dx, texel)),
+        float(inLabel(p - dy, texel)) - float(inLabel(p + dy, texel)),
+        float(inLabel(p - dz, texel)) - float(inLabel(p + dz, texel)));
+    vec3 normal = inside * ray.gradientScale;   // per box unit, as the gradients' normals
+    return length(normal) > 0.0 ? normalize(normal) : fallback;
+}
+
 // Compositing: front to back, each sample in its label's colour with the label's opacity per
-// voxel, corrected for the step; an opaque label ends the ray in its own colour.
+// voxel, corrected for the step; an opaque label ends the ray in its own colour. Lit, each
+// sample is shaded by the normal of its label's boundary (facing the eye inside a label).
 vec4 labelComposite(Ray ray)
 {
     vec3 color = vec3(0.0);
     float alpha = 0.0;
     float voxels = ray.step * labelVoxelsPerUnit(ray);
     for (int i = 0; i < maxSteps && sampleAt(ray, i) <= ray.length && alpha < 1.0; ++i) {
-        vec4 label = labelColorOf(labelTexelAt(pointAt(ray, sampleAt(ray, i))));
+        vec3 p = pointAt(ray, sampleAt(ray, i));
+        int texel = labelTexelAt(p);
+        vec4 label = labelColorOf(texel);
         float a = (1.0 - alpha) * (1.0 - pow(1.0 - label.a, voxels));
-        color += a * label.rgb;
+        vec3 sampleColor = label.rgb;
+        if (LIGHTING == 1 && a > 0.0)
+            sampleColor = shade(label.rgb, labelNormal(p, texel, -ray.boxDirection, ray), ray);
+        color += a * sampleColor;
         alpha += a;
     }
     return unpremultiplied(color, alpha);
@@ -78,19 +104,7 @@ vec4 labelXray(Ray ray)
 // First hit's surface: the chosen label (hitLabelTexel), or any label shown where it is -1.
 bool labelHitAt(vec3 p)
 {
-    int texel = labelTexelAt(p);
-    return hitLabelTexel < 0 ? labelColorOf(texel).a > 0.0 : texel == hitLabelTexel;
-}
-
-// The surface's normal from the labels one voxel to each side: out of the label.
-vec3 labelNormal(vec3 p, vec3 fallback, Ray ray)
-{
-    vec3 voxel = 1.0 / voxelCounts();
-    vec3 inside = vec3(float(labelHitAt(p - vec3(voxel.x, 0.0, 0.0))) - float(labelHitAt(p + vec3(voxel.x, 0.0, 0.0))),
-        float(labelHitAt(p - vec3(0.0, voxel.y, 0.0))) - float(labelHitAt(p + vec3(0.0, voxel.y, 0.0))),
-        float(labelHitAt(p - vec3(0.0, 0.0, voxel.z))) - float(labelHitAt(p + vec3(0.0, 0.0, voxel.z))));
-    vec3 normal = inside * ray.gradientScale;   // per box unit, as the gradients' normals
-    return length(normal) > 0.0 ? normalize(normal) : fallback;
+    return inLabel(p, hitLabelTexel);
 }
 
 // First hit: the first sample in the chosen label, placed on the label's boundary by bisection
@@ -117,7 +131,7 @@ vec4 labelFirstHit(Ray ray)
             below = middle;
     }
     vec3 p = pointAt(ray, t);
-    return vec4(shade(labelColorOf(labelTexelAt(p)).rgb, labelNormal(p, facingEye, ray), ray), 1.0);
+    return vec4(shade(labelColorOf(labelTexelAt(p)).rgb, labelNormal(p, hitLabelTexel, facingEye, ray), ray), 1.0);
 }
 
 // The method's picture of a label map (the reference sum sums as X-ray does).
