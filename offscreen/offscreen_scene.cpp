@@ -6,6 +6,7 @@
 #include "gl/shader_files.h"
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
+#include "import/scan_volume.h"
 #include "render/ray_caster.h"
 #include "scene/scene.h"
 #include "volume/label_map.h"
@@ -216,6 +217,7 @@ bool prepareScene(const RenderRequest& request, std::string& error)
 
 bool prepareScene(const RenderRequest& request, const LoadSteps& steps, std::string& error)
 {
+    viewerScanChoice.volume = request.volumeInSeries;
     labelChoice = request.labels;
     if (!loadVolume(request.volume, steps, error))
         return false;
