@@ -168,3 +168,29 @@ TEST(LabelsRender, FirstHitOnOneLabelFindsOnlyItsBlock)
     EXPECT_EQ(count({"--method", "firsthit", "--hitlabel", "8"}, false), 0);
     EXPECT_GT(count({"--method", "firsthit"}, false), 500);   // any label: mostly blue blocks
 }
+
+// A label map in time: each --volume N shows its own labels (the second volume numbers the
+// blocks backwards, 121 - label).
+TEST(LabelsRender, EachVolumeInTimeShowsItsOwnLabels)
+{
+    const TempFolder folder("kestrane-labels");
+    ScanFile scan = label_blocks::scan(1002);
+    scan.size[3] = 2;
+    const size_t voxels = scan.values.size();
+    for (size_t i = 0; i < voxels; ++i)
+        scan.values.push_back(scan.values[i] > 0 ? labelCount + 1 - scan.values[i] : 0);
+    writeNiftiFile((folder / "labels.nii").string(), scan);
+    const std::string slice = std::to_string(margin + block / 2 + 1);   // the first layer of blocks
+    for (int volume = 1; volume <= 2; ++volume) {
+        SCOPED_TRACE(volume);
+        std::map<Rgb, int> counts =
+            colourCounts(render(folder, {"labels.nii"}, {"--volume", std::to_string(volume), "--slice", "z", slice}));
+        counts.erase({0, 0, 0});
+        std::set<Rgb> expected;
+        for (int label = 1; label <= 30; ++label)
+            expected.insert(rgbOf(paletteColor(volume == 1 ? label : labelCount + 1 - label)));
+        EXPECT_EQ(counts.size(), expected.size());
+        for (const Rgb& colour : expected)
+            EXPECT_GT(counts[colour], 20) << colour[0] << " " << colour[1] << " " << colour[2];
+    }
+}
