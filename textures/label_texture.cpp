@@ -54,7 +54,8 @@ int hitTexelOf(const Volume& volume, int64_t label)
 void uploadLabelTextures(const Volume& volume, int64_t hitLabel)
 {
     deleteLabelTextures();
-    if (volume.labels) {
+    // Without 3D textures the slice view shows the 2D fallback slice, in densities.
+    if (volume.labels && GLEW_EXT_texture3D) {
         glActiveTextureARB(glTextureUnit(textureUnit::labels));
         uploadTexture3D(volumeTextures.labels, intensityInternalFormat, volume.sizeX, volume.sizeY, volume.sizeZ,
             GL_LUMINANCE, GL_UNSIGNED_SHORT, labelTexels(volume).data(), GL_NEAREST);

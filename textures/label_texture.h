@@ -11,7 +11,7 @@ std::vector<uint8_t> labelColorTexels(const Volume& volume);
 
 // Deletes the last volume's label textures and uploads this one's where it is a label map;
 // tells the shader whether it is one, and first hit's chosen label. A label map whose textures
-// the driver refuses is drawn as any other volume.
+// the driver refuses, or a driver without 3D textures, draws it as any other volume.
 void uploadLabelTextures(const Volume& volume, int64_t hitLabel);
 
 // First hit on the current label map stops at label from now on (0: at any label shown).
