@@ -2,6 +2,7 @@
 
 #include "app/density_window.h"
 #include "scene/view_layout.h"
+#include "volume/label_map.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,10 +77,20 @@ std::string valueText(double value, double step)
     return text;
 }
 
+std::string labelReadout(const Volume& volume, const int voxel[3])
+{
+    const int64_t label = labelAt(volume, volume.indexOf(voxel[0], voxel[1], voxel[2]));
+    const std::string name = volume.labels->nameOf(label);
+    return voxelText(voxel) + "label " + std::to_string(label) + (name.empty() ? "" : " " + name);
+}
+
 namespace {
-// What follows the voxel in the readout: the file's value, else the stored one (and the scan's).
+// What follows the voxel in the readout: a label map's label, the file's value, else the stored
+// one (and the scan's).
 std::string valueReadout(const Volume& volume, const int voxel[3])
 {
+    if (volume.labels)
+        return labelReadout(volume, voxel).substr(voxelText(voxel).size());
     if (!volume.values.known()) {
         const std::string text = voxelReadout(voxel, volume.density(voxel[0], voxel[1], voxel[2]), volume.scan);
         return text.substr(voxelText(voxel).size());

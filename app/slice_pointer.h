@@ -42,6 +42,9 @@ std::string valueText(double value, double step);
 // as voxelReadout does.
 std::string volumeReadout(const Volume& volume, const int voxel[3]);
 
+// A label map's readout: its label and the label's name ("Voxel 13, 41, 8: label 5 Precentral_L").
+std::string labelReadout(const Volume& volume, const int voxel[3]);
+
 // The four views' readout, bottom line first. A volume read from a scan tells the file's own
 // voxel, counted from 0 as the file's matrix counts it, and its value ("Voxel i, j, k 12, 40, 7:
 // -1024"), then where the file places it, in millimetres of its system ("RAS -12.5, 30, 44.5

@@ -56,6 +56,7 @@ struct PlanMessage {
     double spacing[3];
     double obliqueDegrees;
     int32_t axesKnown;
+    int32_t labelIntent;
     // Where the voxels lie (ScanGeometry): the file's sizes and axis order, its placement.
     int64_t fileSize[3];
     int32_t fileAxis[3];
@@ -108,6 +109,7 @@ void sendPlan(ChildChannel& channel, const ConversionResult& result)
     }
     message.axesKnown = result.axesKnown ? 1 : 0;
     message.obliqueDegrees = result.obliqueDegrees;
+    message.labelIntent = result.labelIntent ? 1 : 0;
     const FilePlacement& placement = result.placement;
     placement.system.copy(message.system, sizeof message.system - 1);
     for (int axis = 0; axis < 3; ++axis) {
@@ -346,6 +348,7 @@ private:
         result.spacing = {message.spacing[0], message.spacing[1], message.spacing[2]};
         result.axesKnown = message.axesKnown != 0;
         result.obliqueDegrees = message.obliqueDegrees;
+        result.labelIntent = message.labelIntent != 0;
         const ScanGeometry geometry = geometryOf(message);
         result.fileSize = geometry.fileSize;
         result.order = geometry.order;

@@ -11,6 +11,7 @@
 #include "scene/four_views.h"
 #include "scene/scene.h"
 #include "scene/view_layout.h"
+#include "volume/label_map.h"
 
 #include <GL/glew.h>
 
@@ -219,6 +220,7 @@ bool prepareScene(const RenderRequest& request, std::string& error)
 bool prepareScene(const RenderRequest& request, const LoadSteps& steps, std::string& error)
 {
     viewerScanChoice.volume = request.volumeInSeries;
+    labelChoice = request.labels;
     if (!loadVolume(request.volume, steps, error))
         return false;
     scene().prepareDrawing();

@@ -19,6 +19,8 @@ SceneVolume::~SceneVolume()
     glDeleteTextures(1, &textures.coarseGradientTexture);
     glDeleteTextures(1, &textures.boundsTexture);
     glDeleteTextures(1, &textures.values);
+    glDeleteTextures(1, &textures.labels);
+    glDeleteTextures(1, &textures.labelColors);
     for (int axis = 0; axis < 3; ++axis) {
         glDeleteTextures(1, &textures.slicePairs[axis].texture);
         glDeleteTextures(1, &textures.valuePairs[axis].texture);

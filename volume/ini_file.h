@@ -43,6 +43,8 @@ struct ScanFacts {
     bool windowKnown = false;   // a finite window with high above low
     double windowLow = 0.0;
     double windowHigh = 0.0;
+    // The scan says its values are labels; known to the viewer's load only, not kept in the side file.
+    bool labelIntent = false;
     // Where the voxels lie in the scan, for volumes read from one.
     ScanGeometry geometry;
 };
