@@ -1,5 +1,7 @@
 #include "offscreen/render_request.h"
 
+#include "volume/texture_budget.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -9,7 +11,7 @@
 const char* const renderUsage =
     "Usage: kestrane-render VOLUME OUTPUT.png [--options FILE.xml]... [--method compositing|xray|mip|firsthit]\n"
     "                       [--lighting] [--iso V] [--step S|adaptive] [--size WxH] [--slice x|y|z N]\n"
-    "                       [--turntable FRAMES] [--single-frame] [--distributed]\n";
+    "                       [--turntable FRAMES] [--single-frame] [--distributed] [--hostmemory MB]\n";
 
 namespace {
 
@@ -158,6 +160,13 @@ bool readTurntable(Reader& reader, RenderRequest& request, std::string& error)
     return readValue(reader, "--turntable", "a number of frames from 1 to 100000", take, error);
 }
 
+bool readHostMemory(Reader& reader, RenderRequest& request, std::string& error)
+{
+    std::string text;
+    return reader.value("--hostmemory", text, error) &&
+        parseMegabytes("--hostmemory", "the host memory for a store", text, request.hostMemory, error);
+}
+
 bool readOptionsFile(Reader& reader, RenderRequest& request, std::string& error)
 {
     std::string path;
@@ -187,6 +196,7 @@ const std::map<std::string, OptionReader>& optionReaders()
         {"--size", readSize},
         {"--slice", readSlice},
         {"--turntable", readTurntable},
+        {"--hostmemory", readHostMemory},
     };
     return readers;
 }

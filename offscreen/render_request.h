@@ -5,6 +5,7 @@
 
 #include "core/modes.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ struct RenderRequest {
     int turntableFrames = 0;            // 0: one picture
     bool singleFrame = false;   // one frame, not the converged average of the still frames
     bool distributed = false;   // each MPI rank draws its part of the volume (one rank: as without)
+    size_t hostMemory = 0;      // bytes a store's level may take while read; 0: the memory available
     bool helpWanted = false;
 };
 

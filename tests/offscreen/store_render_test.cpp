@@ -41,3 +41,24 @@ TEST(StoreRender, AStoreDrawsThePicturesOfItsDat)
     fs::remove(folder + ".render-log.out", ignored);
     fs::remove(folder + ".render-log.err", ignored);
 }
+
+// --hostmemory bounds the read as the viewer's -hostmemory does: a coarser level is drawn.
+TEST(StoreRender, TheHostMemoryOptionChoosesTheLevel)
+{
+    const TempFolder temp("kestrane-store-hostmemory");
+    const std::string folder = temp.path().string();
+    ASSERT_TRUE(writeShapeFile(folder + "/head.dat", VolumeShape::Demo, 80, 80, 40));
+    ::testing::internal::CaptureStdout();
+    convertDatToStore(folder + "/head.dat", folder + "/head.zarr");
+    ::testing::internal::GetCapturedStdout();
+    const RenderResult run = runRender({"head.zarr", "head.png", "--size", "64x64", "--hostmemory", "1"}, folder);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_NE(run.output.find("- Reading level 1 of the store: level 0 (80 x 80 x 40) would take 1 MB while read, "
+                              "more than the 1 MB of host memory."),
+        std::string::npos)
+        << run.output;
+    EXPECT_TRUE(fs::exists(folder + "/head.png"));
+    std::error_code ignored;
+    fs::remove(folder + ".render-log.out", ignored);
+    fs::remove(folder + ".render-log.err", ignored);
+}

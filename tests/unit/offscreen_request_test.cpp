@@ -39,7 +39,7 @@ TEST(RenderRequest, EveryOptionSetsItsSetting)
 {
     const ParsedRequest parsed = parse("--options a.xml head.dat --method firsthit --lighting --iso 0.25 "
                                        "--step 0.002 --size 1920x1080 --slice y 12 --turntable 36 --single-frame "
-                                       "--options presets/ct_bone.xml out.PNG");
+                                       "--options presets/ct_bone.xml --hostmemory 64 out.PNG");
     ASSERT_EQ(parsed.error, "");
     const RenderRequest& r = parsed.request;
     EXPECT_EQ(r.optionsFiles, (std::vector<std::string>{"a.xml", "presets/ct_bone.xml"}));
@@ -54,6 +54,7 @@ TEST(RenderRequest, EveryOptionSetsItsSetting)
     EXPECT_EQ(r.slice->number, 12);
     EXPECT_EQ(r.turntableFrames, 36);
     EXPECT_TRUE(r.singleFrame);
+    EXPECT_EQ(r.hostMemory, size_t(64) << 20);
     EXPECT_EQ(r.output, "out.PNG");
 }
 
@@ -89,6 +90,8 @@ TEST(RenderRequest, BadCommandLinesAreRefusedWithTheirReason)
         {"v.dat o.png --slice z", "--slice needs a value"},
         {"v.dat o.png --turntable 0", "--turntable takes a number of frames"},
         {"v.dat o.png --turntable ten", "--turntable takes a number of frames"},
+        {"v.dat o.png --hostmemory 0", "--hostmemory takes the host memory for a store in MB"},
+        {"v.dat o.png --hostmemory lots", "--hostmemory takes the host memory for a store in MB"},
         {"v.dat o.png --zoom 2", "unknown option '--zoom'"},
     };
     for (const auto& [line, reason] : cases) {
