@@ -7,14 +7,16 @@
 // the real program is started on the same file with -datafile: the time from its start to its
 // first frame, and to its first ray-cast frame (switched to at once), the median of --runs
 // starts (3); --baseline-program EXECUTABLE SOURCE_DIR starts another build in turn with it
-// (with its source tree's shaders) for a ratio measured in the same run. One line per step:
+// (with its source tree's shaders) for a ratio measured in the same run. --file PATH times only
+// the program on that file (a store past memory, say), with -hostmemory MB when --hostmemory
+// is given; its ratios and bytes per voxel are then 0. One line per step:
 //
-//   RESULT step=<name> ratio=<x> bytes_per_voxel=<b> size=<edge> ms=<t>
+//   RESULT step=<name> ratio=<x> bytes_per_voxel=<b> size=<edge> ms=<t> peak_mb=<m>
 //
 // Needs a display; from the build directory:
 //
 //   ../scripts/with-display.sh bench/volume_load_bench [--no-program] [--runs N]
-//       [--baseline-program EXECUTABLE SOURCE_DIR] [SIZE...]
+//       [--baseline-program EXECUTABLE SOURCE_DIR] [--file PATH [--hostmemory MB]] [SIZE...]
 #include "scene/load_sequence.h"
 #include "gl/shader_program.h"
 #include "tests/support/app_driver.h"
@@ -240,6 +242,9 @@ struct ProgramTimes {
     long peakKilobytes = -1;
 };
 
+// Options given to the program after -datafile.
+std::vector<std::string> programOptions;
+
 // The program timed: this build's, or another one named on the command line.
 struct Program {
     std::string executable, sourceDir;   // empty: this build's
@@ -255,7 +260,9 @@ struct Program {
 ProgramTimes timeTheProgram(const std::string& path, const Program& program)
 {
     ProgramTimes times;
-    AppRun app({"-datafile", path}, false);
+    std::vector<std::string> arguments = {"-datafile", path};
+    arguments.insert(arguments.end(), programOptions.begin(), programOptions.end());
+    AppRun app(arguments, false);
     if (!program.executable.empty())
         app.useProgram(program.executable, program.sourceDir);
     std::atomic<bool> watching{true};
@@ -351,14 +358,14 @@ void reportThePrograms(const std::string& path, int edge, double baseline, size_
             continue;
         raycast[p] = median(cast);
         const double kilobytes = median(peak);
-        const double bytes = kilobytes * 1024.0 / double(voxels);
+        const double bytes = voxels > 0 ? kilobytes * 1024.0 / double(voxels) : 0.0;
         auto line = [&](const std::string& step, const std::string& name, double seconds) {
+            const double ratio = baseline > 0 ? seconds * 1000.0 / baseline : 0.0;
             std::fprintf(report,
                 "  %-34s %10.1f ms  %6.2fx  %5.1f bytes/voxel (program peak %.0f MB, median of %zu)\n",
-                step.c_str(), seconds * 1000.0, seconds * 1000.0 / baseline, bytes, kilobytes / 1024,
-                cast.size());
-            std::fprintf(report, "RESULT step=%s ratio=%.2f bytes_per_voxel=%.1f size=%d ms=%.1f\n",
-                name.c_str(), seconds * 1000.0 / baseline, bytes, edge, seconds * 1000.0);
+                step.c_str(), seconds * 1000.0, ratio, bytes, kilobytes / 1024, cast.size());
+            std::fprintf(report, "RESULT step=%s ratio=%.2f bytes_per_voxel=%.1f size=%d ms=%.1f peak_mb=%.0f\n",
+                name.c_str(), ratio, bytes, edge, seconds * 1000.0, kilobytes / 1024);
         };
         const std::string& name = programs[p].name;
         const std::string who = name.empty() ? "program" : name + " program";
@@ -443,9 +450,14 @@ int main(int argc, char** argv)
     std::vector<int> edges;
     std::vector<Program> programs = {Program()};
     int runs = 3;
+    std::string file;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "--no-program")
+        if (word == "--file" && i + 1 < argc)
+            file = argv[++i];
+        else if (word == "--hostmemory" && i + 1 < argc)
+            programOptions = {"-hostmemory", argv[++i]};
+        else if (word == "--no-program")
             programs.clear();
         else if (word == "--baseline-program" && i + 2 < argc && !programs.empty()) {
             programs.push_back(Program{argv[i + 1], argv[i + 2], "baseline"});
@@ -454,6 +466,10 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[++i]));
         else
             edges.push_back(std::atoi(argv[i]));
+    }
+    if (!file.empty()) {
+        reportThePrograms(file, 0, 0.0, 0, programs, runs);
+        return 0;
     }
     if (edges.empty())
         edges = {128, 256, 512};
