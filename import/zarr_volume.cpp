@@ -2,6 +2,7 @@
 
 #include "import/console.h"
 #include "import/scan_volume.h"
+#include "import/store_bricks.h"
 #include "import/zarr_input.h"
 #include "volume/available_memory.h"
 #include "volume/texture_budget.h"
@@ -70,10 +71,7 @@ FinerVolume finestLevelSlices(const ZarrStore& store, const ConvertedVolume& con
         std::array<int64_t, 3> from{0, 0, 0}, extent = shape;
         from[size_t(axis)] = first;
         extent[size_t(axis)] = 2;
-        std::vector<uint16_t> texels = convertedStoreBox(store, 0, from, extent, asItIs, window);
-        for (uint16_t& t : texels)
-            t = texelOfSample(t);
-        return texels;
+        return storeBoxTexels(store, 0, from, extent, asItIs, window);
     };
     return finer;
 }
