@@ -1,6 +1,7 @@
 #include "app/background_read.h"
 
 #include "app/program_load.h"
+#include "app/store_refinement.h"
 #include "core/render_state.h"
 #include "import/isolated_scan.h"
 #include "import/scan_volume.h"
@@ -141,7 +142,7 @@ bool loadWhileDrawing(const std::string& path)
         statusBefore = defaultScene().statusText;
     current.reset();   // the latest choice wins: a read still running is cancelled
     if (!isScanPath(path))
-        return loadProgramVolume(path);
+        return loadViewerVolume(path);
     current = std::make_unique<BackgroundRead>();
     current->path = path;
     ConversionRequest request;

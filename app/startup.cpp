@@ -7,6 +7,7 @@
 #include "app/program_load.h"
 #include "app/screenshot.h"
 #include "app/start_request.h"
+#include "app/store_refinement.h"
 #include "app/view_controls.h"
 #include "app/window_callbacks.h"
 #include "core/console.h"
@@ -171,7 +172,7 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
         return;
     }
     applySeriesOption();
-    loadProgramVolume(getOption(key));
+    loadViewerVolume(getOption(key));
     viewerScanChoice = ScanChoice();   // the files chosen later open their largest series
     printLine("");
 }

@@ -41,16 +41,21 @@ struct ViewerRun {
     std::string output, errors;
 };
 
-ViewerRun rayCast(const std::vector<std::string>& arguments, const std::string& status)
+// The viewer on the files, the ray-cast picture taken once the console says ready (and a
+// variable set in its environment, when given).
+ViewerRun rayCast(const std::vector<std::string>& arguments, const std::string& status,
+    const std::string& ready = "- Entering main loop", const std::pair<std::string, std::string>& variable = {})
 {
     AppRun app(arguments, false);
+    if (!variable.first.empty())
+        app.setEnvironment(variable.first, variable.second);
     EXPECT_TRUE(writeShapeFile(app.path("head.dat"), VolumeShape::Demo, 128, 128, 96));
     EXPECT_EQ(std::system(pythonStoreCommand(app.path("head.dat"), app.path("python.zarr")).c_str()), 0);
     const std::string import = std::string("'") + KESTRANE_IMPORT_EXECUTABLE + "' '" + app.path("head.dat") +
         "' '" + app.path("head.zarr") + "' >/dev/null";
     EXPECT_EQ(std::system(import.c_str()), 0);
     app.start();
-    EXPECT_TRUE(app.waitForOutput("- Entering main loop"));
+    EXPECT_TRUE(app.waitForOutput(ready));
     app.settle();
     PanelRun panel{app};
     ViewerRun run;
@@ -91,6 +96,29 @@ TEST(StoreLoad, AStoreOfTheDatShowsTheDatsPicture)
     EXPECT_GT(brightValues(dat.picture), 10000u);
     EXPECT_EQ(largestDifference(store.picture, dat.picture), 0);
     EXPECT_EQ(store.slice, dat.slice);
+}
+
+// A level past what is read at once: the coarsest comes first, the finer one is read while the
+// window draws and then replaces it; the view settles on the picture of the finer level loaded
+// at once, its slices those of the finest level.
+TEST(StoreLoad, ALargeLevelFollowsTheCoarsestAndTheViewSettlesOnIt)
+{
+    const ViewerRun atOnce = rayCast({"-datafile", "head.zarr"}, "head.zarr, store level 0");
+    const ViewerRun coarseFirst = rayCast({"-datafile", "head.zarr"}, "head.zarr, store level 0",
+        "- Level 0 of the store read.", {"KESTRANE_STORE_AT_ONCE", "1000"});
+    EXPECT_TRUE(coarseFirst.statusSaysSo);
+    const std::string& output = coarseFirst.output;
+    const size_t first = output.find("- Level 1 of the store first; level 0 (128 x 128 x 96) is read while "
+                                     "the window draws.");
+    const size_t coarse = output.find("- OME-Zarr store, uint16, level 1 of 2");
+    const size_t fine = output.find("- OME-Zarr store, uint16, level 0 of 2");
+    ASSERT_NE(first, std::string::npos) << output;
+    ASSERT_NE(fine, std::string::npos) << output;
+    EXPECT_LT(first, coarse);
+    EXPECT_LT(coarse, fine);
+    EXPECT_GT(brightValues(atOnce.picture), 10000u);
+    EXPECT_EQ(largestDifference(coarseFirst.picture, atOnce.picture), 0);
+    EXPECT_EQ(coarseFirst.slice, atOnce.slice);
 }
 
 // With room for the 1/2 level only: the ".dat" is ray-cast at 1/2, and of the store (written
