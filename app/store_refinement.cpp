@@ -32,23 +32,19 @@ struct FinerRead {
     Clock::time_point started = Clock::now();
     std::string statusBefore;   // the coarse level's status line
     std::atomic<bool> done{false};
-    std::thread thread;
     // Set by the thread before done.
     StoreLevelRead read;
     std::string failure;
-
-    ~FinerRead()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
 };
 
-std::unique_ptr<FinerRead> current;
+// The read under way; its thread holds it too, so that a read dropped for another file runs to
+// its end on its own (it cannot be stopped inside a chunk) while the window goes on.
+std::shared_ptr<FinerRead> current;
 int generation = 0;   // of the current read, so that the timers of an earlier one stop
 
-void readFiner(FinerRead& finer, ZarrStore store)
+void readFiner(std::shared_ptr<FinerRead> held, ZarrStore store)
 {
+    FinerRead& finer = *held;
     try {
         finer.read = readStoreLevel(finer.path, store, finer.level);
     } catch (const ImportError& error) {
@@ -74,9 +70,8 @@ void showStatus(const std::string& text)
 }
 
 // On the main loop: the finer level goes through the load sequence in place of the coarse one.
-void finish(std::unique_ptr<FinerRead> finer)
+void finish(std::shared_ptr<FinerRead> finer)
 {
-    finer->thread.join();
     if (!finer->failure.empty()) {
         std::fprintf(stderr, "+ %s The coarser level stays.\n", finer->failure.c_str());
         std::fflush(stderr);
@@ -138,12 +133,12 @@ bool loadStore(const std::string& path)
         return loadProgramVolume(path);
     if (!defaultScene().loadVolume(path, coarseFirstSteps(coarsest)))
         return false;
-    current = std::make_unique<FinerRead>();
+    current = std::make_shared<FinerRead>();
     current->path = path;
     current->level = level;
     current->megabytes = (store.levels[level].array.voxelCount() * sizeof(uint16_t)) >> 20;
     current->statusBefore = defaultScene().statusText;
-    current->thread = std::thread(readFiner, std::ref(*current), std::move(store));
+    std::thread(readFiner, current, std::move(store)).detach();
     showStatus(stillLoadingText(*current));
     glutTimerFunc(pollMilliseconds, poll, ++generation);
     return true;

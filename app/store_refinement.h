@@ -15,7 +15,7 @@ size_t storeAtOnceVoxels();
 
 // Loads any volume into the viewer's scene as loadProgramVolume does, a store coarse first;
 // true when it loaded (the coarse level, for a store refined later). A finer level still being
-// read for an earlier store is dropped.
+// read for an earlier store is dropped (its read ends on its own).
 bool loadViewerVolume(const std::string& path);
 
 // Whether a finer level is being read.
