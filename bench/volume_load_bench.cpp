@@ -9,7 +9,8 @@
 // starts (3); --baseline-program EXECUTABLE SOURCE_DIR starts another build in turn with it
 // (with its source tree's shaders) for a ratio measured in the same run. --file PATH times only
 // the program on that file (a store past memory, say), with -hostmemory MB when --hostmemory
-// is given; its ratios and bytes per voxel are then 0. One line per step:
+// is given; its ratios and bytes per voxel are then 0. A store that opens at its coarsest level
+// first also gives the time to the first frame of the finer level. One line per step:
 //
 //   RESULT step=<name> ratio=<x> bytes_per_voxel=<b> size=<edge> ms=<t> peak_mb=<m>
 //
@@ -239,6 +240,7 @@ double waitForScreenshot(AppRun& app, const std::string& name)
 struct ProgramTimes {
     double firstFrame = -1.0;          // start to the first frame-rate line (the load done)
     double firstRayCastFrame = -1.0;   // start to the first ray-cast frame on screen
+    double settled = -1.0;             // a store opened coarse first: start to the finer level's first frame
     long peakKilobytes = -1;
 };
 
@@ -288,6 +290,13 @@ ProgramTimes timeTheProgram(const std::string& path, const Program& program)
         return times;
     }
     times.firstFrame = firstFrameAt - started;
+    // A store's finer level, read while the coarsest is drawn: the view settles on its first frame.
+    if (app.output().find("is read while the window draws.") != std::string::npos &&
+        app.waitForOutput("of the store read.", 300.0)) {
+        const size_t before = framesIn(app.output());
+        if (waitForNewFrame(app, before) >= 0)
+            times.settled = bootSeconds() - started;
+    }
     const int controlX = control.x + control.width / 2, controlY = control.y + control.height / 2;
     // Keys go to the window under the pointer: the Ctrl+G to the render area's.
     int width = 0, height = 0;
@@ -348,8 +357,10 @@ void reportThePrograms(const std::string& path, int edge, double baseline, size_
         }
     std::vector<double> raycast(programs.size(), -1.0);
     for (size_t p = 0; p < programs.size(); ++p) {
-        std::vector<double> first, cast, peak;
+        std::vector<double> first, cast, peak, settled;
         for (const ProgramTimes& t : all[p]) {
+            if (t.settled >= 0)
+                settled.push_back(t.settled);
             first.push_back(t.firstFrame);
             cast.push_back(t.firstRayCastFrame);
             peak.push_back(double(t.peakKilobytes));
@@ -372,6 +383,8 @@ void reportThePrograms(const std::string& path, int edge, double baseline, size_
         const std::string prefix = name.empty() ? "" : name + "_";
         line(who + " start to first frame", prefix + "first_frame", median(first));
         line(who + " start to first ray-cast", prefix + "first_raycast_frame", raycast[p]);
+        if (!settled.empty())
+            line(who + " start to the finer level", prefix + "settled", median(settled));
     }
     if (programs.size() > 1 && raycast[0] > 0 && raycast[1] > 0)
         std::fprintf(report, "RESULT step=first_raycast_frame_vs_%s ratio=%.2f size=%d\n",

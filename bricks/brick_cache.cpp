@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <exception>
 
-BrickBox brickBoxOf(const BrickKey& key, const std::array<int64_t, 3>& levelShape)
+BrickBox brickBoxOf(const BrickKey& key, const std::array<int64_t, 3>& levelShape, int64_t border)
 {
     BrickBox box;
     for (size_t axis = 0; axis < 3; ++axis) {
-        const int64_t first = std::max<int64_t>(0, key.index[axis] * brickEdge - brickBorder);
-        const int64_t end = std::min(levelShape[axis], (key.index[axis] + 1) * brickEdge + brickBorder);
+        const int64_t first = std::max<int64_t>(0, key.index[axis] * brickEdge - border);
+        const int64_t end = std::min(levelShape[axis], (key.index[axis] + 1) * brickEdge + border);
         box.first[axis] = first;
         box.extent[axis] = end - first;
     }
@@ -23,9 +23,9 @@ std::array<int64_t, 3> brickCountOf(const std::array<int64_t, 3>& levelShape)
     return count;
 }
 
-size_t BrickCache::fullBrickBytes()
+size_t BrickCache::fullBrickBytes(int64_t border)
 {
-    const size_t edge = size_t(brickEdge + 2 * brickBorder);
+    const size_t edge = size_t(brickEdge + 2 * border);
     return edge * edge * edge * sizeof(uint16_t);
 }
 
@@ -54,7 +54,7 @@ void BrickCache::want(const std::vector<BrickKey>& wanted)
     std::lock_guard<std::mutex> guard(lock);
     queue.clear();
     // The most wanted are used last, so that they are the most recent.
-    const size_t fitting = std::max<size_t>(1, budget / fullBrickBytes());
+    const size_t fitting = std::max<size_t>(1, budget / fullBrickBytes(source.border));
     const size_t count = std::min(wanted.size(), fitting);
     for (size_t i = count; i-- > 0;) {
         const auto found = resident.find(wanted[i]);
@@ -131,7 +131,7 @@ void BrickCache::readLoop()
             isEmpty = source.empty && source.empty(key);
             if (!isEmpty) {
                 brick->key = key;
-                brick->box = brickBoxOf(key, source.levelShapes.at(size_t(key.level)));
+                brick->box = brickBoxOf(key, source.levelShapes.at(size_t(key.level)), source.border);
                 brick->samples = source.read(key, brick->box);
                 const auto [low, high] = std::minmax_element(brick->samples.begin(), brick->samples.end());
                 if (low != brick->samples.end()) {

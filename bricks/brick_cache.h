@@ -22,6 +22,7 @@
 
 inline constexpr int64_t brickEdge = 64;     // voxels of a brick along each axis, border left out
 inline constexpr int64_t brickBorder = 1;    // voxels of the neighbours on each side, for filtering
+                                             // (none for bricks that are only copied from)
 
 struct BrickKey {
     int level = 0;
@@ -39,7 +40,7 @@ struct BrickBox {
     std::array<int64_t, 3> first{0, 0, 0};
     std::array<int64_t, 3> extent{0, 0, 0};
 };
-BrickBox brickBoxOf(const BrickKey& key, const std::array<int64_t, 3>& levelShape);
+BrickBox brickBoxOf(const BrickKey& key, const std::array<int64_t, 3>& levelShape, int64_t border = brickBorder);
 
 // Bricks along each axis of a level.
 std::array<int64_t, 3> brickCountOf(const std::array<int64_t, 3>& levelShape);
@@ -57,6 +58,7 @@ struct Brick {
 // it is never read; either may be called on the reader threads.
 struct BrickSource {
     std::vector<std::array<int64_t, 3>> levelShapes;   // finest first
+    int64_t border = brickBorder;
     std::function<std::vector<uint16_t>(const BrickKey&, const BrickBox&)> read;
     std::function<bool(const BrickKey&)> empty;        // none: every brick is read
 };
@@ -86,7 +88,7 @@ public:
     void waitUntilSettled();
 
     // The bytes of a full brick (the border included): the unit of the budget's share.
-    static size_t fullBrickBytes();
+    static size_t fullBrickBytes(int64_t border = brickBorder);
 
 private:
     void readLoop();

@@ -57,6 +57,14 @@ FinerVolume finestLevelSlices(const ZarrStore& store, const ConvertedVolume& con
         finer.size[axis] = int(shape[size_t(axis)]);
     const bool asItIs = storeTakenAsItIs(store, ConversionRequest());
     const IntensityWindow window = converted.result.window;
+    // Slices next to the last come from the bricks already read, within the same quarter.
+    CachedSlices cached = cachedStoreSlices(store, asItIs, window, hostMemory() / 4);
+    if (cached.twoSlices) {
+        finer.twoSlices = std::move(cached.twoSlices);
+        finer.cachedBytes = std::move(cached.cachedBytes);
+        finer.cacheBudget = hostMemory() / 4;
+        return finer;
+    }
     finer.twoSlices = [store, shape, asItIs, window](int axis, int first) {
         std::array<int64_t, 3> from{0, 0, 0}, extent = shape;
         from[size_t(axis)] = first;
