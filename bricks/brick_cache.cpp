@@ -81,6 +81,12 @@ std::shared_ptr<const Brick> BrickCache::find(const BrickKey& key)
     return found->second.brick;
 }
 
+bool BrickCache::foundEmpty(const BrickKey& key) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return knownEmpty.count(key) > 0;
+}
+
 BrickCache::Figures BrickCache::figures() const
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -76,6 +76,8 @@ public:
     void want(const std::vector<BrickKey>& wanted);
     // A resident brick (used now), or none.
     std::shared_ptr<const Brick> find(const BrickKey& key);
+    // Whether the brick was found to hold only the fill value (it is never resident then).
+    bool foundEmpty(const BrickKey& key) const;
 
     struct Figures {
         size_t residentBytes = 0, residentBricks = 0;

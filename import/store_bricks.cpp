@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 std::vector<uint16_t> storeBoxTexels(const ZarrStore& store, size_t level, const std::array<int64_t, 3>& first,
     const std::array<int64_t, 3>& extent, bool asItIs, const IntensityWindow& window)
@@ -33,19 +34,23 @@ BrickSource storeBrickSource(const ZarrStore& store, bool asItIs, const Intensit
 
 namespace {
 
+// A slice's bricks are read on the cores, as a box of chunks would be.
+unsigned readerThreads() { return std::clamp(std::thread::hardware_concurrency(), 2u, 8u); }
+
 // The store's level-0 bricks for the slices, and how they are converted.
 struct SliceBricks {
     SliceBricks(const ZarrStore& store, bool asItIs, const IntensityWindow& window, size_t budget)
         : store(store)
         , asItIs(asItIs)
         , window(window)
-        , cache(storeBrickSource(store, asItIs, window, 0), budget, 4)
+        , cache(storeBrickSource(store, asItIs, window, 0), budget, readerThreads())
     {
     }
     ZarrStore store;
     bool asItIs;
     IntensityWindow window;
     BrickCache cache;
+    int fillTexel = -1;   // the texel of the fill value, once a brick of it was met
 };
 
 struct Box {
@@ -105,7 +110,15 @@ std::vector<uint16_t> slicesFromBricks(SliceBricks& bricks, int axis, int first)
             copyPart(part, brick->samples, Box{brick->box.first, brick->box.extent}, out, box);
             continue;
         }
-        // All fill, or its read failed: read as asked for (a failure throws here).
+        if (bricks.cache.foundEmpty(key)) {
+            if (bricks.fillTexel < 0)
+                bricks.fillTexel =
+                    storeBoxTexels(bricks.store, 0, part.first, {1, 1, 1}, bricks.asItIs, bricks.window).front();
+            copyPart(part, std::vector<uint16_t>(size_t(part.extent[0] * part.extent[1] * part.extent[2]),
+                               uint16_t(bricks.fillTexel)), part, out, box);
+            continue;
+        }
+        // Its read failed: read as asked for, so that the failure is said.
         copyPart(part, storeBoxTexels(bricks.store, 0, part.first, part.extent, bricks.asItIs, bricks.window),
             part, out, box);
     }
