@@ -276,6 +276,27 @@ ProgramTimes timeTheProgram(const std::string& path, const Program& program)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
+    // The first frame after a store's finer level was read, watched until the program is timed.
+    std::atomic<bool> settling{true};
+    std::atomic<double> settledAt{-1.0};
+    std::thread settleWatcher([&] {
+        while (settling && settledAt < 0) {
+            const std::string output = app.output();
+            const size_t read = output.find("of the store read.");
+            if (read != std::string::npos && output.find("frames/second", read) != std::string::npos)
+                settledAt = bootSeconds();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    struct Joined {
+        std::atomic<bool>& running;
+        std::thread& thread;
+        ~Joined()
+        {
+            running = false;
+            thread.join();
+        }
+    } settleJoined{settling, settleWatcher};
     try {
         app.start();
     } catch (const std::exception& e) {
@@ -291,11 +312,11 @@ ProgramTimes timeTheProgram(const std::string& path, const Program& program)
     }
     times.firstFrame = firstFrameAt - started;
     // A store's finer level, read while the coarsest is drawn: the view settles on its first frame.
-    if (app.output().find("is read while the window draws.") != std::string::npos &&
-        app.waitForOutput("of the store read.", 300.0)) {
-        const size_t before = framesIn(app.output());
-        if (waitForNewFrame(app, before) >= 0)
-            times.settled = bootSeconds() - started;
+    if (app.output().find("is read while the window draws.") != std::string::npos) {
+        for (int i = 0; i < 300000 && settledAt < 0 && app.running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (settledAt >= 0)
+            times.settled = settledAt - started;
     }
     const int controlX = control.x + control.width / 2, controlY = control.y + control.height / 2;
     // Keys go to the window under the pointer: the Ctrl+G to the render area's.
