@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -41,10 +44,22 @@ struct ViewerRun {
     std::string output, errors;
 };
 
+// Waits until the console or the error stream has text.
+bool saidOnEither(AppRun& app, const std::string& text)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (app.output().find(text) != std::string::npos || app.errors().find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 // The viewer on the files, the ray-cast picture taken once the console says ready (and a
 // variable set in its environment, when given).
 ViewerRun rayCast(const std::vector<std::string>& arguments, const std::string& status,
-    const std::string& ready = "- Entering main loop", const std::pair<std::string, std::string>& variable = {})
+    const std::string& ready = "- Entering main loop", const std::pair<std::string, std::string>& variable = {},
+    const std::function<void(AppRun&)>& beforeStart = {})
 {
     AppRun app(arguments, false);
     if (!variable.first.empty())
@@ -54,8 +69,10 @@ ViewerRun rayCast(const std::vector<std::string>& arguments, const std::string& 
     const std::string import = std::string("'") + KESTRANE_IMPORT_EXECUTABLE + "' '" + app.path("head.dat") +
         "' '" + app.path("head.zarr") + "' >/dev/null";
     EXPECT_EQ(std::system(import.c_str()), 0);
+    if (beforeStart)
+        beforeStart(app);
     app.start();
-    EXPECT_TRUE(app.waitForOutput(ready));
+    EXPECT_TRUE(saidOnEither(app, ready));
     app.settle();
     PanelRun panel{app};
     ViewerRun run;
@@ -119,6 +136,20 @@ TEST(StoreLoad, ALargeLevelFollowsTheCoarsestAndTheViewSettlesOnIt)
     EXPECT_GT(brightValues(atOnce.picture), 10000u);
     EXPECT_EQ(largestDifference(coarseFirst.picture, atOnce.picture), 0);
     EXPECT_EQ(coarseFirst.slice, atOnce.slice);
+}
+
+// A finer level that cannot be read: the error stream says why, and the coarsest level stays on
+// screen as it was drawn, the slices of the broken chunk said and shown from it.
+TEST(StoreLoad, AFinerLevelThatCannotBeReadLeavesTheCoarsest)
+{
+    const ViewerRun atLevel1 = rayCast({"-gpumemory", "1", "-datafile", "head.zarr"}, "head.zarr, store level 1");
+    const auto breakAChunk = [](AppRun& app) { std::ofstream(app.path("head.zarr/0/0/0/0")) << "not blosc"; };
+    const ViewerRun broken = rayCast({"-datafile", "head.zarr"}, "head.zarr, store level 1",
+        "The coarser level stays.", {"KESTRANE_STORE_AT_ONCE", "1000"}, breakAChunk);
+    EXPECT_TRUE(broken.statusSaysSo);
+    EXPECT_NE(broken.errors.find("head.zarr/0/0/0/0"), std::string::npos) << broken.errors;
+    EXPECT_GT(brightValues(broken.picture), 10000u);
+    EXPECT_EQ(largestDifference(broken.picture, atLevel1.picture), 0);
 }
 
 // With room for the 1/2 level only: the ".dat" is ray-cast at 1/2, and of the store (written
