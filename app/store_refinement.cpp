@@ -1,14 +1,13 @@
 #include "app/store_refinement.h"
 
 #include "app/program_load.h"
+#include "app/status_poll.h"
 #include "import/console.h"
 #include "import/scan.h"
 #include "import/zarr_input.h"
 #include "import/zarr_volume.h"
 #include "panel/control_actions.h"
 #include "scene/scene.h"
-
-#include <GL/freeglut.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,9 +20,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// How often the main loop looks at the read and redraws the status line.
-constexpr unsigned pollMilliseconds = 100;
 
 struct FinerRead {
     std::string path;
@@ -63,19 +59,13 @@ std::string stillLoadingText(const FinerRead& finer)
         std::to_string(finer.megabytes) + " MB, " + std::to_string(seconds) + " s)";
 }
 
-void showStatus(const std::string& text)
-{
-    defaultScene().statusText = text;
-    redisplayAfterChange();
-}
-
 // On the main loop: the finer level goes through the load sequence in place of the coarse one.
 void finish(std::shared_ptr<FinerRead> finer)
 {
     if (!finer->failure.empty()) {
         std::fprintf(stderr, "+ %s The coarser level stays.\n", finer->failure.c_str());
         std::fflush(stderr);
-        showStatus(finer->statusBefore);
+        showStatusLine(finer->statusBefore);
         return;
     }
     LoadSteps steps = programLoadSteps();
@@ -85,20 +75,13 @@ void finish(std::shared_ptr<FinerRead> finer)
         return prepareStoreVolume(std::move(finer->read), volume, error, outputs);
     };
     if (!defaultScene().loadVolume(finer->path, steps))
-        showStatus(finer->statusBefore);
+        showStatusLine(finer->statusBefore);
     redisplayAfterChange();
 }
 
 void poll(int ofGeneration)
 {
-    if (!current || ofGeneration != generation)
-        return;
-    if (current->done) {
-        finish(std::move(current));
-        return;
-    }
-    showStatus(stillLoadingText(*current));
-    glutTimerFunc(pollMilliseconds, poll, generation);
+    lookAtWork(current, ofGeneration, generation, poll, stillLoadingText, finish);
 }
 
 // The coarsest level's load, its console saying what follows.
@@ -139,8 +122,7 @@ bool loadStore(const std::string& path)
     current->megabytes = (store.levels[level].array.voxelCount() * sizeof(uint16_t)) >> 20;
     current->statusBefore = defaultScene().statusText;
     std::thread(readFiner, current, std::move(store)).detach();
-    showStatus(stillLoadingText(*current));
-    glutTimerFunc(pollMilliseconds, poll, ++generation);
+    startLooking(*current, ++generation, poll, stillLoadingText);
     return true;
 }
 
