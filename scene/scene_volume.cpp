@@ -19,8 +19,8 @@ SceneVolume::~SceneVolume()
     glDeleteTextures(1, &textures.coarseGradientTexture);
     glDeleteTextures(1, &textures.boundsTexture);
     glDeleteTextures(1, &textures.values);
-    glDeleteTextures(1, &textures.slicePair.texture);
-    glDeleteTextures(1, &textures.valuePair.texture);
+    deleteSlicePair(textures.slicePair);
+    deleteSlicePair(textures.valuePair);
     glDeleteTextures(2, skipTextures);
 }
 

@@ -152,6 +152,20 @@ TEST(StoreLoad, AFinerLevelThatCannotBeReadLeavesTheCoarsest)
     EXPECT_EQ(largestDifference(broken.picture, atLevel1.picture), 0);
 }
 
+// Two slices wider than the driver's largest 3D texture go into tiles of their own textures,
+// each holding a voxel of its neighbours: the slice view draws what one texture draws, within a
+// grey level (a pixel on a seam takes its texture coordinate from another quad). The tiles are
+// forced to 40 voxels here, so that an x slice of the head is in 4 x 3 of them.
+TEST(StoreLoad, SlicesPastTheLargestTextureAreDrawnInTilesAsInOne)
+{
+    const ViewerRun one = rayCast({"-gpumemory", "1", "-datafile", "head.zarr"}, "head.zarr, store level 1");
+    const ViewerRun tiled = rayCast({"-gpumemory", "1", "-datafile", "head.zarr"}, "head.zarr, store level 1",
+        "- Entering main loop", {"KESTRANE_SLICE_TILE", "40"});
+    EXPECT_GT(brightValues(one.slice), 10000u);
+    EXPECT_LE(largestDifference(tiled.slice, one.slice), 1);
+    EXPECT_EQ(tiled.errors.find("OpenGL Error"), std::string::npos) << tiled.errors;
+}
+
 // With room for the 1/2 level only: the ".dat" is ray-cast at 1/2, and of the store (written
 // by kestrane-import) level 1 is read; the pictures agree within a grey level (the store keeps
 // the means rounded to 12 bits). The slice views show the full resolution, the store's read
