@@ -11,7 +11,7 @@
 const char* const renderUsage =
     "Usage: kestrane-render VOLUME OUTPUT.png [--options FILE.xml]... [--method compositing|xray|mip|firsthit]\n"
     "                       [--lighting] [--iso V] [--step S|adaptive] [--size WxH] [--slice x|y|z N]\n"
-    "                       [--turntable FRAMES] [--single-frame] [--distributed] [--hostmemory MB]\n";
+    "                       [--turntable FRAMES] [--single-frame] [--distributed] [--volume N] [--hostmemory MB]\n";
 
 namespace {
 
@@ -167,6 +167,14 @@ bool readHostMemory(Reader& reader, RenderRequest& request, std::string& error)
         parseMegabytes("--hostmemory", "the host memory for a store", text, request.hostMemory, error);
 }
 
+bool readVolumeNumber(Reader& reader, RenderRequest& request, std::string& error)
+{
+    const auto take = [&request](const std::string& text) {
+        return parseNumber(text, request.volumeInSeries) && request.volumeInSeries >= 1;
+    };
+    return readValue(reader, "--volume", "a volume number from 1", take, error);
+}
+
 bool readOptionsFile(Reader& reader, RenderRequest& request, std::string& error)
 {
     std::string path;
@@ -197,6 +205,7 @@ const std::map<std::string, OptionReader>& optionReaders()
         {"--slice", readSlice},
         {"--turntable", readTurntable},
         {"--hostmemory", readHostMemory},
+        {"--volume", readVolumeNumber},
     };
     return readers;
 }
