@@ -3,6 +3,8 @@
 // are width x height pixels, rows bottom to top as glReadPixels gives them.
 #pragma once
 
+#include "distributed/picture_region.h"
+
 #include <IceT.h>
 #include <mpi.h>
 
@@ -43,6 +45,9 @@ public:
     // Per channel the largest, or the sum, of every rank's value; on rank 0, elsewhere empty.
     FloatPicture maximum(const FloatPicture& own);
     FloatPicture sum(const FloatPicture& own);
+    // The same maximum of grey pictures, whose every channel is the alpha (MIP's white with the
+    // intensity as alpha), by IceT's depth composite of one minus it: a quarter of the bytes.
+    FloatPicture largestGrey(const FloatPicture& own);
     // Per pixel the colour of the rank with the nearest depth (0 near ... 1 nothing there); on
     // rank 0, elsewhere empty.
     BytePicture nearest(const BytePicture& own, const std::vector<float>& depth);
@@ -53,8 +58,11 @@ public:
 private:
     FloatPicture reduce(const FloatPicture& own, MPI_Op operation);
     void useMode(IceTEnum mode, IceTEnum colour, IceTEnum depth, bool ordered) const;
-    // IceT's composite in the mode set, of every pixel of this rank's buffers (IceTImage).
-    IceTImage compositeEveryPixel(const void* colour, const float* depth) const;
+    // IceT's composite in the mode set of this rank's buffers, their pixels outside the region
+    // taken as nothing there.
+    IceTImage compositeRegion(const void* colour, const float* depth, const PixelRegion& region) const;
+    // The smallest region holding every rank's.
+    PixelRegion regionOfEveryRank(const PixelRegion& own) const;
     MPI_Comm communicator;
     int width;
     int height;

@@ -359,10 +359,10 @@ PictureCompositor& DistributedRun::compositorFor(const Tile& tile)
 
 FloatPicture DistributedRun::composite(const Tile& tile, const FloatPicture& own, const std::vector<int>& order)
 {
-    // MIP keeps the largest; the other methods blend front to back (X-ray's white layers
+    // MIP keeps the largest grey; the other methods blend front to back (X-ray's white layers
     // multiply their transmittances, first hit's opaque hits hide what lies behind).
     PictureCompositor& compositor = compositorFor(tile);
-    const FloatPicture result = renderState.rendermode == RenderMode::mip ? compositor.maximum(own)
+    const FloatPicture result = renderState.rendermode == RenderMode::mip ? compositor.largestGrey(own)
                                                                                       : compositor.blend(own, order);
     compositeSeconds += compositor.lastSeconds();
     return result;
