@@ -5,7 +5,9 @@
 # resident memory of a rank. Run from the build tree:
 #   ../bench/distributed_frames.sh VOLUME [--size WxH] [--ranks "1 2 4 8"] [--cores C]
 #       [--methods "compositing mip"] [-- OPTIONS FOR kestrane-render]
-# One line each: RESULT ranks=<n> method=<m> draw_ms=<t> composite_ms=<t> run_ms=<t> rank_peak_mb=<m>
+# One line each: RESULT ranks=<n> method=<m> draw_ms=<t> composite_ms=<t> composite_each_ms=<t>
+#   run_ms=<t> rank_peak_mb=<m> (composite_each_ms: one frame's composite; a picture composites
+#   each of its still frames)
 set -euo pipefail
 volume=$1; shift
 size=1920x1080 ranks="1 2 4 8" cores=$(nproc) methods="compositing mip"
@@ -32,11 +34,12 @@ for n in $ranks; do
       { cat "$log/err" >&2; exit 1; }
     end=$(date +%s%N)
     draw=$(sed -n 's/^- Drawn in \([0-9]*\) ms.*/\1/p' "$log/out" | tail -1)
-    composite=$(sed -n 's/.*composited in \([0-9]*\) ms\./\1/p' "$log/out" | tail -1)
-    [ "$n" = 1 ] && draw=- composite=0
+    composite=$(sed -n 's/.*composited in \([0-9]*\) ms.*/\1/p' "$log/out" | tail -1)
+    each=$(sed -n 's/.*frames, \([0-9]*\) ms each.*/\1/p' "$log/out" | tail -1)
+    [ "$n" = 1 ] && draw=- composite=0 each=0
     peak=$(sed -n 's/^PEAK_KB //p' "$log/err" | sort -n | tail -1)
-    printf 'RESULT ranks=%s method=%s draw_ms=%s composite_ms=%s run_ms=%d rank_peak_mb=%d\n' "$n" "$method" \
-      "$draw" "$composite" $(( (end - start) / 1000000 )) $(( peak / 1024 ))
+    printf 'RESULT ranks=%s method=%s draw_ms=%s composite_ms=%s composite_each_ms=%s run_ms=%d rank_peak_mb=%d\n' \
+      "$n" "$method" "$draw" "$composite" "$each" $(( (end - start) / 1000000 )) $(( peak / 1024 ))
   done
 done
 rm -rf "$log"

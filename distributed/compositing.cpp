@@ -60,16 +60,21 @@ PictureCompositor::PictureCompositor(MPI_Comm communicator, int width, int heigh
 
 PictureCompositor::~PictureCompositor() { icetDestroyContext(iceT(context)); }
 
-FloatPicture PictureCompositor::blend(const FloatPicture& own, const std::vector<int>& order)
+FloatPicture& PictureCompositor::resultPicture()
+{
+    result.resize(rank == 0 ? size_t(width) * size_t(height) * 4 : 0);
+    return result;
+}
+
+const FloatPicture& PictureCompositor::blend(const FloatPicture& own, const std::vector<int>& order)
 {
     const double start = MPI_Wtime();
     useMode(ICET_COMPOSITE_MODE_BLEND, ICET_IMAGE_COLOR_RGBA_FLOAT, ICET_IMAGE_DEPTH_NONE, true);
     std::vector<IceTInt> ranks(order.begin(), order.end());
     icetCompositeOrder(ranks.data());
-    FloatPicture result(rank == 0 ? size_t(width) * size_t(height) * 4 : 0);
     const IceTImage image = compositeRegion(own.data(), nullptr, occupiedRegion(own, width, height));
     if (rank == 0)
-        icetImageCopyColorf(image, result.data(), ICET_IMAGE_COLOR_RGBA_FLOAT);
+        icetImageCopyColorf(image, resultPicture().data(), ICET_IMAGE_COLOR_RGBA_FLOAT);
     seconds = MPI_Wtime() - start;
     return result;
 }
@@ -108,12 +113,13 @@ PixelRegion PictureCompositor::regionOfEveryRank(const PixelRegion& own) const
     return {-corners[0], -corners[1], corners[2] + corners[0], corners[3] + corners[1]};
 }
 
-FloatPicture PictureCompositor::reduce(const FloatPicture& own, MPI_Op operation)
+const FloatPicture& PictureCompositor::reduce(const FloatPicture& own, MPI_Op operation)
 {
     const double start = MPI_Wtime();
     // Outside every rank's occupied rows the result is nothing: only those rows go over.
     const PixelRegion region = regionOfEveryRank(occupiedRegion(own, width, height));
-    FloatPicture result(rank == 0 ? own.size() : 0, 0.0f);
+    FloatPicture& result = resultPicture();
+    std::fill(result.begin(), result.end(), 0.0f);
     const size_t first = size_t(region.y) * size_t(width) * 4;
     const int count = int(region.empty() ? 0 : size_t(region.height) * size_t(width) * 4);
     if (count > 0)
@@ -123,26 +129,25 @@ FloatPicture PictureCompositor::reduce(const FloatPicture& own, MPI_Op operation
     return result;
 }
 
-FloatPicture PictureCompositor::maximum(const FloatPicture& own) { return reduce(own, MPI_MAX); }
+const FloatPicture& PictureCompositor::maximum(const FloatPicture& own) { return reduce(own, MPI_MAX); }
 
-FloatPicture PictureCompositor::sum(const FloatPicture& own) { return reduce(own, MPI_SUM); }
+const FloatPicture& PictureCompositor::sum(const FloatPicture& own) { return reduce(own, MPI_SUM); }
 
-FloatPicture PictureCompositor::largestGrey(const FloatPicture& own)
+const FloatPicture& PictureCompositor::largestGrey(const FloatPicture& own)
 {
     const double start = MPI_Wtime();
     useMode(ICET_COMPOSITE_MODE_Z_BUFFER, ICET_IMAGE_COLOR_NONE, ICET_IMAGE_DEPTH_FLOAT, false);
     const size_t pixels = size_t(width) * size_t(height);
     // The nearest depth is the largest grey; nothing there (0) is IceT's background depth 1.
-    std::vector<float> depth(pixels);
+    depth.resize(pixels);
     for (size_t p = 0; p < pixels; ++p)
         depth[p] = 1.0f - own[p * 4 + 3];
     const IceTImage image = compositeRegion(nullptr, depth.data(), regionNearerThanFar(depth, width, height));
-    FloatPicture result;
     if (rank == 0) {
         icetImageCopyDepthf(image, depth.data(), ICET_IMAGE_DEPTH_FLOAT);
-        result.resize(pixels * 4);
+        FloatPicture& grey = resultPicture();
         for (size_t p = 0; p < pixels; ++p)
-            std::fill_n(result.begin() + p * 4, 4, 1.0f - depth[p]);
+            std::fill_n(grey.begin() + p * 4, 4, 1.0f - depth[p]);
     }
     seconds = MPI_Wtime() - start;
     return result;

@@ -293,7 +293,7 @@ private:
     bool prepare(std::string& error);
     void gatherOpacityInFront(const std::vector<int>& order);
     PictureCompositor& compositorFor(const Tile& tile);
-    FloatPicture composite(const Tile& tile, const FloatPicture& own, const std::vector<int>& order);
+    const FloatPicture& composite(const Tile& tile, const FloatPicture& own, const std::vector<int>& order);
     FloatPicture drawComposited(const std::vector<int>& order);
     bool renderFrame(const std::string& name, std::string& failure);
 
@@ -309,6 +309,7 @@ private:
     // Per tile and frame, the opacity in front of this rank's part (compositing).
     std::vector<std::vector<std::vector<float>>> opacityInFrontOf;
     double compositeSeconds = 0.0;
+    int composites = 0;
 };
 
 bool DistributedRun::prepare(std::string& error)
@@ -357,14 +358,17 @@ PictureCompositor& DistributedRun::compositorFor(const Tile& tile)
     return *compositor;
 }
 
-FloatPicture DistributedRun::composite(const Tile& tile, const FloatPicture& own, const std::vector<int>& order)
+const FloatPicture& DistributedRun::composite(const Tile& tile, const FloatPicture& own, const std::vector<int>& order)
 {
     // MIP keeps the largest grey; the other methods blend front to back (X-ray's white layers
     // multiply their transmittances, first hit's opaque hits hide what lies behind).
     PictureCompositor& compositor = compositorFor(tile);
-    const FloatPicture result = renderState.rendermode == RenderMode::mip ? compositor.largestGrey(own)
+    // The composite's time is its own, not the wait for the slowest rank's drawing.
+    MPI_Barrier(MPI_COMM_WORLD);
+    const FloatPicture& result = renderState.rendermode == RenderMode::mip ? compositor.largestGrey(own)
                                                                                       : compositor.blend(own, order);
     compositeSeconds += compositor.lastSeconds();
+    ++composites;
     return result;
 }
 
@@ -387,7 +391,7 @@ FloatPicture DistributedRun::drawComposited(const std::vector<int>& order)
     };
     hooks.afterFrame = [&](const Tile& tile, const FloatPicture& pixels) {
         const int framesNow = stillFrames.frames();
-        const FloatPicture composited = composite(tile, frames.frame(pixels, framesNow), order);
+        const FloatPicture& composited = composite(tile, frames.frame(pixels, framesNow), order);
         int goOn = 0;
         if (rank == 0) {
             const bool settled = average.add(composited, framesNow);
@@ -412,13 +416,15 @@ bool DistributedRun::renderFrame(const std::string& name, std::string& failure)
     const std::vector<int> order = partOrderFromEye(held.layout, eyeAlongZ(held.wholeGrid), ranks);
     const double start = MPI_Wtime();
     compositeSeconds = 0.0;
+    composites = 0;
     if (renderState.rendermode == RenderMode::compositing)
         gatherOpacityInFront(order);
     const FloatPicture picture = drawComposited(order);
     double drawn = MPI_Wtime() - start - compositeSeconds;
     MPI_Allreduce(MPI_IN_PLACE, &drawn, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
     printLine("- Drawn in " + milliseconds(drawn) + " (the slowest rank), composited in " +
-        milliseconds(compositeSeconds) + ".");
+        milliseconds(compositeSeconds) + " (" + std::to_string(composites) + " frames, " +
+        milliseconds(compositeSeconds / std::max(composites, 1)) + " each).");
     std::string error;
     std::vector<unsigned char> bytes = opaqueBytes(picture);
     if (rank == 0 && !steps.writePicture(name, request.width, request.height, bytes, error))
