@@ -36,7 +36,14 @@ for n in $ranks; do
     draw=$(sed -n 's/^- Drawn in \([0-9]*\) ms.*/\1/p' "$log/out" | tail -1)
     composite=$(sed -n 's/.*composited in \([0-9]*\) ms.*/\1/p' "$log/out" | tail -1)
     each=$(sed -n 's/.*frames, \([0-9]*\) ms each.*/\1/p' "$log/out" | tail -1)
-    [ "$n" = 1 ] && draw=- composite=0 each=0
+    if [ "$n" = 1 ]; then
+      # One process says nothing of its drawing: the run less one of a picture of 16 x 16.
+      small=$(date +%s%N)
+      env -u DISPLAY LP_NUM_THREADS=$threads taskset -c 0-$(( threads - 1 )) offscreen/kestrane-render \
+        "$volume" "$log/picture.png" --size 16x16 --method "$method" "$@" > /dev/null 2> "$log/err.small" ||
+        { cat "$log/err.small" >&2; exit 1; }
+      draw=$(( (end - start - $(date +%s%N) + small) / 1000000 )) composite=0 each=0
+    fi
     peak=$(sed -n 's/^PEAK_KB //p' "$log/err" | sort -n | tail -1)
     printf 'RESULT ranks=%s method=%s draw_ms=%s composite_ms=%s composite_each_ms=%s run_ms=%d rank_peak_mb=%d\n' \
       "$n" "$method" "$draw" "$composite" "$each" $(( (end - start) / 1000000 )) $(( peak / 1024 ))

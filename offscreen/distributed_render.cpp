@@ -267,24 +267,47 @@ struct TileAverage {
     }
 };
 
+// The part a rank draws: its own among the ranks, or, for a benchmark's estimate of a larger
+// run, any one of more parts drawn by a single process alone.
+struct PartPlace {
+    int part = 0;
+    int parts = 1;
+};
+
+const char* const simulatedPartVariable = "KESTRANE_RENDER_PART";
+
+// KESTRANE_RENDER_PART=P/N: part P (from 0) of N, N at least 2 (one part is the one-process
+// run); none when unset, false when malformed.
+bool simulatedPart(PartPlace& place, bool& simulated)
+{
+    const char* value = std::getenv(simulatedPartVariable);
+    simulated = value != nullptr;
+    if (!simulated)
+        return true;
+    char rest = '\0';
+    return std::sscanf(value, "%d/%d%c", &place.part, &place.parts, &rest) == 2 && place.parts >= 2 &&
+        place.part >= 0 && place.part < place.parts;
+}
+
 // Rank 0 says what each rank read of the file: its slices (with the overlap) and their bytes.
-void reportReads(const RankPart& held, int ranks)
+void reportReads(const RankPart& held, int ranks, const PartPlace& place)
 {
     const std::uint64_t own[3] = {held.bytesRead, std::uint64_t(held.part.firstHeld), std::uint64_t(held.part.endHeld)};
     std::vector<std::uint64_t> all(3 * size_t(ranks));
     MPI_Gather(own, 3, MPI_UINT64_T, all.data(), 3, MPI_UINT64_T, 0, MPI_COMM_WORLD);
     for (int r = 0; r < ranks; ++r)
-        printLine("- Rank " + std::to_string(r) + " read slices " + std::to_string(all[3 * r + 1]) + " to " +
+        printLine("- Rank " + std::to_string(place.parts == ranks ? r : place.part) + " read slices " + std::to_string(all[3 * r + 1]) + " to " +
             std::to_string(all[3 * r + 2] - 1) + ": " + std::to_string(all[3 * r]) + " bytes.");
 }
 
 class DistributedRun {
 public:
-    DistributedRun(const RenderRequest& request, const PictureSteps& steps, int rank, int ranks)
+    DistributedRun(const RenderRequest& request, const PictureSteps& steps, int rank, int ranks, PartPlace place)
         : request(request)
         , steps(steps)
         , rank(rank)
         , ranks(ranks)
+        , place(place)
     {
     }
     bool run(std::string& failure);
@@ -301,6 +324,7 @@ private:
     const PictureSteps& steps;
     int rank;
     int ranks;
+    PartPlace place;
     HeadlessContext context;
     std::vector<Band> bands;
     RankPart held;
@@ -321,7 +345,7 @@ bool DistributedRun::prepare(std::string& error)
     bands = planBands(request.width, request.height, tileForSurface(context.largestImage()), steps.tileLimit(context));
     return steps.fitsInMemory(request, bands, error) &&
         context.useSurface(surfaceForTile(largestTileOf(bands)), error) && loadShaders(error) &&
-        prepareScene(request, partLoadSteps(rank, ranks, held), error);
+        prepareScene(request, partLoadSteps(place.part, place.parts, held), error);
 }
 
 // Compositing: a ray of one process ends where its opacity reaches the shader's
@@ -340,7 +364,7 @@ void DistributedRun::gatherOpacityInFront(const std::vector<int>& order)
     };
     hooks.afterFrame = [&](const Tile&, const FloatPicture& pixels) {
         const int framesNow = stillFrames.frames();
-        opacityInFrontOf.back().push_back(opacityInFront(frames.frame(pixels, framesNow), order, rank));
+        opacityInFrontOf.back().push_back(opacityInFront(frames.frame(pixels, framesNow), order, place.part));
         const bool goOn = stillFrames.enabled && framesNow < stillFrameCap;
         if (goOn && stillFrames.converged())
             stillFrames.keepAccumulating();
@@ -412,8 +436,8 @@ FloatPicture DistributedRun::drawComposited(const std::vector<int>& order)
 bool DistributedRun::renderFrame(const std::string& name, std::string& failure)
 {
     printLine("- Rendering '" + name + "' (" + std::to_string(request.width) + " x " + std::to_string(request.height) +
-        ", " + std::to_string(ranks) + " ranks) ...");
-    const std::vector<int> order = partOrderFromEye(held.layout, eyeAlongZ(held.wholeGrid), ranks);
+        ", " + (place.parts == ranks ? std::to_string(ranks) + " ranks" : "part " + std::to_string(place.part) + " of " + std::to_string(place.parts) + " alone") + ") ...");
+    const std::vector<int> order = partOrderFromEye(held.layout, eyeAlongZ(held.wholeGrid), place.parts);
     const double start = MPI_Wtime();
     compositeSeconds = 0.0;
     composites = 0;
@@ -443,7 +467,7 @@ bool DistributedRun::run(std::string& failure)
         return false;
     (void)prepared;
     sendWholeLargestGradient(held);
-    reportReads(held, ranks);
+    reportReads(held, ranks, place);
     if (request.turntableFrames == 0)
         return renderFrame(request.output, failure);
     for (int frame = 0; frame < request.turntableFrames; ++frame) {
@@ -460,13 +484,19 @@ bool DistributedRun::run(std::string& failure)
 int renderDistributed(int& argc, char**& argv, const RenderRequest& request, const PictureSteps& steps)
 {
     MpiRun mpi(argc, argv);
-    if (mpi.ranks() == 1 || request.slice)
+    PartPlace place{mpi.rank(), mpi.ranks()};
+    bool simulated = false;
+    if (mpi.ranks() == 1 && !simulatedPart(place, simulated)) {
+        std::fprintf(stderr, "kestrane-render: %s must be PART/PARTS, PARTS from 2, PART from 0 to PARTS - 1\n", simulatedPartVariable);
+        return 1;
+    }
+    if ((mpi.ranks() == 1 && !simulated) || request.slice)
         return mpi.rank() == 0 ? steps.renderAlone(request) : 0;
     // One console: the other ranks' lines would repeat rank 0's.
     if (mpi.rank() != 0 && std::freopen("/dev/null", "w", stdout) == nullptr)
         std::fclose(stdout);
     std::string failure;
-    DistributedRun run(request, steps, mpi.rank(), mpi.ranks());
+    DistributedRun run(request, steps, mpi.rank(), mpi.ranks(), place);
     if (run.run(failure))
         return 0;
     if (mpi.rank() == 0) {

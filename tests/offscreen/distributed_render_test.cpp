@@ -143,6 +143,26 @@ TEST_F(DistributedRender, OneProcessRunsAsWithout)
     EXPECT_EQ(largestDifference(picture("plain.png"), picture("alone.png")), 0);
 }
 
+// The benchmarks' estimate of N machines: one process draws one part of N alone.
+TEST_F(DistributedRender, OneProcessDrawsOnePartAloneWhenAsked)
+{
+    const std::vector<std::string> arguments = {"--distributed", "head.dat", "part.png", "--size", "161x123", "--options", "view.xml"};
+    const RenderResult part = runRender(arguments, folder, {{"KESTRANE_RENDER_PART", "1/2"}});
+    ASSERT_EQ(part.status, 0) << part.errors;
+    const std::string bytes = std::to_string(6 + sizeX * sizeY * 22 * 2);
+    EXPECT_NE(part.output.find("- Rank 1 read slices 14 to 35: " + bytes + " bytes."), std::string::npos) << part.output;
+    EXPECT_NE(part.output.find("part 1 of 2 alone"), std::string::npos) << part.output;
+    ASSERT_EQ(render("whole.png", {"--options", "view.xml"}).status, 0);
+    EXPECT_GT(litPixels(picture("part.png")), 300u);
+    EXPECT_GT(largestDifference(picture("part.png"), picture("whole.png")), 10);
+    for (const char* wrong : {"2/2", "0/1", "-1/4", "1/2x", "half"}) {
+        SCOPED_TRACE(wrong);
+        const RenderResult refused = runRender(arguments, folder, {{"KESTRANE_RENDER_PART", wrong}});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.errors.find("KESTRANE_RENDER_PART must be PART/PARTS"), std::string::npos) << refused.errors;
+    }
+}
+
 #ifdef KESTRANE_MPIEXEC
 TEST_F(DistributedRender, ARankThatCannotReadItsPartEndsTheRunWithoutAPicture)
 {
