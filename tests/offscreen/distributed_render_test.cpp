@@ -125,6 +125,25 @@ TEST_F(DistributedRender, ATurntableEqualsTheOneProcessOne)
             << frame;
 }
 
+TEST_F(DistributedRender, TilesEqualTheOneProcessPicture)
+{
+    // Tiles of at most 64 x 64: 3 x 2 of them, the last ones cut, each composited by itself.
+    const Environment tiles = {{"KESTRANE_RENDER_TILE", "64"}};
+    for (const char* method : {"compositing", "mip"}) {
+        SCOPED_TRACE(method);
+        const std::vector<std::string> settings = {"--options", "zcut.xml", "--lighting", "--method", std::string(method)};
+        ASSERT_EQ(render("one.png", settings).status, 0);
+        std::vector<std::string> arguments = {"--distributed", "head.dat", "tiled.png", "--size", "161x123"};
+        arguments.insert(arguments.end(), settings.begin(), settings.end());
+#ifdef KESTRANE_MPIEXEC
+        const RenderResult tiled = runRender(arguments, folder, tiles, 0, mpirun(3));
+        ASSERT_EQ(tiled.status, 0) << tiled.errors;
+#endif
+        EXPECT_LE(largestDifference(picture("one.png"), picture("tiled.png")), 1);
+        EXPECT_GT(litPixels(picture("tiled.png")), 300u);
+    }
+}
+
 TEST_F(DistributedRender, EachRankReadsOnlyItsSlicesOfTheFile)
 {
     const RenderResult run = render("many.png", {}, 2);
