@@ -6,14 +6,14 @@
 # default, as a volume does), up to --composite-ranks (16) ranks; larger N take the largest
 # measured (a Radix-k composite's bytes a rank do not grow with N). One part of one is the
 # whole volume: distributed_frames.sh times it (ranks=1). Run from the build tree:
-#   ../bench/distributed_scaleup.sh VOLUME [--size WxH] [--parts "2 4 8 16 32 64"] [--threads T]
+#   ../bench/distributed_scaleup.sh VOLUME [--size WxH] [--parts "2 4 8 16 32 60"] [--threads T]
 #       [--methods "compositing mip"] [--cover F] [--composite-ranks R] [-- OPTIONS FOR kestrane-render]
 # One line per N and method:
 #   RESULT parts=<n> method=<m> part_draw_ms=<t> frames=<k> composite_frame_ms=<t> composite_ranks=<r>
 #     estimate_ms=<part_draw_ms + k * composite_frame_ms>
 set -euo pipefail
 volume=$1; shift
-size=1920x1080 parts="2 4 8 16 32 64" threads=1 methods="compositing mip" cover=0.6 compositeRanks=16
+size=1920x1080 parts="2 4 8 16 32 60" threads=1 methods="compositing mip" cover=0.6 compositeRanks=16
 while [ $# -gt 0 ]; do
   case $1 in
     --size) size=$2; shift 2;;
@@ -32,8 +32,7 @@ log=$(mktemp -d)
 trap 'rm -rf "$log"' EXIT
 declare -A blend grey
 measured=0
-for n in $parts; do
-  [ "$n" -gt "$compositeRanks" ] && continue
+for n in $(for n in $parts; do echo $(( n < compositeRanks ? n : compositeRanks )); done | sort -nu); do
   line=$(mpirun "${root[@]}" --oversubscribe -np "$n" bench/distributed_composite_bench --size "$size" --cover "$cover")
   blend[$n]=$(sed -n 's/.*blend_ms=\([0-9.]*\).*/\1/p' <<< "$line")
   grey[$n]=$(sed -n 's/.*grey_ms=\([0-9.]*\).*/\1/p' <<< "$line")
