@@ -115,6 +115,26 @@ TEST_F(DistributedRender, EveryMethodEqualsTheOneProcessPicture)
     }
 }
 
+// A constant volume lights every ray, also the shortest ones at the box's corners, whose first
+// sample (offset by its ray start) lies past their end: MIP reads it there.
+TEST_F(DistributedRender, MipLightsTheBoxsCornersAsOneProcessDoes)
+{
+    ASSERT_TRUE(writeShapeFile(folder + "/constant.dat", VolumeShape::Constant, sizeX, sizeY, sizeZ));
+    for (const std::vector<std::string>& settings : {std::vector<std::string>{}, {"--single-frame"}}) {
+        SCOPED_TRACE(settings.empty() ? "still frames" : "one frame");
+        std::vector<std::string> arguments = {"constant.dat", "one.png", "--size", "161x123", "--method", "mip"};
+        arguments.insert(arguments.end(), settings.begin(), settings.end());
+        ASSERT_EQ(runRender(arguments, folder).status, 0);
+        arguments[1] = "many.png";
+        arguments.insert(arguments.begin(), "--distributed");
+#ifdef KESTRANE_MPIEXEC
+        const RenderResult many = runRender(arguments, folder, {}, 0, mpirun(2));
+        ASSERT_EQ(many.status, 0) << many.errors;
+#endif
+        EXPECT_LE(largestDifference(picture("one.png"), picture("many.png")), 1);
+    }
+}
+
 TEST_F(DistributedRender, ATurntableEqualsTheOneProcessOne)
 {
     const std::vector<std::string> settings = {"--options", "view.xml", "--turntable", "3", "--lighting"};
