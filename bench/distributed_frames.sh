@@ -21,9 +21,7 @@ while [ $# -gt 0 ]; do
     *) echo "unknown option $1" >&2; exit 1;;
   esac
 done
-root=()
-[ "$(id -u)" = 0 ] && root=(--allow-run-as-root)
-log=$(mktemp -d)
+. "$(dirname "$0")/distributed_common.sh"
 for n in $ranks; do
   for method in $methods; do
     threads=$(( cores / n > 0 ? cores / n : 1 ))
@@ -49,4 +47,3 @@ for n in $ranks; do
       "$n" "$method" "$draw" "$composite" "$each" $(( (end - start) / 1000000 )) $(( peak / 1024 ))
   done
 done
-rm -rf "$log"

@@ -26,10 +26,7 @@ while [ $# -gt 0 ]; do
     *) echo "unknown option $1" >&2; exit 1;;
   esac
 done
-root=()
-[ "$(id -u)" = 0 ] && root=(--allow-run-as-root)
-log=$(mktemp -d)
-trap 'rm -rf "$log"' EXIT
+. "$(dirname "$0")/distributed_common.sh"
 declare -A blend grey
 measured=0
 for n in $(for n in $parts; do echo $(( n < compositeRanks ? n : compositeRanks )); done | sort -nu); do
