@@ -135,8 +135,12 @@ class FrontOpacity {
 public:
     ~FrontOpacity()
     {
-        if (texture != 0)
-            glDeleteTextures(1, &texture);
+        if (texture == 0)
+            return;
+        glActiveTextureARB(glTextureUnit(textureUnit::frontOpacity));
+        glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
+        glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+        glDeleteTextures(1, &texture);
     }
     // alphas: one a pixel of the tile, rows bottom to top (empty: none in front).
     void set(const Tile& tile, const std::vector<float>& alphas, int pictureWidth, int pictureHeight)
