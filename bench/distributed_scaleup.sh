@@ -43,14 +43,7 @@ for n in $parts; do
     for part in $(printf '%s\n' 0 $(( n / 2 )) $(( n - 1 )) | sort -un); do
       env -u DISPLAY KESTRANE_RENDER_PART="$part/$n" LP_NUM_THREADS="$threads" offscreen/kestrane-render --distributed \
         "$volume" "$log/picture.png" --size "$size" --method "$method" "$@" > "$log/out" 2> "$log/err" ||
-        status=$?
-      # Mesa's llvmpipe now and then crashes as the context goes, after the picture: the
-      # drawing's figure stands, and the crash is said.
-      if [ "${status:-0}" != 0 ]; then
-        grep -q "^- Wrote" "$log/out" || { cat "$log/err" >&2; exit 1; }
-        echo "part $part of $n: status $status after its picture was written" >&2
-      fi
-      status=0
+        { cat "$log/err" >&2; exit 1; }
       draw=$(sed -n 's/^- Drawn in \([0-9]*\) ms.*/\1/p' "$log/out" | tail -1)
       if [ "$draw" -gt "$slowest" ]; then
         slowest=$draw
