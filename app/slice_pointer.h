@@ -40,3 +40,6 @@ std::string valueText(double value, double step);
 // ("Voxel 13, 41, 8: -1024", its slope and intercept applied), any other volume its stored value
 // as voxelReadout does.
 std::string volumeReadout(const Volume& volume, const int voxel[3]);
+
+// A label map's readout: its label and the label's name ("Voxel 13, 41, 8: label 5 Precentral_L").
+std::string labelReadout(const Volume& volume, const int voxel[3]);

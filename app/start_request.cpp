@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <iterator>
 
-const char* const knownOptionKeys[] = {"datafile", "viewcontrols", "layout", "gpumemory", "hostmemory", "series", "volume"};
+const char* const knownOptionKeys[] = {"datafile", "viewcontrols", "layout", "gpumemory", "hostmemory", "series",
+    "volume", "labels", "colortable", "hitlabel"};
 
 const char* const viewerUsage =
     "Usage: kestrane [-datafile PATH] [-series N] [-viewcontrols on|off] [-layout one|four] [-gpumemory MB]\n"
-    "                [-hostmemory MB] [-volume N]\n"
+    "                [-hostmemory MB] [-volume N] [-labels on|off] [-colortable FILE] [-hitlabel N]\n"
     "       kestrane PATH\n"
     "       kestrane -h | --help | --version\n"
     "Shows a volume: a .dat file, a NIfTI file (.nii, .nii.gz, .hdr/.img), an NRRD file (.nrrd,\n"
@@ -23,7 +24,11 @@ const char* const viewerUsage =
     "  -viewcontrols on     mouse and keys in the views\n"
     "  -layout four         axial, coronal, sagittal and 3D views at once (one: the single view)\n"
     "  -gpumemory MB        the texture memory the volume may take\n"
-    "  -hostmemory MB       the host memory a store's level may take while it is read\n";
+    "  -hostmemory MB       the host memory a store's level may take while it is read\n"
+    "  -labels on           a label map: each label in its colour (off: densities; default: a scan\n"
+    "                       with the label intent or a colour table beside it)\n"
+    "  -colortable FILE     the label map's colours and names (.lut, ITK-SNAP, FreeSurfer/Slicer)\n"
+    "  -hitlabel N          first hit on a label map stops at label N (0: any label)\n";
 
 bool parseSeriesNumber(const std::string& text, int& number)
 {

@@ -4,6 +4,7 @@
 #include "app/four_layout.h"
 #include "app/slice_pointer.h"
 #include "app/window_presets.h"
+#include "core/console.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
@@ -12,6 +13,8 @@
 #include "panel/control_actions.h"
 #include "scene/scene.h"
 #include "render/render_objects.h"
+#include "textures/label_texture.h"
+#include "volume/label_map.h"
 #include "volume/volume.h"
 
 #include <GL/freeglut.h>
@@ -168,7 +171,8 @@ const char* const viewControlsKeyLines = "    [R]                  reset the cam
                                          "    [W]                  reset the window and level\n"
                                          "    [T]                  type the window's width and level, then [ENTER]\n"
                                          "    [B] [D] [K] [O]      CT windows: brain, subdural, stroke, bone\n"
-                                         "    [L] [A] [M]          CT windows: lung, abdomen, mediastinum";
+                                         "    [L] [A] [M]          CT windows: lung, abdomen, mediastinum\n"
+                                         "    [H]                  label maps: first hit on the label under the pointer";
 const char* const viewControlsMouseLines = "  Mouse in the 3D view:\n"
                                            "    [LEFT DRAG]          turn the camera\n"
                                            "    [RIGHT DRAG]/[WHEEL] zoom (MIP and X-ray: the right drag sets the window)\n"
@@ -558,6 +562,21 @@ bool viewControlsPointerLeft()
 
 bool viewControlsDragging() { return drag.button >= 0; }
 
+// First hit on a label map stops at the label under the pointer in a slice (any label over the
+// background), from then on; the console names it.
+static void hitLabelUnderPointer()
+{
+    int voxel[3];
+    if (!viewControlsVoxelUnderPointer(voxel))
+        return;
+    const int64_t label = labelAt(currentVolume, currentVolume.indexOf(voxel[0], voxel[1], voxel[2]));
+    labelChoice.hitLabel = label;
+    chooseHitLabel(currentVolume, label);
+    const std::string name = currentVolume.labels->nameOf(label);
+    printLine(label == 0 ? std::string("- First hit: any label.")
+                         : "- First hit: label " + std::to_string(label) + (name.empty() ? "" : " " + name) + ".");
+}
+
 bool viewControlsKey(unsigned char key)
 {
     if (!viewControlsEnabled)
@@ -578,6 +597,10 @@ bool viewControlsKey(unsigned char key)
     }
     if (key == 't' || key == 'T') {
         windowTyping.begin();
+        return true;
+    }
+    if ((key == 'h' || key == 'H') && currentVolume.labels) {
+        hitLabelUnderPointer();
         return true;
     }
     if (const WindowPreset* preset = windowPresetOf(char(std::tolower(key)))) {

@@ -105,6 +105,7 @@ ScanFacts scanFactsOf(const ConversionResult& result)
     ScanFacts facts;
     facts.axesKnown = result.axesKnown;
     facts.obliqueDegrees = result.obliqueDegrees;
+    facts.labelIntent = result.labelIntent;
     facts.windowKnown = result.window.high > result.window.low;
     facts.windowLow = result.window.low;
     facts.windowHigh = result.window.high;
@@ -128,6 +129,7 @@ ConversionResult planConversion(const Scan& scan)
     ConversionResult result;
     result.order = uprightAxisOrder(scan);
     result.axesKnown = scan.oriented;
+    result.labelIntent = scan.labelIntent;
     result.size = sampleWalk(scan.size, result.order).size;
     for (int axis = 0; axis < 3; ++axis)
         result.spacing[axis] = scan.spacing[result.order.fileAxis[axis]];

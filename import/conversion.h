@@ -24,6 +24,7 @@ struct ConversionResult {
     // How far the volume's axes lie from the patient's (oblique axes, a gantry tilt), in whole
     // degrees; the volume is shown in the scan's own axes and its side labels are approximate.
     double obliqueDegrees = 0.0;
+    bool labelIntent = false;   // as the scan says
 };
 
 // "oblique by 30 degrees: shown in the scan's own axes", or "" for a scan in the patient's axes.

@@ -54,6 +54,7 @@ struct PlanMessage {
     double spacing[3];
     double obliqueDegrees;
     int32_t axesKnown;
+    int32_t labelIntent;
 };
 
 void sendPlan(ChildChannel& channel, const ConversionResult& result)
@@ -65,6 +66,7 @@ void sendPlan(ChildChannel& channel, const ConversionResult& result)
     }
     message.axesKnown = result.axesKnown ? 1 : 0;
     message.obliqueDegrees = result.obliqueDegrees;
+    message.labelIntent = result.labelIntent ? 1 : 0;
     channel.send(plan, &message, sizeof message);
 }
 
@@ -293,6 +295,7 @@ private:
         result.spacing = {message.spacing[0], message.spacing[1], message.spacing[2]};
         result.axesKnown = message.axesKnown != 0;
         result.obliqueDegrees = message.obliqueDegrees;
+        result.labelIntent = message.labelIntent != 0;
         if (sizeCheck)
             if (const std::string refusal = sizeCheck(size); !refusal.empty())
                 throw ChildRefusal(refusal);

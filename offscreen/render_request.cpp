@@ -9,7 +9,8 @@
 const char* const renderUsage =
     "Usage: kestrane-render VOLUME OUTPUT.png [--options FILE.xml]... [--method compositing|xray|mip|firsthit]\n"
     "                       [--lighting] [--iso V] [--step S|adaptive] [--size WxH] [--slice x|y|z N]\n"
-    "                       [--turntable FRAMES] [--single-frame] [--distributed] [--volume N]\n";
+    "                       [--turntable FRAMES] [--single-frame] [--distributed] [--volume N]\n"
+    "                       [--labels on|off] [--colortable FILE] [--hitlabel N]\n";
 
 namespace {
 
@@ -175,6 +176,23 @@ bool readOptionsFile(Reader& reader, RenderRequest& request, std::string& error)
     return true;
 }
 
+bool readLabels(Reader& reader, RenderRequest& request, std::string& error)
+{
+    const auto take = [&request](const std::string& text) { return parseLabelSwitch(text, request.labels.labels); };
+    return readValue(reader, "--labels", "on or off", take, error);
+}
+
+bool readColorTable(Reader& reader, RenderRequest& request, std::string& error)
+{
+    return reader.value("--colortable", request.labels.colorTable, error);
+}
+
+bool readHitLabel(Reader& reader, RenderRequest& request, std::string& error)
+{
+    const auto take = [&request](const std::string& text) { return parseLabelNumber(text, request.labels.hitLabel); };
+    return readValue(reader, "--hitlabel", "a label number from 0 (any label) to 65535", take, error);
+}
+
 // An option without a value that sets one switch of the request.
 template <bool RenderRequest::*Switch> bool setSwitch(Reader&, RenderRequest& request, std::string&)
 {
@@ -196,6 +214,9 @@ const std::map<std::string, OptionReader>& optionReaders()
         {"--slice", readSlice},
         {"--turntable", readTurntable},
         {"--volume", readVolumeNumber},
+        {"--labels", readLabels},
+        {"--colortable", readColorTable},
+        {"--hitlabel", readHitLabel},
     };
     return readers;
 }

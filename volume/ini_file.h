@@ -41,6 +41,8 @@ struct ScanFacts {
     bool windowKnown = false;   // a finite window with high above low
     double windowLow = 0.0;
     double windowHigh = 0.0;
+    // The scan says its values are labels; known to the viewer's load only, not kept in the side file.
+    bool labelIntent = false;
 };
 
 // Nothing known for a side file (or section) without them.

@@ -40,6 +40,10 @@ layout(binding = UNIT_CROSSING_BOUNDS) uniform sampler3D tex_crossingbounds;
 layout(binding = UNIT_FRONT_OPACITY) uniform sampler2DRect tex_frontopacity;
 // A scan's own values (see valueDensityScale), which MIP and X-ray may read (readsValues).
 layout(binding = UNIT_VALUES) uniform sampler3D tex_values;
+// A label map (volvis/labels.glsl): its voxels' label texels, and each texel's label colour at
+// (texel % 256, texel / 256).
+layout(binding = UNIT_LABELS) uniform sampler3D tex_labels;
+layout(binding = UNIT_LABEL_COLORS) uniform sampler2D tex_labelcolors;
 
 // The six choices between the passes and methods. The viewer builds one program per pass
 // and method from volvis.frag, with "#define PROGRAM_MODI ...", "#define PROGRAM_RENDERPASS ...",
@@ -129,6 +133,10 @@ uniform float valueDensityOffset = 0.0;
 uniform int rayValues = 0;
 // 1 where the slice view has a scan's values on the values unit (see sliceColor).
 uniform int sliceValues = 0;
+// 1 where the volume is a label map, drawn from tex_labels by every method; first hit stops at
+// the label of texel hitLabelTexel, at any label shown where it is -1.
+uniform int labelMap = 0;
+uniform int hitLabelTexel = -1;
 // Where this picture's lower-left pixel lies in the whole view, and in the entry and exit
 // images: 0 in the window; a tile of a larger picture drawn offscreen gives its offsets, so that
 // each pixel keeps its noise and reads the exit point the whole picture has there.
