@@ -22,8 +22,8 @@ SceneVolume::~SceneVolume()
     glDeleteTextures(1, &textures.labels);
     glDeleteTextures(1, &textures.labelColors);
     for (int axis = 0; axis < 3; ++axis) {
-        glDeleteTextures(1, &textures.slicePairs[axis].texture);
-        glDeleteTextures(1, &textures.valuePairs[axis].texture);
+        deleteSlicePair(textures.slicePairs[axis]);
+        deleteSlicePair(textures.valuePairs[axis]);
     }
     glDeleteTextures(2, skipTextures);
 }
