@@ -40,6 +40,10 @@ layout(binding = UNIT_CROSSING_BOUNDS) uniform sampler3D tex_crossingbounds;
 layout(binding = UNIT_FRONT_OPACITY) uniform sampler2DRect tex_frontopacity;
 // A scan's own values (see valueDensityScale), which MIP and X-ray may read (readsValues).
 layout(binding = UNIT_VALUES) uniform sampler3D tex_values;
+// A second volume over the first (OVERLAY 1): per voxel of the first its palette index (16 bits),
+// and the palette, 256 colours a row; index 0 is transparent.
+layout(binding = UNIT_OVERLAY) uniform sampler3D tex_overlay;
+layout(binding = UNIT_OVERLAY_PALETTE) uniform sampler2D tex_overlaypalette;
 
 // The six choices between the passes and methods. The viewer builds one program per pass
 // and method from volvis.frag, with "#define PROGRAM_MODI ...", "#define PROGRAM_RENDERPASS ...",
@@ -129,6 +133,8 @@ uniform float valueDensityOffset = 0.0;
 uniform int rayValues = 0;
 // 1 where the slice view has a scan's values on the values unit (see sliceColor).
 uniform int sliceValues = 0;
+// How much the overlay's colour replaces the first volume's (0 hides it).
+uniform float overlayOpacity = 0.5;
 // Where this picture's lower-left pixel lies in the whole view, and in the entry and exit
 // images: 0 in the window; a tile of a larger picture drawn offscreen gives its offsets, so that
 // each pixel keeps its noise and reads the exit point the whole picture has there.

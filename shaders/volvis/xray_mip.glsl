@@ -9,58 +9,99 @@
 // A scan's values (readsValues) are one texture: their loops read it along the whole ray. Each
 // method chooses its loop once per ray, where llvmpipe's untaken loop ends at once; a choice
 // per sample would cost the reads of both.
-void xraySpan(sampler3D slab, int n, Ray ray, ivec2 span, inout float sum)
+// With an overlay each sample's overlay colour counts as much as the sample adds to the sum:
+// the ray shows the overlay of the material it crosses (tint: the colours times their weights).
+void addXraySample(vec3 p, float value, inout float sum, inout vec4 tint)
 {
-    for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i)
-        sum += windowed(densityIn(slab, n, pointAt(ray, sampleAt(ray, i))));
+    sum += value;
+    if (OVERLAY == 1) {
+        vec4 over = overlayAt(p);
+        tint += value * vec4(over.rgb * over.a, over.a);
+    }
 }
 
-void xrayValueSpan(Ray ray, ivec2 span, inout float sum)
+void xraySpan(sampler3D slab, int n, Ray ray, ivec2 span, inout float sum, inout vec4 tint)
 {
-    for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i)
-        sum += windowed(valueDensityAt(pointAt(ray, sampleAt(ray, i))));
+    for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i) {
+        vec3 p = pointAt(ray, sampleAt(ray, i));
+        addXraySample(p, windowed(densityIn(slab, n, p)), sum, tint);
+    }
 }
 
-#define XRAY_SPAN(slab, n, span) xraySpan(slab, n, ray, span, sum);
+void xrayValueSpan(Ray ray, ivec2 span, inout float sum, inout vec4 tint)
+{
+    for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i) {
+        vec3 p = pointAt(ray, sampleAt(ray, i));
+        addXraySample(p, windowed(valueDensityAt(p)), sum, tint);
+    }
+}
+
+// White under the overlay's colours, each at the share of the sum its samples gave.
+vec3 overlaidWhite(float sum, vec4 tint)
+{
+    if (OVERLAY == 0 || sum <= 0.0)
+        return vec3(1.0);
+    return tint.rgb / sum + (1.0 - tint.a / sum);
+}
+
+#define XRAY_SPAN(slab, n, span) xraySpan(slab, n, ray, span, sum, tint);
 vec4 xray(Ray ray)
 {
     float sum = 0.0;
+    vec4 tint = vec4(0.0);
     if (readsValues())
-        xrayValueSpan(ray, raySamples(ray), sum);
+        xrayValueSpan(ray, raySamples(ray), sum, tint);
     else {
         MARCH(XRAY_SPAN, raySamples(ray))
     }
     // Attenuation of a ray through the density integral: grows with the material crossed.
     float attenuation = 1.0 - exp(-xrayDensity * sum * ray.step);
-    return vec4(1.0, 1.0, 1.0, attenuation);
+    return vec4(overlaidWhite(sum, tint), attenuation);
 }
 
 // Only the ends of the ray are trimmed, there the cells no brighter than a few of its samples
 // (see sampledMaximum): leaping inside the ray over the bricks no brighter than what it has
 // found was measured slower on llvmpipe, which runs both sides of a branch for its whole
 // group of pixels.
-void maximumSpan(sampler3D slab, int n, Ray ray, ivec2 span, inout float maximum)
+// With an overlay the ray takes the overlay's colour where its maximum lies (at, the distance of
+// the first sample that reaches it; -1 while none of the loop's has).
+void takeMaximum(float value, float t, inout float maximum, inout float at)
 {
-    for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i)
-        maximum = max(maximum, densityIn(slab, n, pointAt(ray, sampleAt(ray, i))));
+    if (OVERLAY == 1 && (value > maximum || (value >= maximum && at < 0.0)))
+        at = t;
+    maximum = max(maximum, value);
 }
 
-void maximumValueSpan(Ray ray, ivec2 span, inout float maximum)
+void maximumSpan(sampler3D slab, int n, Ray ray, ivec2 span, inout float maximum, inout float at)
 {
-    for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i)
-        maximum = max(maximum, valueDensityAt(pointAt(ray, sampleAt(ray, i))));
+    for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i) {
+        float t = sampleAt(ray, i);
+        takeMaximum(densityIn(slab, n, pointAt(ray, t)), t, maximum, at);
+    }
 }
 
-#define MAXIMUM_SPAN(slab, n, span) maximumSpan(slab, n, ray, span, maximum);
+void maximumValueSpan(Ray ray, ivec2 span, inout float maximum, inout float at)
+{
+    for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i) {
+        float t = sampleAt(ray, i);
+        takeMaximum(valueDensityAt(pointAt(ray, t)), t, maximum, at);
+    }
+}
+
+#define MAXIMUM_SPAN(slab, n, span) maximumSpan(slab, n, ray, span, maximum, at);
 vec4 maximumIntensity(Ray ray)
 {
     float maximum = ray.knownMaximum;
+    float at = -1.0;
     if (readsValues())
-        maximumValueSpan(ray, raySamples(ray), maximum);
+        maximumValueSpan(ray, raySamples(ray), maximum, at);
     else {
         MARCH(MAXIMUM_SPAN, raySamples(ray))
     }
-    return vec4(1.0, 1.0, 1.0, windowed(maximum));
+    vec3 color = vec3(1.0);
+    if (OVERLAY == 1 && at >= 0.0)
+        color = withOverlay(color, pointAt(ray, at));
+    return vec4(color, windowed(maximum));
 }
 
 vec4 referenceSum(Ray ray)
