@@ -1,5 +1,7 @@
 #include "app/slice_pointer.h"
 
+#include "scene/overlay.h"
+
 #include "app/density_window.h"
 #include "scene/view_layout.h"
 
@@ -82,4 +84,16 @@ std::string volumeReadout(const Volume& volume, const int voxel[3])
         return voxelReadout(voxel, volume.density(voxel[0], voxel[1], voxel[2]), volume.scan);
     const double value = volume.values.valueAt(volume.indexOf(voxel[0], voxel[1], voxel[2]));
     return voxelText(voxel) + valueText(value, volume.values.step);
+}
+
+std::string readoutWithOverlay(const Volume& volume, const SceneOverlay& overlay, const int voxel[3])
+{
+    std::string text = volumeReadout(volume, voxel);
+    if (!overlay.active())
+        return text;
+    double value = 0.0;
+    if (!overlayValueAt(overlay, voxel, value))
+        return text + ", overlay outside";
+    const ScanValues& values = overlay.volume.values;
+    return text + ", overlay " + valueText(value, values.known() ? values.step : 1.0 / 4095.0);
 }

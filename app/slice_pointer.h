@@ -8,6 +8,8 @@
 #include "volume/ini_file.h"
 #include "volume/volume.h"
 
+struct SceneOverlay;
+
 #include <string>
 
 // The voxel (0-based per axis) whose cell holds the slice point under the pixel (x, y), counted
@@ -40,3 +42,6 @@ std::string valueText(double value, double step);
 // ("Voxel 13, 41, 8: -1024", its slope and intercept applied), any other volume its stored value
 // as voxelReadout does.
 std::string volumeReadout(const Volume& volume, const int voxel[3]);
+// The same followed by the overlay's value there (", overlay 37"; ", overlay outside" beyond it)
+// when the scene has an overlay.
+std::string readoutWithOverlay(const Volume& volume, const SceneOverlay& overlay, const int voxel[3]);

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <iterator>
 
-const char* const knownOptionKeys[] = {"datafile", "viewcontrols", "layout", "gpumemory", "hostmemory", "series"};
+const char* const knownOptionKeys[] = {"datafile", "viewcontrols", "layout", "gpumemory", "hostmemory", "series", "overlay"};
 
 const char* const viewerUsage =
     "Usage: kestrane [-datafile PATH] [-series N] [-viewcontrols on|off] [-layout one|four] [-gpumemory MB]\n"
-    "                [-hostmemory MB]\n"
+    "                [-hostmemory MB] [-overlay PATH]\n"
     "       kestrane PATH\n"
     "       kestrane -h | --help | --version\n"
     "Shows a volume: a .dat file, a NIfTI file (.nii, .nii.gz, .hdr/.img), an NRRD file (.nrrd,\n"
@@ -22,7 +22,8 @@ const char* const viewerUsage =
     "  -viewcontrols on     mouse and keys in the views\n"
     "  -layout four         axial, coronal, sagittal and 3D views at once (one: the single view)\n"
     "  -gpumemory MB        the texture memory the volume may take\n"
-    "  -hostmemory MB       the host memory a store's level may take while it is read\n";
+    "  -hostmemory MB       the host memory a store's level may take while it is read\n"
+    "  -overlay PATH        a second volume laid over the first, in colour\n";
 
 bool parseSeriesNumber(const std::string& text, int& number)
 {

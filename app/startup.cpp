@@ -20,6 +20,7 @@
 #include "import/zarr_volume.h"
 #include "panel/control_actions.h"
 #include "panel/control_panel.h"
+#include "scene/overlay.h"
 #include "scene/scene.h"
 #include "textures/volume_textures.h"
 #include "volume/texture_budget.h"
@@ -156,6 +157,8 @@ static void applyStartRequest(int argc, char** argv, const std::string& key)
         commandLineArguments.options[key] = request.pathArgument;
 }
 
+static const char* const overlayKey = "overlay";
+
 static void loadCommandLineDataSet(int argc, char** argv, const std::string& key)
 {
     CommandLineArguments parsed = parseCommandLine(argc, argv);
@@ -172,6 +175,8 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
     }
     applySeriesOption();
     loadProgramVolume(getOption(key));
+    if (hasOption(overlayKey))
+        defaultScene().layOverlay(getOption(overlayKey));
     viewerScanChoice = ScanChoice();   // the files chosen later open their largest series
     printLine("");
 }
@@ -229,6 +234,8 @@ int runApplication(int argc, char** argv)
     printLine("    [CTRL+G]             save screenshot");
     if (viewControlsEnabled)
         printLine(viewControlsKeyLines);
+    if (viewControlsEnabled && defaultScene().overlay().active())
+        printLine(overlayKeyLines);
     printLine("");
     if (viewControlsEnabled)
         printLineAndBlank(viewControlsMouseLines);

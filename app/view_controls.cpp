@@ -1,5 +1,6 @@
 #include "app/view_controls.h"
 
+#include "scene/overlay.h"
 #include "scene/view_layout.h"
 #include "app/four_layout.h"
 #include "app/slice_pointer.h"
@@ -169,6 +170,8 @@ const char* const viewControlsKeyLines = "    [R]                  reset the cam
                                          "    [T]                  type the window's width and level, then [ENTER]\n"
                                          "    [B] [D] [K] [O]      CT windows: brain, subdural, stroke, bone\n"
                                          "    [L] [A] [M]          CT windows: lung, abdomen, mediastinum";
+const char* const overlayKeyLines = "    [H]                  hide or show the overlay\n"
+                                    "    [[] []]              the overlay's opacity a tenth lower, higher";
 const char* const viewControlsMouseLines = "  Mouse in the 3D view:\n"
                                            "    [LEFT DRAG]          turn the camera\n"
                                            "    [RIGHT DRAG]/[WHEEL] zoom (MIP and X-ray: the right drag sets the window)\n"
@@ -558,6 +561,20 @@ bool viewControlsPointerLeft()
 
 bool viewControlsDragging() { return drag.button >= 0; }
 
+// h hides or shows the overlay, [ and ] lower and raise its opacity by overlayOpacityStep.
+static bool overlayKey(unsigned char key)
+{
+    Scene& scene = defaultScene();
+    const SceneOverlay& overlay = scene.overlay();
+    if (!overlay.active() || (key != 'h' && key != 'H' && key != '[' && key != ']'))
+        return false;
+    if (key == 'h' || key == 'H')
+        scene.setOverlayShown(!overlay.shown);
+    else
+        scene.setOverlayOpacity(overlay.opacity + (key == ']' ? overlayOpacityStep : -overlayOpacityStep));
+    return true;
+}
+
 bool viewControlsKey(unsigned char key)
 {
     if (!viewControlsEnabled)
@@ -576,6 +593,8 @@ bool viewControlsKey(unsigned char key)
         setWindow(DensityWindow());
         return true;
     }
+    if (overlayKey(key))
+        return true;
     if (key == 't' || key == 'T') {
         windowTyping.begin();
         return true;

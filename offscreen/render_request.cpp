@@ -9,7 +9,7 @@
 const char* const renderUsage =
     "Usage: kestrane-render VOLUME OUTPUT.png [--options FILE.xml]... [--method compositing|xray|mip|firsthit]\n"
     "                       [--lighting] [--iso V] [--step S|adaptive] [--size WxH] [--slice x|y|z N]\n"
-    "                       [--turntable FRAMES] [--single-frame] [--distributed]\n";
+    "                       [--turntable FRAMES] [--single-frame] [--distributed] [--overlay FILE]\n";
 
 namespace {
 
@@ -167,6 +167,11 @@ bool readOptionsFile(Reader& reader, RenderRequest& request, std::string& error)
     return true;
 }
 
+bool readOverlay(Reader& reader, RenderRequest& request, std::string& error)
+{
+    return reader.value("--overlay", request.overlay, error);
+}
+
 // An option without a value that sets one switch of the request.
 template <bool RenderRequest::*Switch> bool setSwitch(Reader&, RenderRequest& request, std::string&)
 {
@@ -178,6 +183,7 @@ const std::map<std::string, OptionReader>& optionReaders()
 {
     static const std::map<std::string, OptionReader> readers = {
         {"--options", readOptionsFile},
+        {"--overlay", readOverlay},
         {"--method", readMethod},
         {"--lighting", setSwitch<&RenderRequest::lighting>},
         {"--single-frame", setSwitch<&RenderRequest::singleFrame>},
