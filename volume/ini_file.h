@@ -3,6 +3,8 @@
 // converter knew of the scan. What they are used for is left to the renderer and the view.
 #pragma once
 
+#include "volume/scan_geometry.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,6 +43,8 @@ struct ScanFacts {
     bool windowKnown = false;   // a finite window with high above low
     double windowLow = 0.0;
     double windowHigh = 0.0;
+    // Where the voxels lie in the scan, for volumes read from one.
+    ScanGeometry geometry;
 };
 
 // Nothing known for a side file (or section) without them.
