@@ -8,7 +8,7 @@
 # syntaxes). Not part of the build or of CI; needs clang and libclang-rt-14-dev, which
 # scripts/install-deps.sh leaves out for that reason.
 #   scripts/fuzz.sh [xml_parse|load_options|dat_reader|ini_reader|nifti_reader|nrrd_reader|dicom_reader|
-#                    zarr_store|nifti_structure|nrrd_structure|dicom_structure ...] [-- extra libFuzzer flags]
+#                    zarr_store|color_table|nifti_structure|nrrd_structure|dicom_structure ...] [-- extra libFuzzer flags]
 # Environment: FUZZ_SECONDS (default 300 per target), FUZZ_RUNS (stop each target after this
 # many runs instead; 0 for no limit), FUZZ_JOBS (worker processes per target, default 1),
 # FUZZ_BUILD_DIR (default build-fuzz). Logs go to $FUZZ_BUILD_DIR/logs/<target>.log,
@@ -24,7 +24,7 @@ targets=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do targets+=("$1"); shift; done
 [ "${1:-}" = "--" ] && shift
 [ ${#targets[@]} -eq 0 ] && targets=(xml_parse load_options dat_reader ini_reader nifti_reader nrrd_reader dicom_reader
-                                     zarr_store nifti_structure nrrd_structure dicom_structure)
+                                     zarr_store color_table nifti_structure nrrd_structure dicom_structure)
 
 cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-4}" --target "${targets[@]/%/_fuzzer}"
@@ -36,6 +36,7 @@ seeds_of() {
     dat_reader) echo "$root/fuzz/corpus/dat" ;;
     ini_reader) echo "$root/fuzz/corpus/ini" ;;
     zarr_store) echo "$root/fuzz/corpus/zarr" ;;
+    color_table) echo "$root/fuzz/corpus/color_table" ;;
     nifti_* | nrrd_* | dicom_*) echo "$root/fuzz/corpus/${1%%_*}" ;;
   esac
 }

@@ -73,7 +73,7 @@ std::vector<Include> quotedIncludes(const fs::path& folder)
 TEST(Layering, TheArchitecturePageGivesEveryFolderAFloor)
 {
     const std::map<std::string, int> floors = floorsFromArchitecturePage();
-    for (const char* folder : {"core", "files", "isolation", "gl", "volume", "transfer", "import", "textures", "render",
+    for (const char* folder : {"core", "files", "labels", "isolation", "gl", "volume", "transfer", "import", "textures", "render",
              "options", "scene", "panel", "app", "distributed", "tools", "offscreen", "bench", "fuzz", "tests"})
         EXPECT_EQ(floors.count(folder), 1u) << folder;
 }
