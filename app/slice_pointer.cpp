@@ -95,5 +95,8 @@ std::string readoutWithOverlay(const Volume& volume, const SceneOverlay& overlay
     if (!overlayValueAt(overlay, voxel, value))
         return text + ", overlay outside";
     const ScanValues& values = overlay.volume.values;
-    return text + ", overlay " + valueText(value, values.known() ? values.step : 1.0 / 4095.0);
+    text += ", overlay " + valueText(value, values.known() ? values.step : 1.0 / 4095.0);
+    if (const std::string name = overlayLabelName(overlay, value); !name.empty())
+        text += " " + name;
+    return text;
 }

@@ -9,6 +9,8 @@ uint16_t OverlayColors::indexOf(double value) const
 {
     if (value == 0.0 || !std::isfinite(value))
         return 0;
+    if (byLabel)
+        return value == std::floor(value) && value > 0.0 && value <= double(largestLabel) ? uint16_t(value) : 0;
     const double fraction = high > low ? (value - low) / (high - low) : 0.0;
     return uint16_t(1 + std::lround(std::clamp(fraction, 0.0, 1.0) * (colorMapColors - 1)));
 }
@@ -28,6 +30,21 @@ OverlayColors colorMapOf(const Volume& overlay)
     colors.palette.assign(1 + colorMapColors, OverlayColor{0, 0, 0, 0});
     for (int i = 0; i < colorMapColors; ++i)
         colors.palette[size_t(1 + i)] = colorMapColor(double(i) / (colorMapColors - 1));
+    return colors;
+}
+
+OverlayColors labelColorsOf(const Volume& overlay, const LabelTable& table)
+{
+    OverlayColors colors;
+    colors.byLabel = true;
+    uint16_t largest = 0;
+    for (size_t i = 0; i < overlay.voxelCount(); ++i)
+        largest = std::max(largest, colors.indexOf(overlayValue(overlay, i)));
+    colors.palette.assign(size_t(largest) + 1, OverlayColor{0, 0, 0, 0});
+    for (int label = 1; label <= largest; ++label) {
+        const LabelColor c = table.colorOf(label);
+        colors.palette[size_t(label)] = {c.r, c.g, c.b, c.a};
+    }
     return colors;
 }
 

@@ -3,6 +3,7 @@
 // overlay_textures.h.
 #pragma once
 
+#include "labels/label_table.h"
 #include "volume/volume.h"
 
 #include <array>
@@ -19,6 +20,8 @@ struct OverlayColors {
     // The colour map: the values other than 0 from low to high over indices 1 .. colorMapColors.
     double low = 0.0;
     double high = 0.0;
+    // A label map: each whole value 1 .. largestLabel is its own index, others are transparent.
+    bool byLabel = false;
     uint16_t indexOf(double value) const;
 };
 
@@ -26,6 +29,9 @@ struct OverlayColors {
 OverlayColor colorMapColor(double fraction);
 // The colour map over the overlay's values (0 stays transparent).
 OverlayColors colorMapOf(const Volume& overlay);
+
+// A label map's colours from its table: each label's index is its number.
+OverlayColors labelColorsOf(const Volume& overlay, const LabelTable& table);
 
 // The overlay's value at its voxel index: a scan's own value, else the stored density (0 .. 1).
 double overlayValue(const Volume& overlay, size_t index);

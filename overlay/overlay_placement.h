@@ -1,6 +1,7 @@
 // Where a volume laid over another lies among the other's voxels, and its palette indices
-// resampled onto them (nearest voxel: labels are never mixed). The same grid is taken voxel for
-// voxel. Plain C++, no GL.
+// resampled onto them (nearest voxel: labels are never mixed). Two scans that say where their
+// voxels lie (ScanGeometry) are placed through their millimetres; others only on the same grid,
+// voxel for voxel. Plain C++, no GL.
 #pragma once
 
 #include "overlay/overlay_colors.h"
@@ -17,7 +18,9 @@ struct OverlayPlacement {
     std::array<double, 12> volumeToOverlay = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 };
 
-// overlay's placement over volume, or why it cannot be laid over it (empty when it can).
+// overlay's placement over volume, or why it cannot be laid over it (empty when it can): its
+// grid is another and a file does not say where its voxels lie, their coordinate systems are
+// neither the same nor RAS and LPS, or its axes are degenerate. Overlap is resampleOverlay's.
 std::string placeOverlay(const Volume& volume, const Volume& overlay, OverlayPlacement& placement);
 
 // The overlay's voxel nearest to the volume's voxel; false where that lies outside the overlay.

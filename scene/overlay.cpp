@@ -3,6 +3,7 @@
 #include "scene/load_sequence.h"
 #include "textures/volume_textures.h"
 
+#include <cmath>
 #include <utility>
 
 SceneOverlay currentOverlay;
@@ -19,10 +20,15 @@ std::string unfitVolume()
 
 }   // namespace
 
-std::string readOverlay(const std::string& path, const Volume& volume, SceneOverlay& overlay)
+std::string readOverlay(
+    const std::string& path, const std::string& colorTable, const Volume& volume, SceneOverlay& overlay)
 {
     if (std::string why = unfitVolume(); !why.empty())
         return why;
+    const std::string tableFile = colorTable.empty() ? colorTableBeside(path) : colorTable;
+    LabelTable labels;
+    if (std::string reason; !tableFile.empty() && !readColorTable(tableFile, labels, reason))
+        return reason;
     Volume read;
     std::string error;
     if (!volumeReaderFor(path)(path, read, &error, VolumeSizeCheck(), nullptr))
@@ -30,7 +36,7 @@ std::string readOverlay(const std::string& path, const Volume& volume, SceneOver
     OverlayPlacement placement;
     if (std::string why = placeOverlay(volume, read, placement); !why.empty())
         return why;
-    const OverlayColors colors = colorMapOf(read);
+    const OverlayColors colors = tableFile.empty() ? colorMapOf(read) : labelColorsOf(read, labels);
     const ResampledOverlay resampled = resampleOverlay(volume, read, placement, colors);
     if (resampled.inside == 0)
         return "it does not overlap the volume";
@@ -39,6 +45,8 @@ std::string readOverlay(const std::string& path, const Volume& volume, SceneOver
         return "the graphics driver refused its textures";
     deleteOverlayTextures(overlay.textures);
     overlay.file = path;
+    overlay.colorTable = tableFile;
+    overlay.labels = std::move(labels);
     overlay.volume = std::move(read);
     overlay.placement = placement;
     overlay.textures = textures;
@@ -57,4 +65,11 @@ bool overlayValueAt(const SceneOverlay& overlay, const int voxel[3], double& val
         return false;
     value = overlayValue(overlay.volume, overlay.volume.indexOf(found[0], found[1], found[2]));
     return true;
+}
+
+std::string overlayLabelName(const SceneOverlay& overlay, double value)
+{
+    if (overlay.colorTable.empty() || value != std::floor(value) || value < 0.0 || value > double(largestLabel))
+        return "";
+    return overlay.labels.nameOf(int64_t(value));
 }

@@ -17,6 +17,10 @@ inline constexpr float overlayOpacityStep = 0.1f;
 
 struct SceneOverlay {
     std::string file;   // as given; empty: no overlay
+    // The colour table of a label map (the one named, else one beside the file); empty: the
+    // colour map colours its values.
+    std::string colorTable;
+    LabelTable labels;
     float opacity = defaultOverlayOpacity;
     bool shown = true;
     Volume volume;      // its own voxels, for the readout
@@ -29,11 +33,15 @@ struct SceneOverlay {
 extern SceneOverlay currentOverlay;
 
 // path read, placed over volume and its textures made into overlay; empty, or why it is not laid
-// over (overlay is then as it was).
-std::string readOverlay(const std::string& path, const Volume& volume, SceneOverlay& overlay);
+// over (overlay is then as it was). colorTable: the label map's table; empty: one beside path,
+// else the colour map.
+std::string readOverlay(
+    const std::string& path, const std::string& colorTable, const Volume& volume, SceneOverlay& overlay);
 
 // "Overlay 'aal.nii.gz' not laid over: why", the status line's and the error stream's words.
 std::string overlayRefusalText(const std::string& path, const std::string& why);
 
 // The overlay's value at the volume's voxel; false beyond the overlay.
 bool overlayValueAt(const SceneOverlay& overlay, const int voxel[3], double& value);
+// The label's name in the overlay's table; empty without one.
+std::string overlayLabelName(const SceneOverlay& overlay, double value);

@@ -337,8 +337,9 @@ bool Scene::applyOptions(const std::string& file)
     const OverlayLoader overlayLoader = [this](const OverlayOptions& wanted) -> std::string {
         if (volume != nullptr)
             return "only the viewer's scene takes an overlay";
-        if (wanted.file != currentOverlay.file) {
-            if (std::string why = readOverlay(wanted.file, currentVolume, currentOverlay); !why.empty())
+        if (wanted.file != currentOverlay.file || wanted.colorTable != currentOverlay.colorTable) {
+            if (std::string why = readOverlay(wanted.file, wanted.colorTable, currentVolume, currentOverlay);
+                !why.empty())
                 return why;
             showOverlay();
         }
@@ -362,7 +363,7 @@ bool Scene::saveOptions(const std::string& file)
     std::cout << "blah1\n" << std::flush;
     OverlayOptions overlaid;
     if (overlay().active())
-        overlaid = {overlay().file, overlay().opacity, ""};
+        overlaid = {overlay().file, overlay().opacity, overlay().colorTable};
     const bool saved = tryOptions(statusText, "save",
         [&] { ::saveOptions(file, settings, objects, overlay().active() ? &overlaid : nullptr); });
     std::cout << "blah2\n" << std::flush;
@@ -379,7 +380,7 @@ bool Scene::layOverlay(const std::string& path)
     else if (volume != nullptr)
         why = "only the viewer's scene takes an overlay";
     else
-        why = readOverlay(path, currentVolume, currentOverlay);
+        why = readOverlay(path, "", currentVolume, currentOverlay);
     if (!why.empty()) {
         statusText = overlayRefusalText(path, why);
         std::cerr << "+ " << statusText << "\n" << std::flush;

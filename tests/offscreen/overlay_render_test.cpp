@@ -172,19 +172,61 @@ TEST_F(OverlayRender, TheColumnIsBlueAtHalfOpacityOverTheSlice)
     EXPECT_GT(checked, 20);
 }
 
-TEST_F(OverlayRender, AnOverlayOfAnotherGridIsRefusedByName)
+// The column again on a grid of 2 mm voxels half a millimetre off the head's: each of the head's
+// voxels takes the overlay voxel nearest to it in millimetres, the same column voxel for voxel.
+TEST_F(OverlayRender, AnOverlayOnAnotherGridLandsWhereTheFilesPlaceIt)
 {
-    ScanFile other = columnScan(7.0);
-    other.size = {sizeI, sizeJ, sizeK - 1, 1};
-    other.values.resize(size_t(sizeI) * sizeJ * (sizeK - 1));
-    writeNiftiFile(folder + "/other.nii", other);
-    const RenderResult run = render("head.nii", "overlaid.png", {"--slice", "z", "18", "--overlay", "other.nii"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.errors.find("Overlay 'other.nii' not laid over: its grid (48 x 40 x 35 voxels of 1 x 1 x 1) is "
-                              "not the volume's (48 x 40 x 36 voxels of 1 x 1 x 1)"),
-        std::string::npos)
-        << run.errors;
-    EXPECT_FALSE(std::filesystem::exists(folder + "/overlaid.png"));
+    ScanFile coarse;
+    coarse.type = SampleType::Int16;
+    coarse.size = {sizeI / 2, sizeJ / 2, sizeK / 2, 1};
+    coarse.spacing = {2.0, 2.0, 2.0};
+    coarse.origin = {0.5, 0.5, 0.5};
+    coarse.values.assign(size_t(sizeI / 2) * (sizeJ / 2) * (sizeK / 2), 0.0);
+    for (int k = 0; k < sizeK / 2; ++k)
+        for (int j = 7; j < 12; ++j)
+            for (int i = 5; i < 11; ++i)
+                coarse.values[size_t(i) + size_t(sizeI / 2) * (size_t(j) + size_t(sizeJ / 2) * size_t(k))] = 7.0;
+    writeNiftiFile(folder + "/coarse.nii", coarse);
+    for (const std::vector<std::string>& setting : std::vector<std::vector<std::string>>{
+             {"--slice", "z", "18"}, {"--slice", "x", "15"}, {"--method", "compositing", "--lighting"}}) {
+        SCOPED_TRACE(setting[1]);
+        std::vector<std::string> overlaid = setting;
+        overlaid.insert(overlaid.end(), {"--overlay", "column.nii"});
+        ASSERT_EQ(render("head.nii", "same.png", overlaid).status, 0);
+        overlaid.back() = "coarse.nii";
+        ASSERT_EQ(render("head.nii", "coarse.png", overlaid).status, 0);
+        EXPECT_EQ(largestDifference(picture("same.png"), picture("coarse.png")), 0);
+    }
+}
+
+TEST_F(OverlayRender, OverlaysThatCannotBePlacedAreRefusedByName)
+{
+    ScanFile unplaced = columnScan(7.0);
+    unplaced.oriented = false;
+    unplaced.size = {sizeI, sizeJ, sizeK - 1, 1};
+    unplaced.values.resize(size_t(sizeI) * sizeJ * (sizeK - 1));
+    writeNiftiFile(folder + "/unplaced.nii", unplaced);
+    ScanFile away = columnScan(7.0);
+    away.origin = {0.0, 0.0, 100.0};
+    writeNiftiFile(folder + "/away.nii", away);
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"unplaced.nii", "its grid (48 x 40 x 35 voxels of 1 x 1 x 1) is not the volume's (48 x 40 x 36 voxels of "
+                         "1 x 1 x 1), and the files do not say where their voxels lie"},
+        {"away.nii", "it does not overlap the volume"},
+        {"missing.nii", "missing.nii"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const RenderResult run = render("head.nii", "overlaid.png", {"--slice", "z", "18", "--overlay", c.file});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find(std::string("Overlay '") + c.file + "' not laid over: "), std::string::npos)
+            << run.errors;
+        EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
+        EXPECT_FALSE(std::filesystem::exists(folder + "/overlaid.png"));
+    }
 }
 
 // The atlas that comes with its template: its colours lie inside the brain alone (the template
