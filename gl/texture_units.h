@@ -28,10 +28,8 @@ inline constexpr int crossingBounds = accumulatedImage + 1;
 inline constexpr int frontOpacity = crossingBounds + 1;
 // 3D: a scan's own values, for MIP and X-ray (textures/value_texture.h).
 inline constexpr int values = frontOpacity + 1;
-// 3D, 16-bit: a second volume laid over the first, resampled onto its voxels as palette indices;
-// 2D: the palette, 256 colours a row (scene/overlay.h).
+// 3D, RGBA8: a second volume laid over the first, its colours on the first's voxels (scene/overlay.h).
 inline constexpr int overlay = values + 1;
-inline constexpr int overlayPalette = overlay + 1;
 }   // namespace textureUnit
 
 // GL's name of a unit (or of a texture coordinate set), for glActiveTexture and glMultiTexCoord.
@@ -66,5 +64,4 @@ inline constexpr SamplerUnit samplerUnits[] = {
     {uniform::tex_frontopacity, textureUnit::frontOpacity, "UNIT_FRONT_OPACITY"},
     {uniform::tex_values, textureUnit::values, "UNIT_VALUES"},
     {uniform::tex_overlay, textureUnit::overlay, "UNIT_OVERLAY"},
-    {uniform::tex_overlaypalette, textureUnit::overlayPalette, "UNIT_OVERLAY_PALETTE"},
 };

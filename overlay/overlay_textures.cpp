@@ -3,28 +3,23 @@
 #include "gl/texture_setup.h"
 #include "gl/texture_units.h"
 
+#include <algorithm>
+
 namespace {
 
-constexpr int paletteRow = 256;   // the shader's index % 256, index / 256
+// Slices coloured and uploaded at a time: the colours of the whole volume are never held.
+constexpr int slicesAtOnce = 16;
 
-void uploadPalette(GLuint& texture, const std::vector<OverlayColor>& palette)
+OverlayColor colorOf(uint16_t index, const std::vector<OverlayColor>& palette)
 {
-    const size_t rows = (palette.size() + paletteRow - 1) / paletteRow;
-    std::vector<OverlayColor> texels(rows * paletteRow, OverlayColor{0, 0, 0, 0});
-    std::copy(palette.begin(), palette.end(), texels.begin());
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, paletteRow, GLsizei(rows), 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    setTextureFilters(GL_TEXTURE_2D, GL_NEAREST);
-    clampTextureToEdge(GL_TEXTURE_2D);
+    return index < palette.size() ? palette[index] : OverlayColor{0, 0, 0, 0};
 }
 
 }   // namespace
 
 void deleteOverlayTextures(OverlayTextures& textures)
 {
-    glDeleteTextures(1, &textures.indices);
-    glDeleteTextures(1, &textures.palette);
+    glDeleteTextures(1, &textures.colors);
     textures = OverlayTextures();
 }
 
@@ -35,9 +30,16 @@ bool uploadOverlayTextures(OverlayTextures& textures, int sizeX, int sizeY, int 
     while (glGetError() != GL_NO_ERROR) {
     }
     glActiveTextureARB(glTextureUnit(textureUnit::overlay));
-    uploadTexture3D(textures.indices, GL_R16, sizeX, sizeY, sizeZ, GL_RED, GL_UNSIGNED_SHORT, indices.data(), GL_NEAREST);
-    glActiveTextureARB(glTextureUnit(textureUnit::overlayPalette));
-    uploadPalette(textures.palette, palette);
+    uploadTexture3D(textures.colors, GL_RGBA8, sizeX, sizeY, sizeZ, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, GL_NEAREST);
+    const size_t slice = size_t(sizeX) * size_t(sizeY);
+    std::vector<OverlayColor> colors(slice * slicesAtOnce);
+    for (int z = 0; z < sizeZ; z += slicesAtOnce) {
+        const int depth = std::min(slicesAtOnce, sizeZ - z);
+        const uint16_t* first = indices.data() + slice * size_t(z);
+        std::transform(first, first + slice * size_t(depth), colors.begin(),
+            [&palette](uint16_t index) { return colorOf(index, palette); });
+        glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, z, sizeX, sizeY, depth, GL_RGBA, GL_UNSIGNED_BYTE, colors.data());
+    }
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     if (glGetError() == GL_NO_ERROR)
         return true;
@@ -48,8 +50,6 @@ bool uploadOverlayTextures(OverlayTextures& textures, int sizeX, int sizeY, int 
 void bindOverlayTextures(const OverlayTextures& textures)
 {
     glActiveTextureARB(glTextureUnit(textureUnit::overlay));
-    glBindTexture(GL_TEXTURE_3D, textures.indices);
-    glActiveTextureARB(glTextureUnit(textureUnit::overlayPalette));
-    glBindTexture(GL_TEXTURE_2D, textures.palette);
+    glBindTexture(GL_TEXTURE_3D, textures.colors);
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
 }

@@ -40,10 +40,9 @@ layout(binding = UNIT_CROSSING_BOUNDS) uniform sampler3D tex_crossingbounds;
 layout(binding = UNIT_FRONT_OPACITY) uniform sampler2DRect tex_frontopacity;
 // A scan's own values (see valueDensityScale), which MIP and X-ray may read (readsValues).
 layout(binding = UNIT_VALUES) uniform sampler3D tex_values;
-// A second volume over the first (OVERLAY 1): per voxel of the first its palette index (16 bits),
-// and the palette, 256 colours a row; index 0 is transparent.
+// A second volume over the first (OVERLAY 1): per voxel of the first its colour, alpha 0 where
+// it is transparent.
 layout(binding = UNIT_OVERLAY) uniform sampler3D tex_overlay;
-layout(binding = UNIT_OVERLAY_PALETTE) uniform sampler2D tex_overlaypalette;
 
 // The six choices between the passes and methods. The viewer builds one program per pass
 // and method from volvis.frag, with "#define PROGRAM_MODI ...", "#define PROGRAM_RENDERPASS ...",

@@ -204,10 +204,7 @@ float windowed(float value)
 // labels), and its weight over the first volume's colour in alpha. Only where OVERLAY is 1.
 vec4 overlayAt(vec3 p)
 {
-    ivec3 size = textureSize(tex_overlay, 0);
-    ivec3 voxel = clamp(ivec3(p * vec3(size)), ivec3(0), size - 1);
-    int index = int(texelFetch(tex_overlay, voxel, 0).r * 65535.0 + 0.5);
-    vec4 color = texelFetch(tex_overlaypalette, ivec2(index % 256, index / 256), 0);
+    vec4 color = textureLod(tex_overlay, p, 0.0);
     return vec4(color.rgb, color.a * overlayOpacity);
 }
 

@@ -9,54 +9,47 @@
 // A scan's values (readsValues) are one texture: their loops read it along the whole ray. Each
 // method chooses its loop once per ray, where llvmpipe's untaken loop ends at once; a choice
 // per sample would cost the reads of both.
-// With an overlay each sample's overlay colour counts as much as the sample adds to the sum:
-// the ray shows the overlay of the material it crosses (tint: the colours times their weights).
-void addXraySample(vec3 p, float value, inout float sum, inout vec4 tint)
+void xraySpan(sampler3D slab, int n, Ray ray, ivec2 span, inout float sum)
 {
-    sum += value;
-    if (OVERLAY == 1) {
-        vec4 over = overlayAt(p);
-        tint += value * vec4(over.rgb * over.a, over.a);
+    for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i)
+        sum += windowed(densityIn(slab, n, pointAt(ray, sampleAt(ray, i))));
+}
+
+void xrayValueSpan(Ray ray, ivec2 span, inout float sum)
+{
+    for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i)
+        sum += windowed(valueDensityAt(pointAt(ray, sampleAt(ray, i))));
+}
+
+// With an overlay the ray's white takes the mean of the overlay's colours along it, read at every
+// xrayOverlayStride-th sample: a read at each would cost the sum's own again.
+const int xrayOverlayStride = 4;
+
+vec3 xrayOverlaidWhite(Ray ray)
+{
+    ivec2 span = raySamples(ray);
+    vec4 tint = vec4(0.0);
+    float reads = 0.0;
+    for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; i += xrayOverlayStride) {
+        vec4 over = overlayAt(pointAt(ray, sampleAt(ray, i)));
+        tint += vec4(over.rgb * over.a, over.a);
+        reads += 1.0;
     }
+    return reads > 0.0 ? tint.rgb / reads + (1.0 - tint.a / reads) : vec3(1.0);
 }
 
-void xraySpan(sampler3D slab, int n, Ray ray, ivec2 span, inout float sum, inout vec4 tint)
-{
-    for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i) {
-        vec3 p = pointAt(ray, sampleAt(ray, i));
-        addXraySample(p, windowed(densityIn(slab, n, p)), sum, tint);
-    }
-}
-
-void xrayValueSpan(Ray ray, ivec2 span, inout float sum, inout vec4 tint)
-{
-    for (int i = span.x; i < span.y && sampleAt(ray, i) <= ray.end; ++i) {
-        vec3 p = pointAt(ray, sampleAt(ray, i));
-        addXraySample(p, windowed(valueDensityAt(p)), sum, tint);
-    }
-}
-
-// White under the overlay's colours, each at the share of the sum its samples gave.
-vec3 overlaidWhite(float sum, vec4 tint)
-{
-    if (OVERLAY == 0 || sum <= 0.0)
-        return vec3(1.0);
-    return tint.rgb / sum + (1.0 - tint.a / sum);
-}
-
-#define XRAY_SPAN(slab, n, span) xraySpan(slab, n, ray, span, sum, tint);
+#define XRAY_SPAN(slab, n, span) xraySpan(slab, n, ray, span, sum);
 vec4 xray(Ray ray)
 {
     float sum = 0.0;
-    vec4 tint = vec4(0.0);
     if (readsValues())
-        xrayValueSpan(ray, raySamples(ray), sum, tint);
+        xrayValueSpan(ray, raySamples(ray), sum);
     else {
         MARCH(XRAY_SPAN, raySamples(ray))
     }
     // Attenuation of a ray through the density integral: grows with the material crossed.
     float attenuation = 1.0 - exp(-xrayDensity * sum * ray.step);
-    return vec4(overlaidWhite(sum, tint), attenuation);
+    return vec4(OVERLAY == 1 ? xrayOverlaidWhite(ray) : vec3(1.0), attenuation);
 }
 
 // Only the ends of the ray are trimmed, there the cells no brighter than a few of its samples

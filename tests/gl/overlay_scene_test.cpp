@@ -65,7 +65,7 @@ TEST_F(OverlayScene, ARefusedOverlayLeavesTheOneBefore)
 {
     ASSERT_TRUE(quietly([&] { return scene.layOverlay(file("block.nii")); })) << errors;
     scene.setOverlayOpacity(0.3f);
-    const GLuint indices = scene.overlay().textures.indices;
+    const GLuint colors = scene.overlay().textures.colors;
     EXPECT_EQ(shaderProgram->layout.overlay, true);
 
     EXPECT_FALSE(quietly([&] { return scene.layOverlay(file("away.nii")); }));
@@ -73,14 +73,14 @@ TEST_F(OverlayScene, ARefusedOverlayLeavesTheOneBefore)
     EXPECT_EQ(scene.statusText, refusal);
     EXPECT_EQ(errors, "+ " + refusal + "\n");
     EXPECT_EQ(scene.overlay().file, file("block.nii"));
-    EXPECT_EQ(scene.overlay().textures.indices, indices);
-    EXPECT_TRUE(glIsTexture(indices));
+    EXPECT_EQ(scene.overlay().textures.colors, colors);
+    EXPECT_TRUE(glIsTexture(colors));
     EXPECT_FLOAT_EQ(shaderProgram->floatValue(uniform::overlayOpacity), 0.3f);
 
     scene.setOverlayShown(false);
     EXPECT_FLOAT_EQ(shaderProgram->floatValue(uniform::overlayOpacity), 0.0f);
     scene.removeOverlay();
-    EXPECT_FALSE(glIsTexture(indices));
+    EXPECT_FALSE(glIsTexture(colors));
     EXPECT_EQ(shaderProgram->layout.overlay, false);
 }
 
