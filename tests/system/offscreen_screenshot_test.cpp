@@ -149,3 +149,51 @@ TEST(OffscreenPicture, EqualsTheViewersScreenshotOfTheSameSettings)
 }
 
 }   // namespace
+
+// The atlas over its template: the viewer started with -overlay and kestrane-render with
+// --overlay draw the same slice and rays.
+TEST(OffscreenPicture, AnOverlaidPictureEqualsTheViewersScreenshot)
+{
+    const std::string templates = "/usr/share/mricron/templates";
+    if (!fs::exists(templates + "/aal.nii.gz"))
+        GTEST_SKIP() << "mricron-data is not installed";
+    const std::string anatomy = templates + "/ch2.nii.gz", atlas = templates + "/aal.nii.gz";
+    AppRun app({"-datafile", anatomy, "-overlay", atlas}, false);
+    ASSERT_TRUE(app.startLoaded());
+    PanelRun panel{app};
+    const std::vector<Shot> overlaid = {
+        {"the z slice through the atlas",
+            [](PanelRun& p) {
+                p.click("Z-Direction");
+                p.typeInto("Nr.:", "90");
+            },
+            {"--slice", "z", "90"}},
+        {"X-ray",
+            [](PanelRun& p) {
+                p.click("Volume Rendering");
+                p.click("Rendering");
+                p.click("X-Ray");
+            },
+            {"--method", "xray"}},
+    };
+    for (const Shot& shot : overlaid) {
+        SCOPED_TRACE(shot.what);
+        shot.inTheViewer(panel);
+        const Image screenshot = pressCtrlG(app, panel);
+        ASSERT_FALSE(screenshot.empty());
+        std::vector<std::string> arguments = {anatomy, "../offscreen.png", "--overlay", atlas, "--size",
+            std::to_string(screenshot.width) + "x" + std::to_string(screenshot.height)};
+        arguments.insert(arguments.end(), shot.renderSettings.begin(), shot.renderSettings.end());
+        const render_test::RenderResult run = render_test::runRender(arguments, app.workDir());
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const Image offscreen = readPng(app.workDir() + "/../offscreen.png");
+        int coloured = 0;
+        for (int y = 0; y < offscreen.height; ++y)
+            for (int x = 0; x < offscreen.width; ++x) {
+                const unsigned char* p = offscreen.pixel(x, y);
+                coloured += p[0] != p[1] || p[1] != p[2];
+            }
+        EXPECT_GT(coloured, 1000) << "the atlas shows";
+        EXPECT_LE(render_test::largestDifference(screenshot, offscreen, statusLineRows), 1);
+    }
+}
