@@ -23,7 +23,7 @@ void xrayValueSpan(Ray ray, ivec2 span, inout float sum)
 
 // With an overlay the ray's white takes the mean of the overlay's colours along it, read at every
 // xrayOverlayStride-th sample: a read at each would cost the sum's own again.
-const int xrayOverlayStride = 4;
+const int xrayOverlayStride = 6;
 
 vec3 xrayOverlaidWhite(Ray ray)
 {
