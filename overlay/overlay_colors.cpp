@@ -10,7 +10,8 @@ uint16_t OverlayColors::indexOf(double value) const
     if (value == 0.0 || !std::isfinite(value))
         return 0;
     if (byLabel)
-        return value == std::floor(value) && value > 0.0 && value <= double(largestLabel) ? uint16_t(value) : 0;
+        return value == std::floor(value) && value > 0.0 && value <= double(largestLabel) ? uint16_t(value)
+                                                                                          : 0;
     const double fraction = high > low ? (value - low) / (high - low) : 0.0;
     return uint16_t(1 + std::lround(std::clamp(fraction, 0.0, 1.0) * (colorMapColors - 1)));
 }
@@ -57,7 +58,8 @@ OverlayColor colorMapColor(double fraction)
     const double t = at - first;
     OverlayColor color{0, 0, 0, 255};
     for (int c = 0; c < 3; ++c)
-        color[size_t(c)] = uint8_t(std::lround(255.0 * ((1.0 - t) * stops[first][c] + t * stops[first + 1][c])));
+        color[size_t(c)] =
+            uint8_t(std::lround(255.0 * ((1.0 - t) * stops[first][c] + t * stops[first + 1][c])));
     return color;
 }
 

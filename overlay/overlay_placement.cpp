@@ -6,12 +6,16 @@
 
 namespace {
 
-bool sameSpacing(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max(std::fabs(a), std::fabs(b)); }
+bool sameSpacing(float a, float b)
+{
+    return std::fabs(a - b) <= 1e-5f * std::max(std::fabs(a), std::fabs(b));
+}
 
 bool sameGrid(const Volume& a, const Volume& b)
 {
-    return a.sizeX == b.sizeX && a.sizeY == b.sizeY && a.sizeZ == b.sizeZ && sameSpacing(a.spacingX, b.spacingX) &&
-        sameSpacing(a.spacingY, b.spacingY) && sameSpacing(a.spacingZ, b.spacingZ);
+    return a.sizeX == b.sizeX && a.sizeY == b.sizeY && a.sizeZ == b.sizeZ &&
+        sameSpacing(a.spacingX, b.spacingX) && sameSpacing(a.spacingY, b.spacingY) &&
+        sameSpacing(a.spacingZ, b.spacingZ);
 }
 
 // Millimetres of system from to those of system to, by flipping axes: RAS and LPS differ in the
@@ -88,7 +92,8 @@ std::string placeOverlay(const Volume& volume, const Volume& overlay, OverlayPla
     return "";
 }
 
-bool overlayVoxelOf(const OverlayPlacement& placement, const Volume& overlay, const int voxel[3], int found[3])
+bool overlayVoxelOf(
+    const OverlayPlacement& placement, const Volume& overlay, const int voxel[3], int found[3])
 {
     const std::array<double, 12>& m = placement.volumeToOverlay;
     const int sizes[3] = {overlay.sizeX, overlay.sizeY, overlay.sizeZ};
@@ -104,8 +109,8 @@ bool overlayVoxelOf(const OverlayPlacement& placement, const Volume& overlay, co
     return true;
 }
 
-ResampledOverlay resampleOverlay(
-    const Volume& volume, const Volume& overlay, const OverlayPlacement& placement, const OverlayColors& colors)
+ResampledOverlay resampleOverlay(const Volume& volume, const Volume& overlay,
+    const OverlayPlacement& placement, const OverlayColors& colors)
 {
     std::vector<uint16_t> ownIndices(overlay.voxelCount());
     for (size_t i = 0; i < ownIndices.size(); ++i)

@@ -24,7 +24,8 @@ struct OverlayPlacement {
 std::string placeOverlay(const Volume& volume, const Volume& overlay, OverlayPlacement& placement);
 
 // The overlay's voxel nearest to the volume's voxel; false where that lies outside the overlay.
-bool overlayVoxelOf(const OverlayPlacement& placement, const Volume& overlay, const int voxel[3], int found[3]);
+bool overlayVoxelOf(
+    const OverlayPlacement& placement, const Volume& overlay, const int voxel[3], int found[3]);
 
 // Per voxel of the volume (x fastest) the palette index of the overlay's voxel there, 0 outside
 // it; inside counts the volume's voxels that lie inside the overlay.
@@ -32,8 +33,8 @@ struct ResampledOverlay {
     std::vector<uint16_t> indices;
     size_t inside = 0;
 };
-ResampledOverlay resampleOverlay(
-    const Volume& volume, const Volume& overlay, const OverlayPlacement& placement, const OverlayColors& colors);
+ResampledOverlay resampleOverlay(const Volume& volume, const Volume& overlay,
+    const OverlayPlacement& placement, const OverlayColors& colors);
 
 // "91 x 109 x 91 voxels of 2 x 2 x 2", the grid as a refusal names it.
 std::string gridText(const Volume& volume);

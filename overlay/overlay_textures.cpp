@@ -27,10 +27,10 @@ bool uploadOverlayTextures(OverlayTextures& textures, int sizeX, int sizeY, int 
     const std::vector<uint16_t>& indices, const std::vector<OverlayColor>& palette)
 {
     deleteOverlayTextures(textures);
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) { }
     glActiveTextureARB(glTextureUnit(textureUnit::overlay));
-    uploadTexture3D(textures.colors, GL_RGBA8, sizeX, sizeY, sizeZ, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, GL_NEAREST);
+    uploadTexture3D(
+        textures.colors, GL_RGBA8, sizeX, sizeY, sizeZ, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, GL_NEAREST);
     const size_t slice = size_t(sizeX) * size_t(sizeY);
     std::vector<OverlayColor> colors(slice * slicesAtOnce);
     for (int z = 0; z < sizeZ; z += slicesAtOnce) {
@@ -38,7 +38,8 @@ bool uploadOverlayTextures(OverlayTextures& textures, int sizeX, int sizeY, int 
         const uint16_t* first = indices.data() + slice * size_t(z);
         std::transform(first, first + slice * size_t(depth), colors.begin(),
             [&palette](uint16_t index) { return colorOf(index, palette); });
-        glTexSubImage3D(GL_TEXTURE_3D, 0, 0, 0, z, sizeX, sizeY, depth, GL_RGBA, GL_UNSIGNED_BYTE, colors.data());
+        glTexSubImage3D(
+            GL_TEXTURE_3D, 0, 0, 0, z, sizeX, sizeY, depth, GL_RGBA, GL_UNSIGNED_BYTE, colors.data());
     }
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     if (glGetError() == GL_NO_ERROR)

@@ -41,7 +41,8 @@ std::string readOverlay(
     if (resampled.inside == 0)
         return "it does not overlap the volume";
     OverlayTextures textures;
-    if (!uploadOverlayTextures(textures, volume.sizeX, volume.sizeY, volume.sizeZ, resampled.indices, colors.palette))
+    if (!uploadOverlayTextures(
+            textures, volume.sizeX, volume.sizeY, volume.sizeZ, resampled.indices, colors.palette))
         return "the graphics driver refused its textures";
     deleteOverlayTextures(overlay.textures);
     overlay.file = path;
@@ -69,7 +70,8 @@ bool overlayValueAt(const SceneOverlay& overlay, const int voxel[3], double& val
 
 std::string overlayLabelName(const SceneOverlay& overlay, double value)
 {
-    if (overlay.colorTable.empty() || value != std::floor(value) || value < 0.0 || value > double(largestLabel))
+    if (overlay.colorTable.empty() || value != std::floor(value) || value < 0.0 ||
+        value > double(largestLabel))
         return "";
     return overlay.labels.nameOf(int64_t(value));
 }

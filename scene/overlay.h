@@ -23,7 +23,7 @@ struct SceneOverlay {
     LabelTable labels;
     float opacity = defaultOverlayOpacity;
     bool shown = true;
-    Volume volume;      // its own voxels, for the readout
+    Volume volume;   // its own voxels, for the readout
     OverlayPlacement placement;
     OverlayTextures textures;
     bool active() const { return !file.empty(); }

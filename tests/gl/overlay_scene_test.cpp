@@ -69,7 +69,8 @@ TEST_F(OverlayScene, ARefusedOverlayLeavesTheOneBefore)
     EXPECT_EQ(shaderProgram->layout.overlay, true);
 
     EXPECT_FALSE(quietly([&] { return scene.layOverlay(file("away.nii")); }));
-    const std::string refusal = "Overlay '" + file("away.nii") + "' not laid over: it does not overlap the volume";
+    const std::string refusal =
+        "Overlay '" + file("away.nii") + "' not laid over: it does not overlap the volume";
     EXPECT_EQ(scene.statusText, refusal);
     EXPECT_EQ(errors, "+ " + refusal + "\n");
     EXPECT_EQ(scene.overlay().file, file("block.nii"));

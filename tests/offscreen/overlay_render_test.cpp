@@ -65,7 +65,8 @@ Spill changeOutside(const Image& overlaid, const Image& plain, const Image& mask
             for (int dy = -margin; dy <= margin && !near; ++dy)
                 for (int dx = -margin; dx <= margin && !near; ++dx) {
                     const int mx = x + dx, my = y + dy;
-                    near = mx >= 0 && my >= 0 && mx < mask.width && my < mask.height && lit(mask.pixel(mx, my), level);
+                    near = mx >= 0 && my >= 0 && mx < mask.width && my < mask.height &&
+                        lit(mask.pixel(mx, my), level);
                 }
             spill.outside += near ? 0 : 1;
         }
@@ -77,7 +78,8 @@ Spill changeOutside(const Image& overlaid, const Image& plain, const Image& mask
 Image outline(const Image& picture)
 {
     const int w = picture.width, h = picture.height;
-    std::vector<int> rowFirst(size_t(h), w), rowLast(size_t(h), -1), columnFirst(size_t(w), h), columnLast(size_t(w), -1);
+    std::vector<int> rowFirst(size_t(h), w), rowLast(size_t(h), -1), columnFirst(size_t(w), h),
+        columnLast(size_t(w), -1);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (lit(picture.pixel(x, y), 0)) {
@@ -89,8 +91,8 @@ Image outline(const Image& picture)
     Image filled = picture;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const bool inside = x >= rowFirst[size_t(y)] && x <= rowLast[size_t(y)] && y >= columnFirst[size_t(x)] &&
-                y <= columnLast[size_t(x)];
+            const bool inside = x >= rowFirst[size_t(y)] && x <= rowLast[size_t(y)] &&
+                y >= columnFirst[size_t(x)] && y <= columnLast[size_t(x)];
             unsigned char* p = &filled.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
             p[0] = p[1] = p[2] = inside ? 255 : 0;
         }
@@ -140,7 +142,8 @@ TEST_F(OverlayRender, AColumnOnTheSameGridColoursOnlyWhereItLies)
         ASSERT_EQ(render("head.nii", "overlaid.png", overlaid).status, 0);
         ASSERT_EQ(render("head.nii", "plain.png", setting).status, 0);
         // The column alone, in MIP for the 3D methods: every pixel whose ray meets it.
-        std::vector<std::string> alone = setting[0] == "--slice" ? setting : std::vector<std::string>{"--method", "mip"};
+        std::vector<std::string> alone =
+            setting[0] == "--slice" ? setting : std::vector<std::string>{"--method", "mip"};
         ASSERT_EQ(render("column.nii", "alone.png", alone).status, 0);
         // The slices: the column's voxels (nearest voxel) are those past half its grey, to a pixel
         // (a tie at the edge); the rays sample it where they pass, up to a pixel from its edge.
@@ -155,7 +158,8 @@ TEST_F(OverlayRender, AColumnOnTheSameGridColoursOnlyWhereItLies)
 // Its one value takes the colour map's first colour, blue, at half opacity over the grey.
 TEST_F(OverlayRender, TheColumnIsBlueAtHalfOpacityOverTheSlice)
 {
-    ASSERT_EQ(render("head.nii", "overlaid.png", {"--slice", "z", "18", "--overlay", "column.nii"}).status, 0);
+    ASSERT_EQ(
+        render("head.nii", "overlaid.png", {"--slice", "z", "18", "--overlay", "column.nii"}).status, 0);
     ASSERT_EQ(render("head.nii", "plain.png", {"--slice", "z", "18"}).status, 0);
     const Image overlaid = picture("overlaid.png"), plain = picture("plain.png");
     int checked = 0;
@@ -185,7 +189,8 @@ TEST_F(OverlayRender, AnOverlayOnAnotherGridLandsWhereTheFilesPlaceIt)
     for (int k = 0; k < sizeK / 2; ++k)
         for (int j = 7; j < 12; ++j)
             for (int i = 5; i < 11; ++i)
-                coarse.values[size_t(i) + size_t(sizeI / 2) * (size_t(j) + size_t(sizeJ / 2) * size_t(k))] = 7.0;
+                coarse.values[size_t(i) + size_t(sizeI / 2) * (size_t(j) + size_t(sizeJ / 2) * size_t(k))] =
+                    7.0;
     writeNiftiFile(folder + "/coarse.nii", coarse);
     for (const std::vector<std::string>& setting : std::vector<std::vector<std::string>>{
              {"--slice", "z", "18"}, {"--slice", "x", "15"}, {"--method", "compositing", "--lighting"}}) {
@@ -213,14 +218,16 @@ TEST_F(OverlayRender, OverlaysThatCannotBePlacedAreRefusedByName)
         const char* file;
         const char* reason;
     } cases[] = {
-        {"unplaced.nii", "its grid (48 x 40 x 35 voxels of 1 x 1 x 1) is not the volume's (48 x 40 x 36 voxels of "
-                         "1 x 1 x 1), and the files do not say where their voxels lie"},
+        {"unplaced.nii",
+            "its grid (48 x 40 x 35 voxels of 1 x 1 x 1) is not the volume's (48 x 40 x 36 voxels of "
+            "1 x 1 x 1), and the files do not say where their voxels lie"},
         {"away.nii", "it does not overlap the volume"},
         {"missing.nii", "missing.nii"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const RenderResult run = render("head.nii", "overlaid.png", {"--slice", "z", "18", "--overlay", c.file});
+        const RenderResult run =
+            render("head.nii", "overlaid.png", {"--slice", "z", "18", "--overlay", c.file});
         EXPECT_EQ(run.status, 1);
         EXPECT_NE(run.errors.find(std::string("Overlay '") + c.file + "' not laid over: "), std::string::npos)
             << run.errors;
@@ -239,18 +246,21 @@ TEST_F(OverlayRender, TheAalAtlasOverCh2ColoursOnlyTheBrain)
         GTEST_SKIP() << "mricron-data is not installed";
     for (const char* slice : {"50", "90", "120"}) {
         SCOPED_TRACE(slice);
-        std::vector<std::string> overlaid = {templates + "/ch2.nii.gz", "atlas.png", "--size", "256x256", "--slice",
-            "z", slice, "--overlay", templates + "/aal.nii.gz"};
+        std::vector<std::string> overlaid = {templates + "/ch2.nii.gz", "atlas.png", "--size", "256x256",
+            "--slice", "z", slice, "--overlay", templates + "/aal.nii.gz"};
         ASSERT_EQ(runRender(overlaid, folder).status, 0);
-        ASSERT_EQ(runRender({templates + "/ch2bet.nii.gz", "brain.png", "--size", "256x256", "--slice", "z", slice},
-                      folder)
-                      .status,
+        ASSERT_EQ(
+            runRender({templates + "/ch2bet.nii.gz", "brain.png", "--size", "256x256", "--slice", "z", slice},
+                folder)
+                .status,
             0);
-        ASSERT_EQ(runRender({templates + "/ch2.nii.gz", "plain.png", "--size", "256x256", "--slice", "z", slice},
-                      folder)
-                      .status,
+        ASSERT_EQ(
+            runRender(
+                {templates + "/ch2.nii.gz", "plain.png", "--size", "256x256", "--slice", "z", slice}, folder)
+                .status,
             0);
-        const Spill spill = changeOutside(picture("atlas.png"), picture("plain.png"), outline(picture("brain.png")), 0, 6);
+        const Spill spill =
+            changeOutside(picture("atlas.png"), picture("plain.png"), outline(picture("brain.png")), 0, 6);
         EXPECT_EQ(spill.outside, 0);
         EXPECT_GT(spill.changed, 500);
     }
