@@ -150,6 +150,17 @@ TEST(OffscreenPicture, EqualsTheViewersScreenshotOfTheSameSettings)
 
 }   // namespace
 
+int colouredPixels(const Image& picture)
+{
+    int coloured = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* p = picture.pixel(x, y);
+            coloured += p[0] != p[1] || p[1] != p[2];
+        }
+    return coloured;
+}
+
 // The atlas over its template: the viewer started with -overlay and kestrane-render with
 // --overlay draw the same slice and rays.
 TEST(OffscreenPicture, AnOverlaidPictureEqualsTheViewersScreenshot)
@@ -187,13 +198,34 @@ TEST(OffscreenPicture, AnOverlaidPictureEqualsTheViewersScreenshot)
         const render_test::RenderResult run = render_test::runRender(arguments, app.workDir());
         ASSERT_EQ(run.status, 0) << run.errors;
         const Image offscreen = readPng(app.workDir() + "/../offscreen.png");
-        int coloured = 0;
-        for (int y = 0; y < offscreen.height; ++y)
-            for (int x = 0; x < offscreen.width; ++x) {
-                const unsigned char* p = offscreen.pixel(x, y);
-                coloured += p[0] != p[1] || p[1] != p[2];
-            }
-        EXPECT_GT(coloured, 1000) << "the atlas shows";
+        EXPECT_GT(colouredPixels(offscreen), 1000) << "the atlas shows";
         EXPECT_LE(render_test::largestDifference(screenshot, offscreen, statusLineRows), 1);
     }
+}
+
+// With -viewcontrols on, h hides the overlay and shows it again, and ] raises its opacity: the
+// slice is grey, then coloured as before, then more strongly.
+TEST(OverlayKeys, HHidesTheOverlayAndTheBracketsChangeItsOpacity)
+{
+    const std::string templates = "/usr/share/mricron/templates";
+    if (!fs::exists(templates + "/aal.nii.gz"))
+        GTEST_SKIP() << "mricron-data is not installed";
+    AppRun app({"-datafile", templates + "/ch2.nii.gz", "-overlay", templates + "/aal.nii.gz", "-viewcontrols", "on"},
+        false);
+    ASSERT_TRUE(app.startLoaded());
+    EXPECT_NE(app.output().find("[H]                  hide or show the overlay"), std::string::npos);
+    PanelRun panel{app};
+    panel.click("Z-Direction");
+    panel.typeInto("Nr.:", "90");
+    const Image shown = pressCtrlG(app, panel);
+    ASSERT_GT(colouredPixels(shown), 1000);
+    app.key("h");
+    EXPECT_EQ(colouredPixels(pressCtrlG(app, panel)), 0);
+    app.key("h");
+    EXPECT_LE(render_test::largestDifference(pressCtrlG(app, panel), shown, statusLineRows), 1);
+    app.key("bracketright");
+    const Image stronger = pressCtrlG(app, panel);
+    EXPECT_GT(render_test::largestDifference(stronger, shown, statusLineRows), 10);
+    app.key("bracketleft");
+    EXPECT_LE(render_test::largestDifference(pressCtrlG(app, panel), shown, statusLineRows), 1);
 }
