@@ -196,8 +196,11 @@ bool loadShaders(std::string& error)
     const ShaderSources sources = readShaderSources(shaderFolders(shaderPlacesOfThisProcess()));
     if (!sources.found) {
         error = "no shaders/volvis.vert and shaders/volvis.frag in";
-        for (const std::string& folder : sources.foldersTried)
-            error += " '" + folder + "'";
+        for (size_t i = 0; i < sources.foldersTried.size(); ++i) {
+            error += " '" + sources.foldersTried[i] + "'";
+            if (!sources.stagesMissing[i].empty())
+                error += " (it lacks " + sources.stagesMissing[i] + ", which volvis.frag includes)";
+        }
         return false;
     }
     shaderProgram = new ShaderProgram();

@@ -5,7 +5,7 @@ packages=(build-essential cmake pkg-config libgtest-dev
           freeglut3-dev libglew-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libdevil-dev libimgui-dev
           libnifti2-dev libteem-dev libgdcm-dev libseccomp-dev libopenjp2-7-dev
           nlohmann-json3-dev zlib1g-dev libzstd-dev libblosc-dev python3-zarr   # Zarr stores; python3-zarr for the tests
-          python3-nibabel   # the scan geometry tests write NIfTI matrices with it
+          python3-nibabel python3-pydicom   # scans written by others' tools, for the tests
           xvfb xauth libgl1-mesa-dri x11-utils xdotool imagemagick
           openmpi-bin libopenmpi-dev paraview-dev   # MPI and IceT (in paraview) for the distributed renderer
           time   # bench/distributed_frames.sh: each rank's peak memory

@@ -168,4 +168,17 @@ TEST_F(RenderProgram, BadInputEndsWithAMessageAndStatusOneAndLeavesNoFile)
     }
 }
 
+TEST_F(RenderProgram, AShaderFolderLackingAStageIsRefusedNamingTheStage)
+{
+    // A shaders folder in the working directory is the only one looked in.
+    fs::copy(KESTRANE_SOURCE_DIR "/shaders", folder + "/shaders", fs::copy_options::recursive);
+    fs::remove(folder + "/shaders/volvis/first_hit.glsl");
+    inputs.push_back("shaders");
+    const RenderResult lacking = render({"out.png"});
+    EXPECT_EQ(lacking.status, 1);
+    EXPECT_NE(lacking.errors.find("(it lacks volvis/first_hit.glsl, which volvis.frag includes)"), std::string::npos)
+        << lacking.errors;
+    EXPECT_TRUE(written().empty());
+}
+
 }   // namespace
