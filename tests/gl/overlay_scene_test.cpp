@@ -80,7 +80,15 @@ TEST_F(OverlayScene, ARefusedOverlayLeavesTheOneBefore)
 
     scene.setOverlayShown(false);
     EXPECT_FLOAT_EQ(shaderProgram->floatValue(uniform::overlayOpacity), 0.0f);
-    scene.removeOverlay();
+}
+
+// The overlay lay on the voxels of the volume before: a load removes it and its code.
+TEST_F(OverlayScene, AVolumeLoadRemovesTheOverlay)
+{
+    ASSERT_TRUE(quietly([&] { return scene.layOverlay(file("block.nii")); })) << errors;
+    const GLuint colors = scene.overlay().textures.colors;
+    ASSERT_TRUE(quietly([&] { return scene.loadVolume(file("block.nii")); })) << scene.statusText;
+    EXPECT_FALSE(scene.overlay().active());
     EXPECT_FALSE(glIsTexture(colors));
     EXPECT_EQ(shaderProgram->layout.overlay, false);
 }
