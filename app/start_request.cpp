@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <iterator>
 
-const char* const knownOptionKeys[] = {"datafile", "viewcontrols", "layout", "gpumemory", "hostmemory", "series", "overlay"};
+const char* const knownOptionKeys[] = {"datafile", "viewcontrols", "layout", "gpumemory", "hostmemory", "series", "overlay", "overlaycolortable"};
 
 const char* const viewerUsage =
     "Usage: kestrane [-datafile PATH] [-series N] [-viewcontrols on|off] [-layout one|four] [-gpumemory MB]\n"
-    "                [-hostmemory MB] [-overlay PATH]\n"
+    "                [-hostmemory MB] [-overlay PATH [-overlaycolortable FILE]]\n"
     "       kestrane PATH\n"
     "       kestrane -h | --help | --version\n"
     "Shows a volume: a .dat file, a NIfTI file (.nii, .nii.gz, .hdr/.img), an NRRD file (.nrrd,\n"
@@ -23,7 +23,8 @@ const char* const viewerUsage =
     "  -layout four         axial, coronal, sagittal and 3D views at once (one: the single view)\n"
     "  -gpumemory MB        the texture memory the volume may take\n"
     "  -hostmemory MB       the host memory a store's level may take while it is read\n"
-    "  -overlay PATH        a second volume laid over the first, in colour\n";
+    "  -overlay PATH        a second volume laid over the first, in colour\n"
+    "  -overlaycolortable FILE  the overlay's labels' colour table (default: one beside it)\n";
 
 bool parseSeriesNumber(const std::string& text, int& number)
 {

@@ -158,6 +158,7 @@ static void applyStartRequest(int argc, char** argv, const std::string& key)
 }
 
 static const char* const overlayKey = "overlay";
+static const char* const overlayTableKey = "overlaycolortable";
 
 static void loadCommandLineDataSet(int argc, char** argv, const std::string& key)
 {
@@ -176,7 +177,8 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
     applySeriesOption();
     loadProgramVolume(getOption(key));
     if (hasOption(overlayKey))
-        defaultScene().layOverlay(getOption(overlayKey));
+        defaultScene().layOverlay(
+            getOption(overlayKey), hasOption(overlayTableKey) ? getOption(overlayTableKey) : std::string());
     viewerScanChoice = ScanChoice();   // the files chosen later open their largest series
     printLine("");
 }

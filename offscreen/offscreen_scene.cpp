@@ -217,7 +217,7 @@ bool prepareScene(const RenderRequest& request, const LoadSteps& steps, std::str
 {
     if (!loadVolume(request.volume, steps, error))
         return false;
-    if (!request.overlay.empty() && !scene().layOverlay(request.overlay)) {
+    if (!request.overlay.empty() && !scene().layOverlay(request.overlay, request.overlayColorTable)) {
         error = scene().statusText;
         return false;
     }

@@ -9,7 +9,8 @@
 const char* const renderUsage =
     "Usage: kestrane-render VOLUME OUTPUT.png [--options FILE.xml]... [--method compositing|xray|mip|firsthit]\n"
     "                       [--lighting] [--iso V] [--step S|adaptive] [--size WxH] [--slice x|y|z N]\n"
-    "                       [--turntable FRAMES] [--single-frame] [--distributed] [--overlay FILE]\n";
+    "                       [--turntable FRAMES] [--single-frame] [--distributed]\n"
+    "                       [--overlay FILE [--overlay-colortable FILE]]\n";
 
 namespace {
 
@@ -172,6 +173,11 @@ bool readOverlay(Reader& reader, RenderRequest& request, std::string& error)
     return reader.value("--overlay", request.overlay, error);
 }
 
+bool readOverlayColorTable(Reader& reader, RenderRequest& request, std::string& error)
+{
+    return reader.value("--overlay-colortable", request.overlayColorTable, error);
+}
+
 // An option without a value that sets one switch of the request.
 template <bool RenderRequest::*Switch> bool setSwitch(Reader&, RenderRequest& request, std::string&)
 {
@@ -184,6 +190,7 @@ const std::map<std::string, OptionReader>& optionReaders()
     static const std::map<std::string, OptionReader> readers = {
         {"--options", readOptionsFile},
         {"--overlay", readOverlay},
+        {"--overlay-colortable", readOverlayColorTable},
         {"--method", readMethod},
         {"--lighting", setSwitch<&RenderRequest::lighting>},
         {"--single-frame", setSwitch<&RenderRequest::singleFrame>},
@@ -217,6 +224,8 @@ std::string checkPositionals(const RenderRequest& request)
         return "a volume and a picture file are needed";
     if (!endsWithPng(request.output))
         return "the picture file must end in .png, not '" + request.output + "'";
+    if (!request.overlayColorTable.empty() && request.overlay.empty())
+        return "--overlay-colortable names the colour table of an --overlay";
     return "";
 }
 

@@ -372,7 +372,7 @@ bool Scene::saveOptions(const std::string& file)
 
 // [SECTION] Overlay -----------------------------------------------------------------------
 
-bool Scene::layOverlay(const std::string& path)
+bool Scene::layOverlay(const std::string& path, const std::string& colorTable)
 {
     std::string why;
     if (!settings.dataLoaded)
@@ -380,7 +380,7 @@ bool Scene::layOverlay(const std::string& path)
     else if (volume != nullptr)
         why = "only the viewer's scene takes an overlay";
     else
-        why = readOverlay(path, "", currentVolume, currentOverlay);
+        why = readOverlay(path, colorTable, currentVolume, currentOverlay);
     if (!why.empty()) {
         statusText = overlayRefusalText(path, why);
         std::cerr << "+ " << statusText << "\n" << std::flush;

@@ -93,8 +93,9 @@ public:
     // [SECTION] Overlay
     // A second volume laid over the scene's in the same box (scene/overlay.h), the overlay before
     // replaced. A refusal is said on the error stream and in the status line; the scene stays as
-    // it was. True when laid over. Only the viewer's scene takes one.
-    bool layOverlay(const std::string& path);
+    // it was. True when laid over. Only the viewer's scene takes one. colorTable: a label map's
+    // (empty: one beside the file, else the colour map).
+    bool layOverlay(const std::string& path, const std::string& colorTable = "");
     // No overlay: the programs without its code again. A volume load removes it too.
     void removeOverlay();
     void setOverlayOpacity(float opacity);   // clamped to 0 .. 1

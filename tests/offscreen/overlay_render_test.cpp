@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -99,6 +100,24 @@ Image outline(const Image& picture)
     return filled;
 }
 
+// Checks that every coloured pixel of overlaid is colour at half opacity over the grey plain
+// has there; returns how many there are.
+int expectHalfOverGrey(const Image& overlaid, const Image& plain, const std::array<int, 3>& colour)
+{
+    int checked = 0;
+    for (int y = 0; y < overlaid.height; ++y)
+        for (int x = 0; x < overlaid.width; ++x) {
+            const unsigned char* p = overlaid.pixel(x, y);
+            if (!coloured(p))
+                continue;
+            const int grey = plain.pixel(x, y)[0];
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(p[c], (grey + colour[size_t(c)]) / 2, 1) << x << ", " << y;
+            ++checked;
+        }
+    return checked;
+}
+
 class OverlayRender : public ::testing::Test {
 protected:
     void SetUp() override
@@ -161,19 +180,19 @@ TEST_F(OverlayRender, TheColumnIsBlueAtHalfOpacityOverTheSlice)
     ASSERT_EQ(
         render("head.nii", "overlaid.png", {"--slice", "z", "18", "--overlay", "column.nii"}).status, 0);
     ASSERT_EQ(render("head.nii", "plain.png", {"--slice", "z", "18"}).status, 0);
-    const Image overlaid = picture("overlaid.png"), plain = picture("plain.png");
-    int checked = 0;
-    for (int y = 0; y < overlaid.height; ++y)
-        for (int x = 0; x < overlaid.width; ++x) {
-            const unsigned char* p = overlaid.pixel(x, y);
-            if (!coloured(p))
-                continue;
-            const int grey = plain.pixel(x, y)[0];
-            EXPECT_NEAR(p[0], grey / 2, 1);
-            EXPECT_NEAR(p[2], grey / 2 + 127, 1);
-            ++checked;
-        }
-    EXPECT_GT(checked, 20);
+    EXPECT_GT(expectHalfOverGrey(picture("overlaid.png"), picture("plain.png"), {0, 0, 255}), 20);
+}
+
+// A colour table named for the overlay makes it a label map: label 7 in the table's red.
+TEST_F(OverlayRender, ANamedColourTableColoursTheLabels)
+{
+    writeFile(folder + "/labels.txt", "# ITK-SNAP Label Description File\n7 255 0 0 1 1 1 \"Seven\"\n");
+    ASSERT_EQ(render("head.nii", "overlaid.png",
+                  {"--slice", "z", "18", "--overlay", "column.nii", "--overlay-colortable", "labels.txt"})
+                  .status,
+        0);
+    ASSERT_EQ(render("head.nii", "plain.png", {"--slice", "z", "18"}).status, 0);
+    EXPECT_GT(expectHalfOverGrey(picture("overlaid.png"), picture("plain.png"), {255, 0, 0}), 20);
 }
 
 // The column again on a grid of 2 mm voxels half a millimetre off the head's: each of the head's

@@ -39,7 +39,8 @@ TEST(RenderRequest, EveryOptionSetsItsSetting)
 {
     const ParsedRequest parsed = parse("--options a.xml head.dat --method firsthit --lighting --iso 0.25 "
                                        "--step 0.002 --size 1920x1080 --slice y 12 --turntable 36 --single-frame "
-                                       "--options presets/ct_bone.xml out.PNG");
+                                       "--options presets/ct_bone.xml out.PNG --overlay-colortable aal.lut "
+                                       "--overlay aal.nii.gz");
     ASSERT_EQ(parsed.error, "");
     const RenderRequest& r = parsed.request;
     EXPECT_EQ(r.optionsFiles, (std::vector<std::string>{"a.xml", "presets/ct_bone.xml"}));
@@ -55,6 +56,8 @@ TEST(RenderRequest, EveryOptionSetsItsSetting)
     EXPECT_EQ(r.turntableFrames, 36);
     EXPECT_TRUE(r.singleFrame);
     EXPECT_EQ(r.output, "out.PNG");
+    EXPECT_EQ(r.overlay, "aal.nii.gz");
+    EXPECT_EQ(r.overlayColorTable, "aal.lut");
 }
 
 TEST(RenderRequest, MethodsAndAdaptiveStep)
@@ -90,6 +93,8 @@ TEST(RenderRequest, BadCommandLinesAreRefusedWithTheirReason)
         {"v.dat o.png --turntable 0", "--turntable takes a number of frames"},
         {"v.dat o.png --turntable ten", "--turntable takes a number of frames"},
         {"v.dat o.png --zoom 2", "unknown option '--zoom'"},
+        {"v.dat o.png --overlay", "--overlay needs a value"},
+        {"v.dat o.png --overlay-colortable aal.lut", "--overlay-colortable names the colour table of an --overlay"},
     };
     for (const auto& [line, reason] : cases) {
         const ParsedRequest parsed = parse(line);
