@@ -86,10 +86,10 @@ inline const std::array<VolumeBindingUnit, maxSlabTextures + 6> volumeBindingUni
     units[maxSlabTextures + 5] = {textureUnit::values, GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D};
     return units;
 }();
-inline const std::array<const char*, 12> volumeFloatUniforms = {uniform::voxelSpacingX, uniform::voxelSpacingY,
+inline const std::array<const char*, 13> volumeFloatUniforms = {uniform::voxelSpacingX, uniform::voxelSpacingY,
     uniform::voxelSpacingZ, uniform::voxelCountX, uniform::voxelCountY, uniform::voxelCountZ,
     uniform::largestGradient, uniform::lightDirWorldX, uniform::lightDirWorldY, uniform::lightDirWorldZ,
-    uniform::valueDensityScale, uniform::valueDensityOffset};
+    uniform::valueDensityScale, uniform::valueDensityOffset, uniform::overlayOpacity};
 inline const std::array<const char*, 3> volumeIntUniforms = {
     uniform::gradientsFromDensity, uniform::sliceValues, uniform::rayValues};
 struct VolumeBindings {

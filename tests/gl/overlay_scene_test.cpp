@@ -6,6 +6,8 @@
 #include "gl/uniform_names.h"
 #include "scene/overlay.h"
 #include "scene/scene.h"
+#include "scene/scene_of_its_own.h"
+#include "scene/scene_volume.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_files.h"
@@ -133,4 +135,18 @@ TEST_F(OverlayScene, AnOptionsFileWhoseOverlayIsRefusedAppliesNothing)
     EXPECT_NE(errors.find("it does not overlap the volume"), std::string::npos) << errors;
     EXPECT_FLOAT_EQ(scene.settings.clipXPlus, 0.0f);
     EXPECT_FALSE(scene.overlay().active());
+}
+
+// The overlay lies on the viewer's volume: a scene with a volume of its own draws none of it.
+TEST_F(OverlayScene, AScenesOwnVolumeShowsNoneOfTheViewersOverlay)
+{
+    ASSERT_TRUE(quietly([&] { return scene.layOverlay(file("block.nii")); })) << errors;
+    SceneOfItsOwn other;
+    ASSERT_TRUE(quietly([&] { return other.scene().loadVolume(file("block.nii")); })) << other.scene().statusText;
+    {
+        const VolumeSwitch current(other.scene().volume, other.scene().objects);
+        EXPECT_FLOAT_EQ(shaderProgram->floatValue(uniform::overlayOpacity), 0.0f);
+    }
+    EXPECT_FLOAT_EQ(shaderProgram->floatValue(uniform::overlayOpacity), defaultOverlayOpacity);
+    EXPECT_TRUE(scene.overlay().active()) << "the second scene's load leaves the viewer's overlay";
 }
