@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <iterator>
 
-const char* const knownOptionKeys[] = {"datafile", "viewcontrols", "layout", "gpumemory", "hostmemory", "series", "overlay", "overlaycolortable"};
+const char* const knownOptionKeys[] = {
+    "datafile", "viewcontrols", "layout", "gpumemory", "hostmemory", "series", "volume", "overlay", "overlaycolortable"};
 
 const char* const viewerUsage =
     "Usage: kestrane [-datafile PATH] [-series N] [-viewcontrols on|off] [-layout one|four] [-gpumemory MB]\n"
-    "                [-hostmemory MB] [-overlay PATH [-overlaycolortable FILE]]\n"
+    "                [-hostmemory MB] [-volume N] [-overlay PATH [-overlaycolortable FILE]]\n"
     "       kestrane PATH\n"
     "       kestrane -h | --help | --version\n"
     "Shows a volume: a .dat file, a NIfTI file (.nii, .nii.gz, .hdr/.img), an NRRD file (.nrrd,\n"
@@ -19,6 +20,7 @@ const char* const viewerUsage =
     "store (a folder).\n"
     "  -datafile PATH       the volume to open at start-up (PATH alone does the same)\n"
     "  -series N            the N-th DICOM series of those listed (default: the largest)\n"
+    "  -volume N            the N-th volume of a scan that holds several in time (default: the first)\n"
     "  -viewcontrols on     mouse and keys in the views\n"
     "  -layout four         axial, coronal, sagittal and 3D views at once (one: the single view)\n"
     "  -gpumemory MB        the texture memory the volume may take\n"

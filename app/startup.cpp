@@ -7,6 +7,7 @@
 #include "app/program_load.h"
 #include "app/screenshot.h"
 #include "app/start_request.h"
+#include "app/time_controls.h"
 #include "app/view_controls.h"
 #include "app/window_callbacks.h"
 #include "core/console.h"
@@ -24,6 +25,7 @@
 #include "scene/scene.h"
 #include "textures/volume_textures.h"
 #include "volume/texture_budget.h"
+#include "volume/volume_series.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -97,6 +99,7 @@ static const char* const viewControlsOption = "viewcontrols";
 static const char* const textureBudgetKey = "gpumemory";
 static const char* const hostMemoryKey = "hostmemory";
 static const char* const seriesKey = "series";
+static const char* const volumeKey = "volume";
 
 // The series of a DICOM path given at start-up: a whole number from 1; anything else is said
 // and the largest series opens.
@@ -110,6 +113,23 @@ static void applySeriesOption()
             text.c_str());
         std::fflush(stderr);
     }
+}
+
+// The volume of a scan of several given at start-up: a whole number from 1; anything else is
+// said and the first opens.
+static void applyVolumeOption()
+{
+    if (!hasOption(volumeKey))
+        return;
+    const std::string text = getOption(volumeKey);
+    int number = 0;
+    if (!parseSeriesNumber(text, number)) {
+        std::fprintf(stderr, "+ '-volume %s' is not a volume number (1 for the first): the first opens.\n",
+            text.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    viewerScanChoice.volume = number;
 }
 
 // A budget that is not a number of megabytes is said and left out: its default applies.
@@ -169,17 +189,21 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
     applyBudgetOption(textureBudgetKey, "the texture memory", textureKnobs.budgetOption, "The default texture memory applies.");
     applyBudgetOption(hostMemoryKey, "the host memory for a store", hostMemoryOption, "The memory available now applies.");
     applyLayoutOption();
+    viewerScanChoice.keepVolumes = true;   // all of a scan's volumes, while memory allows
     if (!hasOption(key)) {
         std::printf("No %s specified: Nothing will be displayed!\n", key.c_str());
         std::fflush(stdout);
         return;
     }
     applySeriesOption();
+    applyVolumeOption();
     loadProgramVolume(getOption(key));
     if (hasOption(overlayKey))
         defaultScene().layOverlay(
             getOption(overlayKey), hasOption(overlayTableKey) ? getOption(overlayTableKey) : std::string());
-    viewerScanChoice = ScanChoice();   // the files chosen later open their largest series
+    // The files chosen later open their largest series and their first volume.
+    viewerScanChoice.series = 0;
+    viewerScanChoice.volume = 1;
     printLine("");
 }
 
@@ -236,6 +260,8 @@ int runApplication(int argc, char** argv)
     printLine("    [CTRL+G]             save screenshot");
     if (viewControlsEnabled)
         printLine(viewControlsKeyLines);
+    if (viewControlsEnabled && seriesVolumeCount(currentVolume) > 1)
+        printLine(timeControlsKeyLines);
     if (viewControlsEnabled && defaultScene().overlay().active())
         printLine(overlayKeyLines);
     printLine("");

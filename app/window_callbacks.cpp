@@ -4,6 +4,7 @@
 #include "scene/view_layout.h"
 #include "app/four_layout.h"
 #include "app/stopwatch.h"
+#include "app/time_controls.h"
 #include "app/view_controls.h"
 #include "app/view_overlays.h"
 #include "core/interactive_frames.h"
@@ -201,7 +202,7 @@ void keyboardCallback(unsigned char key, int, int)
         if (shellActions.saveScreenshot)
             shellActions.saveScreenshot();
     }
-    else if (viewControlsKey(key))
+    else if (viewControlsKey(key) || timeControlsKey(key))
         requestRedisplay();
 }
 
@@ -272,7 +273,7 @@ void drawStatusText(int top, double line)
 
     glColor4f(1, 1, 1, 1);
     glRasterPos2i(statusLeft, static_cast<int>(top - line * statusLineHeight));
-    std::string text = "Datafile: " + defaultScene().statusText;
+    std::string text = "Datafile: " + defaultScene().statusText + timeStatusText();
     for (unsigned char c : text)
         glutBitmapCharacter(GLUT_BITMAP_HELVETICA_12, c);
 

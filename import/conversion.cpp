@@ -149,14 +149,32 @@ ConversionResult planConversion(const Scan& scan)
 
 ConvertedVolume mapScan(const Scan& scan, const ConversionRequest& request, const ConversionResult& plan)
 {
-    ConvertedVolume volume;
-    volume.result = plan;
-    volume.result.window = chooseWindow(scan, request);
-    const SampleWalk walk = sampleWalk(scan.size, plan.order);
-    volume.samples = mapVolume(scan, walk, linearMap(scan, volume.result.window));
+    return mapScan(scan, request, plan, 0);
+}
+
+ConvertedVolume mapScan(const Scan& scan, const ConversionRequest& request, const ConversionResult& plan, int64_t volume)
+{
+    ConvertedVolume converted;
+    converted.result = plan;
+    converted.result.window = chooseWindow(scan, request);
+    ConvertedTimeVolume mapped = mapTimeVolume(scan, volume, request, converted.result);
+    converted.samples = std::move(mapped.samples);
+    converted.values = std::move(mapped.values);
+    converted.valueScale = mapped.valueScale;
+    return converted;
+}
+
+ConvertedTimeVolume mapTimeVolume(
+    const Scan& scan, int64_t volume, const ConversionRequest& request, const ConversionResult& converted)
+{
+    const Scan one = volume == 0 ? Scan() : volumeOfScan(scan, volume);
+    const Scan& source = volume == 0 ? scan : one;
+    ConvertedTimeVolume mapped;
+    const SampleWalk walk = sampleWalk(source.size, converted.order);
+    mapped.samples = mapVolume(source, walk, linearMap(source, converted.window));
     if (request.keepValues)
-        volume.values = mapVolume(scan, walk, valueMap(scan, volume.valueScale));
-    return volume;
+        mapped.values = mapVolume(source, walk, valueMap(source, mapped.valueScale));
+    return mapped;
 }
 
 void writeConvertedVolume(const std::string& output, const ConvertedVolume& volume)

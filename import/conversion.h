@@ -8,6 +8,7 @@
 #include "import/conversion_request.h"
 #include "import/intensity_window.h"
 #include "import/scan.h"
+#include "import/time_volumes.h"
 #include "volume/ini_file.h"
 
 #include <array>
@@ -47,6 +48,11 @@ struct ConvertedVolume {
 // "Converting" progress). Each throws ImportError; a failed write leaves no output behind.
 ConversionResult planConversion(const Scan& scan);
 ConvertedVolume mapScan(const Scan& scan, const ConversionRequest& request, const ConversionResult& plan);
+// The same for the 0-based volume of a series (time_volumes.h): the window is the first's.
+ConvertedVolume mapScan(const Scan& scan, const ConversionRequest& request, const ConversionResult& plan, int64_t volume);
+// Another volume of the series through the window of the one converted, with values of its own.
+ConvertedTimeVolume mapTimeVolume(
+    const Scan& scan, int64_t volume, const ConversionRequest& request, const ConversionResult& converted);
 void writeConvertedVolume(const std::string& output, const ConvertedVolume& volume);
 
 // All three in turn.

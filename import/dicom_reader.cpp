@@ -10,6 +10,7 @@
 #include "import/dicom_checks.h"
 #include "import/dicom_series.h"
 #include "import/scan_checks.h"
+#include "import/time_volumes.h"
 #include "import/window_source.h"
 
 #include <gdcmImageReader.h>
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <type_traits>
 #include <vector>
 
@@ -37,6 +39,7 @@ const gdcm::Tag sliceSpacingTag(0x0018, 0x0088);
 const gdcm::Tag thicknessTag(0x0018, 0x0050);
 const gdcm::Tag windowCenterTag(0x0028, 0x1050);
 const gdcm::Tag windowWidthTag(0x0028, 0x1051);
+const gdcm::Tag temporalPositionTag(0x0020, 0x0100);
 
 bool isNamedDicomdir(const std::string& path)
 {
@@ -115,7 +118,7 @@ std::vector<DicomImage> imagesOf(const std::vector<std::string>& files)
     }
     gdcm::Scanner scanner;
     for (const gdcm::Tag& tag : {seriesTag, positionTag, orientationTag, descriptionTag, modalityTag, sliceSpacingTag,
-             thicknessTag, windowCenterTag, windowWidthTag})
+             thicknessTag, windowCenterTag, windowWidthTag, temporalPositionTag})
         scanner.AddTag(tag);
     scanner.Scan(files);
     for (DicomImage& image : images) {
@@ -126,6 +129,7 @@ std::vector<DicomImage> imagesOf(const std::vector<std::string>& files)
         image.modality = textOf(scanner, image.path, modalityTag);
         image.windowCenter = textOf(scanner, image.path, windowCenterTag);
         image.windowWidth = textOf(scanner, image.path, windowWidthTag);
+        image.temporalPosition = textOf(scanner, image.path, temporalPositionTag);
         image.position = numbersOf(scanner.GetValue(image.path.c_str(), positionTag));
         image.orientation = numbersOf(scanner.GetValue(image.path.c_str(), orientationTag));
         for (const gdcm::Tag& tag : {thicknessTag, sliceSpacingTag})
@@ -428,26 +432,80 @@ void readFrames(const std::string& file, Scan& scan)
     finish(stack, values, scan);
 }
 
-// The single-frame files of a series, each a slice, in order along their normal.
-void readSlices(const DicomSeries& series, const std::string& path, Scan& scan)
+// The images of each temporal position, in the order of their identifiers: one group for a
+// series without them (or where any image lacks one).
+std::vector<DicomSeries> temporalGroups(const DicomSeries& series)
 {
-    const SliceStack stack = stackedImages(series, series.images[0].sliceSpacing);
-    std::shared_ptr<std::vector<float>> values;
-    size_t sliceSize = 0;
-    for (size_t n = 0; n < series.images.size(); ++n) {
-        const std::string& file = series.images[stack.order[n]].path;
-        const ReadImage read(file);
-        if (n == 0) {
-            describe(read.image(), series.images.size(), stack.spacing, scan);
-            place(stack, read.image(), scan);
-            sliceSize = size_t(scan.size[0]) * size_t(scan.size[1]);
-            values = allocateValues(path, sliceSize, series.images.size());
+    std::map<double, DicomSeries> groups;
+    for (const DicomImage& image : series.images) {
+        const std::vector<double> number = numbersOf(image.temporalPosition.c_str());
+        if (number.size() != 1 || !std::isfinite(number[0]))
+            return {series};
+        DicomSeries& group = groups[number[0]];
+        if (group.images.empty()) {
+            group = series;
+            group.images.clear();
         }
-        read.convert(0, sliceSize, file, values->data() + n * sliceSize);
-        printProgress("Reading slices", int(100 * (n + 1) / series.images.size()));
+        group.images.push_back(image);
+    }
+    std::vector<DicomSeries> ordered;
+    for (auto& entry : groups)
+        ordered.push_back(std::move(entry.second));
+    return ordered;
+}
+
+// Each temporal position stacked alike: the same number of slices at the same distances.
+std::vector<SliceStack> stackedGroups(const std::vector<DicomSeries>& groups)
+{
+    std::vector<SliceStack> stacks;
+    for (const DicomSeries& group : groups) {
+        stacks.push_back(stackedImages(group, group.images[0].sliceSpacing));
+        const SliceStack& first = stacks.front();
+        const SliceStack& stack = stacks.back();
+        if (stack.order.size() != first.order.size() ||
+            std::fabs(stack.spacing - first.spacing) > 0.01 * std::fabs(first.spacing))
+            throw ImportError("'" + group.images[stack.order[0]].path + "' begins a temporal position of " +
+                std::to_string(stack.order.size()) + " slices " + numberText(stack.spacing) + " apart, the first has " +
+                std::to_string(first.order.size()) + " slices " + numberText(first.spacing) +
+                " apart: the volumes in time must lie alike.");
+    }
+    return stacks;
+}
+
+// The single-frame files of a series, each a slice, in order along their normal; several
+// temporal positions are the volumes of a series in time (time_volumes.h says which are read).
+void readSlices(const DicomSeries& series, const std::string& path, const ScanChoice& choice, Scan& scan)
+{
+    const std::vector<DicomSeries> groups = temporalGroups(series);
+    const std::vector<SliceStack> stacks = stackedGroups(groups);
+    const size_t slices = stacks[0].order.size();
+    const ReadImage first(groups[0].images[stacks[0].order[0]].path);
+    describe(first.image(), slices, stacks[0].spacing, scan);
+    place(stacks[0], first.image(), scan);
+    const size_t sliceSize = size_t(scan.size[0]) * size_t(scan.size[1]);
+    scan.volumeCount = int64_t(groups.size());
+    const VolumesToRead wanted = volumesToRead(path, scan.volumeCount, sliceSize * slices * sizeof(float),
+        sliceSize * slices, choice);
+    scan.notes.insert(scan.notes.end(), wanted.notes.begin(), wanted.notes.end());
+    std::shared_ptr<std::vector<float>> values = allocateValues(path, sliceSize, slices * wanted.indices.size());
+    const size_t total = slices * wanted.indices.size();
+    for (size_t v = 0; v < wanted.indices.size(); ++v) {
+        const DicomSeries& group = groups[size_t(wanted.indices[v])];
+        const SliceStack& stack = stacks[size_t(wanted.indices[v])];
+        for (size_t n = 0; n < slices; ++n) {
+            const std::string& file = group.images[stack.order[n]].path;
+            const ReadImage read(file);
+            read.convert(0, sliceSize, file, values->data() + (v * slices + n) * sliceSize);
+            printProgress("Reading slices", int(100 * (v * slices + n + 1) / total));
+        }
     }
     endProgressLine();
-    finish(stack, values, scan);
+    finish(stacks[0], values, scan);
+    if (scan.volumeCount > 1) {
+        scan.volumes.assign(size_t(scan.volumeCount), nullptr);
+        for (size_t v = 0; v < wanted.indices.size(); ++v)
+            scan.volumes[size_t(wanted.indices[v])] = values->data() + v * slices * sliceSize;
+    }
 }
 
 class DicomReader : public ScanReader {
@@ -477,7 +535,7 @@ public:
         if (series.images.size() == 1 && series.images[0].frames > 1)
             readFrames(series.images[0].path, scan);
         else
-            readSlices(series, path, scan);
+            readSlices(series, path, choice, scan);
         return scan;
     }
 };

@@ -18,6 +18,7 @@ struct DicomImage {
     std::vector<double> orientation;   // 6 numbers, or none
     double sliceSpacing = 1.0;         // spacing between slices, else their thickness (a series of one)
     std::string windowCenter, windowWidth;
+    std::string temporalPosition;   // TemporalPositionIdentifier: the volume in time it belongs to
 };
 
 struct DicomSeries {

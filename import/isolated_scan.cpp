@@ -3,6 +3,7 @@
 #include "import/console.h"
 #include "import/scan_checks.h"
 #include "import/scan_reader.h"
+#include "import/time_volumes.h"
 #include "isolation/child_process.h"
 #include "volume/available_memory.h"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <new>
 #include <thread>
 
@@ -30,7 +32,24 @@ enum Message : char {
     samples = 'S',    // the 16-bit samples
     scale = 'C',      // when the values are kept: their offset, step and span (3 doubles)
     values = 'V',     // then the values' 16-bit samples, before the samples
+    // Before the window, for a series kept together: the number of volumes and the one shown
+    // (2 int64); the shown one's scale, values and samples come first, then the others' in order.
+    series = 'N',
 };
+
+struct SeriesMessage {
+    int64_t count;
+    int64_t shown;
+};
+
+// The most volumes a series may announce: far more than a scan of one grid holds in memory.
+constexpr int64_t mostSeriesVolumes = int64_t(1) << 20;
+
+bool keepsEveryVolume(const Scan& scan)
+{
+    return scan.volumeCount > 1 && scan.volumes.size() == size_t(scan.volumeCount) &&
+        std::find(scan.volumes.begin(), scan.volumes.end(), nullptr) == scan.volumes.end();
+}
 
 struct PlanMessage {
     int64_t size[3];
@@ -110,6 +129,29 @@ void sendFiles(ChildChannel& channel, const std::vector<std::string>& names)
     channel.send(files, list);
 }
 
+void sendVolume(ChildChannel& channel, const ConversionResult& planned, const uint16_t* volumeSamples,
+    const uint16_t* volumeValues, const ValueScale& valueScale)
+{
+    const size_t sampleBytes =
+        sizeof(uint16_t) * size_t(planned.size[0]) * size_t(planned.size[1]) * size_t(planned.size[2]);
+    if (volumeValues != nullptr) {
+        const double bounds[3] = {valueScale.offset, valueScale.step, valueScale.span};
+        channel.send(scale, bounds, sizeof bounds);
+        channel.send(values, volumeValues, sampleBytes);
+    }
+    channel.send(samples, volumeSamples, sampleBytes);
+}
+
+// For the tests, a child that lies about its series: KESTRANE_TEST_READER_HOOK "series:COUNT"
+// announces COUNT volumes, whatever it sends.
+int64_t announcedSeriesCount(int64_t count)
+{
+    const char* hook = std::getenv("KESTRANE_TEST_READER_HOOK");
+    if (hook == nullptr || std::strncmp(hook, "series:", 7) != 0)
+        return count;
+    return std::strtoll(hook + 7, nullptr, 10);
+}
+
 void readInChild(ChildChannel& channel, const std::string& path, const ConversionRequest& request)
 {
     const ScanReader& reader = scanReaderFor(scanFormatOf(path));
@@ -120,24 +162,29 @@ void readInChild(ChildChannel& channel, const std::string& path, const Conversio
         " x " + numberText(scan.spacing[2]) + ".");
     for (const std::string& note : scan.notes)
         printLine("- " + note);
+    checkChosenVolume(path, scan.volumeCount, request.choice);
     const ConversionResult planned = planConversion(scan);
     sendPlan(channel, planned);
     sendFiles(channel, scan.inputFiles);
-    const ConvertedVolume volume = mapScan(scan, request, planned);
+    const int64_t shown = request.choice.volume - 1;
+    const bool series = keepsEveryVolume(scan);
+    if (series) {
+        const SeriesMessage message{announcedSeriesCount(scan.volumeCount), shown};
+        channel.send(Message::series, &message, sizeof message);
+    }
+    const ConvertedVolume volume = mapScan(scan, request, planned, shown);
     const double bounds[2] = {volume.result.window.low, volume.result.window.high};
     channel.send(window, bounds, sizeof bounds);
-    const size_t sampleBytes =
-        sizeof(uint16_t) * size_t(planned.size[0]) * size_t(planned.size[1]) * size_t(planned.size[2]);
-    if (volume.values) {
-        const double bounds[3] = {volume.valueScale.offset, volume.valueScale.step, volume.valueScale.span};
-        channel.send(scale, bounds, sizeof bounds);
-        channel.send(values, volume.values.get(), sampleBytes);
-    }
-    channel.send(samples, volume.samples.get(), sampleBytes);
+    sendVolume(channel, planned, volume.samples.get(), volume.values.get(), volume.valueScale);
+    for (int64_t k = 0; series && k < scan.volumeCount; ++k)
+        if (k != shown) {
+            const ConvertedTimeVolume other = mapTimeVolume(scan, k, request, volume.result);
+            sendVolume(channel, planned, other.samples.get(), other.values.get(), other.valueScale);
+        }
 }
 
 // For the tests: what a reader could do with the sandbox around it, named by
-// KESTRANE_TEST_READER_HOOK ("open:PATH", "stderr:TEXT", "wait:SECONDS").
+// KESTRANE_TEST_READER_HOOK ("open:PATH", "stderr:TEXT", "wait:SECONDS"; "series:COUNT" above).
 void runTestHook()
 {
     const char* hook = std::getenv("KESTRANE_TEST_READER_HOOK");
@@ -251,6 +298,9 @@ public:
         case values:
             receiveValues(body);
             break;
+        case series:
+            receiveSeries(body);
+            break;
         default:
             throw ChildRefusal("The reader of '" + path + "' sent what no reader sends.");
         }
@@ -320,11 +370,43 @@ private:
             scan.volume.result.window = {bounds[0], bounds[1]};
     }
 
+    size_t voxelCount() const
+    {
+        const std::array<int64_t, 3>& size = scan.volume.result.size;
+        return size_t(size[0]) * size_t(size[1]) * size_t(size[2]);
+    }
+
+    // The volumes of a series: as many as the sizes allow in memory, the shown one among them.
+    void receiveSeries(MessageBody& body)
+    {
+        SeriesMessage message;
+        if (!planned || body.size() != sizeof message || !body.read(&message, sizeof message))
+            throw ChildRefusal("The reader of '" + path + "' sent a series before its sizes.");
+        size_t bytes = 0;
+        if (message.count < 2 || message.count > mostSeriesVolumes || message.shown < 0 ||
+            message.shown >= message.count ||
+            __builtin_mul_overflow(voxelCount() * keptBytesPerVoxel, size_t(message.count), &bytes))
+            throw ChildRefusal("The reader of '" + path + "' sent a series that no scan holds.");
+        if (!fitsInMemory(bytes))
+            throw ChildRefusal("The " + std::to_string(message.count) + " volumes of '" + path + "' need " +
+                memoryRefusal(bytes) + ".");
+        scan.series.clear();
+        scan.series.resize(size_t(message.count));
+        scan.shownVolume = message.shown;
+    }
+
+    // Where the next volume's samples, values and scale go: the shown volume, then the others of
+    // a series in order; null when no other is awaited.
+    ConvertedTimeVolume* nextOfSeries()
+    {
+        int64_t k = laterReceived < scan.shownVolume ? laterReceived : laterReceived + 1;
+        return size_t(k) < scan.series.size() ? &scan.series[size_t(k)] : nullptr;
+    }
+
     // A voxel's 16-bit samples ("samples" or "values"), false when the child ended first.
     bool receiveVoxels(MessageBody& body, const char* what, std::unique_ptr<uint16_t[]>& target)
     {
-        const std::array<int64_t, 3>& size = scan.volume.result.size;
-        const size_t count = size_t(size[0]) * size_t(size[1]) * size_t(size[2]);
+        const size_t count = voxelCount();
         if (!planned || body.size() != count * sizeof(uint16_t))
             throw ChildRefusal("The reader of '" + path + "' sent " + what + " that do not match its sizes.");
         try {
@@ -336,17 +418,41 @@ private:
         return body.read(target.get(), body.size());
     }
 
-    void receiveSamples(MessageBody& body) { complete = receiveVoxels(body, "samples", scan.volume.samples); }
+    ConvertedTimeVolume* laterTarget(const char* what)
+    {
+        ConvertedTimeVolume* later = nextOfSeries();
+        if (later == nullptr)
+            throw ChildRefusal("The reader of '" + path + "' sent more " + what + " than its volumes hold.");
+        return later;
+    }
+
+    void receiveSamples(MessageBody& body)
+    {
+        if (!shownReceived) {
+            shownReceived = receiveVoxels(body, "samples", scan.volume.samples);
+        } else if (receiveVoxels(body, "samples", laterTarget("samples")->samples)) {
+            ++laterReceived;
+        } else {
+            shownReceived = false;   // the child ended within a series: it is incomplete
+        }
+        complete = shownReceived && nextOfSeries() == nullptr;
+    }
 
     void receiveScale(MessageBody& body)
     {
         double bounds[3];
         if (body.size() == sizeof bounds && body.read(bounds, sizeof bounds))
-            scan.volume.valueScale = {bounds[0], bounds[1], bounds[2]};
+            (shownReceived ? laterTarget("scales")->valueScale : scan.volume.valueScale) = {bounds[0], bounds[1], bounds[2]};
     }
 
     // A child that ends here sends no samples either: the read fails as without them.
-    void receiveValues(MessageBody& body) { receiveVoxels(body, "values", scan.volume.values); }
+    void receiveValues(MessageBody& body)
+    {
+        receiveVoxels(body, "values", shownReceived ? laterTarget("values")->values : scan.volume.values);
+    }
+
+    bool shownReceived = false;
+    int64_t laterReceived = 0;   // the volumes of a series received beside the shown one
 };
 
 }   // namespace

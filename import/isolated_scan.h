@@ -16,6 +16,10 @@
 struct IsolatedScan {
     ConvertedVolume volume;
     std::vector<std::string> inputFiles;
+    // A series kept together (ScanChoice::keepVolumes): every volume in the file's order, the
+    // one in volume above (shownVolume, 0-based) left empty here; empty when one volume came.
+    std::vector<ConvertedTimeVolume> series;
+    int64_t shownVolume = 0;
 };
 
 // Looks at the converted sizes before the samples are sent: "" to go on, else why not.

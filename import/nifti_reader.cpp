@@ -4,6 +4,7 @@
 
 #include "import/conversion.h"
 #include "import/scan_checks.h"
+#include "import/time_volumes.h"
 #include "import/window_source.h"
 
 extern "C" {
@@ -274,7 +275,7 @@ public:
         return paths;
     }
 
-    Scan read(const std::string& path, const ScanChoice&) const override
+    Scan read(const std::string& path, const ScanChoice& choice) const override
     {
         nifti_set_debug_level(0);   // the library's own messages would only repeat ours
         checkPairNames(path);
@@ -306,10 +307,19 @@ public:
             scan.inputFiles.push_back(image.iname);
         const std::string shortData = "The samples of '" + path +
             "' cannot be read: the data is shorter than its header says, or damaged.";
-        const int64_t first = 0;
-        if (nifti_image_load_bricks(data->image, 1, &first, &data->bricks) <= 0 || data->bricks.nbricks != 1)
+        const VolumesToRead wanted = volumesToRead(path, scan.volumeCount,
+            scan.voxelCount() * uint64_t(std::max(image.nbyper, 0)), scan.voxelCount(), choice);
+        scan.notes.insert(scan.notes.end(), wanted.notes.begin(), wanted.notes.end());
+        const int64_t count = int64_t(wanted.indices.size());
+        if (nifti_image_load_bricks(data->image, count, wanted.indices.data(), &data->bricks) <= 0 ||
+            data->bricks.nbricks != count)
             throw ImportError(shortData);
         scan.samples = data->bricks.bricks[0];
+        if (scan.volumeCount > 1) {
+            scan.volumes.assign(size_t(scan.volumeCount), nullptr);
+            for (int64_t k = 0; k < count; ++k)
+                scan.volumes[size_t(wanted.indices[size_t(k)])] = data->bricks.bricks[k];
+        }
         scan.storage = data;
         return scan;
     }
@@ -329,10 +339,7 @@ private:
         }
         checkVolumeSize(scan.size);   // before reading samples that could not be converted
         orient(image, scan);
-        const int64_t volumes = scan.voxelCount() > 0 ? image.nvox / int64_t(scan.voxelCount()) : 1;
-        if (volumes > 1)
-            scan.notes.push_back(
-                "The scan holds " + std::to_string(volumes) + " volumes: the first one is converted.");
+        scan.volumeCount = std::max<int64_t>(1, scan.voxelCount() > 0 ? image.nvox / int64_t(scan.voxelCount()) : 1);
         // A slope of 0 means that the samples are not scaled.
         if (image.scl_slope != 0.0 && std::isfinite(image.scl_slope) && std::isfinite(image.scl_inter)) {
             scan.slope = image.scl_slope;

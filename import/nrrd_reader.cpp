@@ -6,6 +6,7 @@
 #include "import/conversion.h"
 #include "import/nrrd_checks.h"
 #include "import/scan_checks.h"
+#include "import/time_volumes.h"
 
 #include <teem/biff.h>
 #include <teem/nrrd.h>
@@ -204,7 +205,7 @@ public:
         return {folder.empty() ? "." : folder};
     }
 
-    Scan read(const std::string& path, const ScanChoice&) const override
+    Scan read(const std::string& path, const ScanChoice& choice) const override
     {
         const NrrdHeaderText text = checkNrrdHeaderText(path);
         Scan scan;
@@ -216,12 +217,21 @@ public:
             describe(*header.nrrd, path, scan);
             checkClaim(path, *header.nrrd, *header.io, text);
         }
+        // Teem reads every volume: the choice only decides which are kept.
+        const VolumesToRead wanted = volumesToRead(path, scan.volumeCount, 0, scan.voxelCount(), choice);
+        scan.notes.insert(scan.notes.begin(), wanted.notes.begin(), wanted.notes.end());
         scan.inputFiles = text.dataFiles;
         scan.inputFiles.insert(scan.inputFiles.begin(), path);
         auto data = std::make_shared<NrrdHolder>();
         if (nrrdLoad(data->nrrd, path.c_str(), data->io) != 0)
             throw ImportError("The samples of '" + path + "' cannot be read: " + teemReason());
         scan.samples = data->nrrd->data;
+        if (scan.volumeCount > 1) {
+            const size_t volumeBytes = scan.voxelCount() * sampleTypeBytes(scan.type);
+            scan.volumes.assign(size_t(scan.volumeCount), nullptr);
+            for (int64_t k : wanted.indices)
+                scan.volumes[size_t(k)] = static_cast<const char*>(data->nrrd->data) + volumeBytes * size_t(k);
+        }
         scan.storage = data;
         return scan;
     }
@@ -245,9 +255,7 @@ private:
         for (unsigned axis = nrrd.dim; axis < 3; ++axis)
             scan.size[axis] = 1;
         checkVolumeSize(scan.size);
-        if (later > 1)
-            scan.notes.push_back(
-                "The scan holds " + std::to_string(later) + " volumes: the first one is converted.");
+        scan.volumeCount = std::max<int64_t>(1, later);
         orient(nrrd, scan);
     }
 };

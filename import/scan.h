@@ -68,14 +68,22 @@ struct Scan {
     OwnWindow ownWindow;
     std::vector<std::string> notes;   // told to the user ("4D: the first of 12 volumes is converted")
     std::vector<std::string> inputFiles;   // every file the reader read, so that no output replaces one
+    // A file of several volumes (a series in time) holds volumeCount of them; volumes has the
+    // samples of each one read, in the file's order (null for the others), and is empty when
+    // only the first was read. samples is always the first's, which the window comes from.
+    int64_t volumeCount = 1;
+    std::vector<const void*> volumes;
 
     size_t voxelCount() const { return size_t(size[0]) * size_t(size[1]) * size_t(size[2]); }
 };
 
 // What the user chose among what a path holds: the DICOM series by its number as listed
-// (1 for the first), 0 for the largest.
+// (1 for the first), 0 for the largest; the volume of a file of several, counted from 1, and
+// whether all of them are kept beside it while memory allows (the viewer's steps in time).
 struct ScanChoice {
     int series = 0;
+    int64_t volume = 1;
+    bool keepVolumes = false;
 };
 
 // A format's code for a sample type, for looking the type up in a table of them.

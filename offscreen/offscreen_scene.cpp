@@ -6,6 +6,7 @@
 #include "gl/shader_files.h"
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
+#include "import/scan_volume.h"
 #include "render/ray_caster.h"
 #include "scene/scene.h"
 
@@ -215,6 +216,7 @@ bool prepareScene(const RenderRequest& request, std::string& error)
 
 bool prepareScene(const RenderRequest& request, const LoadSteps& steps, std::string& error)
 {
+    viewerScanChoice.volume = request.volumeInSeries;
     if (!loadVolume(request.volume, steps, error))
         return false;
     if (!request.overlay.empty() && !scene().layOverlay(request.overlay, request.overlayColorTable)) {

@@ -9,7 +9,7 @@
 const char* const renderUsage =
     "Usage: kestrane-render VOLUME OUTPUT.png [--options FILE.xml]... [--method compositing|xray|mip|firsthit]\n"
     "                       [--lighting] [--iso V] [--step S|adaptive] [--size WxH] [--slice x|y|z N]\n"
-    "                       [--turntable FRAMES] [--single-frame] [--distributed]\n"
+    "                       [--turntable FRAMES] [--single-frame] [--distributed] [--volume N]\n"
     "                       [--overlay FILE [--overlay-colortable FILE]]\n";
 
 namespace {
@@ -159,6 +159,14 @@ bool readTurntable(Reader& reader, RenderRequest& request, std::string& error)
     return readValue(reader, "--turntable", "a number of frames from 1 to 100000", take, error);
 }
 
+bool readVolumeNumber(Reader& reader, RenderRequest& request, std::string& error)
+{
+    const auto take = [&request](const std::string& text) {
+        return parseNumber(text, request.volumeInSeries) && request.volumeInSeries >= 1;
+    };
+    return readValue(reader, "--volume", "a volume number from 1", take, error);
+}
+
 bool readOptionsFile(Reader& reader, RenderRequest& request, std::string& error)
 {
     std::string path;
@@ -200,6 +208,7 @@ const std::map<std::string, OptionReader>& optionReaders()
         {"--size", readSize},
         {"--slice", readSlice},
         {"--turntable", readTurntable},
+        {"--volume", readVolumeNumber},
     };
     return readers;
 }

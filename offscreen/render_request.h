@@ -5,6 +5,7 @@
 
 #include "core/modes.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ struct RenderRequest {
     int turntableFrames = 0;            // 0: one picture
     bool singleFrame = false;   // one frame, not the converged average of the still frames
     bool distributed = false;   // each MPI rank draws its part of the volume (one rank: as without)
+    int64_t volumeInSeries = 1;   // of a scan of several volumes, counted from 1
     bool helpWanted = false;
 };
 

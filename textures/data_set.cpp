@@ -611,21 +611,24 @@ struct GradientBands {
 
 // Past the size where a gradient texture can be kept, the old one goes and the shader works
 // the gradients out from the intensity texture.
-static void leaveGradientsToTheShader()
+static void leaveGradientsToTheShader(GradientReports reports)
 {
     if (volumeTextures.gradient != 0)
         glDeleteTextures(1, &volumeTextures.gradient);
     volumeTextures.gradient = 0;
+    if (reports == GradientReports::none)
+        return;
     printLine("- Gradients from the intensity texture (the volume is past the size of a gradient texture).");
     reportLoadProgress("Gradients from the intensity texture");
 }
 
-void uploadGradientTexture()
+void uploadGradientTexture(GradientReports reports)
 {
     const Volume& volume = rayCastVolume();
+    const bool reported = reports == GradientReports::progress;
     sendUniformInt(uniform::gradientsFromDensity, volumeTextures.gradientsFromDensity ? 1 : 0);
     if (volumeTextures.gradientsFromDensity) {
-        leaveGradientsToTheShader();
+        leaveGradientsToTheShader(reports);
         return;
     }
     GradientTarget target = prepareGradientTexture();
@@ -657,11 +660,13 @@ void uploadGradientTexture()
         if (uploading)
             glTexSubImage3D(GL_TEXTURE_3D, 0, 0, b.firstRow(band), b.slice(band), volume.sizeX,
                 b.rows(volume, band), 1, GL_RGBA, GL_UNSIGNED_SHORT, b.slot(band));
-        if ((band + 1) % b.perSlice == 0)
+        if (reported && (band + 1) % b.perSlice == 0)
             reportGradientSlice(b.slice(band), volume.sizeZ);
     });
-    reportGradientsComputed();
-    reportLoadProgress("Uploading gradients");
+    if (reported) {
+        reportGradientsComputed();
+        reportLoadProgress("Uploading gradients");
+    }
     finishGradientTexture(target);
 }
 

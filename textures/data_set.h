@@ -53,8 +53,9 @@ bool readAndUploadVolume(const std::string& path, std::string& error);
 // kind of file.
 bool readAndUploadVolume(const std::string& path, std::string& error, const VolumeFileReader& reader);
 // Computes the gradients of currentVolume slice by slice and uploads each slice as it is ready
-// (on unit 4), printing the progress lines.
-void uploadGradientTexture();
+// (on unit 4), printing the progress lines (none for a step in time, which is no load).
+enum class GradientReports { progress, none };
+void uploadGradientTexture(GradientReports reports = GradientReports::progress);
 
 // A load at its peak holds the samples (the texels the file was read into) and the intensity
 // texels as the driver keeps them (a driver such as llvmpipe keeps them in this process).

@@ -157,8 +157,9 @@ gdcm::PixelFormat dicomPixelFormat(SampleType type)
     return gdcm::PixelFormat::INT16;
 }
 
-std::array<double, 3> slicePosition(const ScanFile& scan, const DicomLayout& layout, int k)
+std::array<double, 3> slicePosition(const ScanFile& scan, const DicomLayout& layout, int slice)
 {
+    const int k = layout.temporalPositions ? slice % int(scan.size[2]) : slice;
     const double offset = layout.sliceOffsets.empty() ? k * scan.spacing[2] : layout.sliceOffsets[size_t(k)];
     std::array<double, 3> position;
     for (int c = 0; c < 3; ++c)
@@ -284,6 +285,12 @@ void writeDicomImage(const std::string& file, const ScanFile& scan, const DicomL
              seriesUid.GetAsDataElement(), frameUid.GetAsDataElement(), instance.GetAsDataElement(),
              description.GetAsDataElement()})
         data.Replace(element);
+    if (layout.temporalPositions) {
+        gdcm::Attribute<0x0020, 0x0100> temporal{int32_t(firstSlice / int(scan.size[2]) + 1)};
+        gdcm::Attribute<0x0020, 0x0105> temporalCount{int32_t(scan.size[3])};
+        data.Replace(temporal.GetAsDataElement());
+        data.Replace(temporalCount.GetAsDataElement());
+    }
     if (!layout.windowCenter.empty()) {
         gdcm::DataElement c(gdcm::Tag(0x0028, 0x1050)), w(gdcm::Tag(0x0028, 0x1051));
         c.SetVR(gdcm::VR::DS);

@@ -47,6 +47,9 @@ struct DicomLayout {
     std::string fileName = "slice";   // "slice-NN.dcm", or "NAME.dcm" for a multi-frame file
     std::string windowCenter, windowWidth;   // texts of WindowCenter/WindowWidth, when not empty
     std::string transferSyntax;       // the UID of one GDCM compresses to; empty: explicit little endian
+    // The scan's volumes (size[3]) as temporal positions of one series: each volume's slices at
+    // the same places, with its TemporalPositionIdentifier (from 1).
+    bool temporalPositions = false;
 };
 
 void writeDicomImages(const std::string& folder, const ScanFile& scan, const DicomLayout& layout);

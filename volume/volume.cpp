@@ -234,6 +234,13 @@ void normaliseSamples(Volume& volume, BrickGridBuilder* bricks)
 
 }   // namespace
 
+void texelsOfSamples(uint16_t* samples, size_t count)
+{
+    static const Normalisation normalise;
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = normalise.texel[Normalisation::indexOf(samples[i])];
+}
+
 namespace {
 
 // The samples read (12 significant bits, already in the volume) become the texels, and the

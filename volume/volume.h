@@ -49,6 +49,8 @@ struct ScanValues {
     double valueAt(size_t index) const { return offset + step * double(samples[index]); }
 };
 
+struct VolumeSeries;
+
 struct Volume {
     SampleTexels samples;
     ScanValues values;
@@ -61,6 +63,8 @@ struct Volume {
     float spacingZ = 1.0f;
     // The patient's axes and the scan's values, where the converter wrote them beside it.
     ScanFacts scan;
+    // The other volumes of a series in time (volume/volume_series.h); null for one volume.
+    std::shared_ptr<VolumeSeries> series;
 
     Volume()
         : samples(1, 0)
@@ -140,6 +144,9 @@ struct PreparedSamples {
 // texels, and the brick grid when outputs are given. Failures as readVolumeFile's.
 bool prepareVolume(const std::string& path, PreparedSamples read, Volume& volume,
     std::string* error = nullptr, SamplePassOutputs* outputs = nullptr);
+
+// The 12-bit samples of a ".dat" file made the intensity texels in place, as a load makes them.
+void texelsOfSamples(uint16_t* samples, size_t count);
 
 // "+ Error loading file." and the reason on the error stream, the reason in *error when given.
 void reportReadFailure(const std::string& reason, std::string* error);
