@@ -235,6 +235,9 @@ std::string checkPositionals(const RenderRequest& request)
         return "the picture file must end in .png, not '" + request.output + "'";
     if (!request.overlayColorTable.empty() && request.overlay.empty())
         return "--overlay-colortable names the colour table of an --overlay";
+    // Each rank holds its own part of the volume; the overlay lies on the whole volume's voxels.
+    if (!request.overlay.empty() && request.distributed)
+        return "--overlay is not drawn by the distributed renderer (--distributed)";
     return "";
 }
 

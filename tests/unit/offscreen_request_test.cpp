@@ -95,6 +95,7 @@ TEST(RenderRequest, BadCommandLinesAreRefusedWithTheirReason)
         {"v.dat o.png --zoom 2", "unknown option '--zoom'"},
         {"v.dat o.png --overlay", "--overlay needs a value"},
         {"v.dat o.png --overlay-colortable aal.lut", "--overlay-colortable names the colour table of an --overlay"},
+        {"v.dat o.png --overlay aal.nii --distributed", "--overlay is not drawn by the distributed renderer"},
     };
     for (const auto& [line, reason] : cases) {
         const ParsedRequest parsed = parse(line);
