@@ -21,7 +21,7 @@ struct OptionsError : std::runtime_error {
 };
 
 // A second volume laid over the scene's: the optional element "overlay" after "clipping", with
-// "file" (as given), "opacity" (0 .. 1) and, when one is named, "colortable". A file without it
+// "file", "opacity" (0 .. 1) and, when one is named, "colortable". A file without it
 // loads as before; a scene without an overlay writes none.
 struct OverlayOptions {
     std::string file;

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <utility>
 
@@ -283,6 +284,14 @@ template <class Operation> bool tryOptions(std::string& statusText, const char* 
     return false;
 }
 
+// The file's path from the root, as options files keep it (empty stays empty).
+std::string absolutePath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return path.empty() || error ? path : absolute.lexically_normal().string();
+}
+
 }   // namespace
 
 LoadSteps Scene::loadSteps()
@@ -361,9 +370,10 @@ bool Scene::saveOptions(const std::string& file)
         return false;
     }
     std::cout << "blah1\n" << std::flush;
+    // Absolute paths: the file browser moves the working directory.
     OverlayOptions overlaid;
     if (overlay().active())
-        overlaid = {overlay().file, overlay().opacity, overlay().colorTable};
+        overlaid = {absolutePath(overlay().file), overlay().opacity, absolutePath(overlay().colorTable)};
     const bool saved = tryOptions(statusText, "save",
         [&] { ::saveOptions(file, settings, objects, overlay().active() ? &overlaid : nullptr); });
     std::cout << "blah2\n" << std::flush;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -100,7 +101,9 @@ TEST_F(OverlayScene, OptionsFilesSaveAndRestoreTheOverlay)
     ASSERT_TRUE(quietly([&] { return scene.saveOptions(file("plain.xml")); }));
     EXPECT_EQ(readFile(file("plain.xml")).find("overlay"), std::string::npos);
 
-    ASSERT_TRUE(quietly([&] { return scene.layOverlay(file("block.nii")); })) << errors;
+    // Saved from the root: the file browser moves the working directory.
+    const std::string relative = std::filesystem::relative(file("block.nii")).string();
+    ASSERT_TRUE(quietly([&] { return scene.layOverlay(relative); })) << errors;
     scene.setOverlayOpacity(0.75f);
     ASSERT_TRUE(quietly([&] { return scene.saveOptions(file("overlaid.xml")); }));
     const std::string saved = readFile(file("overlaid.xml"));
