@@ -4,6 +4,7 @@
 
 #include "app/density_window.h"
 #include "scene/view_layout.h"
+#include "volume/label_map.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,8 +79,17 @@ std::string valueText(double value, double step)
     return text;
 }
 
+std::string labelReadout(const Volume& volume, const int voxel[3])
+{
+    const int64_t label = labelAt(volume, volume.indexOf(voxel[0], voxel[1], voxel[2]));
+    const std::string name = volume.labels->nameOf(label);
+    return voxelText(voxel) + "label " + std::to_string(label) + (name.empty() ? "" : " " + name);
+}
+
 std::string volumeReadout(const Volume& volume, const int voxel[3])
 {
+    if (volume.labels)
+        return labelReadout(volume, voxel);
     if (!volume.values.known())
         return voxelReadout(voxel, volume.density(voxel[0], voxel[1], voxel[2]), volume.scan);
     const double value = volume.values.valueAt(volume.indexOf(voxel[0], voxel[1], voxel[2]));

@@ -24,6 +24,7 @@
 #include "scene/overlay.h"
 #include "scene/scene.h"
 #include "textures/volume_textures.h"
+#include "volume/label_map.h"
 #include "volume/texture_budget.h"
 #include "volume/volume_series.h"
 
@@ -145,6 +146,20 @@ static void applyBudgetOption(const char* key, const char* what, size_t& bytes, 
     }
 }
 
+// -labels, -colortable and -hitlabel for every volume opened: a value that means nothing is said
+// and left out.
+static void applyLabelOptions()
+{
+    if (hasOption("labels") && !parseLabelSwitch(getOption("labels"), labelChoice.labels))
+        std::fprintf(stderr, "+ '-labels %s' is neither on nor off: it is left out.\n", getOption("labels").c_str());
+    if (hasOption("colortable"))
+        labelChoice.colorTable = getOption("colortable");
+    if (hasOption("hitlabel") && !parseLabelNumber(getOption("hitlabel"), labelChoice.hitLabel))
+        std::fprintf(stderr, "+ '-hitlabel %s' is not a label number (0 for any label): any label is hit.\n",
+            getOption("hitlabel").c_str());
+    std::fflush(stderr);
+}
+
 static const char* const layoutKey = "layout";
 
 // A layout other than "one" or "four" is said, and the single view applies.
@@ -190,6 +205,7 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
     applyBudgetOption(hostMemoryKey, "the host memory for a store", hostMemoryOption, "The memory available now applies.");
     applyLayoutOption();
     viewerScanChoice.keepVolumes = true;   // all of a scan's volumes, while memory allows
+    applyLabelOptions();
     if (!hasOption(key)) {
         std::printf("No %s specified: Nothing will be displayed!\n", key.c_str());
         std::fflush(stdout);

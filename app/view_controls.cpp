@@ -5,6 +5,7 @@
 #include "app/four_layout.h"
 #include "app/slice_pointer.h"
 #include "app/window_presets.h"
+#include "core/console.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
@@ -13,6 +14,8 @@
 #include "panel/control_actions.h"
 #include "scene/scene.h"
 #include "render/render_objects.h"
+#include "textures/label_texture.h"
+#include "volume/label_map.h"
 #include "volume/volume.h"
 
 #include <GL/freeglut.h>
@@ -169,8 +172,9 @@ const char* const viewControlsKeyLines = "    [R]                  reset the cam
                                          "    [W]                  reset the window and level\n"
                                          "    [T]                  type the window's width and level, then [ENTER]\n"
                                          "    [B] [D] [K] [O]      CT windows: brain, subdural, stroke, bone\n"
-                                         "    [L] [A] [M]          CT windows: lung, abdomen, mediastinum";
-const char* const overlayKeyLines = "    [H]                  hide or show the overlay\n"
+                                         "    [L] [A] [M]          CT windows: lung, abdomen, mediastinum\n"
+                                         "    [H]                  label maps: first hit on the label under the pointer";
+const char* const overlayKeyLines = "    [V]                  hide or show the overlay\n"
                                     "    [[] []]              the overlay's opacity a tenth lower, higher";
 const char* const viewControlsMouseLines = "  Mouse in the 3D view:\n"
                                            "    [LEFT DRAG]          turn the camera\n"
@@ -561,18 +565,33 @@ bool viewControlsPointerLeft()
 
 bool viewControlsDragging() { return drag.button >= 0; }
 
-// h hides or shows the overlay, [ and ] lower and raise its opacity by overlayOpacityStep.
+// v hides or shows the overlay, [ and ] lower and raise its opacity by overlayOpacityStep.
 static bool overlayKey(unsigned char key)
 {
     Scene& scene = defaultScene();
     const SceneOverlay& overlay = scene.overlay();
-    if (!overlay.active() || (key != 'h' && key != 'H' && key != '[' && key != ']'))
+    if (!overlay.active() || (key != 'v' && key != 'V' && key != '[' && key != ']'))
         return false;
-    if (key == 'h' || key == 'H')
+    if (key == 'v' || key == 'V')
         scene.setOverlayShown(!overlay.shown);
     else
         scene.setOverlayOpacity(overlay.opacity + (key == ']' ? overlayOpacityStep : -overlayOpacityStep));
     return true;
+}
+
+// First hit on a label map stops at the label under the pointer in a slice (any label over the
+// background), from then on; the console names it.
+static void hitLabelUnderPointer()
+{
+    int voxel[3];
+    if (!viewControlsVoxelUnderPointer(voxel))
+        return;
+    const int64_t label = labelAt(currentVolume, currentVolume.indexOf(voxel[0], voxel[1], voxel[2]));
+    labelChoice.hitLabel = label;
+    chooseHitLabel(currentVolume, label);
+    const std::string name = currentVolume.labels->nameOf(label);
+    printLine(label == 0 ? std::string("- First hit: any label.")
+                         : "- First hit: label " + std::to_string(label) + (name.empty() ? "" : " " + name) + ".");
 }
 
 bool viewControlsKey(unsigned char key)
@@ -597,6 +616,10 @@ bool viewControlsKey(unsigned char key)
         return true;
     if (key == 't' || key == 'T') {
         windowTyping.begin();
+        return true;
+    }
+    if ((key == 'h' || key == 'H') && currentVolume.labels) {
+        hitLabelUnderPointer();
         return true;
     }
     if (const WindowPreset* preset = windowPresetOf(char(std::tolower(key)))) {

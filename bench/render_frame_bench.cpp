@@ -25,12 +25,13 @@
 //   DISPLAY=:99 build/bench/render_frame_bench [--file PATH] [--volumes head256,head512,mri]
 //       [--methods compositing,compositing-lit,xray,mip,firsthit,reference] [--frames N]
 //       [--step S|adaptive] [--skip on|off] [--drag on|off] [--gradients texture|density]
-//       [--still on|off] [--slab-voxels N] [--save DIR] [--compare DIR] [--overlay FILE]
+//       [--still on|off] [--slab-voxels N] [--labels on|off] [--save DIR] [--compare DIR] [--overlay FILE]
 //
 // --drag on times the frames drawn while a camera drag is held (the interactive frames), each
 // method's picture size chosen from its own frame times as in the viewer; its RESULT lines end
 // in reduction=<window pixels per drag-frame pixel along each axis> at the last frame.
 // --slab-voxels N cuts a volume file into slabs of N voxels, as one past the driver's textures.
+// --labels on|off opens the file as a label map or as densities (by default: as the viewer would).
 // --still off draws every frame straight to the window, without the still frames' average.
 // --gradients density lights with gradients worked out in the shader, texture with the
 // gradient texture (by default as the load chose).
@@ -39,6 +40,7 @@
 // workload on a baseline commit, in the same run: bench/compare_render_frames.sh. Run it from
 // the source or the build tree (it loads shaders/ from the working directory).
 #include "scene/load_sequence.h"
+#include "volume/label_map.h"
 #include "core/render_context.h"
 #include "core/render_state.h"
 #include "core/window_state.h"
@@ -402,6 +404,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.gradientsFromDensity = std::strcmp(value, "density") == 0 ? 1 : 0;
         } else if (flag == "--slab-voxels") {
             textureKnobs.forcedSlabVoxels = std::max(0, std::atoi(value));
+        } else if (flag == "--labels") {
+            parseLabelSwitch(value, labelChoice.labels);
         } else if (flag == "--still") {
             options.still = std::strcmp(value, "off") != 0;
         } else if (flag == "--save") {

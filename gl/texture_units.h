@@ -28,8 +28,11 @@ inline constexpr int crossingBounds = accumulatedImage + 1;
 inline constexpr int frontOpacity = crossingBounds + 1;
 // 3D: a scan's own values, for MIP and X-ray (textures/value_texture.h).
 inline constexpr int values = frontOpacity + 1;
+// A label map (textures/label_texture.h): 3D, its voxels' label texels; 2D, each texel's colour.
+inline constexpr int labels = values + 1;
+inline constexpr int labelColors = labels + 1;
 // 3D, RGBA8: a second volume laid over the first, its colours on the first's voxels (scene/overlay.h).
-inline constexpr int overlay = values + 1;
+inline constexpr int overlay = labelColors + 1;
 }   // namespace textureUnit
 
 // GL's name of a unit (or of a texture coordinate set), for glActiveTexture and glMultiTexCoord.
@@ -63,5 +66,7 @@ inline constexpr SamplerUnit samplerUnits[] = {
     {uniform::tex_crossingbounds, textureUnit::crossingBounds, "UNIT_CROSSING_BOUNDS"},
     {uniform::tex_frontopacity, textureUnit::frontOpacity, "UNIT_FRONT_OPACITY"},
     {uniform::tex_values, textureUnit::values, "UNIT_VALUES"},
+    {uniform::tex_labels, textureUnit::labels, "UNIT_LABELS"},
+    {uniform::tex_labelcolors, textureUnit::labelColors, "UNIT_LABEL_COLORS"},
     {uniform::tex_overlay, textureUnit::overlay, "UNIT_OVERLAY"},
 };

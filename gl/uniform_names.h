@@ -21,7 +21,8 @@
     X(tex_postprocessing) X(tex_preintegrated) X(tex_bricks) X(tex_dragimage)                  \
     X(tex_accumulated) X(tex_crossingbounds) X(tex_frontopacity) X(tex_values) X(rayValues)   \
     X(sliceValues) X(tex_overlay) X(overlayOpacity)                                            \
-    X(tex_slab1) X(tex_slab2) X(tex_slab3)
+    X(tex_slab1) X(tex_slab2) X(tex_slab3)                                                     \
+    X(tex_labels) X(tex_labelcolors) X(labelMap) X(hitLabelTexel)
 // clang-format on
 
 namespace uniform {

@@ -105,6 +105,7 @@ ScanFacts scanFactsOf(const ConversionResult& result)
     ScanFacts facts;
     facts.axesKnown = result.axesKnown;
     facts.obliqueDegrees = result.obliqueDegrees;
+    facts.labelIntent = result.labelIntent;
     facts.windowKnown = result.window.high > result.window.low;
     facts.windowLow = result.window.low;
     facts.windowHigh = result.window.high;
@@ -131,6 +132,7 @@ ConversionResult planConversion(const Scan& scan)
     ConversionResult result;
     result.order = uprightAxisOrder(scan);
     result.axesKnown = scan.oriented;
+    result.labelIntent = scan.labelIntent;
     result.size = sampleWalk(scan.size, result.order).size;
     result.fileSize = scan.size;
     result.placement = scan.placement;

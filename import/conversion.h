@@ -26,6 +26,7 @@ struct ConversionResult {
     double obliqueDegrees = 0.0;
     std::array<int64_t, 3> fileSize{};   // the scan's, before the axes were reordered
     FilePlacement placement;
+    bool labelIntent = false;   // as the scan says
 };
 
 // "oblique by 30 degrees: shown in the scan's own axes", or "" for a scan in the patient's axes.

@@ -63,6 +63,7 @@ struct PlanMessage {
     char system[32];   // ended by '\0'
     double origin[3];
     double axes[3][3];
+    int32_t labelIntent;
 };
 
 // The geometry a plan message gives, or none when it does not fit the converted sizes: the
@@ -118,6 +119,7 @@ void sendPlan(ChildChannel& channel, const ConversionResult& result)
         for (int c = 0; c < 3; ++c)
             message.axes[axis][c] = placement.axes[axis][c];
     }
+    message.labelIntent = result.labelIntent ? 1 : 0;
     channel.send(plan, &message, sizeof message);
 }
 
@@ -350,6 +352,7 @@ private:
         result.fileSize = geometry.fileSize;
         result.order = geometry.order;
         result.placement = geometry.placement;
+        result.labelIntent = message.labelIntent != 0;
         if (sizeCheck)
             if (const std::string refusal = sizeCheck(size); !refusal.empty())
                 throw ChildRefusal(refusal);

@@ -346,6 +346,7 @@ private:
             scan.intercept = image.scl_inter;
         }
         scan.ownWindow = calibrationOwnWindow(image.cal_min, image.cal_max);
+        scan.labelIntent = image.intent_code == NIFTI_INTENT_LABEL;
     }
 };
 

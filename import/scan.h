@@ -66,6 +66,7 @@ struct Scan {
     double slope = 1.0;                    // the value meant is stored * slope + intercept
     double intercept = 0.0;
     OwnWindow ownWindow;
+    bool labelIntent = false;   // the file says its values are labels (NIfTI's intent code 1002)
     std::vector<std::string> notes;   // told to the user ("4D: the first of 12 volumes is converted")
     std::vector<std::string> inputFiles;   // every file the reader read, so that no output replaces one
     // A file of several volumes (a series in time) holds volumeCount of them; volumes has the

@@ -250,9 +250,11 @@ LabelColor paletteColor(int64_t label)
 {
     if (label == 0)
         return {};
+    // Negative labels (a signed scan's) too: every label number as one of 0..65535.
+    const int64_t n = (label % 65536 + 65536) % 65536;
     const double goldenFraction = 0.6180339887498949;
-    const double hue = std::fmod(double(label) * goldenFraction, 1.0);
-    const int level = int(label % 3);
+    const double hue = std::fmod(double(n) * goldenFraction, 1.0);
+    const int level = int(n % 3);
     return fromHsv(hue, 0.95 - 0.25 * level, 1.0 - 0.15 * ((level + 1) % 3));
 }
 

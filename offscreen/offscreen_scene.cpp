@@ -9,6 +9,7 @@
 #include "import/scan_volume.h"
 #include "render/ray_caster.h"
 #include "scene/scene.h"
+#include "volume/label_map.h"
 
 #include <GL/glew.h>
 
@@ -217,6 +218,7 @@ bool prepareScene(const RenderRequest& request, std::string& error)
 bool prepareScene(const RenderRequest& request, const LoadSteps& steps, std::string& error)
 {
     viewerScanChoice.volume = request.volumeInSeries;
+    labelChoice = request.labels;
     if (!loadVolume(request.volume, steps, error))
         return false;
     if (!request.overlay.empty() && !scene().layOverlay(request.overlay, request.overlayColorTable)) {

@@ -10,6 +10,7 @@ const char* const renderUsage =
     "Usage: kestrane-render VOLUME OUTPUT.png [--options FILE.xml]... [--method compositing|xray|mip|firsthit]\n"
     "                       [--lighting] [--iso V] [--step S|adaptive] [--size WxH] [--slice x|y|z N]\n"
     "                       [--turntable FRAMES] [--single-frame] [--distributed] [--volume N]\n"
+    "                       [--labels on|off] [--colortable FILE] [--hitlabel N]\n"
     "                       [--overlay FILE [--overlay-colortable FILE]]\n";
 
 namespace {
@@ -186,6 +187,23 @@ bool readOverlayColorTable(Reader& reader, RenderRequest& request, std::string& 
     return reader.value("--overlay-colortable", request.overlayColorTable, error);
 }
 
+bool readLabels(Reader& reader, RenderRequest& request, std::string& error)
+{
+    const auto take = [&request](const std::string& text) { return parseLabelSwitch(text, request.labels.labels); };
+    return readValue(reader, "--labels", "on or off", take, error);
+}
+
+bool readColorTable(Reader& reader, RenderRequest& request, std::string& error)
+{
+    return reader.value("--colortable", request.labels.colorTable, error);
+}
+
+bool readHitLabel(Reader& reader, RenderRequest& request, std::string& error)
+{
+    const auto take = [&request](const std::string& text) { return parseLabelNumber(text, request.labels.hitLabel); };
+    return readValue(reader, "--hitlabel", "a label number from 0 (any label) to 65535", take, error);
+}
+
 // An option without a value that sets one switch of the request.
 template <bool RenderRequest::*Switch> bool setSwitch(Reader&, RenderRequest& request, std::string&)
 {
@@ -209,6 +227,9 @@ const std::map<std::string, OptionReader>& optionReaders()
         {"--slice", readSlice},
         {"--turntable", readTurntable},
         {"--volume", readVolumeNumber},
+        {"--labels", readLabels},
+        {"--colortable", readColorTable},
+        {"--hitlabel", readHitLabel},
     };
     return readers;
 }

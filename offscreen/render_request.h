@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/modes.h"
+#include "volume/label_map.h"
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,7 @@ struct RenderRequest {
     bool singleFrame = false;   // one frame, not the converged average of the still frames
     bool distributed = false;   // each MPI rank draws its part of the volume (one rank: as without)
     int64_t volumeInSeries = 1;   // of a scan of several volumes, counted from 1
+    LabelChoice labels;         // --labels, --colortable, --hitlabel: as the viewer's options
     bool helpWanted = false;
 };
 

@@ -21,6 +21,8 @@ SceneVolume::~SceneVolume()
     glDeleteTextures(1, &textures.coarseGradientTexture);
     glDeleteTextures(1, &textures.boundsTexture);
     glDeleteTextures(1, &textures.values);
+    glDeleteTextures(1, &textures.labels);
+    glDeleteTextures(1, &textures.labelColors);
     glDeleteTextures(1, &textures.slicePair.texture);
     glDeleteTextures(1, &textures.valuePair.texture);
     glDeleteTextures(2, skipTextures);

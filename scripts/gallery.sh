@@ -4,7 +4,7 @@
 # head in each method (docs/gallery), the transfer-function presets on it (docs/presets), the
 # converted demo scan in its slices and ray cast (docs/scan-slices.png, docs/scan-import.txt)
 # and a real MRI scan, the ch2 template of Debian's mricron-data, in each method and preset
-# (docs/scan). The views (camera, light, cuts) are the options files in docs/views/. Installs
+# (docs/scan), and the AAL atlas on its grid as a label map (docs/labels). The views (camera, light, cuts) are the options files in docs/views/. Installs
 # what is missing and builds first.
 #
 #   scripts/gallery.sh
@@ -70,4 +70,13 @@ scan slice --slice z 90
 for preset in presets/*.xml; do
   scan "$(basename "$preset" .xml)" --options "$views/scan_face_cut.xml" --options "$preset" --lighting
 done
+
+# An atlas on the same grid: the AAL labels, coloured by the ".lut" beside them (docs/labels).
+aal=/usr/share/mricron/templates/aal.nii.gz
+mkdir -p docs/labels
+atlas() { picture "docs/labels/$1.png" "$aal" --size 480x480 "${@:2}"; }
+atlas slice --slice z 90
+atlas compositing --options "$views/scan_face.xml" --lighting
+atlas firsthit --options "$views/scan_face.xml" --method firsthit
+atlas hippocampus --options "$views/scan_face.xml" --method firsthit --hitlabel 37
 echo "- Gallery written to docs/"

@@ -33,6 +33,7 @@
 //  volvis/compositing.glsl   Compositing
 //  volvis/xray_mip.glsl      X-ray, MIP and the reference sum
 //  volvis/first_hit.glsl     First hit
+//  volvis/labels.glsl        Label maps
 //  volvis/passes.glsl        Post-processing; Still frames
 //  volvis/slice_view.glsl    Slice view
 //  volvis.frag               Coordinate spaces; main (below)
@@ -62,6 +63,7 @@
 #include "volvis/compositing.glsl"
 #include "volvis/xray_mip.glsl"
 #include "volvis/first_hit.glsl"
+#include "volvis/labels.glsl"
 #include "volvis/passes.glsl"
 #include "volvis/slice_view.glsl"
 
@@ -71,7 +73,7 @@
 void main()
 {
     if (MODI == MODI_SLICING) {
-        gl_FragColor = sliceColor();
+        gl_FragColor = labelMap == 1 ? labelSliceColor(gl_TexCoord[0].xyz) : sliceColor();
         return;
     }
     if (RENDERPASS == PASS_ENTRY_EXIT) {
@@ -95,7 +97,9 @@ void main()
     if (!setUpRay(ray))
         discard;
     vec4 color;
-    if (RENDERMODE == MODE_COMPOSITING)
+    if (labelMap == 1)
+        color = labelColor(ray);
+    else if (RENDERMODE == MODE_COMPOSITING)
         color = composite(ray);
     else if (RENDERMODE == MODE_XRAY)
         color = xray(ray);

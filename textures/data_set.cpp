@@ -13,6 +13,8 @@
 #include "volume/slab_plan.h"
 #include "volume/texture_budget.h"
 #include "textures/value_texture.h"
+#include "textures/label_texture.h"
+#include "volume/label_map.h"
 #include "volume/volume_level.h"
 #include "volume/slice_worker.h"
 #include "volume/texels.h"
@@ -270,6 +272,7 @@ void bindVolumeTextures()
     glBindTexture(GL_TEXTURE_3D, volumeTextures.boundsTexture);
     glActiveTextureARB(glTextureUnit(textureUnit::values));
     glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
+    bindLabelTextures();
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     if (shaderProgram == nullptr)
         return;
@@ -281,6 +284,7 @@ void bindVolumeTextures()
     sendUniformFloat(uniform::valueDensityOffset, float(values.offset));
     sendUniformInt(uniform::sliceValues, currentVolume.values.known() ? 1 : 0);
     sendUniformInt(uniform::rayValues, volumeTextures.values != 0 ? 1 : 0);
+    sendLabelUniforms();
 }
 
 VolumeBindings volumeBindings()
@@ -460,8 +464,9 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
     const bool finer = bool(volumeTextures.finer.twoSlices);
     // A scan's values come in slices too where they have no texture of the whole volume.
     const bool valuesInPairs = volume.values.known() && volumeTextures.values == 0;
+    // A label map's slice reads its label texture, which holds the whole volume.
     if ((volumeTextures.shownLevel == 0 && volumeTextures.slabLayout.count <= 1 && !finer && !valuesInPairs) ||
-        !GLEW_EXT_texture3D || volume.samples.empty())
+        !GLEW_EXT_texture3D || volume.samples.empty() || volumeTextures.labels != 0)
         return slice;
     const int axis = direction == 0 || direction == 1 ? direction : 2;
     const int sizes[3] = {finer ? volumeTextures.finer.size[0] : volume.sizeX, finer ? volumeTextures.finer.size[1] : volume.sizeY,
@@ -515,6 +520,7 @@ void uploadIntensityTexture()
         uploadIntensity3D(shown, shown.samples.data());
     uploadValueTexture(
         currentVolume, GLEW_EXT_texture3D && keepsValueTexture(currentVolume, volumeTextures, textureBudget()));
+    uploadLabelTextures(currentVolume, labelChoice.hitLabel);
 }
 
 namespace {
@@ -780,6 +786,7 @@ bool readAndUploadVolume(const std::string& path, std::string& error, const Volu
     SamplePassOutputs made;
     if (!reader(path, loaded, &error, loadRefusal, &made))
         return false;
+    chooseLabels(path, loaded, labelChoice);
     currentVolume = std::move(loaded);
     // Made in the read's pass; before the renderer objects, as the new transfer-function
     // editor classifies the bricks.

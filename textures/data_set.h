@@ -75,8 +75,8 @@ struct VolumeBindingUnit {
     GLenum target;
     GLenum binding;
 };
-inline const std::array<VolumeBindingUnit, maxSlabTextures + 6> volumeBindingUnits = [] {
-    std::array<VolumeBindingUnit, maxSlabTextures + 6> units{};
+inline const std::array<VolumeBindingUnit, maxSlabTextures + 8> volumeBindingUnits = [] {
+    std::array<VolumeBindingUnit, maxSlabTextures + 8> units{};
     for (int k = 0; k < maxSlabTextures; ++k)
         units[size_t(k)] = {textureUnit::slab(k), GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D};
     units[maxSlabTextures] = {textureUnit::gradients, GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D};
@@ -85,14 +85,16 @@ inline const std::array<VolumeBindingUnit, maxSlabTextures + 6> volumeBindingUni
     units[maxSlabTextures + 3] = {textureUnit::transferFunction, GL_TEXTURE_1D, GL_TEXTURE_BINDING_1D};
     units[maxSlabTextures + 4] = {textureUnit::preintegrated, GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D};
     units[maxSlabTextures + 5] = {textureUnit::values, GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D};
+    units[maxSlabTextures + 6] = {textureUnit::labels, GL_TEXTURE_3D, GL_TEXTURE_BINDING_3D};
+    units[maxSlabTextures + 7] = {textureUnit::labelColors, GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D};
     return units;
 }();
 inline const std::array<const char*, 13> volumeFloatUniforms = {uniform::voxelSpacingX, uniform::voxelSpacingY,
     uniform::voxelSpacingZ, uniform::voxelCountX, uniform::voxelCountY, uniform::voxelCountZ,
     uniform::largestGradient, uniform::lightDirWorldX, uniform::lightDirWorldY, uniform::lightDirWorldZ,
     uniform::valueDensityScale, uniform::valueDensityOffset, uniform::overlayOpacity};
-inline const std::array<const char*, 3> volumeIntUniforms = {
-    uniform::gradientsFromDensity, uniform::sliceValues, uniform::rayValues};
+inline const std::array<const char*, 5> volumeIntUniforms = {uniform::gradientsFromDensity, uniform::sliceValues,
+    uniform::rayValues, uniform::labelMap, uniform::hitLabelTexel};
 struct VolumeBindings {
     std::array<GLuint, volumeBindingUnits.size()> textures{};
     std::array<float, volumeFloatUniforms.size()> floats{};

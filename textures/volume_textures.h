@@ -49,6 +49,10 @@ struct VolumeTextures {
     bool crossingBoundsKept = false;
     // A scan's own values, for MIP and X-ray (textures/value_texture.h); 0 where none is kept.
     GLuint values = 0;
+    // A label map's label texels and their colours (textures/label_texture.h); 0 for other volumes.
+    GLuint labels = 0;
+    GLuint labelColors = 0;
+    int hitLabelTexel = -1;   // first hit's chosen label as a texel of labels; -1: any label
     // Whether the coarse gradients are on the gradient unit: frames at the half level read them
     // (textures/coarse_gradient_texture.h).
     bool coarseGradients = false;

@@ -81,6 +81,7 @@ void writeNiftiFile(const std::string& path, const ScanFile& scan, int version)
     image->scl_inter = scan.intercept;
     image->cal_min = scan.calMin;
     image->cal_max = scan.calMax;
+    image->intent_code = scan.niftiIntent;
     image->qform_code = 0;
     image->sform_code = scan.oriented ? NIFTI_XFORM_SCANNER_ANAT : 0;
     for (int row = 0; row < 3; ++row) {

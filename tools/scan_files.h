@@ -23,6 +23,7 @@ struct ScanFile {
     double intercept = 0.0;
     double calMin = 0.0;   // NIfTI's display window (0, 0: none)
     double calMax = 0.0;
+    int niftiIntent = 0;   // NIfTI's intent code (1002: the values are labels)
     std::vector<double> values;   // size[0] * size[1] * size[2] * size[3]
 };
 

@@ -45,6 +45,8 @@ struct ScanFacts {
     double windowHigh = 0.0;
     // Where the voxels lie in the scan, for volumes read from one.
     ScanGeometry geometry;
+    // The scan says its values are labels; known to the viewer's load only, not kept in the side file.
+    bool labelIntent = false;
 };
 
 // Nothing known for a side file (or section) without them.

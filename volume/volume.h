@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+class LabelTable;
+
 // A vector that leaves new elements uninitialised: the cores touch a fresh buffer's pages first,
 // where resize would zero all of them on one thread.
 template <class T> struct UninitialisedAllocator : std::allocator<T> {
@@ -65,6 +67,8 @@ struct Volume {
     ScanFacts scan;
     // The other volumes of a series in time (volume/volume_series.h); null for one volume.
     std::shared_ptr<VolumeSeries> series;
+    // A label map's colours and names (volume/label_map.h); null for every other volume.
+    std::shared_ptr<const LabelTable> labels;
 
     Volume()
         : samples(1, 0)

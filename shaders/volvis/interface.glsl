@@ -43,6 +43,10 @@ layout(binding = UNIT_VALUES) uniform sampler3D tex_values;
 // A second volume over the first (OVERLAY 1): per voxel of the first its colour, alpha 0 where
 // it is transparent.
 layout(binding = UNIT_OVERLAY) uniform sampler3D tex_overlay;
+// A label map (volvis/labels.glsl): its voxels' label texels, and each texel's label colour at
+// (texel % 256, texel / 256).
+layout(binding = UNIT_LABELS) uniform sampler3D tex_labels;
+layout(binding = UNIT_LABEL_COLORS) uniform sampler2D tex_labelcolors;
 
 // The six choices between the passes and methods. The viewer builds one program per pass
 // and method from volvis.frag, with "#define PROGRAM_MODI ...", "#define PROGRAM_RENDERPASS ...",
@@ -134,6 +138,10 @@ uniform int rayValues = 0;
 uniform int sliceValues = 0;
 // How much the overlay's colour replaces the first volume's (0 hides it).
 uniform float overlayOpacity = 0.5;
+// 1 where the volume is a label map, drawn from tex_labels by every method; first hit stops at
+// the label of texel hitLabelTexel, at any label shown where it is -1.
+uniform int labelMap = 0;
+uniform int hitLabelTexel = -1;
 // Where this picture's lower-left pixel lies in the whole view, and in the entry and exit
 // images: 0 in the window; a tile of a larger picture drawn offscreen gives its offsets, so that
 // each pixel keeps its noise and reads the exit point the whole picture has there.

@@ -1,11 +1,16 @@
 // Views of one scene drawn in one process: each keeps its own camera, method, images and still
 // frames, so that its picture is the one it shows when it is the only view; and a view of a
-// second scene with a volume of its own, drawn in turn with them.
+// second scene with a volume of its own (a label map too), drawn in turn with them.
 #include "scene/scene_of_its_own.h"
 #include "scene/view.h"
+#include "labels/label_table.h"
 #include "tests/gl/render_fixture.h"
+#include "tests/support/label_blocks.h"
 #include "tests/support/temp_folder.h"
 #include "tools/volume_shapes.h"
+
+#include <array>
+#include <set>
 
 using namespace render_test;
 
@@ -177,4 +182,46 @@ TEST_F(SceneViews, AViewOfASecondSceneWithAnotherVolumeDrawsInTurnWithTheFirstSc
     EXPECT_EQ(largestDifference(together[1].rgba, otherAlone.rgba), 0);
     EXPECT_EQ(largestDifference(together[2].rgba, mipAlone.rgba), 0);
     saveImage(together[1], "/tmp/scene_views_other.png");
+}
+
+// A label map in a second scene: its label textures and switches go with it, so the first scene
+// draws its densities as before and the label map shows its labels' colours alone (one frame
+// each: the still frames' average smooths the edges between labels).
+TEST_F(SceneViews, ALabelMapOfASecondSceneDrawsInTurnWithTheFirstScenesViews)
+{
+    stillFrames.enabled = false;
+    const ViewSetting unlit{leftArea, RenderMode::mip, faceOn, 1.0f, 0.005f, 0.0f};
+    // A view's later frames may differ from its first: the first two, with no other scene.
+    std::unique_ptr<View> alone = makeView(unlit);
+    const Image headAlone[2] = {drawFrame(*alone), drawFrame(*alone)};
+    const TempFolder folder("scene_views");
+    const std::string path = (folder.path() / "labels.nii").string();
+    writeNiftiFile(path, label_blocks::scan(1002));
+    SceneOfItsOwn other;
+    ::testing::internal::CaptureStdout();
+    const bool loaded = other.scene().loadVolume(path);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded) << other.scene().statusText;
+    EXPECT_FALSE(currentVolume.labels) << "the first scene's volume is still the current one";
+
+    std::unique_ptr<View> head = makeView(unlit);
+    std::unique_ptr<View> labels = makeView(unlit, other.scene());
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(largestDifference(drawFrame(*head).rgba, headAlone[round].rgba), 0) << round;
+        const Image picture = drawFrame(*labels);
+        std::set<std::array<int, 3>> colours = {{0, 0, 0}};
+        for (int label = 1; label <= label_blocks::labelCount; ++label) {
+            const LabelColor c = paletteColor(label);
+            colours.insert({c.r, c.g, c.b});
+        }
+        int shown = 0;
+        for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+            const std::array<int, 3> colour = {picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]};
+            EXPECT_EQ(colours.count(colour), 1u) << colour[0] << " " << colour[1] << " " << colour[2];
+            shown += colour != std::array<int, 3>{0, 0, 0};
+            if (colours.count(colour) == 0)
+                break;
+        }
+        EXPECT_GT(shown, 1000) << round;
+    }
 }

@@ -203,9 +203,9 @@ TEST(OffscreenPicture, AnOverlaidPictureEqualsTheViewersScreenshot)
     }
 }
 
-// With -viewcontrols on, h hides the overlay and shows it again, and ] raises its opacity: the
+// With -viewcontrols on, v hides the overlay and shows it again, and ] raises its opacity: the
 // slice is grey, then coloured as before, then more strongly.
-TEST(OverlayKeys, HHidesTheOverlayAndTheBracketsChangeItsOpacity)
+TEST(OverlayKeys, VHidesTheOverlayAndTheBracketsChangeItsOpacity)
 {
     const std::string templates = "/usr/share/mricron/templates";
     if (!fs::exists(templates + "/aal.nii.gz"))
@@ -213,15 +213,15 @@ TEST(OverlayKeys, HHidesTheOverlayAndTheBracketsChangeItsOpacity)
     AppRun app({"-datafile", templates + "/ch2.nii.gz", "-overlay", templates + "/aal.nii.gz", "-viewcontrols", "on"},
         false);
     ASSERT_TRUE(app.startLoaded());
-    EXPECT_NE(app.output().find("[H]                  hide or show the overlay"), std::string::npos);
+    EXPECT_NE(app.output().find("[V]                  hide or show the overlay"), std::string::npos);
     PanelRun panel{app};
     panel.click("Z-Direction");
     panel.typeInto("Nr.:", "90");
     const Image shown = pressCtrlG(app, panel);
     ASSERT_GT(colouredPixels(shown), 1000);
-    app.key("h");
+    app.key("v");
     EXPECT_EQ(colouredPixels(pressCtrlG(app, panel)), 0);
-    app.key("h");
+    app.key("v");
     EXPECT_LE(render_test::largestDifference(pressCtrlG(app, panel), shown, statusLineRows), 1);
     app.key("bracketright");
     const Image stronger = pressCtrlG(app, panel);

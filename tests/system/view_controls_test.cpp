@@ -77,7 +77,8 @@ TEST(ViewControls, MouseTurnsZoomsAndPansTheCameraAndRBringsBackTheFirstPicture)
                        "    [W]                  reset the window and level\n"
                        "    [T]                  type the window's width and level, then [ENTER]\n"
                        "    [B] [D] [K] [O]      CT windows: brain, subdural, stroke, bone\n"
-                       "    [L] [A] [M]          CT windows: lung, abdomen, mediastinum\n\n"
+                       "    [L] [A] [M]          CT windows: lung, abdomen, mediastinum\n"
+                       "    [H]                  label maps: first hit on the label under the pointer\n\n"
                        "  Mouse in the 3D view:\n"),
         std::string::npos)
         << out;

@@ -132,6 +132,8 @@ TEST(LabelColorTable, ThePaletteGivesEveryLabelAColourOfItsOwn)
         EXPECT_TRUE(seen.insert({color.r, color.g, color.b}).second) << label;
     }
     EXPECT_EQ(paletteColor(0), LabelColor{});
+    EXPECT_EQ(paletteColor(-1), paletteColor(65535));   // a signed scan's labels
+    EXPECT_EQ(paletteColor(-1).a, 255);
     EXPECT_EQ(LabelTable().colorOf(42), paletteColor(42));
 }
 

@@ -39,8 +39,8 @@ TEST(RenderRequest, EveryOptionSetsItsSetting)
 {
     const ParsedRequest parsed = parse("--options a.xml head.dat --method firsthit --lighting --iso 0.25 "
                                        "--step 0.002 --size 1920x1080 --slice y 12 --turntable 36 --single-frame "
-                                       "--options presets/ct_bone.xml out.PNG --overlay-colortable aal.lut "
-                                       "--overlay aal.nii.gz");
+                                       "--options presets/ct_bone.xml out.PNG --labels on --colortable aal.lut "
+                                       "--hitlabel 37 --overlay-colortable aal.lut --overlay aal.nii.gz");
     ASSERT_EQ(parsed.error, "");
     const RenderRequest& r = parsed.request;
     EXPECT_EQ(r.optionsFiles, (std::vector<std::string>{"a.xml", "presets/ct_bone.xml"}));
@@ -56,6 +56,9 @@ TEST(RenderRequest, EveryOptionSetsItsSetting)
     EXPECT_EQ(r.turntableFrames, 36);
     EXPECT_TRUE(r.singleFrame);
     EXPECT_EQ(r.output, "out.PNG");
+    EXPECT_EQ(r.labels.labels, LabelSwitch::on);
+    EXPECT_EQ(r.labels.colorTable, "aal.lut");
+    EXPECT_EQ(r.labels.hitLabel, 37);
     EXPECT_EQ(r.overlay, "aal.nii.gz");
     EXPECT_EQ(r.overlayColorTable, "aal.lut");
 }
@@ -92,6 +95,9 @@ TEST(RenderRequest, BadCommandLinesAreRefusedWithTheirReason)
         {"v.dat o.png --slice z", "--slice needs a value"},
         {"v.dat o.png --turntable 0", "--turntable takes a number of frames"},
         {"v.dat o.png --turntable ten", "--turntable takes a number of frames"},
+        {"v.dat o.png --labels yes", "--labels takes on or off"},
+        {"v.dat o.png --colortable", "--colortable needs a value"},
+        {"v.dat o.png --hitlabel -3", "--hitlabel takes a label number from 0"},
         {"v.dat o.png --zoom 2", "unknown option '--zoom'"},
         {"v.dat o.png --overlay", "--overlay needs a value"},
         {"v.dat o.png --overlay-colortable aal.lut", "--overlay-colortable names the colour table of an --overlay"},
