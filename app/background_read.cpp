@@ -1,6 +1,8 @@
 #include "app/background_read.h"
 
 #include "app/program_load.h"
+#include "app/status_poll.h"
+#include "app/store_refinement.h"
 #include "core/render_state.h"
 #include "import/isolated_scan.h"
 #include "import/scan_volume.h"
@@ -8,8 +10,6 @@
 #include "scene/scene.h"
 #include "scene/scene_rules.h"
 #include "volume/load_progress.h"
-
-#include <GL/freeglut.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,9 +21,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// How often the main loop looks at the read and redraws its progress.
-constexpr unsigned pollMilliseconds = 100;
 
 struct BackgroundRead {
     std::string path;
@@ -83,12 +80,6 @@ std::string progressText(BackgroundRead& read)
         " ... Esc cancels";
 }
 
-void showStatus(const std::string& text)
-{
-    defaultScene().statusText = text;
-    redisplayAfterChange();
-}
-
 // The read's end, on the main loop: the scan goes through the rest of the load sequence.
 void finish(std::unique_ptr<BackgroundRead> read)
 {
@@ -96,14 +87,14 @@ void finish(std::unique_ptr<BackgroundRead> read)
     if (read->cancelled) {
         std::printf("- Reading '%s' cancelled: the volume on screen stays.\n", read->path.c_str());
         std::fflush(stdout);
-        showStatus(statusBefore);
+        showStatusLine(statusBefore);
         return;
     }
     LoadSteps steps = programLoadSteps();
     if (!read->failure.empty()) {
         std::string error;
         reportReadFailure(read->failure, &error);
-        showStatus(statusBefore);
+        showStatusLine(statusBefore);
         steps.reportFailure(error);
         return;
     }
@@ -116,14 +107,7 @@ void finish(std::unique_ptr<BackgroundRead> read)
 
 void poll(int ofGeneration)
 {
-    if (!current || ofGeneration != generation)
-        return;
-    if (current->done) {
-        finish(std::move(current));
-        return;
-    }
-    showStatus(progressText(*current));
-    glutTimerFunc(pollMilliseconds, poll, generation);
+    lookAtWork(current, ofGeneration, generation, poll, progressText, finish);
 }
 
 bool isScanPath(const std::string& path)
@@ -141,14 +125,13 @@ bool loadWhileDrawing(const std::string& path)
         statusBefore = defaultScene().statusText;
     current.reset();   // the latest choice wins: a read still running is cancelled
     if (!isScanPath(path))
-        return loadProgramVolume(path);
+        return loadViewerVolume(path);
     current = std::make_unique<BackgroundRead>();
     current->path = path;
     ConversionRequest request;
     request.choice = viewerScanChoice;   // as the foreground reader has it
     current->thread = std::thread(readInBackground, std::ref(*current), request);
-    showStatus(progressText(*current));
-    glutTimerFunc(pollMilliseconds, poll, ++generation);
+    startLooking(*current, ++generation, poll, progressText);
     return false;
 }
 

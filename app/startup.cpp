@@ -7,6 +7,7 @@
 #include "app/program_load.h"
 #include "app/screenshot.h"
 #include "app/start_request.h"
+#include "app/store_refinement.h"
 #include "app/time_controls.h"
 #include "app/view_controls.h"
 #include "app/window_callbacks.h"
@@ -213,7 +214,7 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
     }
     applySeriesOption();
     applyVolumeOption();
-    loadProgramVolume(getOption(key));
+    loadViewerVolume(getOption(key));
     if (hasOption(overlayKey))
         defaultScene().layOverlay(
             getOption(overlayKey), hasOption(overlayTableKey) ? getOption(overlayTableKey) : std::string());

@@ -7,14 +7,17 @@
 // the real program is started on the same file with -datafile: the time from its start to its
 // first frame, and to its first ray-cast frame (switched to at once), the median of --runs
 // starts (3); --baseline-program EXECUTABLE SOURCE_DIR starts another build in turn with it
-// (with its source tree's shaders) for a ratio measured in the same run. One line per step:
+// (with its source tree's shaders) for a ratio measured in the same run. --file PATH times only
+// the program on that file (a store past memory, say), with -hostmemory MB when --hostmemory
+// is given; its ratios and bytes per voxel are then 0. A store that opens at its coarsest level
+// first also gives the time to the first frame of the finer level. One line per step:
 //
-//   RESULT step=<name> ratio=<x> bytes_per_voxel=<b> size=<edge> ms=<t>
+//   RESULT step=<name> ratio=<x> bytes_per_voxel=<b> size=<edge> ms=<t> peak_mb=<m>
 //
 // Needs a display; from the build directory:
 //
 //   ../scripts/with-display.sh bench/volume_load_bench [--no-program] [--runs N]
-//       [--baseline-program EXECUTABLE SOURCE_DIR] [SIZE...]
+//       [--baseline-program EXECUTABLE SOURCE_DIR] [--file PATH [--hostmemory MB]] [SIZE...]
 #include "scene/load_sequence.h"
 #include "gl/shader_program.h"
 #include "tests/support/app_driver.h"
@@ -237,8 +240,12 @@ double waitForScreenshot(AppRun& app, const std::string& name)
 struct ProgramTimes {
     double firstFrame = -1.0;          // start to the first frame-rate line (the load done)
     double firstRayCastFrame = -1.0;   // start to the first ray-cast frame on screen
+    double settled = -1.0;             // a store opened coarse first: start to the finer level's first frame
     long peakKilobytes = -1;
 };
+
+// Options given to the program after -datafile.
+std::vector<std::string> programOptions;
 
 // The program timed: this build's, or another one named on the command line.
 struct Program {
@@ -255,7 +262,9 @@ struct Program {
 ProgramTimes timeTheProgram(const std::string& path, const Program& program)
 {
     ProgramTimes times;
-    AppRun app({"-datafile", path}, false);
+    std::vector<std::string> arguments = {"-datafile", path};
+    arguments.insert(arguments.end(), programOptions.begin(), programOptions.end());
+    AppRun app(arguments, false);
     if (!program.executable.empty())
         app.useProgram(program.executable, program.sourceDir);
     std::atomic<bool> watching{true};
@@ -267,6 +276,27 @@ ProgramTimes timeTheProgram(const std::string& path, const Program& program)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
+    // The first frame after a store's finer level was read, watched until the program is timed.
+    std::atomic<bool> settling{true};
+    std::atomic<double> settledAt{-1.0};
+    std::thread settleWatcher([&] {
+        while (settling && settledAt < 0) {
+            const std::string output = app.output();
+            const size_t read = output.find("of the store read.");
+            if (read != std::string::npos && output.find("frames/second", read) != std::string::npos)
+                settledAt = bootSeconds();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    struct Joined {
+        std::atomic<bool>& running;
+        std::thread& thread;
+        ~Joined()
+        {
+            running = false;
+            thread.join();
+        }
+    } settleJoined{settling, settleWatcher};
     try {
         app.start();
     } catch (const std::exception& e) {
@@ -281,6 +311,13 @@ ProgramTimes timeTheProgram(const std::string& path, const Program& program)
         return times;
     }
     times.firstFrame = firstFrameAt - started;
+    // A store's finer level, read while the coarsest is drawn: the view settles on its first frame.
+    if (app.output().find("is read while the window draws.") != std::string::npos) {
+        for (int i = 0; i < 300000 && settledAt < 0 && app.running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (settledAt >= 0)
+            times.settled = settledAt - started;
+    }
     const int controlX = control.x + control.width / 2, controlY = control.y + control.height / 2;
     // Keys go to the window under the pointer: the Ctrl+G to the render area's.
     int width = 0, height = 0;
@@ -341,8 +378,10 @@ void reportThePrograms(const std::string& path, int edge, double baseline, size_
         }
     std::vector<double> raycast(programs.size(), -1.0);
     for (size_t p = 0; p < programs.size(); ++p) {
-        std::vector<double> first, cast, peak;
+        std::vector<double> first, cast, peak, settled;
         for (const ProgramTimes& t : all[p]) {
+            if (t.settled >= 0)
+                settled.push_back(t.settled);
             first.push_back(t.firstFrame);
             cast.push_back(t.firstRayCastFrame);
             peak.push_back(double(t.peakKilobytes));
@@ -351,20 +390,22 @@ void reportThePrograms(const std::string& path, int edge, double baseline, size_
             continue;
         raycast[p] = median(cast);
         const double kilobytes = median(peak);
-        const double bytes = kilobytes * 1024.0 / double(voxels);
+        const double bytes = voxels > 0 ? kilobytes * 1024.0 / double(voxels) : 0.0;
         auto line = [&](const std::string& step, const std::string& name, double seconds) {
+            const double ratio = baseline > 0 ? seconds * 1000.0 / baseline : 0.0;
             std::fprintf(report,
                 "  %-34s %10.1f ms  %6.2fx  %5.1f bytes/voxel (program peak %.0f MB, median of %zu)\n",
-                step.c_str(), seconds * 1000.0, seconds * 1000.0 / baseline, bytes, kilobytes / 1024,
-                cast.size());
-            std::fprintf(report, "RESULT step=%s ratio=%.2f bytes_per_voxel=%.1f size=%d ms=%.1f\n",
-                name.c_str(), seconds * 1000.0 / baseline, bytes, edge, seconds * 1000.0);
+                step.c_str(), seconds * 1000.0, ratio, bytes, kilobytes / 1024, cast.size());
+            std::fprintf(report, "RESULT step=%s ratio=%.2f bytes_per_voxel=%.1f size=%d ms=%.1f peak_mb=%.0f\n",
+                name.c_str(), ratio, bytes, edge, seconds * 1000.0, kilobytes / 1024);
         };
         const std::string& name = programs[p].name;
         const std::string who = name.empty() ? "program" : name + " program";
         const std::string prefix = name.empty() ? "" : name + "_";
         line(who + " start to first frame", prefix + "first_frame", median(first));
         line(who + " start to first ray-cast", prefix + "first_raycast_frame", raycast[p]);
+        if (!settled.empty())
+            line(who + " start to the finer level", prefix + "settled", median(settled));
     }
     if (programs.size() > 1 && raycast[0] > 0 && raycast[1] > 0)
         std::fprintf(report, "RESULT step=first_raycast_frame_vs_%s ratio=%.2f size=%d\n",
@@ -443,9 +484,14 @@ int main(int argc, char** argv)
     std::vector<int> edges;
     std::vector<Program> programs = {Program()};
     int runs = 3;
+    std::string file;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "--no-program")
+        if (word == "--file" && i + 1 < argc)
+            file = argv[++i];
+        else if (word == "--hostmemory" && i + 1 < argc)
+            programOptions = {"-hostmemory", argv[++i]};
+        else if (word == "--no-program")
             programs.clear();
         else if (word == "--baseline-program" && i + 2 < argc && !programs.empty()) {
             programs.push_back(Program{argv[i + 1], argv[i + 2], "baseline"});
@@ -454,6 +500,10 @@ int main(int argc, char** argv)
             runs = std::max(1, std::atoi(argv[++i]));
         else
             edges.push_back(std::atoi(argv[i]));
+    }
+    if (!file.empty()) {
+        reportThePrograms(file, 0, 0.0, 0, programs, runs);
+        return 0;
     }
     if (edges.empty())
         edges = {128, 256, 512};

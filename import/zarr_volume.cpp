@@ -2,6 +2,7 @@
 
 #include "import/console.h"
 #include "import/scan_volume.h"
+#include "import/store_bricks.h"
 #include "import/zarr_input.h"
 #include "volume/available_memory.h"
 #include "volume/texture_budget.h"
@@ -38,16 +39,6 @@ std::string whyNotFiner(const ZarrStore& store, size_t level)
         " MB while read, more than the " + std::to_string(hostMemory() >> 20) + " MB of host memory.";
 }
 
-size_t loadableLevel(const ZarrStore& store)
-{
-    const size_t byTextures = textureBudget() / sizeof(uint16_t);
-    const size_t byMemory = hostMemory() / readBytesPerVoxelOf(store);
-    const size_t level = finestStoreLevelWithin(store, std::min(byTextures, byMemory));
-    if (level > 0)
-        printLine(whyNotFiner(store, level));
-    return level;
-}
-
 // The finest level's slices for the slice view of a coarser one, read on demand and converted
 // as the level was; none where a pair of its largest slices would take more than a quarter of
 // the host memory while read.
@@ -66,40 +57,83 @@ FinerVolume finestLevelSlices(const ZarrStore& store, const ConvertedVolume& con
         finer.size[axis] = int(shape[size_t(axis)]);
     const bool asItIs = storeTakenAsItIs(store, ConversionRequest());
     const IntensityWindow window = converted.result.window;
+    // Slices next to the last come from the bricks already read, within the same quarter.
+    CachedSlices cached = cachedStoreSlices(store, asItIs, window, hostMemory() / 4);
+    if (cached.twoSlices) {
+        finer.twoSlices = std::move(cached.twoSlices);
+        finer.cachedBytes = std::move(cached.cachedBytes);
+        finer.cacheBudget = hostMemory() / 4;
+        return finer;
+    }
     finer.twoSlices = [store, shape, asItIs, window](int axis, int first) {
         std::array<int64_t, 3> from{0, 0, 0}, extent = shape;
         from[size_t(axis)] = first;
         extent[size_t(axis)] = 2;
-        std::vector<uint16_t> texels = convertedStoreBox(store, 0, from, extent, asItIs, window);
-        for (uint16_t& t : texels)
-            t = texelOfSample(t);
-        return texels;
+        return storeBoxTexels(store, 0, from, extent, asItIs, window);
     };
     return finer;
 }
 
 }   // namespace
 
+size_t finestFittingStoreLevel(const ZarrStore& store)
+{
+    const size_t byTextures = textureBudget() / sizeof(uint16_t);
+    const size_t byMemory = hostMemory() / readBytesPerVoxelOf(store);
+    return finestStoreLevelWithin(store, std::min(byTextures, byMemory));
+}
+
+size_t storeLevelToRead(const ZarrStore& store)
+{
+    const size_t level = finestFittingStoreLevel(store);
+    if (level > 0)
+        printLine(whyNotFiner(store, level));
+    return level;
+}
+
+StoreLevelRead readStoreLevel(const std::string& path, const ZarrStore& store, size_t level)
+{
+    StoreLevelRead read;
+    read.path = path;
+    read.level = level;
+    read.converted = convertStoreLevel(store, level, ConversionRequest());
+    if (level > 0)
+        read.finer = finestLevelSlices(store, read.converted);
+    return read;
+}
+
+bool prepareStoreVolume(StoreLevelRead read, Volume& volume, std::string* error, SamplePassOutputs* outputs)
+{
+    if (!prepareVolume(read.path, preparedSamplesOf(read.converted), volume, error, outputs))
+        return false;
+    if (outputs != nullptr)
+        outputs->finer = std::move(read.finer);
+    loadedStoreLevel = int(read.level);
+    return true;
+}
+
 bool readStoreVolumeFile(const std::string& path, Volume& volume, std::string* error,
     const VolumeSizeCheck& sizeCheck, SamplePassOutputs* outputs)
 {
+    return readStoreVolumeFileAt(path, storeLevelToRead, volume, error, sizeCheck, outputs);
+}
+
+bool readStoreVolumeFileAt(const std::string& path, const std::function<size_t(const ZarrStore&)>& chooseLevel,
+    Volume& volume, std::string* error, const VolumeSizeCheck& sizeCheck, SamplePassOutputs* outputs)
+{
     printLine("- Reading '" + path + "' ...");
     reportLoadProgress("Reading '" + path + "'", -1, true);
-    ConvertedVolume converted;
-    size_t level = 0;
-    FinerVolume finer;
+    StoreLevelRead read;
     try {
         const ZarrStore store = openStoreForImport(path);
-        level = loadableLevel(store);
+        const size_t level = chooseLevel(store);
         const std::array<int64_t, 3>& size = store.levels[level].array.shape;
         if (sizeCheck)
             if (const std::string refusal = sizeCheck(int(size[0]), int(size[1]), int(size[2]));
                 !refusal.empty())
                 throw ImportError(refusal);
         reportLoadProgress("Reading level " + std::to_string(level) + " of the store");
-        converted = convertStoreLevel(store, level, ConversionRequest());
-        if (level > 0)
-            finer = finestLevelSlices(store, converted);
+        read = readStoreLevel(path, store, level);
     } catch (const ImportError& failure) {
         reportReadFailure(failure.what(), error);
         return false;
@@ -107,10 +141,5 @@ bool readStoreVolumeFile(const std::string& path, Volume& volume, std::string* e
         reportReadFailure("Not enough memory for the level of the store '" + path + "'.", error);
         return false;
     }
-    if (!prepareVolume(path, preparedSamplesOf(converted), volume, error, outputs))
-        return false;
-    if (outputs != nullptr)
-        outputs->finer = std::move(finer);
-    loadedStoreLevel = int(level);
-    return true;
+    return prepareStoreVolume(std::move(read), volume, error, outputs);
 }

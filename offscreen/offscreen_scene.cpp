@@ -6,6 +6,7 @@
 #include "gl/shader_files.h"
 #include "gl/shader_program.h"
 #include "gl/uniform_names.h"
+#include "import/zarr_volume.h"
 #include "import/scan_volume.h"
 #include "render/ray_caster.h"
 #include "scene/scene.h"
@@ -217,6 +218,7 @@ bool prepareScene(const RenderRequest& request, std::string& error)
 
 bool prepareScene(const RenderRequest& request, const LoadSteps& steps, std::string& error)
 {
+    hostMemoryOption = request.hostMemory;
     viewerScanChoice.volume = request.volumeInSeries;
     labelChoice = request.labels;
     if (!loadVolume(request.volume, steps, error))

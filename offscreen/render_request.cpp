@@ -1,5 +1,7 @@
 #include "offscreen/render_request.h"
 
+#include "volume/texture_budget.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -10,7 +12,7 @@ const char* const renderUsage =
     "Usage: kestrane-render VOLUME OUTPUT.png [--options FILE.xml]... [--method compositing|xray|mip|firsthit]\n"
     "                       [--lighting] [--iso V] [--step S|adaptive] [--size WxH] [--slice x|y|z N]\n"
     "                       [--turntable FRAMES] [--single-frame] [--distributed] [--volume N]\n"
-    "                       [--labels on|off] [--colortable FILE] [--hitlabel N]\n"
+    "                       [--labels on|off] [--colortable FILE] [--hitlabel N] [--hostmemory MB]\n"
     "                       [--overlay FILE [--overlay-colortable FILE]]\n";
 
 namespace {
@@ -160,6 +162,13 @@ bool readTurntable(Reader& reader, RenderRequest& request, std::string& error)
     return readValue(reader, "--turntable", "a number of frames from 1 to 100000", take, error);
 }
 
+bool readHostMemory(Reader& reader, RenderRequest& request, std::string& error)
+{
+    std::string text;
+    return reader.value("--hostmemory", text, error) &&
+        parseMegabytes("--hostmemory", "the host memory for a store", text, request.hostMemory, error);
+}
+
 bool readVolumeNumber(Reader& reader, RenderRequest& request, std::string& error)
 {
     const auto take = [&request](const std::string& text) {
@@ -226,6 +235,7 @@ const std::map<std::string, OptionReader>& optionReaders()
         {"--size", readSize},
         {"--slice", readSlice},
         {"--turntable", readTurntable},
+        {"--hostmemory", readHostMemory},
         {"--volume", readVolumeNumber},
         {"--labels", readLabels},
         {"--colortable", readColorTable},

@@ -6,6 +6,7 @@
 #include "core/modes.h"
 #include "volume/label_map.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@ struct RenderRequest {
     int turntableFrames = 0;            // 0: one picture
     bool singleFrame = false;   // one frame, not the converged average of the still frames
     bool distributed = false;   // each MPI rank draws its part of the volume (one rank: as without)
+    size_t hostMemory = 0;      // bytes a store's level may take while read; 0: the memory available
     int64_t volumeInSeries = 1;   // of a scan of several volumes, counted from 1
     LabelChoice labels;         // --labels, --colortable, --hitlabel: as the viewer's options
     bool helpWanted = false;

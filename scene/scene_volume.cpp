@@ -23,8 +23,8 @@ SceneVolume::~SceneVolume()
     glDeleteTextures(1, &textures.values);
     glDeleteTextures(1, &textures.labels);
     glDeleteTextures(1, &textures.labelColors);
-    glDeleteTextures(1, &textures.slicePair.texture);
-    glDeleteTextures(1, &textures.valuePair.texture);
+    deleteSlicePair(textures.slicePair);
+    deleteSlicePair(textures.valuePair);
     glDeleteTextures(2, skipTextures);
 }
 

@@ -26,6 +26,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <vector>
 #include <limits>
@@ -423,18 +424,89 @@ bool finerSlicePairTexels(int axis, int first, int extent[3], std::vector<uint16
     }
 }
 
-void uploadPair(SlicePair& pair, const std::vector<uint16_t>& texels, const int extent[3], int axis, int first)
+void definePairTexture(GLuint texture, const uint16_t* texels, const int extent[3])
 {
-    if (pair.texture == 0)
-        glGenTextures(1, &pair.texture);
-    glBindTexture(GL_TEXTURE_3D, pair.texture);
+    glBindTexture(GL_TEXTURE_3D, texture);
     PackedRows packed;
     glTexImage3D(GL_TEXTURE_3D, 0, intensityInternalFormat, extent[0], extent[1], extent[2], 0, GL_LUMINANCE,
-        GL_UNSIGNED_SHORT, texels.data());
+        GL_UNSIGNED_SHORT, texels);
     clampTextureToEdge(GL_TEXTURE_3D);
     setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
+}
+
+void deleteTiles(SlicePair& pair)
+{
+    for (SliceTile& tile : pair.tiles)
+        glDeleteTextures(1, &tile.texture);
+    pair.tiles.clear();
+}
+
+// The parts of an axis of n voxels, each of at most largest voxels held (its own and one more
+// on each side).
+std::vector<std::pair<int, int>> partsOf(int n, int largest)
+{
+    if (n <= largest)
+        return {{0, n}};
+    const int own = largest - 2;
+    std::vector<std::pair<int, int>> parts;
+    for (int first = 0; first < n; first += own)
+        parts.push_back({first, std::min(n, first + own)});
+    return parts;
+}
+
+// A pair past the largest 3D texture across its slices, in tiles of their own textures.
+void uploadTiles(SlicePair& pair, const std::vector<uint16_t>& texels, const int extent[3], GLint largest)
+{
+    glBindTexture(GL_TEXTURE_3D, 0);
+    std::vector<std::pair<int, int>> parts[3];
+    for (int a = 0; a < 3; ++a)
+        parts[a] = partsOf(extent[a], int(largest));
+    for (const auto& [z0, z1] : parts[2])
+        for (const auto& [y0, y1] : parts[1])
+            for (const auto& [x0, x1] : parts[0]) {
+                SliceTile tile;
+                const std::pair<int, int> own[3] = {{x0, x1}, {y0, y1}, {z0, z1}};
+                for (int a = 0; a < 3; ++a) {
+                    tile.ownFirst[a] = own[a].first;
+                    tile.ownEnd[a] = own[a].second;
+                    tile.heldFirst[a] = std::max(0, own[a].first - 1);
+                    tile.heldExtent[a] = std::min(extent[a], own[a].second + 1) - tile.heldFirst[a];
+                }
+                std::vector<uint16_t> held(size_t(tile.heldExtent[0]) * tile.heldExtent[1] * tile.heldExtent[2]);
+                size_t i = 0;
+                for (int z = 0; z < tile.heldExtent[2]; ++z)
+                    for (int y = 0; y < tile.heldExtent[1]; ++y) {
+                        const size_t row = size_t(tile.heldFirst[0]) +
+                            size_t(extent[0]) * (size_t(tile.heldFirst[1] + y) + size_t(extent[1]) * size_t(tile.heldFirst[2] + z));
+                        std::copy_n(texels.begin() + std::ptrdiff_t(row), tile.heldExtent[0], held.begin() + std::ptrdiff_t(i));
+                        i += size_t(tile.heldExtent[0]);
+                    }
+                glGenTextures(1, &tile.texture);
+                definePairTexture(tile.texture, held.data(), tile.heldExtent);
+                pair.tiles.push_back(tile);
+            }
+}
+
+// A scan's values pair (mayTile false) is never wider than its volume's textures.
+void uploadPair(
+    SlicePair& pair, const std::vector<uint16_t>& texels, const int extent[3], int axis, int first, bool mayTile = true)
+{
+    deleteTiles(pair);
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &largest);
+    // KESTRANE_SLICE_TILE=N takes tiles of at most N voxels on a side (the tests use it).
+    if (const char* tile = std::getenv("KESTRANE_SLICE_TILE"); tile != nullptr && std::atoi(tile) > 2)
+        largest = std::min(largest, GLint(std::atoi(tile)));
+    if (mayTile && largest > 2 && std::max({extent[0], extent[1], extent[2]}) > largest) {
+        uploadTiles(pair, texels, extent, largest);
+    } else {
+        if (pair.texture == 0)
+            glGenTextures(1, &pair.texture);
+        definePairTexture(pair.texture, texels.data(), extent);
+    }
     pair.axis = axis;
     pair.first = first;
+    std::copy_n(extent, 3, pair.extent);
 }
 
 // The samples' pair on the intensity unit and, for a scan's values, theirs on the values unit.
@@ -449,7 +521,8 @@ bool uploadSlicePair(const Volume& volume, int axis, int first)
     uploadPair(volumeTextures.slicePair, texels, extent, axis, first);
     if (volume.values.known()) {
         glActiveTextureARB(glTextureUnit(textureUnit::values));
-        uploadPair(volumeTextures.valuePair, slicePairTexels(volume, volume.values.samples, axis, first, extent), extent, axis, first);
+        uploadPair(volumeTextures.valuePair, slicePairTexels(volume, volume.values.samples, axis, first, extent), extent,
+            axis, first, false);
         glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
         glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     }
@@ -478,8 +551,19 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
         glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
         return slice;
     }
-    glBindTexture(GL_TEXTURE_3D, volumeTextures.slicePair.texture);
-    setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
+    const SlicePair& pair = volumeTextures.slicePair;
+    if (pair.tiles.empty()) {
+        glBindTexture(GL_TEXTURE_3D, pair.texture);
+        setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
+    }
+    for (const SliceTile& tile : pair.tiles) {
+        glBindTexture(GL_TEXTURE_3D, tile.texture);
+        setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
+    }
+    if (!pair.tiles.empty()) {
+        slice.tiles = &pair.tiles;
+        std::copy_n(pair.extent, 3, slice.extent);
+    }
     glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
     if (valuesInPairs) {
         glActiveTextureARB(glTextureUnit(textureUnit::values));
@@ -489,9 +573,16 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
         glActiveTextureARB(glTextureUnit(textureUnit::intensity));
         slice.valueTexture = volumeTextures.valuePair.texture;
     }
-    slice.texture = volumeTextures.slicePair.texture;
+    slice.texture = volumeTextures.slicePair.tiles.empty() ? volumeTextures.slicePair.texture : 0;
     slice.position = (voxel - float(first)) / 2.0f;
     return slice;
+}
+
+void deleteSlicePair(SlicePair& pair)
+{
+    deleteTiles(pair);
+    glDeleteTextures(1, &pair.texture);
+    pair.texture = 0;
 }
 
 void uploadIntensityTexture()

@@ -32,12 +32,17 @@ const Volume& rayCastVolume();
 // of the whole volume would. texture 0: the intensity texture serves as it is. A scan opened
 // directly whose values have no texture of the whole volume (textures/value_texture.h) gets
 // them so too, in valueTexture, for the values unit.
+// A pair past the largest 3D texture comes in tiles (texture is then 0), each drawn over its part.
 struct FullResolutionSlice {
     GLuint texture = 0;
     GLuint valueTexture = 0;
     float position = 0.0f;
+    const std::vector<SliceTile>* tiles = nullptr;   // none, or the pair's tiles
+    int extent[3] = {0, 0, 0};                       // the pair's
 };
 FullResolutionSlice fullResolutionSlice(int direction, float position);
+// The textures of a pair, its tiles' included.
+void deleteSlicePair(SlicePair& pair);
 
 
 int nextPowerOfTwo(int n);

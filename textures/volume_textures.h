@@ -11,6 +11,7 @@
 #include <GL/glew.h>
 
 #include <cstddef>
+#include <vector>
 
 // Internal formats of the 3D textures: 16 bits per channel, so that the 12-bit samples and
 // their gradients reach the shader unquantised. The unsized formats (GL_LUMINANCE, 3) become
@@ -19,11 +20,22 @@
 constexpr GLint intensityInternalFormat = GL_LUMINANCE16;
 constexpr GLint gradientInternalFormat = GL_RGBA16;
 
+// A part of a pair of slices wider than the largest 3D texture the driver takes: its own voxels
+// of the pair (x, y, z), and a texture of its own holding them and one voxel of its neighbours
+// on each side, so that filtering across the parts reads what one texture would.
+struct SliceTile {
+    GLuint texture = 0;
+    int ownFirst[3] = {0, 0, 0}, ownEnd[3] = {0, 0, 0};
+    int heldFirst[3] = {0, 0, 0}, heldExtent[3] = {0, 0, 0};
+};
+
 // The two slices of the last full-resolution slice, made again only when another pair is asked for.
 struct SlicePair {
     GLuint texture = 0;
     int axis = -1;
     int first = -1;
+    int extent[3] = {0, 0, 0};
+    std::vector<SliceTile> tiles;   // empty: texture holds the whole pair
 };
 
 struct VolumeTextures {

@@ -9,7 +9,8 @@
 // --size writes a large test volume: the head as an anisotropic scan with scanner noise and its
 // ".ini" spacing (tools/noisy_head.h), made slice by slice on all cores; an OUTPUT ending in
 // ".zarr" gets the same head as an OME-Zarr store (import/store_writer.h), which may be larger
-// than memory.
+// than memory. --sparse writes the head without noise in the middle half of an empty field:
+// most of a large store is then fill, never written, and the rest compresses well.
 #include "import/scan.h"
 #include "import/store_writer.h"
 #include "tools/noisy_head.h"
@@ -23,7 +24,8 @@
 
 static const char usage[] =
     "usage: make_demo_volume OUTPUT.dat [demo|ball|ramp|halfbox|constant [SIZEX SIZEY SIZEZ]]\n"
-    "       make_demo_volume --size SIZEX SIZEY SIZEZ OUTPUT.dat|OUTPUT.zarr   (a noisy anisotropic head)\n";
+    "       make_demo_volume --size SIZEX SIZEY SIZEZ OUTPUT.dat|OUTPUT.zarr   (a noisy anisotropic head)\n"
+    "       make_demo_volume --sparse SIZEX SIZEY SIZEZ OUTPUT.dat|OUTPUT.zarr (that head in an empty field)\n";
 
 static void printUsage()
 {
@@ -53,7 +55,7 @@ static bool parseSizes(char** texts, int size[3])
 }
 
 // The head's slices straight into a store, a slab of chunks at a time.
-static bool writeHeadStore(const std::string& path, const int size[3], std::string& error)
+static bool writeHeadStore(const std::string& path, const int size[3], HeadKind kind, std::string& error)
 {
     StoreDescription description;
     description.size = {size[0], size[1], size[2]};
@@ -67,7 +69,7 @@ static bool writeHeadStore(const std::string& path, const int size[3], std::stri
                 slice[i] = uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
             writer.addSlice(slice.data());
             return true;
-        });
+        }, kind);
         writer.finish();
     } catch (const ImportError& failure) {
         error = failure.what();
@@ -76,7 +78,7 @@ static bool writeHeadStore(const std::string& path, const int size[3], std::stri
     return true;
 }
 
-static int writeLargeHead(int argc, char** argv)
+static int writeLargeHead(int argc, char** argv, HeadKind kind)
 {
     int size[3] = {0, 0, 0};
     if (argc != 6 || looksLikeOption(argv[5])) {
@@ -86,8 +88,8 @@ static int writeLargeHead(int argc, char** argv)
     if (!parseSizes(argv + 2, size))
         return 2;
     std::string error;
-    const bool written = isStoreName(argv[5]) ? writeHeadStore(argv[5], size, error)
-                                              : writeNoisyHead(argv[5], size[0], size[1], size[2], &error);
+    const bool written = isStoreName(argv[5]) ? writeHeadStore(argv[5], size, kind, error)
+                                              : writeNoisyHead(argv[5], size[0], size[1], size[2], &error, kind);
     if (!written) {
         std::fprintf(stderr, "make_demo_volume: %s\n", error.c_str());
         return 1;
@@ -98,7 +100,9 @@ static int writeLargeHead(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--size") == 0)
-        return writeLargeHead(argc, argv);
+        return writeLargeHead(argc, argv, HeadKind::Noisy);
+    if (argc >= 2 && std::strcmp(argv[1], "--sparse") == 0)
+        return writeLargeHead(argc, argv, HeadKind::Sparse);
     if (argc != 2 && argc != 3 && argc != 6) {
         printUsage();
         return 2;

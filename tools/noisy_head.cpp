@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +53,48 @@ void makeSlice(int sizeX, int sizeY, int sizeZ, int z, std::vector<unsigned char
     }
 }
 
+// The sparse head: the noise-free head over the middle half of each axis, empty air around it.
+// Samples outside the head's reach (demoHeadHalfWidth) are 0 without being worked out, so that
+// a 64 GiB field is made in minutes and most of its chunks are never written.
+void makeSparseSlice(int sizeX, int sizeY, int sizeZ, int z, std::vector<unsigned char>& bytes)
+{
+    bytes.assign(size_t(2) * sizeX * sizeY, 0);
+    const double voxel = 4.0 / std::max({sizeX, sizeY, sizeZ});   // the head spans half the field
+    const double pz = ((z + 0.5) / sizeZ * 2.0 - 1.0) * 2.0;
+    for (int y = 0; y < sizeY; ++y) {
+        const double py = ((y + 0.5) / sizeY * 2.0 - 1.0) * 2.0;
+        const double halfWidth = demoHeadHalfWidth(py, pz, voxel);
+        if (halfWidth < 0.0)
+            continue;
+        // The voxels whose centres px = ((x + 0.5) / sizeX * 2 - 1) * 2 lie within it.
+        const int first = std::max(0, int(std::floor((1.0 - halfWidth / 2.0) / 2.0 * sizeX - 0.5)));
+        const int last = std::min(sizeX - 1, int(std::ceil((1.0 + halfWidth / 2.0) / 2.0 * sizeX - 0.5)));
+        for (int x = first; x <= last; ++x) {
+            const double px = ((x + 0.5) / sizeX * 2.0 - 1.0) * 2.0;
+            const double head = demoHeadDensity(px, py, pz, voxel);
+            const uint16_t sample = uint16_t(std::min(4095.0, head + 0.5));
+            const size_t i = 2 * (size_t(y) * size_t(sizeX) + size_t(x));
+            bytes[i] = uint8_t(sample & 0xff);
+            bytes[i + 1] = uint8_t(sample >> 8);
+        }
+    }
+}
+
+// Slices are made on all cores and taken in order, a window of them in memory at once.
+bool makeHeadSlices(int sizeX, int sizeY, int sizeZ,
+    void (*makeSlice)(int, int, int, int, std::vector<unsigned char>&),
+    const std::function<bool(const std::vector<unsigned char>&)>& take)
+{
+    bool taken = true;
+    const int window = std::min(sizeZ, int(2 * std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<std::vector<unsigned char>> slots(static_cast<size_t>(window));
+    SlicePipeline slices(
+        sizeZ, size_t(sizeX) * size_t(sizeY) * size_t(sizeZ),
+        [&](int z) { makeSlice(sizeX, sizeY, sizeZ, z, slots[size_t(z % window)]); }, window);
+    slices.drain([&](int z) { taken = taken && take(slots[size_t(z % window)]); });
+    return taken;
+}
+
 bool writeSpacing(const std::string& path, const int size[3])
 {
     std::ofstream ini(std::filesystem::path(path).replace_extension(".ini"));
@@ -74,20 +117,13 @@ std::array<double, 3> noisyHeadSpacing(int sizeX, int sizeY, int sizeZ)
     return spacing;
 }
 
-bool makeNoisyHead(int sizeX, int sizeY, int sizeZ, const std::function<bool(const std::vector<unsigned char>&)>& take)
+bool makeNoisyHead(int sizeX, int sizeY, int sizeZ, const std::function<bool(const std::vector<unsigned char>&)>& take,
+    HeadKind kind)
 {
-    // Slices are made on all cores and taken in order, a window of them in memory at once.
-    bool taken = true;
-    const int window = std::min(sizeZ, int(2 * std::max(1u, std::thread::hardware_concurrency())));
-    std::vector<std::vector<unsigned char>> slots(static_cast<size_t>(window));
-    SlicePipeline slices(
-        sizeZ, size_t(sizeX) * size_t(sizeY) * size_t(sizeZ),
-        [&](int z) { makeSlice(sizeX, sizeY, sizeZ, z, slots[size_t(z % window)]); }, window);
-    slices.drain([&](int z) { taken = taken && take(slots[size_t(z % window)]); });
-    return taken;
+    return makeHeadSlices(sizeX, sizeY, sizeZ, kind == HeadKind::Sparse ? makeSparseSlice : makeSlice, take);
 }
 
-bool writeNoisyHead(const std::string& path, int sizeX, int sizeY, int sizeZ, std::string* error)
+bool writeNoisyHead(const std::string& path, int sizeX, int sizeY, int sizeZ, std::string* error, HeadKind kind)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     bool written = file != nullptr;
@@ -96,7 +132,7 @@ bool writeNoisyHead(const std::string& path, int sizeX, int sizeY, int sizeZ, st
     written = written && std::fwrite(header, 1, 6, file) == 6;
     written = written && makeNoisyHead(sizeX, sizeY, sizeZ, [&](const std::vector<unsigned char>& slice) {
         return std::fwrite(slice.data(), 1, slice.size(), file) == slice.size();
-    });
+    }, kind);
     if (file != nullptr && std::fclose(file) != 0)
         written = false;
     const int size[3] = {sizeX, sizeY, sizeZ};

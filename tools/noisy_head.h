@@ -9,11 +9,18 @@
 #include <string>
 #include <vector>
 
-bool writeNoisyHead(const std::string& path, int sizeX, int sizeY, int sizeZ, std::string* error = nullptr);
+//
+// The sparse kind is a field for stores past memory: the head without noise over the middle half
+// of each axis, and 0 (a store's fill) all around it.
+enum class HeadKind { Noisy, Sparse };
+
+bool writeNoisyHead(const std::string& path, int sizeX, int sizeY, int sizeZ, std::string* error = nullptr,
+    HeadKind kind = HeadKind::Noisy);
 
 // The same head's slices, z from 0 up, as little-endian 16-bit bytes handed to take in order
 // (false from take stops it); for writers of other files.
-bool makeNoisyHead(int sizeX, int sizeY, int sizeZ, const std::function<bool(const std::vector<unsigned char>&)>& take);
+bool makeNoisyHead(int sizeX, int sizeY, int sizeZ, const std::function<bool(const std::vector<unsigned char>&)>& take,
+    HeadKind kind = HeadKind::Noisy);
 
 // The spacing of its ".ini" side file at that size.
 std::array<double, 3> noisyHeadSpacing(int sizeX, int sizeY, int sizeZ);

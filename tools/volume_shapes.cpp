@@ -44,6 +44,19 @@ double ellipsoid(Point p, Point centre, Point radii)
     return (std::sqrt(dx * dx + dy * dy + dz * dz) - 1.0) * smallest;
 }
 
+// The head's outer parts: the skin, and the spine that leaves it at the bottom.
+constexpr Point skinRadii{0.80, 0.92, 0.88};
+constexpr Point spineCentre{0.0, 0.0, -0.95}, spineRadii{0.10, 0.10, 0.30};
+
+// Half the width along x of an ellipsoid centred on x = 0, grown by a share of its radii, at
+// (y, z); negative where the row misses it.
+double halfWidthOf(Point centre, Point radii, double grown, double y, double z)
+{
+    const double ry = (y - centre.y) / radii.y, rz = (z - centre.z) / radii.z;
+    const double left = (1.0 + grown) * (1.0 + grown) - ry * ry - rz * rz;
+    return left > 0.0 ? radii.x * std::sqrt(left) : -1.0;
+}
+
 double demoDensity(Point p, double voxel)
 {
     const Point head{0.0, 0.0, 0.0};
@@ -51,7 +64,7 @@ double demoDensity(Point p, double voxel)
     auto layer = [&](double distance, double value, double blur) {
         density += (value - density) * coverage(distance, blur);
     };
-    layer(ellipsoid(p, head, {0.80, 0.92, 0.88}), 900.0, voxel);      // skin
+    layer(ellipsoid(p, head, skinRadii), 900.0, voxel);               // skin
     double skull = std::max(ellipsoid(p, head, {0.74, 0.86, 0.82}),   // outer table
         -ellipsoid(p, head, {0.66, 0.78, 0.74}));                     // inner table
     for (double side : {-0.28, 0.28})                                 // eye sockets
@@ -69,7 +82,7 @@ double demoDensity(Point p, double voxel)
     layer(ellipsoid(p, {-0.32, -0.05, -0.22}, {0.14, 0.11, 0.10}), 2300.0, 0.04);   // diffuse
     layer(ellipsoid(p, {0.18, 0.38, -0.12}, {0.09, 0.09, 0.09}), 650.0, voxel);     // cyst
     layer(ellipsoid(p, {-0.22, 0.30, 0.40}, {0.05, 0.05, 0.05}), 4095.0, voxel);    // calcified
-    layer(ellipsoid(p, {0.0, 0.0, -0.95}, {0.10, 0.10, 0.30}), 3000.0, voxel);      // spine
+    layer(ellipsoid(p, spineCentre, spineRadii), 3000.0, voxel);                  // spine
     return density;
 }
 
@@ -104,6 +117,14 @@ uint16_t sampleOf(VolumeShape shape, int x, int y, int z, int sizeX, int sizeY, 
 }   // namespace
 
 double demoHeadDensity(double x, double y, double z, double voxel) { return demoDensity({x, y, z}, voxel); }
+
+double demoHeadHalfWidth(double y, double z, double voxel)
+{
+    // The edges are Gaussians of one voxel: ten voxels out they are far below half a grey level.
+    const double skin = halfWidthOf({0.0, 0.0, 0.0}, skinRadii, 10.0 * voxel / skinRadii.x, y, z);
+    const double spine = halfWidthOf(spineCentre, spineRadii, 10.0 * voxel / spineRadii.x, y, z);
+    return std::max(skin, spine);
+}
 
 std::vector<uint16_t> makeVolumeShape(VolumeShape shape, int sizeX, int sizeY, int sizeZ)
 {

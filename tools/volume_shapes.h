@@ -22,6 +22,10 @@ bool parseVolumeShape(const std::string& name, VolumeShape& shape);
 // width voxel: the face towards -y, the top of the head towards +z, the dense blob at +x.
 double demoHeadDensity(double x, double y, double z, double voxel);
 
+// Half the width along x of the row at (y, z) outside which that density is 0 within half a
+// grey level (|x| beyond it); negative where the whole row is.
+double demoHeadHalfWidth(double y, double z, double voxel);
+
 std::vector<uint16_t> makeVolumeShape(VolumeShape shape, int sizeX, int sizeY, int sizeZ);
 
 // The header with the given sizes, then exactly the samples given: fewer or more than the

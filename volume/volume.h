@@ -109,9 +109,12 @@ using VolumeSizeCheck = std::function<std::string(int sizeX, int sizeY, int size
 // The full-resolution volume of which the samples are a coarser level (a store's level read
 // within the budgets), for the slice view: its sizes, and slices first and first + 1 across
 // axis as intensity texels, x fastest (throws std::exception when they cannot be read).
+// Slices may come from a cache of its bricks: the host memory it holds now, and its budget.
 struct FinerVolume {
     int size[3] = {0, 0, 0};
     std::function<std::vector<uint16_t>(int axis, int first)> twoSlices;   // empty: none
+    std::function<size_t()> cachedBytes;   // empty: no cache, each slice read as asked for
+    size_t cacheBudget = 0;
 };
 
 struct SamplePassOutputs {

@@ -652,6 +652,26 @@ std::vector<char> readZarrBox(const ZarrStore& store, size_t levelIndex, const s
     return samples;
 }
 
+bool zarrBoxStored(const ZarrStore& store, size_t levelIndex, const std::array<int64_t, 3>& first,
+    const std::array<int64_t, 3>& extent)
+{
+    const ZarrLevel& level = store.levels.at(levelIndex);
+    const ZarrArray& array = level.array;
+    const fs::path folder = level.path.empty() ? fs::path(store.root) : fs::path(store.root) / level.path;
+    std::array<int64_t, 3> low{}, high{};
+    for (size_t axis = 0; axis < 3; ++axis) {
+        low[axis] = first[axis] / array.chunks[axis];
+        high[axis] = (first[axis] + extent[axis] - 1) / array.chunks[axis];
+    }
+    struct stat info;
+    for (int64_t z = low[2]; z <= high[2]; ++z)
+        for (int64_t y = low[1]; y <= high[1]; ++y)
+            for (int64_t x = low[0]; x <= high[0]; ++x)
+                if (::lstat((folder / zarrChunkKey(array, x, y, z)).c_str(), &info) == 0)
+                    return true;
+    return false;
+}
+
 std::vector<char> readZarrLevel(const ZarrStore& store, size_t level)
 {
     return readZarrBox(store, level, {0, 0, 0}, store.levels.at(level).array.shape);

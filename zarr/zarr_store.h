@@ -96,6 +96,11 @@ bool holdsZarrMetadata(const std::string& folder);
 // ".zarray" is read and checked against the others (each coarser or equal, same type).
 ZarrStore openZarrStore(const std::string& root);
 
+// Whether any chunk that the box of extent voxels from first crosses inside a level is stored
+// (every other chunk is the fill value); a file or link of a chunk's name counts as stored.
+bool zarrBoxStored(const ZarrStore& store, size_t level, const std::array<int64_t, 3>& first,
+    const std::array<int64_t, 3>& extent);
+
 // The samples of a whole level, x fastest, in the array's type and native byte order
 // (voxelCount() * zarrTypeBytes()); missing chunks give the fill value.
 std::vector<char> readZarrLevel(const ZarrStore& store, size_t level);

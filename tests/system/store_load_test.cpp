@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -41,16 +44,35 @@ struct ViewerRun {
     std::string output, errors;
 };
 
-ViewerRun rayCast(const std::vector<std::string>& arguments, const std::string& status)
+// Waits until the console or the error stream has text.
+bool saidOnEither(AppRun& app, const std::string& text)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (app.output().find(text) != std::string::npos || app.errors().find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// The viewer on the files, the ray-cast picture taken once the console says ready (and a
+// variable set in its environment, when given).
+ViewerRun rayCast(const std::vector<std::string>& arguments, const std::string& status,
+    const std::string& ready = "- Entering main loop", const std::pair<std::string, std::string>& variable = {},
+    const std::function<void(AppRun&)>& beforeStart = {})
 {
     AppRun app(arguments, false);
+    if (!variable.first.empty())
+        app.setEnvironment(variable.first, variable.second);
     EXPECT_TRUE(writeShapeFile(app.path("head.dat"), VolumeShape::Demo, 128, 128, 96));
     EXPECT_EQ(std::system(pythonStoreCommand(app.path("head.dat"), app.path("python.zarr")).c_str()), 0);
     const std::string import = std::string("'") + KESTRANE_IMPORT_EXECUTABLE + "' '" + app.path("head.dat") +
         "' '" + app.path("head.zarr") + "' >/dev/null";
     EXPECT_EQ(std::system(import.c_str()), 0);
+    if (beforeStart)
+        beforeStart(app);
     app.start();
-    EXPECT_TRUE(app.waitForOutput("- Entering main loop"));
+    EXPECT_TRUE(saidOnEither(app, ready));
     app.settle();
     PanelRun panel{app};
     ViewerRun run;
@@ -91,6 +113,57 @@ TEST(StoreLoad, AStoreOfTheDatShowsTheDatsPicture)
     EXPECT_GT(brightValues(dat.picture), 10000u);
     EXPECT_EQ(largestDifference(store.picture, dat.picture), 0);
     EXPECT_EQ(store.slice, dat.slice);
+}
+
+// A level past what is read at once: the coarsest comes first, the finer one is read while the
+// window draws and then replaces it; the view settles on the picture of the finer level loaded
+// at once, its slices those of the finest level.
+TEST(StoreLoad, ALargeLevelFollowsTheCoarsestAndTheViewSettlesOnIt)
+{
+    const ViewerRun atOnce = rayCast({"-datafile", "head.zarr"}, "head.zarr, store level 0");
+    const ViewerRun coarseFirst = rayCast({"-datafile", "head.zarr"}, "head.zarr, store level 0",
+        "- Level 0 of the store read.", {"KESTRANE_STORE_AT_ONCE", "1000"});
+    EXPECT_TRUE(coarseFirst.statusSaysSo);
+    const std::string& output = coarseFirst.output;
+    const size_t first = output.find("- Level 1 of the store first; level 0 (128 x 128 x 96) is read while "
+                                     "the window draws.");
+    const size_t coarse = output.find("- OME-Zarr store, uint16, level 1 of 2");
+    const size_t fine = output.find("- OME-Zarr store, uint16, level 0 of 2");
+    ASSERT_NE(first, std::string::npos) << output;
+    ASSERT_NE(fine, std::string::npos) << output;
+    EXPECT_LT(first, coarse);
+    EXPECT_LT(coarse, fine);
+    EXPECT_GT(brightValues(atOnce.picture), 10000u);
+    EXPECT_EQ(largestDifference(coarseFirst.picture, atOnce.picture), 0);
+    EXPECT_EQ(coarseFirst.slice, atOnce.slice);
+}
+
+// A finer level that cannot be read: the error stream says why, and the coarsest level stays on
+// screen as it was drawn, the slices of the broken chunk said and shown from it.
+TEST(StoreLoad, AFinerLevelThatCannotBeReadLeavesTheCoarsest)
+{
+    const ViewerRun atLevel1 = rayCast({"-gpumemory", "1", "-datafile", "head.zarr"}, "head.zarr, store level 1");
+    const auto breakAChunk = [](AppRun& app) { std::ofstream(app.path("head.zarr/0/0/0/0")) << "not blosc"; };
+    const ViewerRun broken = rayCast({"-datafile", "head.zarr"}, "head.zarr, store level 1",
+        "The coarser level stays.", {"KESTRANE_STORE_AT_ONCE", "1000"}, breakAChunk);
+    EXPECT_TRUE(broken.statusSaysSo);
+    EXPECT_NE(broken.errors.find("head.zarr/0/0/0/0"), std::string::npos) << broken.errors;
+    EXPECT_GT(brightValues(broken.picture), 10000u);
+    EXPECT_EQ(largestDifference(broken.picture, atLevel1.picture), 0);
+}
+
+// Two slices wider than the driver's largest 3D texture go into tiles of their own textures,
+// each holding a voxel of its neighbours: the slice view draws what one texture draws, within a
+// grey level (a pixel on a seam takes its texture coordinate from another quad). The tiles are
+// forced to 40 voxels here, so that an x slice of the head is in 4 x 3 of them.
+TEST(StoreLoad, SlicesPastTheLargestTextureAreDrawnInTilesAsInOne)
+{
+    const ViewerRun one = rayCast({"-gpumemory", "1", "-datafile", "head.zarr"}, "head.zarr, store level 1");
+    const ViewerRun tiled = rayCast({"-gpumemory", "1", "-datafile", "head.zarr"}, "head.zarr, store level 1",
+        "- Entering main loop", {"KESTRANE_SLICE_TILE", "40"});
+    EXPECT_GT(brightValues(one.slice), 10000u);
+    EXPECT_LE(largestDifference(tiled.slice, one.slice), 1);
+    EXPECT_EQ(tiled.errors.find("OpenGL Error"), std::string::npos) << tiled.errors;
 }
 
 // With room for the 1/2 level only: the ".dat" is ray-cast at 1/2, and of the store (written

@@ -39,7 +39,7 @@ TEST(RenderRequest, EveryOptionSetsItsSetting)
 {
     const ParsedRequest parsed = parse("--options a.xml head.dat --method firsthit --lighting --iso 0.25 "
                                        "--step 0.002 --size 1920x1080 --slice y 12 --turntable 36 --single-frame "
-                                       "--options presets/ct_bone.xml out.PNG --labels on --colortable aal.lut "
+                                       "--options presets/ct_bone.xml --hostmemory 64 out.PNG --labels on --colortable aal.lut "
                                        "--hitlabel 37 --overlay-colortable aal.lut --overlay aal.nii.gz");
     ASSERT_EQ(parsed.error, "");
     const RenderRequest& r = parsed.request;
@@ -55,6 +55,7 @@ TEST(RenderRequest, EveryOptionSetsItsSetting)
     EXPECT_EQ(r.slice->number, 12);
     EXPECT_EQ(r.turntableFrames, 36);
     EXPECT_TRUE(r.singleFrame);
+    EXPECT_EQ(r.hostMemory, size_t(64) << 20);
     EXPECT_EQ(r.output, "out.PNG");
     EXPECT_EQ(r.labels.labels, LabelSwitch::on);
     EXPECT_EQ(r.labels.colorTable, "aal.lut");
@@ -98,6 +99,8 @@ TEST(RenderRequest, BadCommandLinesAreRefusedWithTheirReason)
         {"v.dat o.png --labels yes", "--labels takes on or off"},
         {"v.dat o.png --colortable", "--colortable needs a value"},
         {"v.dat o.png --hitlabel -3", "--hitlabel takes a label number from 0"},
+        {"v.dat o.png --hostmemory 0", "--hostmemory takes the host memory for a store in MB"},
+        {"v.dat o.png --hostmemory lots", "--hostmemory takes the host memory for a store in MB"},
         {"v.dat o.png --zoom 2", "unknown option '--zoom'"},
         {"v.dat o.png --overlay", "--overlay needs a value"},
         {"v.dat o.png --overlay-colortable aal.lut", "--overlay-colortable names the colour table of an --overlay"},

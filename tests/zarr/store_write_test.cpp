@@ -63,17 +63,19 @@ TEST(StoreWrite, AScanStoreHoldsItsVolumeAndConvertsBackToTheSameFiles)
     EXPECT_EQ(fileBytes(folder / "back.ini"), fileBytes(folder / "direct.ini"));
 }
 
-// make_demo_volume --size writes the same head as a store as it writes as a ".dat".
+// make_demo_volume --size and --sparse write the same head as a store as they write as a ".dat".
 TEST(StoreWrite, TheGeneratorWritesItsHeadAsAStore)
 {
     TempFolder folder("store_generator");
-    for (const char* name : {"head.dat", "head.zarr"}) {
-        const std::string command = std::string("'") + KESTRANE_DEMO_VOLUME_EXECUTABLE +
-            "' --size 45 52 38 '" + (folder / name).string() + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << name;
+    for (const char* kind : {"--size", "--sparse"}) {
+        for (const char* name : {"head.dat", "head.zarr"}) {
+            const std::string command = std::string("'") + KESTRANE_DEMO_VOLUME_EXECUTABLE + "' " + kind +
+                " 45 52 38 '" + (folder / name).string() + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0) << kind << " " << name;
+        }
+        EXPECT_TRUE(pythonAgrees(folder / "head.zarr", folder / "head.dat")) << kind;
+        EXPECT_DOUBLE_EQ(openZarrStore((folder / "head.zarr").string()).levels[0].scale[2], 0.85 * 316 / 38);
     }
-    EXPECT_TRUE(pythonAgrees(folder / "head.zarr", folder / "head.dat"));
-    EXPECT_DOUBLE_EQ(openZarrStore((folder / "head.zarr").string()).levels[0].scale[2], 0.85 * 316 / 38);
 }
 
 TEST(StoreWrite, AnOutputThatIsNoStoreIsKept)
