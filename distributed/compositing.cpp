@@ -3,6 +3,7 @@
 #include <IceT.h>
 #include <IceTMPI.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 MpiRun::MpiRun(int& argc, char**& argv)
@@ -59,16 +60,21 @@ PictureCompositor::PictureCompositor(MPI_Comm communicator, int width, int heigh
 
 PictureCompositor::~PictureCompositor() { icetDestroyContext(iceT(context)); }
 
-FloatPicture PictureCompositor::blend(const FloatPicture& own, const std::vector<int>& order)
+FloatPicture& PictureCompositor::resultPicture()
+{
+    result.resize(rank == 0 ? size_t(width) * size_t(height) * 4 : 0);
+    return result;
+}
+
+const FloatPicture& PictureCompositor::blend(const FloatPicture& own, const std::vector<int>& order)
 {
     const double start = MPI_Wtime();
     useMode(ICET_COMPOSITE_MODE_BLEND, ICET_IMAGE_COLOR_RGBA_FLOAT, ICET_IMAGE_DEPTH_NONE, true);
     std::vector<IceTInt> ranks(order.begin(), order.end());
     icetCompositeOrder(ranks.data());
-    FloatPicture result(rank == 0 ? size_t(width) * size_t(height) * 4 : 0);
-    const IceTImage image = compositeEveryPixel(own.data(), nullptr);
+    const IceTImage image = compositeRegion(own.data(), nullptr, occupiedRegion(own, width, height));
     if (rank == 0)
-        icetImageCopyColorf(image, result.data(), ICET_IMAGE_COLOR_RGBA_FLOAT);
+        icetImageCopyColorf(image, resultPicture().data(), ICET_IMAGE_COLOR_RGBA_FLOAT);
     seconds = MPI_Wtime() - start;
     return result;
 }
@@ -85,31 +91,75 @@ void PictureCompositor::useMode(IceTEnum mode, IceTEnum colour, IceTEnum depth, 
         icetDisable(ICET_ORDERED_COMPOSITE);
 }
 
-IceTImage PictureCompositor::compositeEveryPixel(const void* colour, const float* depth) const
+IceTImage PictureCompositor::compositeRegion(
+    const void* colour, const float* depth, const PixelRegion& region) const
 {
-    const IceTInt everyPixel[4] = {0, 0, width, height};
-    return icetCompositeImage(colour, depth, everyPixel, identity, identity, transparent);
+    // IceT takes the pixels outside the region as the background and sends none of them.
+    const IceTInt valid[4] = {region.x, region.y, region.width, region.height};
+    return icetCompositeImage(colour, depth, valid, identity, identity, transparent);
 }
 
-FloatPicture PictureCompositor::reduce(const FloatPicture& own, MPI_Op operation)
+PixelRegion PictureCompositor::regionOfEveryRank(const PixelRegion& own) const
+{
+    // The corners as largest values: the left and bottom negated; an empty region is none.
+    int corners[4] = {-width, -height, 0, 0};
+    if (!own.empty()) {
+        corners[0] = -own.x;
+        corners[1] = -own.y;
+        corners[2] = own.x + own.width;
+        corners[3] = own.y + own.height;
+    }
+    MPI_Allreduce(MPI_IN_PLACE, corners, 4, MPI_INT, MPI_MAX, communicator);
+    return {-corners[0], -corners[1], corners[2] + corners[0], corners[3] + corners[1]};
+}
+
+const FloatPicture& PictureCompositor::reduce(const FloatPicture& own, MPI_Op operation)
 {
     const double start = MPI_Wtime();
-    FloatPicture result(rank == 0 ? own.size() : 0);
-    MPI_Reduce(own.data(), rank == 0 ? result.data() : nullptr, int(own.size()), MPI_FLOAT, operation, 0, communicator);
+    // Outside every rank's occupied rows the result is nothing: only those rows go over.
+    const PixelRegion region = regionOfEveryRank(occupiedRegion(own, width, height));
+    FloatPicture& result = resultPicture();
+    std::fill(result.begin(), result.end(), 0.0f);
+    const size_t first = size_t(region.y) * size_t(width) * 4;
+    const int count = int(region.empty() ? 0 : size_t(region.height) * size_t(width) * 4);
+    if (count > 0)
+        MPI_Reduce(own.data() + first, rank == 0 ? result.data() + first : nullptr, count, MPI_FLOAT,
+            operation, 0, communicator);
     seconds = MPI_Wtime() - start;
     return result;
 }
 
-FloatPicture PictureCompositor::maximum(const FloatPicture& own) { return reduce(own, MPI_MAX); }
+const FloatPicture& PictureCompositor::maximum(const FloatPicture& own) { return reduce(own, MPI_MAX); }
 
-FloatPicture PictureCompositor::sum(const FloatPicture& own) { return reduce(own, MPI_SUM); }
+const FloatPicture& PictureCompositor::sum(const FloatPicture& own) { return reduce(own, MPI_SUM); }
+
+const FloatPicture& PictureCompositor::largestGrey(const FloatPicture& own)
+{
+    const double start = MPI_Wtime();
+    useMode(ICET_COMPOSITE_MODE_Z_BUFFER, ICET_IMAGE_COLOR_NONE, ICET_IMAGE_DEPTH_FLOAT, false);
+    const size_t pixels = size_t(width) * size_t(height);
+    // The nearest depth is the largest grey; nothing there (0) is IceT's background depth 1.
+    depth.resize(pixels);
+    for (size_t p = 0; p < pixels; ++p)
+        depth[p] = 1.0f - own[p * 4 + 3];
+    const IceTImage image = compositeRegion(nullptr, depth.data(), regionNearerThanFar(depth, width, height));
+    if (rank == 0) {
+        icetImageCopyDepthf(image, depth.data(), ICET_IMAGE_DEPTH_FLOAT);
+        FloatPicture& grey = resultPicture();
+        for (size_t p = 0; p < pixels; ++p)
+            std::fill_n(grey.begin() + p * 4, 4, 1.0f - depth[p]);
+    }
+    seconds = MPI_Wtime() - start;
+    return result;
+}
 
 BytePicture PictureCompositor::nearest(const BytePicture& own, const std::vector<float>& depth)
 {
     const double start = MPI_Wtime();
     useMode(ICET_COMPOSITE_MODE_Z_BUFFER, ICET_IMAGE_COLOR_RGBA_UBYTE, ICET_IMAGE_DEPTH_FLOAT, false);
     BytePicture result(rank == 0 ? size_t(width) * size_t(height) * 4 : 0);
-    const IceTImage image = compositeEveryPixel(own.data(), depth.data());
+    const IceTImage image =
+        compositeRegion(own.data(), depth.data(), regionNearerThanFar(depth, width, height));
     if (rank == 0)
         icetImageCopyColorub(image, result.data(), ICET_IMAGE_COLOR_RGBA_UBYTE);
     seconds = MPI_Wtime() - start;

@@ -3,6 +3,8 @@
 // are width x height pixels, rows bottom to top as glReadPixels gives them.
 #pragma once
 
+#include "distributed/picture_region.h"
+
 #include <IceT.h>
 #include <mpi.h>
 
@@ -37,12 +39,18 @@ public:
     PictureCompositor(const PictureCompositor&) = delete;
     PictureCompositor& operator=(const PictureCompositor&) = delete;
 
+    // The float results are the compositor's own, kept until its next composite (a picture's
+    // buffers are made once, not on every frame).
+
     // Every rank's picture blended front to back ("over"), order naming every rank once, the
     // front first. On rank 0 the result; elsewhere empty.
-    FloatPicture blend(const FloatPicture& own, const std::vector<int>& order);
+    const FloatPicture& blend(const FloatPicture& own, const std::vector<int>& order);
     // Per channel the largest, or the sum, of every rank's value; on rank 0, elsewhere empty.
-    FloatPicture maximum(const FloatPicture& own);
-    FloatPicture sum(const FloatPicture& own);
+    const FloatPicture& maximum(const FloatPicture& own);
+    const FloatPicture& sum(const FloatPicture& own);
+    // The same maximum of grey pictures, whose every channel is the alpha (MIP's white with the
+    // intensity as alpha), by IceT's depth composite of one minus it: a quarter of the bytes.
+    const FloatPicture& largestGrey(const FloatPicture& own);
     // Per pixel the colour of the rank with the nearest depth (0 near ... 1 nothing there); on
     // rank 0, elsewhere empty.
     BytePicture nearest(const BytePicture& own, const std::vector<float>& depth);
@@ -51,16 +59,23 @@ public:
     double lastSeconds() const { return seconds; }
 
 private:
-    FloatPicture reduce(const FloatPicture& own, MPI_Op operation);
+    const FloatPicture& reduce(const FloatPicture& own, MPI_Op operation);
+    // The result on rank 0, its size the picture's; elsewhere empty.
+    FloatPicture& resultPicture();
     void useMode(IceTEnum mode, IceTEnum colour, IceTEnum depth, bool ordered) const;
-    // IceT's composite in the mode set, of every pixel of this rank's buffers (IceTImage).
-    IceTImage compositeEveryPixel(const void* colour, const float* depth) const;
+    // IceT's composite in the mode set of this rank's buffers, their pixels outside the region
+    // taken as nothing there.
+    IceTImage compositeRegion(const void* colour, const float* depth, const PixelRegion& region) const;
+    // The smallest region holding every rank's.
+    PixelRegion regionOfEveryRank(const PixelRegion& own) const;
     MPI_Comm communicator;
     int width;
     int height;
     int rank = 0;
     void* context = nullptr;   // the IceT context
     double seconds = 0.0;
+    FloatPicture result;
+    std::vector<float> depth;   // MIP's, one a pixel
 };
 
 // The lowest rank whose step failed and its reason, the same on every rank; rank -1 when

@@ -135,8 +135,12 @@ class FrontOpacity {
 public:
     ~FrontOpacity()
     {
-        if (texture != 0)
-            glDeleteTextures(1, &texture);
+        if (texture == 0)
+            return;
+        glActiveTextureARB(glTextureUnit(textureUnit::frontOpacity));
+        glBindTexture(GL_TEXTURE_RECTANGLE_ARB, 0);
+        glActiveTextureARB(glTextureUnit(textureUnit::intensity));
+        glDeleteTextures(1, &texture);
     }
     // alphas: one a pixel of the tile, rows bottom to top (empty: none in front).
     void set(const Tile& tile, const std::vector<float>& alphas, int pictureWidth, int pictureHeight)
@@ -267,24 +271,47 @@ struct TileAverage {
     }
 };
 
+// The part a rank draws: its own among the ranks, or, for a benchmark's estimate of a larger
+// run, any one of more parts drawn by a single process alone.
+struct PartPlace {
+    int part = 0;
+    int parts = 1;
+};
+
+const char* const simulatedPartVariable = "KESTRANE_RENDER_PART";
+
+// KESTRANE_RENDER_PART=P/N: part P (from 0) of N, N at least 2 (one part is the one-process
+// run); none when unset, false when malformed.
+bool simulatedPart(PartPlace& place, bool& simulated)
+{
+    const char* value = std::getenv(simulatedPartVariable);
+    simulated = value != nullptr;
+    if (!simulated)
+        return true;
+    char rest = '\0';
+    return std::sscanf(value, "%d/%d%c", &place.part, &place.parts, &rest) == 2 && place.parts >= 2 &&
+        place.part >= 0 && place.part < place.parts;
+}
+
 // Rank 0 says what each rank read of the file: its slices (with the overlap) and their bytes.
-void reportReads(const RankPart& held, int ranks)
+void reportReads(const RankPart& held, int ranks, const PartPlace& place)
 {
     const std::uint64_t own[3] = {held.bytesRead, std::uint64_t(held.part.firstHeld), std::uint64_t(held.part.endHeld)};
     std::vector<std::uint64_t> all(3 * size_t(ranks));
     MPI_Gather(own, 3, MPI_UINT64_T, all.data(), 3, MPI_UINT64_T, 0, MPI_COMM_WORLD);
     for (int r = 0; r < ranks; ++r)
-        printLine("- Rank " + std::to_string(r) + " read slices " + std::to_string(all[3 * r + 1]) + " to " +
+        printLine("- Rank " + std::to_string(place.parts == ranks ? r : place.part) + " read slices " + std::to_string(all[3 * r + 1]) + " to " +
             std::to_string(all[3 * r + 2] - 1) + ": " + std::to_string(all[3 * r]) + " bytes.");
 }
 
 class DistributedRun {
 public:
-    DistributedRun(const RenderRequest& request, const PictureSteps& steps, int rank, int ranks)
+    DistributedRun(const RenderRequest& request, const PictureSteps& steps, int rank, int ranks, PartPlace place)
         : request(request)
         , steps(steps)
         , rank(rank)
         , ranks(ranks)
+        , place(place)
     {
     }
     bool run(std::string& failure);
@@ -293,7 +320,7 @@ private:
     bool prepare(std::string& error);
     void gatherOpacityInFront(const std::vector<int>& order);
     PictureCompositor& compositorFor(const Tile& tile);
-    FloatPicture composite(const Tile& tile, const FloatPicture& own, const std::vector<int>& order);
+    const FloatPicture& composite(const Tile& tile, const FloatPicture& own, const std::vector<int>& order);
     FloatPicture drawComposited(const std::vector<int>& order);
     bool renderFrame(const std::string& name, std::string& failure);
 
@@ -301,6 +328,7 @@ private:
     const PictureSteps& steps;
     int rank;
     int ranks;
+    PartPlace place;
     HeadlessContext context;
     std::vector<Band> bands;
     RankPart held;
@@ -309,6 +337,7 @@ private:
     // Per tile and frame, the opacity in front of this rank's part (compositing).
     std::vector<std::vector<std::vector<float>>> opacityInFrontOf;
     double compositeSeconds = 0.0;
+    int composites = 0;
 };
 
 bool DistributedRun::prepare(std::string& error)
@@ -320,7 +349,7 @@ bool DistributedRun::prepare(std::string& error)
     bands = planBands(request.width, request.height, tileForSurface(context.largestImage()), steps.tileLimit(context));
     return steps.fitsInMemory(request, bands, error) &&
         context.useSurface(surfaceForTile(largestTileOf(bands)), error) && loadShaders(error) &&
-        prepareScene(request, partLoadSteps(rank, ranks, held), error);
+        prepareScene(request, partLoadSteps(place.part, place.parts, held), error);
 }
 
 // Compositing: a ray of one process ends where its opacity reaches the shader's
@@ -339,7 +368,7 @@ void DistributedRun::gatherOpacityInFront(const std::vector<int>& order)
     };
     hooks.afterFrame = [&](const Tile&, const FloatPicture& pixels) {
         const int framesNow = stillFrames.frames();
-        opacityInFrontOf.back().push_back(opacityInFront(frames.frame(pixels, framesNow), order, rank));
+        opacityInFrontOf.back().push_back(opacityInFront(frames.frame(pixels, framesNow), order, place.part));
         const bool goOn = stillFrames.enabled && framesNow < stillFrameCap;
         if (goOn && stillFrames.converged())
             stillFrames.keepAccumulating();
@@ -357,14 +386,17 @@ PictureCompositor& DistributedRun::compositorFor(const Tile& tile)
     return *compositor;
 }
 
-FloatPicture DistributedRun::composite(const Tile& tile, const FloatPicture& own, const std::vector<int>& order)
+const FloatPicture& DistributedRun::composite(const Tile& tile, const FloatPicture& own, const std::vector<int>& order)
 {
-    // MIP keeps the largest; the other methods blend front to back (X-ray's white layers
+    // MIP keeps the largest grey; the other methods blend front to back (X-ray's white layers
     // multiply their transmittances, first hit's opaque hits hide what lies behind).
     PictureCompositor& compositor = compositorFor(tile);
-    const FloatPicture result = renderState.rendermode == RenderMode::mip ? compositor.maximum(own)
+    // The composite's time is its own, not the wait for the slowest rank's drawing.
+    MPI_Barrier(MPI_COMM_WORLD);
+    const FloatPicture& result = renderState.rendermode == RenderMode::mip ? compositor.largestGrey(own)
                                                                                       : compositor.blend(own, order);
     compositeSeconds += compositor.lastSeconds();
+    ++composites;
     return result;
 }
 
@@ -387,7 +419,7 @@ FloatPicture DistributedRun::drawComposited(const std::vector<int>& order)
     };
     hooks.afterFrame = [&](const Tile& tile, const FloatPicture& pixels) {
         const int framesNow = stillFrames.frames();
-        const FloatPicture composited = composite(tile, frames.frame(pixels, framesNow), order);
+        const FloatPicture& composited = composite(tile, frames.frame(pixels, framesNow), order);
         int goOn = 0;
         if (rank == 0) {
             const bool settled = average.add(composited, framesNow);
@@ -408,17 +440,19 @@ FloatPicture DistributedRun::drawComposited(const std::vector<int>& order)
 bool DistributedRun::renderFrame(const std::string& name, std::string& failure)
 {
     printLine("- Rendering '" + name + "' (" + std::to_string(request.width) + " x " + std::to_string(request.height) +
-        ", " + std::to_string(ranks) + " ranks) ...");
-    const std::vector<int> order = partOrderFromEye(held.layout, eyeAlongZ(held.wholeGrid), ranks);
+        ", " + (place.parts == ranks ? std::to_string(ranks) + " ranks" : "part " + std::to_string(place.part) + " of " + std::to_string(place.parts) + " alone") + ") ...");
+    const std::vector<int> order = partOrderFromEye(held.layout, eyeAlongZ(held.wholeGrid), place.parts);
     const double start = MPI_Wtime();
     compositeSeconds = 0.0;
+    composites = 0;
     if (renderState.rendermode == RenderMode::compositing)
         gatherOpacityInFront(order);
     const FloatPicture picture = drawComposited(order);
     double drawn = MPI_Wtime() - start - compositeSeconds;
     MPI_Allreduce(MPI_IN_PLACE, &drawn, 1, MPI_DOUBLE, MPI_MAX, MPI_COMM_WORLD);
     printLine("- Drawn in " + milliseconds(drawn) + " (the slowest rank), composited in " +
-        milliseconds(compositeSeconds) + ".");
+        milliseconds(compositeSeconds) + " (" + std::to_string(composites) + " frames, " +
+        milliseconds(compositeSeconds / std::max(composites, 1)) + " each).");
     std::string error;
     std::vector<unsigned char> bytes = opaqueBytes(picture);
     if (rank == 0 && !steps.writePicture(name, request.width, request.height, bytes, error))
@@ -437,7 +471,7 @@ bool DistributedRun::run(std::string& failure)
         return false;
     (void)prepared;
     sendWholeLargestGradient(held);
-    reportReads(held, ranks);
+    reportReads(held, ranks, place);
     if (request.turntableFrames == 0)
         return renderFrame(request.output, failure);
     for (int frame = 0; frame < request.turntableFrames; ++frame) {
@@ -454,13 +488,19 @@ bool DistributedRun::run(std::string& failure)
 int renderDistributed(int& argc, char**& argv, const RenderRequest& request, const PictureSteps& steps)
 {
     MpiRun mpi(argc, argv);
-    if (mpi.ranks() == 1 || request.slice)
+    PartPlace place{mpi.rank(), mpi.ranks()};
+    bool simulated = false;
+    if (mpi.ranks() == 1 && !simulatedPart(place, simulated)) {
+        std::fprintf(stderr, "kestrane-render: %s must be PART/PARTS, PARTS from 2, PART from 0 to PARTS - 1\n", simulatedPartVariable);
+        return 1;
+    }
+    if ((mpi.ranks() == 1 && !simulated) || request.slice)
         return mpi.rank() == 0 ? steps.renderAlone(request) : 0;
     // One console: the other ranks' lines would repeat rank 0's.
     if (mpi.rank() != 0 && std::freopen("/dev/null", "w", stdout) == nullptr)
         std::fclose(stdout);
     std::string failure;
-    DistributedRun run(request, steps, mpi.rank(), mpi.ranks());
+    DistributedRun run(request, steps, mpi.rank(), mpi.ranks(), place);
     if (run.run(failure))
         return 0;
     if (mpi.rank() == 0) {

@@ -48,9 +48,6 @@ bool setUpRay(out Ray ray)
     ray.tableOffset = 0.5 / tableSize;
     setUpSkipping(ray);
     ray.knownMaximum = RENDERMODE == MODE_MIP ? sampledMaximum(ray) : 0.0;
-#ifdef OWN_SLAB
-    ray.knownMaximum = 0.0;   // its samples lie in the other ranks' slabs too
-#endif
     trimEmptyEnds(ray);
     return true;
 }

@@ -82,6 +82,12 @@ float sampledMaximum(Ray ray)
     float maximum = readsValues() ? -3.0e38 : 0.0;   // values may lie below the window
     for (int k = 1; k <= 3; ++k) {
         vec3 p = pointAt(ray, sampleAt(ray, min(k * count / 4, maxSteps - 1)));
+#ifdef OWN_SLAB
+        // A rank takes those in its own slab: the ranks' largest is then one process's, also
+        // where a ray shorter than its first sample's offset has its sample past its end.
+        if (slabOwning(p) != OWN_SLAB)
+            continue;
+#endif
         maximum = max(maximum, readsValues() ? valueDensityAt(p) : density(p));
     }
     return maximum;

@@ -53,6 +53,19 @@ FloatPicture over(const FloatPicture& front, const FloatPicture& back)
     return result;
 }
 
+// The same with every pixel outside a rectangle of its own empty, as a slab's picture is; with
+// three ranks or more, the last one's picture holds nothing at all.
+FloatPicture pictureInRegion(int rank, int ranks)
+{
+    FloatPicture picture = premultipliedPicture(rank);
+    const int left = 3 * rank, bottom = 2 * rank, right = width - 5 * rank, top = height - rank;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (x < left || x >= right || y < bottom || y >= top || (ranks >= 3 && rank == ranks - 1))
+                std::fill_n(picture.begin() + (size_t(y) * width + x) * 4, 4, 0.0f);
+    return picture;
+}
+
 float largestDifference(const FloatPicture& a, const FloatPicture& b)
 {
     float largest = 0.0f;
@@ -84,23 +97,46 @@ TEST(Compositing, BlendingFollowsTheOrderFromTheEye)
         ASSERT_EQ(result.size(), reference.size());
         EXPECT_LT(largestDifference(result, reference), 1e-5f);
         if (world.ranks == 2) {   // the order matters: the other one gives another picture
-            EXPECT_GT(largestDifference(result, over(premultipliedPicture(order[1]), premultipliedPicture(order[0]))), 0.01f);
+            EXPECT_GT(largestDifference(
+                          result, over(premultipliedPicture(order[1]), premultipliedPicture(order[0]))),
+                0.01f);
         }
     }
 }
 
-TEST(Compositing, MaximumAndSumReduceEveryRanksValues)
+TEST(Compositing, PicturesHoldingPartOfTheViewBlendAsWholeOnes)
 {
     const World world;
     PictureCompositor compositor(MPI_COMM_WORLD, width, height);
-    const FloatPicture own = premultipliedPicture(world.rank);
+    std::vector<int> order(world.ranks);
+    std::iota(order.rbegin(), order.rend(), 0);
+    const FloatPicture result = compositor.blend(pictureInRegion(world.rank, world.ranks), order);
+    if (world.rank != 0)
+        return;
+    FloatPicture reference = pictureInRegion(0, world.ranks);
+    for (int r = 1; r < world.ranks; ++r)
+        reference = over(pictureInRegion(r, world.ranks), reference);
+    EXPECT_LT(largestDifference(result, reference), 1e-5f);
+}
+
+class Reductions : public testing::TestWithParam<bool> { };
+
+TEST_P(Reductions, MaximumAndSumReduceEveryRanksValues)
+{
+    const World world;
+    const bool inRegions = GetParam();
+    auto pictureOf = [&](int rank) {
+        return inRegions ? pictureInRegion(rank, world.ranks) : premultipliedPicture(rank);
+    };
+    PictureCompositor compositor(MPI_COMM_WORLD, width, height);
+    const FloatPicture own = pictureOf(world.rank);
     const FloatPicture largest = compositor.maximum(own);
     const FloatPicture total = compositor.sum(own);
     if (world.rank != 0)
         return;
-    FloatPicture expectedLargest = premultipliedPicture(0), expectedTotal = premultipliedPicture(0);
+    FloatPicture expectedLargest = pictureOf(0), expectedTotal = pictureOf(0);
     for (int r = 1; r < world.ranks; ++r) {
-        const FloatPicture other = premultipliedPicture(r);
+        const FloatPicture other = pictureOf(r);
         for (size_t i = 0; i < other.size(); ++i) {
             expectedLargest[i] = std::max(expectedLargest[i], other[i]);
             expectedTotal[i] += other[i];
@@ -109,6 +145,37 @@ TEST(Compositing, MaximumAndSumReduceEveryRanksValues)
     EXPECT_EQ(largest, expectedLargest);
     EXPECT_LT(largestDifference(total, expectedTotal), 1e-5f);
 }
+
+// MIP's pictures: white with the intensity as alpha.
+TEST_P(Reductions, TheLargestGreyIsTheMaximum)
+{
+    const World world;
+    auto greyOf = [&](int rank) {
+        FloatPicture picture = GetParam() ? pictureInRegion(rank, world.ranks) : premultipliedPicture(rank);
+        for (size_t p = 0; p < pixels; ++p)
+            std::fill_n(picture.begin() + p * 4, 3, picture[p * 4 + 3]);
+        return picture;
+    };
+    PictureCompositor compositor(MPI_COMM_WORLD, width, height);
+    const FloatPicture largest = compositor.largestGrey(greyOf(world.rank));
+    if (world.rank != 0) {
+        EXPECT_TRUE(largest.empty());
+        return;
+    }
+    FloatPicture expected = greyOf(0);
+    for (int r = 1; r < world.ranks; ++r) {
+        const FloatPicture other = greyOf(r);
+        for (size_t i = 0; i < other.size(); ++i)
+            expected[i] = std::max(expected[i], other[i]);
+    }
+    ASSERT_EQ(largest.size(), expected.size());
+    EXPECT_LT(largestDifference(largest, expected), 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compositing, Reductions, testing::Values(false, true), [](const testing::TestParamInfo<bool>& info) {
+        return info.param ? "PicturesInRegions" : "WholePictures";
+    });
 
 TEST(Compositing, TheNearestDepthGivesThePixelsColour)
 {
@@ -154,7 +221,8 @@ TEST(Compositing, EveryRankHearsOfTheFirstRankThatFailed)
     EXPECT_EQ(firstFailure(MPI_COMM_WORLD, "").rank, -1);
     // The last rank fails, and the second too where there are three or more.
     const bool fails = world.rank == world.ranks - 1 || (world.ranks >= 3 && world.rank == 1);
-    const RankFailure failure = firstFailure(MPI_COMM_WORLD, fails ? "part " + std::to_string(world.rank) + " unreadable" : "");
+    const RankFailure failure =
+        firstFailure(MPI_COMM_WORLD, fails ? "part " + std::to_string(world.rank) + " unreadable" : "");
     const int expected = world.ranks >= 3 ? 1 : world.ranks - 1;
     EXPECT_EQ(failure.rank, expected);
     EXPECT_EQ(failure.reason, "part " + std::to_string(expected) + " unreadable");

@@ -115,14 +115,56 @@ TEST_F(DistributedRender, EveryMethodEqualsTheOneProcessPicture)
     }
 }
 
+// A constant volume lights every ray, also the shortest ones at the box's corners, whose first
+// sample (offset by its ray start) lies past their end: MIP reads it there.
+TEST_F(DistributedRender, MipLightsTheBoxsCornersAsOneProcessDoes)
+{
+    ASSERT_TRUE(writeShapeFile(folder + "/constant.dat", VolumeShape::Constant, sizeX, sizeY, sizeZ));
+    for (const std::vector<std::string>& settings : {std::vector<std::string>{}, {"--single-frame"}}) {
+        SCOPED_TRACE(settings.empty() ? "still frames" : "one frame");
+        std::vector<std::string> arguments = {
+            "constant.dat", "one.png", "--size", "161x123", "--method", "mip"};
+        arguments.insert(arguments.end(), settings.begin(), settings.end());
+        ASSERT_EQ(runRender(arguments, folder).status, 0);
+        arguments[1] = "many.png";
+        arguments.insert(arguments.begin(), "--distributed");
+#ifdef KESTRANE_MPIEXEC
+        const RenderResult many = runRender(arguments, folder, {}, 0, mpirun(2));
+        ASSERT_EQ(many.status, 0) << many.errors;
+#endif
+        EXPECT_LE(largestDifference(picture("one.png"), picture("many.png")), 1);
+    }
+}
+
 TEST_F(DistributedRender, ATurntableEqualsTheOneProcessOne)
 {
     const std::vector<std::string> settings = {"--options", "view.xml", "--turntable", "3", "--lighting"};
     ASSERT_EQ(render("one.png", settings).status, 0);
     ASSERT_EQ(render("many.png", settings, 3).status, 0);
     for (const char* frame : {"-0000.png", "-0001.png", "-0002.png"})
-        EXPECT_LE(largestDifference(picture(std::string("one") + frame), picture(std::string("many") + frame)), 1)
+        EXPECT_LE(
+            largestDifference(picture(std::string("one") + frame), picture(std::string("many") + frame)), 1)
             << frame;
+}
+
+TEST_F(DistributedRender, TilesEqualTheOneProcessPicture)
+{
+    // Tiles of at most 64 x 64: 3 x 2 of them, the last ones cut, each composited by itself.
+    const Environment tiles = {{"KESTRANE_RENDER_TILE", "64"}};
+    for (const char* method : {"compositing", "mip"}) {
+        SCOPED_TRACE(method);
+        const std::vector<std::string> settings = {
+            "--options", "zcut.xml", "--lighting", "--method", std::string(method)};
+        ASSERT_EQ(render("one.png", settings).status, 0);
+        std::vector<std::string> arguments = {"--distributed", "head.dat", "tiled.png", "--size", "161x123"};
+        arguments.insert(arguments.end(), settings.begin(), settings.end());
+#ifdef KESTRANE_MPIEXEC
+        const RenderResult tiled = runRender(arguments, folder, tiles, 0, mpirun(3));
+        ASSERT_EQ(tiled.status, 0) << tiled.errors;
+#endif
+        EXPECT_LE(largestDifference(picture("one.png"), picture("tiled.png")), 1);
+        EXPECT_GT(litPixels(picture("tiled.png")), 300u);
+    }
 }
 
 TEST_F(DistributedRender, EachRankReadsOnlyItsSlicesOfTheFile)
@@ -131,16 +173,42 @@ TEST_F(DistributedRender, EachRankReadsOnlyItsSlicesOfTheFile)
     ASSERT_EQ(run.status, 0) << run.errors;
     // 18 own slices and 4 of the neighbour, 2 bytes a voxel, after the 6-byte header.
     const std::string bytes = std::to_string(6 + sizeX * sizeY * 22 * 2);
-    EXPECT_NE(run.output.find("- Rank 0 read slices 0 to 21: " + bytes + " bytes."), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("- Rank 1 read slices 14 to 35: " + bytes + " bytes."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("- Rank 0 read slices 0 to 21: " + bytes + " bytes."), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("- Rank 1 read slices 14 to 35: " + bytes + " bytes."), std::string::npos)
+        << run.output;
 }
 
 TEST_F(DistributedRender, OneProcessRunsAsWithout)
 {
     ASSERT_EQ(render("plain.png", {"--options", "view.xml"}).status, 0);
-    const RenderResult alone = runRender({"--distributed", "head.dat", "alone.png", "--size", "161x123", "--options", "view.xml"}, folder);
+    const RenderResult alone = runRender(
+        {"--distributed", "head.dat", "alone.png", "--size", "161x123", "--options", "view.xml"}, folder);
     ASSERT_EQ(alone.status, 0) << alone.errors;
     EXPECT_EQ(largestDifference(picture("plain.png"), picture("alone.png")), 0);
+}
+
+// The benchmarks' estimate of N machines: one process draws one part of N alone.
+TEST_F(DistributedRender, OneProcessDrawsOnePartAloneWhenAsked)
+{
+    const std::vector<std::string> arguments = {
+        "--distributed", "head.dat", "part.png", "--size", "161x123", "--options", "view.xml"};
+    const RenderResult part = runRender(arguments, folder, {{"KESTRANE_RENDER_PART", "1/2"}});
+    ASSERT_EQ(part.status, 0) << part.errors;
+    const std::string bytes = std::to_string(6 + sizeX * sizeY * 22 * 2);
+    EXPECT_NE(part.output.find("- Rank 1 read slices 14 to 35: " + bytes + " bytes."), std::string::npos)
+        << part.output;
+    EXPECT_NE(part.output.find("part 1 of 2 alone"), std::string::npos) << part.output;
+    ASSERT_EQ(render("whole.png", {"--options", "view.xml"}).status, 0);
+    EXPECT_GT(litPixels(picture("part.png")), 300u);
+    EXPECT_GT(largestDifference(picture("part.png"), picture("whole.png")), 10);
+    for (const char* wrong : {"2/2", "0/1", "-1/4", "1/2x", "half"}) {
+        SCOPED_TRACE(wrong);
+        const RenderResult refused = runRender(arguments, folder, {{"KESTRANE_RENDER_PART", wrong}});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.errors.find("KESTRANE_RENDER_PART must be PART/PARTS"), std::string::npos)
+            << refused.errors;
+    }
 }
 
 #ifdef KESTRANE_MPIEXEC
