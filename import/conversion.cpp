@@ -74,23 +74,30 @@ std::unique_ptr<uint16_t[]> mapVolume(const Scan& scan, const SampleWalk& walk, 
 void writeVolume(const ConvertedVolume& volume, ConvertedFiles& files)
 {
     const std::array<int64_t, 3>& size = volume.result.size;
-    const size_t slice = size_t(size[0]) * size_t(size[1]);
-    const int slices = int(size[2]);
     files.writeSizes(size);
-    int shownPercent = -1;
-    for (int z = 0; z < slices; ++z) {
-        files.writeSamples(volume.samples.get() + slice * size_t(z), slice);
+    ConvertingSlices(files, size).write(volume.samples.get(), int(size[2]));
+    endProgressLine();
+}
+
+}   // namespace
+
+ConvertingSlices::ConvertingSlices(ConvertedFiles& files, const std::array<int64_t, 3>& size)
+    : files(files), sliceVoxels(size_t(size[0]) * size_t(size[1])), slices(int(size[2]))
+{
+}
+
+void ConvertingSlices::write(const uint16_t* samples, int count)
+{
+    for (int i = 0; i < count; ++i, ++next) {
+        files.writeSamples(samples + sliceVoxels * size_t(i), sliceVoxels);
         // One report per percent: a log of a large scan gets 101 of them, not one per slice.
-        const int percent = slicePercent(z, slices);
+        const int percent = slicePercent(next, slices);
         if (percent != shownPercent) {
             shownPercent = percent;
             printProgress("Converting", percent);
         }
     }
-    endProgressLine();
 }
-
-}   // namespace
 
 std::string obliqueNote(double degrees)
 {
@@ -183,9 +190,14 @@ void writeConvertedVolume(const std::string& output, const ConvertedVolume& volu
 {
     ConvertedFiles files(output);
     writeVolume(volume, files);
-    const std::array<double, 3>& spacing = volume.result.spacing;
-    files.commit(spacing, scanFactsOf(volume.result));
-    printLine("- Wrote '" + files.datPath() + "' (" + sizeText(volume.result.size) + ", spacing " +
+    commitConvertedFiles(files, volume.result);
+}
+
+void commitConvertedFiles(ConvertedFiles& files, const ConversionResult& result)
+{
+    const std::array<double, 3>& spacing = result.spacing;
+    files.commit(spacing, scanFactsOf(result));
+    printLine("- Wrote '" + files.datPath() + "' (" + sizeText(result.size) + ", spacing " +
         numberText(spacing[0]) + " x " + numberText(spacing[1]) + " x " + numberText(spacing[2]) + ") and '" +
         files.iniPath() + "'.");
 }

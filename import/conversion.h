@@ -56,6 +56,24 @@ ConvertedTimeVolume mapTimeVolume(
     const Scan& scan, int64_t volume, const ConversionRequest& request, const ConversionResult& converted);
 void writeConvertedVolume(const std::string& output, const ConvertedVolume& volume);
 
+// The same a few slices at a time, for a volume larger than memory: after files.writeSizes, the
+// z slices in turn with the "Converting" progress, then endProgressLine and commitConvertedFiles.
+class ConvertedFiles;
+class ConvertingSlices {
+public:
+    ConvertingSlices(ConvertedFiles& files, const std::array<int64_t, 3>& size);
+    void write(const uint16_t* samples, int count);   // the next count z slices
+
+private:
+    ConvertedFiles& files;
+    size_t sliceVoxels;
+    int slices;
+    int next = 0;
+    int shownPercent = -1;
+};
+// Writes the side file, puts both files in place and prints "- Wrote ...".
+void commitConvertedFiles(ConvertedFiles& files, const ConversionResult& result);
+
 // All three in turn.
 ConversionResult convertScan(const Scan& scan, const ConversionRequest& request);
 

@@ -2,6 +2,7 @@
 
 #include "import/console.h"
 #include "import/isolated_scan.h"
+#include "import/store_to_dat.h"
 #include "import/store_writer.h"
 #include "import/zarr_input.h"
 #include "zarr/zarr_store.h"
@@ -97,17 +98,33 @@ void checkOutputAgainstInputs(const std::string& output, const std::vector<std::
                 throw ImportError("The output '" + written + "' would replace '" + input + "', which the scan is read from.");
 }
 
+ZarrStore openInputStore(const ImportArguments& args)
+{
+    printLine("- Reading '" + args.input + "' ...");
+    return openStoreForImport(args.input);
+}
+
 // A store is read in this process (its reader is ours), at its finest level; a scan in the
 // isolated reader.
 IsolatedScan readInput(const ImportArguments& args)
 {
     if (!looksLikeZarrStore(args.input))
         return readScanIsolated(args.input, args.request);
-    printLine("- Reading '" + args.input + "' ...");
     IsolatedScan scan;
-    scan.volume = convertStoreLevel(openStoreForImport(args.input), 0, args.request);
+    scan.volume = convertStoreLevel(openInputStore(args), 0, args.request);
     scan.inputFiles = {args.input};
     return scan;
+}
+
+// A store to a ".dat": slab by slab where its window allows, else its finest level read whole.
+void convertStoreToVolume(const ImportArguments& args)
+{
+    const ZarrStore store = openInputStore(args);
+    if (!storeConvertsInSlabs(store, args.request)) {
+        writeConvertedVolume(args.request.output, convertStoreLevel(store, 0, args.request));
+        return;
+    }
+    convertStoreToDat(store, args.request);
 }
 
 bool isDatName(const std::string& path)
@@ -134,6 +151,10 @@ void convert(const ImportArguments& args)
         return;
     }
     checkOutputBeforeReading(args);
+    if (looksLikeZarrStore(args.input)) {
+        convertStoreToVolume(args);
+        return;
+    }
     IsolatedScan scan = readInput(args);
     checkOutputAgainstInputs(args.request.output, scan.inputFiles);
     writeConvertedVolume(args.request.output, scan.volume);

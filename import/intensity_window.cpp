@@ -116,6 +116,20 @@ size_t total(const std::vector<uint64_t>& counts)
     return sum;
 }
 
+// The stored values at percentiles p1 and p2 from the count of every value (index value - lowest).
+std::vector<double> countedPercentiles(const std::vector<uint64_t>& counts, int64_t lowest, double p1, double p2)
+{
+    const size_t count = total(counts);
+    std::vector<double> values;
+    for (double p : {p1, p2}) {
+        RankPair pair = ranksOf(p, count);
+        double lower = double(int64_t(binOfRank(counts, pair.lower).bin) + lowest);
+        double upper = double(int64_t(binOfRank(counts, pair.upper).bin) + lowest);
+        values.push_back(lower + pair.weight * (upper - lower));
+    }
+    return values;
+}
+
 // Exact stored values at the percentiles (already turned for the slope's sign), four per
 // call: the two neighbouring ranks of each.
 template <class T> std::vector<double> storedPercentiles(const Scan& scan, double p1, double p2)
@@ -126,16 +140,8 @@ template <class T> std::vector<double> storedPercentiles(const Scan& scan, doubl
         // Every possible value has its own bin: the histogram is the sorted data.
         constexpr size_t bins = size_t(1) << (8 * sizeof(T));
         constexpr int64_t lowest = std::numeric_limits<T>::min();
-        std::vector<uint64_t> counts =
-            histogram(samples, count, bins, [](T v) { return size_t(int64_t(v) - lowest); });
-        std::vector<double> values;
-        for (double p : {p1, p2}) {
-            RankPair pair = ranksOf(p, count);
-            double lower = double(int64_t(binOfRank(counts, pair.lower).bin) + lowest);
-            double upper = double(int64_t(binOfRank(counts, pair.upper).bin) + lowest);
-            values.push_back(lower + pair.weight * (upper - lower));
-        }
-        return values;
+        return countedPercentiles(
+            histogram(samples, count, bins, [](T v) { return size_t(int64_t(v) - lowest); }), lowest, p1, p2);
     } else {
         // Binned counts find the bin of each rank; the samples of those few bins are then
         // ordered exactly.
@@ -228,27 +234,70 @@ template <class T> StoredRange storedRange(const Scan& scan)
     return range;
 }
 
-}   // namespace
-
-IntensityWindow percentileWindow(const Scan& scan, double p1, double p2)
+// The window of the stored values at percentiles p1 and p2, found by storedAt (the slope's sign
+// turns them first).
+template <class StoredAt> IntensityWindow storedPercentileWindow(const Scan& scan, double p1, double p2, StoredAt storedAt)
 {
-    if (scan.voxelCount() == 0)
-        throw ImportError("The scan holds no sample.");
     // A negative slope reverses the order: percentile p of the values is 100 - p of the samples.
     if (scan.slope < 0.0) {
         p1 = 100.0 - p1;
         p2 = 100.0 - p2;
     }
-    std::vector<double> stored = withSampleType(scan.type, [&](auto* typed) {
-        using T = std::remove_const_t<std::remove_pointer_t<decltype(typed)>>;
-        return storedPercentiles<T>(scan, p1, p2);
-    });
+    const std::vector<double> stored = storedAt(p1, p2);
     IntensityWindow window{physical(scan, stored[0]), physical(scan, stored[1])};
     if (!std::isfinite(window.low) || !std::isfinite(window.high))
         throw ImportError("The scan's values exceed the range of numbers once its slope and intercept are applied.");
     if (window.low > window.high)
         std::swap(window.low, window.high);
     return window;
+}
+
+}   // namespace
+
+IntensityWindow percentileWindow(const Scan& scan, double p1, double p2)
+{
+    if (scan.voxelCount() == 0)
+        throw ImportError("The scan holds no sample.");
+    return storedPercentileWindow(scan, p1, p2, [&](double q1, double q2) {
+        return withSampleType(scan.type, [&](auto* typed) {
+            using T = std::remove_const_t<std::remove_pointer_t<decltype(typed)>>;
+            return storedPercentiles<T>(scan, q1, q2);
+        });
+    });
+}
+
+bool countsEveryValue(SampleType type)
+{
+    return type == SampleType::UInt8 || type == SampleType::Int8 || type == SampleType::UInt16 ||
+        type == SampleType::Int16;
+}
+
+void countStoredValues(const Scan& scan, std::vector<uint64_t>& counts)
+{
+    withSampleType(scan.type, [&](auto* typed) {
+        using T = std::remove_const_t<std::remove_pointer_t<decltype(typed)>>;
+        if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+            constexpr size_t bins = size_t(1) << (8 * sizeof(T));
+            constexpr int64_t lowest = std::numeric_limits<T>::min();
+            const std::vector<uint64_t> added = histogram(static_cast<const T*>(scan.samples), scan.voxelCount(),
+                bins, [](T v) { return size_t(int64_t(v) - lowest); });
+            counts.resize(bins, 0);
+            for (size_t bin = 0; bin < bins; ++bin)
+                counts[bin] += added[bin];
+        }
+    });
+}
+
+IntensityWindow countedPercentileWindow(const Scan& scan, const std::vector<uint64_t>& counts, double p1, double p2)
+{
+    if (total(counts) == 0)
+        throw ImportError("The scan holds no sample.");
+    const int64_t lowest = withSampleType(scan.type, [](auto* typed) {
+        using T = std::remove_const_t<std::remove_pointer_t<decltype(typed)>>;
+        return int64_t(std::numeric_limits<T>::min());
+    });
+    return storedPercentileWindow(
+        scan, p1, p2, [&](double q1, double q2) { return countedPercentiles(counts, lowest, q1, q2); });
 }
 
 IntensityWindow valueRange(const Scan& scan) { return percentileWindow(scan, 0.0, 100.0); }

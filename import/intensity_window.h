@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 struct IntensityWindow {
     double low = 0.0;
@@ -18,6 +19,14 @@ struct IntensityWindow {
 // binned). NaN and infinite samples do not count. Throws ImportError for a scan without a
 // finite value.
 IntensityWindow percentileWindow(const Scan& scan, double p1, double p2);
+
+// Percentiles of a scan too large to hold, from the count of every possible stored value,
+// added a part of the scan at a time: for the types with at most 65,536 values (8 and 16 bits,
+// integers), whose counts give the same window as percentileWindow of the whole.
+bool countsEveryValue(SampleType type);
+void countStoredValues(const Scan& part, std::vector<uint64_t>& counts);
+// scan gives the type, slope and intercept; its samples are not read.
+IntensityWindow countedPercentileWindow(const Scan& scan, const std::vector<uint64_t>& counts, double p1, double p2);
 
 // The smallest and the largest finite value.
 IntensityWindow valueRange(const Scan& scan);

@@ -43,6 +43,11 @@ OwnWindow calibrationOwnWindow(double calMin, double calMax)
 
 IntensityWindow chooseWindow(const Scan& scan, const ConversionRequest& request)
 {
+    return chooseWindow(scan, request, [&](double p1, double p2) { return percentileWindow(scan, p1, p2); });
+}
+
+IntensityWindow chooseWindow(const Scan& scan, const ConversionRequest& request, const PercentileWindows& percentiles)
+{
     if (request.windowGiven) {
         printWindow(request.window, "given");
         return request.window;
@@ -52,12 +57,12 @@ IntensityWindow chooseWindow(const Scan& scan, const ConversionRequest& request)
         printWindow(own, scan.ownWindow.source);
         return own;
     }
-    IntensityWindow window = percentileWindow(scan, request.lowPercentile, request.highPercentile);
+    IntensityWindow window = percentiles(request.lowPercentile, request.highPercentile);
     printLine("- Window: " + numberText(window.low) + " (" + numberText(request.lowPercentile) + "th percentile) to " +
         numberText(window.high) + " (" + numberText(request.highPercentile) + "th percentile) becomes 0 to 4095.");
     if (!(window.high > window.low)) {
         // Mostly one value (a mask, say): the whole range still tells the rest apart.
-        window = valueRange(scan);
+        window = percentiles(0.0, 100.0);
         printLine("- The percentiles are equal: the whole range " + numberText(window.low) + " to " +
             numberText(window.high) + " is used instead.");
     }

@@ -8,6 +8,7 @@
 #include "import/intensity_window.h"
 #include "import/scan.h"
 
+#include <functional>
 #include <string>
 
 // The window of a DICOM image from its WindowCenter and WindowWidth texts (several values
@@ -20,3 +21,6 @@ OwnWindow calibrationOwnWindow(double calMin, double calMax);
 
 // Chooses and prints the window: "- Window: LOW to HIGH (why) becomes 0 to 4095."
 IntensityWindow chooseWindow(const Scan& scan, const ConversionRequest& request);
+// The same with the scan's percentiles found by percentiles(p1, p2) (its samples not read).
+using PercentileWindows = std::function<IntensityWindow(double, double)>;
+IntensityWindow chooseWindow(const Scan& scan, const ConversionRequest& request, const PercentileWindows& percentiles);

@@ -49,10 +49,7 @@ ConvertedVolume twelveBitVolume(
     const ZarrStore& store, const ConversionResult& plan, std::vector<char> samples)
 {
     ConvertedVolume volume;
-    volume.result = plan;
-    volume.result.axesKnown = store.axesKnown;
-    if (store.windowGiven)
-        volume.result.window = {store.windowLow, store.windowHigh};
+    volume.result = asItIsResult(store, plan);
     const size_t count = samples.size() / sizeof(uint16_t);
     volume.samples.reset(new uint16_t[count]);
     std::memcpy(volume.samples.get(), samples.data(), samples.size());
@@ -70,7 +67,7 @@ ZarrStore openStoreForImport(const std::string& path)
     }
 }
 
-ConvertedVolume convertStoreLevel(const ZarrStore& store, size_t level, const ConversionRequest& request)
+Scan describedStoreLevel(const ZarrStore& store, size_t level)
 {
     const ZarrArray& array = store.levels.at(level).array;
     Scan scan;
@@ -82,6 +79,21 @@ ConvertedVolume convertStoreLevel(const ZarrStore& store, size_t level, const Co
         std::to_string(level) + " of " + std::to_string(store.levels.size()) + ": " + sizeText(scan.size) +
         " samples of " + numberText(scan.spacing[0]) + " x " + numberText(scan.spacing[1]) + " x " +
         numberText(scan.spacing[2]) + ".");
+    return scan;
+}
+
+ConversionResult asItIsResult(const ZarrStore& store, const ConversionResult& plan)
+{
+    ConversionResult result = plan;
+    result.axesKnown = store.axesKnown;
+    if (store.windowGiven)
+        result.window = {store.windowLow, store.windowHigh};
+    return result;
+}
+
+ConvertedVolume convertStoreLevel(const ZarrStore& store, size_t level, const ConversionRequest& request)
+{
+    Scan scan = describedStoreLevel(store, level);
     const ConversionResult plan = planConversion(scan);
     std::vector<char> samples = levelSamples(store, level);
     if (storeTakenAsItIs(store, request))

@@ -18,6 +18,12 @@ ZarrStore openStoreForImport(const std::string& path);
 // keeps the finest level's extent, as the viewer's own coarser levels do. Throws ImportError.
 ConvertedVolume convertStoreLevel(const ZarrStore& store, size_t level, const ConversionRequest& request);
 
+// The level as a scan without samples (its size, spacing and type), after its console line.
+Scan describedStoreLevel(const ZarrStore& store, size_t level);
+
+// The result of a store taken as it is: the plan with the axes and window the store records.
+ConversionResult asItIsResult(const ZarrStore& store, const ConversionResult& plan);
+
 // Whether the store's samples are taken as they are (12-bit ones of this program, no window given).
 bool storeTakenAsItIs(const ZarrStore& store, const ConversionRequest& request);
 

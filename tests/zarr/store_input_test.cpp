@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -109,4 +111,44 @@ TEST(StoreInput, TheLevelChosenIsTheFinestWithinTheBudgetAndTheFormat)
     const std::pair<size_t, size_t> cases[] = {{size_t(1) << 40, 1}, {640000, 1}, {639999, 2}, {1, 2}};
     for (const auto& [maxVoxels, level] : cases)
         EXPECT_EQ(finestStoreLevelWithin(store, maxVoxels), level) << maxVoxels;
+}
+
+// A store is converted a layer of chunks at a time: a level of 320 MB (mostly fill, one chunk
+// stored) converts with a peak resident size of less than half of it, where the level read
+// whole takes twice its size. Its percentiles are counted over the layers as over the whole.
+TEST(StoreInput, AStoreConvertsALayerOfChunksAtATime)
+{
+    TempFolder folder("store_layers");
+    const fs::path store = folder / "fill.zarr";
+    fs::create_directories(store / "3" / "1");
+    std::ofstream(store / ".zarray")
+        << R"({"zarr_format": 2, "shape": [160, 1024, 1024], "chunks": [16, 256, 256], "dtype": "<i2",
+              "compressor": null, "fill_value": 100, "order": "C", "filters": null, "dimension_separator": "/"})";
+    std::vector<int16_t> chunk(size_t(16) * 256 * 256);
+    for (size_t i = 0; i < chunk.size(); ++i)
+        chunk[i] = int16_t(100 + i % 1000);
+    std::ofstream(store / "3" / "1" / "2", std::ios::binary)
+        .write(reinterpret_cast<const char*>(chunk.data()), std::streamsize(chunk.size() * sizeof(int16_t)));
+    const ImportRun run = runImport({store.string(), (folder / "fill.dat").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The top 0.5 % reaches 208,666 voxels into the chunk's: past 199 values of 1,048 or 1,049 voxels each.
+    EXPECT_NE(run.output.find("- Window: 100 (0.5th percentile) to 299 (99.5th percentile) becomes 0 to 4095."),
+        std::string::npos)
+        << run.output;
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const long levelKilobytes = 160L * 1024 * 1024 * 2 / 1024;
+    EXPECT_LT(usage.ru_maxrss, levelKilobytes / 2);
+    std::ifstream dat(folder / "fill.dat", std::ios::binary);
+    auto sampleAt = [&](int64_t x, int64_t y, int64_t z) {
+        uint16_t sample = 0;
+        dat.seekg(std::streamoff(6 + 2 * (x + 1024 * (y + 1024 * z))));
+        dat.read(reinterpret_cast<char*>(&sample), 2);
+        return sample;
+    };
+    EXPECT_EQ(fs::file_size(folder / "fill.dat"), 6u + 160u * 1024 * 1024 * 2);
+    EXPECT_EQ(sampleAt(0, 0, 0), 0);
+    EXPECT_EQ(sampleAt(512 + 231, 256 + 3, 48), 4095);   // the chunk's voxel 999: 100 + 999
+    EXPECT_EQ(sampleAt(512 + 231, 256 + 3, 47), 0);
+    EXPECT_EQ(sampleAt(512 + 99, 256, 48), 2037);   // 199: 99 / 199 * 4095
 }
