@@ -70,7 +70,10 @@ ZarrStore openStoreForImport(const std::string& path)
     }
 }
 
-ConvertedVolume convertStoreLevel(const ZarrStore& store, size_t level, const ConversionRequest& request)
+namespace {
+
+// A level as the scan it converts from, with its console line.
+Scan levelScan(const ZarrStore& store, size_t level)
 {
     const ZarrArray& array = store.levels.at(level).array;
     Scan scan;
@@ -82,12 +85,42 @@ ConvertedVolume convertStoreLevel(const ZarrStore& store, size_t level, const Co
         std::to_string(level) + " of " + std::to_string(store.levels.size()) + ": " + sizeText(scan.size) +
         " samples of " + numberText(scan.spacing[0]) + " x " + numberText(scan.spacing[1]) + " x " +
         numberText(scan.spacing[2]) + ".");
+    return scan;
+}
+
+}   // namespace
+
+ConvertedVolume convertStoreLevel(const ZarrStore& store, size_t level, const ConversionRequest& request)
+{
+    Scan scan = levelScan(store, level);
     const ConversionResult plan = planConversion(scan);
     std::vector<char> samples = levelSamples(store, level);
     if (storeTakenAsItIs(store, request))
         return twelveBitVolume(store, plan, std::move(samples));
     scan.samples = samples.data();
     return mapScan(scan, request, plan);
+}
+
+ConvertedVolume convertStoreSlab(
+    const ZarrStore& store, size_t level, int64_t firstZ, int64_t countZ, ZarrReadCount& counted)
+{
+    if (!storeTakenAsItIs(store, ConversionRequest()))
+        throw ImportError("The store '" + store.root +
+            "' holds no 12-bit samples of kestrane-import: a part of it alone cannot be mapped as the whole "
+            "level would be. Convert it with kestrane-import first.");
+    const Scan scan = levelScan(store, level);
+    ConversionResult plan = planConversion(scan);
+    plan.size[2] = countZ;
+    std::vector<char> samples;
+    try {
+        samples = readZarrBox(store, level, {0, 0, firstZ}, {scan.size[0], scan.size[1], countZ}, &counted);
+    } catch (const ZarrError& error) {
+        throw ImportError(error.what());
+    } catch (const std::bad_alloc&) {
+        throw ImportError("Not enough memory for slices " + std::to_string(firstZ) + " to " +
+            std::to_string(firstZ + countZ - 1) + " of the store '" + store.root + "'.");
+    }
+    return twelveBitVolume(store, plan, std::move(samples));
 }
 
 bool storeTakenAsItIs(const ZarrStore& store, const ConversionRequest& request)

@@ -18,6 +18,13 @@ ZarrStore openStoreForImport(const std::string& path);
 // keeps the finest level's extent, as the viewer's own coarser levels do. Throws ImportError.
 ConvertedVolume convertStoreLevel(const ZarrStore& store, size_t level, const ConversionRequest& request);
 
+// Slices firstZ to firstZ + countZ - 1 of a level as the converted volume (its size that of the
+// slices), reading only the chunks they cross, added to counted; the level's console line as for
+// the whole. Only stores taken as they are: another store's window is the whole level's. Throws
+// ImportError.
+ConvertedVolume convertStoreSlab(
+    const ZarrStore& store, size_t level, int64_t firstZ, int64_t countZ, ZarrReadCount& counted);
+
 // Whether the store's samples are taken as they are (12-bit ones of this program, no window given).
 bool storeTakenAsItIs(const ZarrStore& store, const ConversionRequest& request);
 

@@ -7,10 +7,12 @@
 #include "core/still_frames.h"
 #include "distributed/compositing.h"
 #include "distributed/part_order.h"
+#include "distributed/store_part.h"
 #include "distributed/volume_parts.h"
 #include "gl/shader_program.h"
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
+#include "import/zarr_volume.h"
 #include "offscreen/offscreen_scene.h"
 #include "render/camera.h"
 #include "render/ray_caster.h"
@@ -18,10 +20,12 @@
 #include "scene/scene.h"
 #include "textures/data_set.h"
 #include "volume/gradients.h"
+#include "zarr/zarr_store.h"
 
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +40,8 @@ struct RankPart {
     VolumePart part;
     VolumeGrid wholeGrid;
     std::uint64_t bytesRead = 0;
+    std::uint64_t chunksRead = 0;
+    int storeLevel = -1;
 };
 
 // Every rank's error, or none: the first failing rank's reason on every rank.
@@ -56,7 +62,9 @@ VolumeFileReader partReader(int rank, int ranks, RankPart& held)
                SamplePassOutputs* outputs) {
         PartRead read;
         std::string reason;
-        if (!readVolumePart(path, rank, ranks, read, reason)) {
+        const bool store = looksLikeZarrStore(path);
+        if (!(store ? readStorePart(path, rank, ranks, read, reason)
+                    : readVolumePart(path, rank, ranks, read, reason))) {
             reportReadFailure(reason, error);
             return false;
         }
@@ -70,6 +78,8 @@ VolumeFileReader partReader(int rank, int ranks, RankPart& held)
         held.layout = read.layout;
         held.part = read.part;
         held.bytesRead = read.bytesRead;
+        held.chunksRead = read.chunksRead;
+        held.storeLevel = read.storeLevel;
         held.wholeGrid.counts[0] = read.samples.sizeX;
         held.wholeGrid.counts[1] = read.samples.sizeY;
         held.wholeGrid.counts[2] = read.volumeSizeZ;
@@ -78,7 +88,10 @@ VolumeFileReader partReader(int rank, int ranks, RankPart& held)
         held.wholeGrid.spacing[2] = read.samples.spacingZ;
         textureKnobs.partOfLargerVolume = read.layout;
         textureKnobs.partOfLargerVolume.ownSlab = rank;
-        return prepareVolume(path, std::move(read.samples), volume, error, outputs);
+        if (!prepareVolume(path, std::move(read.samples), volume, error, outputs))
+            return false;
+        loadedStoreLevel = read.storeLevel;
+        return true;
     };
 }
 
@@ -293,15 +306,40 @@ bool simulatedPart(PartPlace& place, bool& simulated)
         place.part >= 0 && place.part < place.parts;
 }
 
-// Rank 0 says what each rank read of the file: its slices (with the overlap) and their bytes.
+// Rank 0 says what each rank read of the file: its slices (with the overlap) and their bytes,
+// for a store the level and its chunk files.
 void reportReads(const RankPart& held, int ranks, const PartPlace& place)
 {
-    const std::uint64_t own[3] = {held.bytesRead, std::uint64_t(held.part.firstHeld), std::uint64_t(held.part.endHeld)};
-    std::vector<std::uint64_t> all(3 * size_t(ranks));
-    MPI_Gather(own, 3, MPI_UINT64_T, all.data(), 3, MPI_UINT64_T, 0, MPI_COMM_WORLD);
-    for (int r = 0; r < ranks; ++r)
-        printLine("- Rank " + std::to_string(place.parts == ranks ? r : place.part) + " read slices " + std::to_string(all[3 * r + 1]) + " to " +
-            std::to_string(all[3 * r + 2] - 1) + ": " + std::to_string(all[3 * r]) + " bytes.");
+    const std::uint64_t own[4] = {held.bytesRead, std::uint64_t(held.part.firstHeld),
+        std::uint64_t(held.part.endHeld), held.chunksRead};
+    std::vector<std::uint64_t> all(4 * size_t(ranks));
+    MPI_Gather(own, 4, MPI_UINT64_T, all.data(), 4, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+    const std::string ofLevel = held.storeLevel < 0 ? "" : " of level " + std::to_string(held.storeLevel);
+    for (int r = 0; r < ranks; ++r) {
+        const std::uint64_t* read = &all[4 * size_t(r)];
+        const std::string chunks =
+            held.storeLevel < 0 ? "" : std::to_string(read[3]) + (read[3] == 1 ? " chunk, " : " chunks, ");
+        printLine("- Rank " + std::to_string(place.parts == ranks ? r : place.part) + " read slices " +
+            std::to_string(read[1]) + " to " + std::to_string(read[2] - 1) + ofLevel + ": " + chunks +
+            std::to_string(read[0]) + " bytes.");
+    }
+}
+
+// A store's level is chosen by each rank as one process would choose it, from the memory
+// available to it: the ranks must agree.
+// A rank that failed takes part without a level.
+std::string levelDisagreement(const RankPart& held, bool prepared)
+{
+    int levels[2] = {INT_MIN, INT_MIN};
+    if (prepared) {
+        levels[0] = held.storeLevel;
+        levels[1] = -held.storeLevel;
+    }
+    MPI_Allreduce(MPI_IN_PLACE, levels, 2, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    if (!prepared || levels[0] == -levels[1])
+        return "";
+    return "the ranks chose levels " + std::to_string(-levels[1]) + " to " + std::to_string(levels[0]) +
+        " of the store (the host memory available to them differs); set it with --hostmemory MB.";
 }
 
 class DistributedRun {
@@ -467,9 +505,12 @@ bool DistributedRun::run(std::string& failure)
 {
     std::string error;
     const bool prepared = prepare(error);
+    // Every rank takes part in the comparison, also one whose prepare failed.
+    const std::string disagreement = levelDisagreement(held, prepared);
+    if (prepared)
+        error = disagreement;
     if (!allSucceeded(error, failure))
         return false;
-    (void)prepared;
     sendWholeLargestGradient(held);
     reportReads(held, ranks, place);
     if (request.turntableFrames == 0)

@@ -1,5 +1,6 @@
 // A volume's parts among ranks, and one rank's read of its part: only its slices, counted.
 #include "distributed/part_order.h"
+#include "distributed/store_part.h"
 #include "distributed/volume_parts.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,14 @@ TEST(VolumeParts, AnUnreadablePartIsRefusedWithItsReason)
     EXPECT_FALSE(readVolumePart(path, 0, 2, read, error));
     EXPECT_NE(error.find("at least 2 samples"), std::string::npos) << error;
     std::remove(path.c_str());
+}
+
+TEST(VolumeParts, AStoreThatCannotBeReadIsRefusedWithItsReason)
+{
+    PartRead read;
+    std::string error;
+    EXPECT_FALSE(readStorePart("/tmp/no-such-store.zarr", 0, 2, read, error));
+    EXPECT_NE(error.find("no-such-store.zarr"), std::string::npos) << error;
 }
 
 TEST(PartOrder, TheSlabOfTheEyeComesFirstThenTheNearerOnes)
