@@ -1,5 +1,7 @@
 #include "app/slice_pointer.h"
 
+#include "scene/overlay.h"
+
 #include "app/density_window.h"
 #include "scene/view_layout.h"
 #include "volume/label_map.h"
@@ -132,4 +134,19 @@ std::vector<std::string> scanReadout(const Volume& volume, const int voxel[3])
             ", " + millimetreText(mm[2]) + " mm");
     }
     return lines;
+}
+
+std::string readoutWithOverlay(const Volume& volume, const SceneOverlay& overlay, const int voxel[3])
+{
+    std::string text = volumeReadout(volume, voxel);
+    if (!overlay.active())
+        return text;
+    double value = 0.0;
+    if (!overlayValueAt(overlay, voxel, value))
+        return text + ", overlay outside";
+    const ScanValues& values = overlay.volume.values;
+    text += ", overlay " + valueText(value, values.known() ? values.step : 1.0 / 4095.0);
+    if (const std::string name = overlayLabelName(overlay, value); !name.empty())
+        text += " " + name;
+    return text;
 }

@@ -8,6 +8,8 @@
 #include "volume/ini_file.h"
 #include "volume/volume.h"
 
+struct SceneOverlay;
+
 #include <string>
 #include <vector>
 
@@ -41,6 +43,9 @@ std::string valueText(double value, double step);
 // ("Voxel 13, 41, 8: -1024", its slope and intercept applied), any other volume its stored value
 // as voxelReadout does.
 std::string volumeReadout(const Volume& volume, const int voxel[3]);
+// The same followed by the overlay's value there (", overlay 37"; ", overlay outside" beyond it)
+// when the scene has an overlay.
+std::string readoutWithOverlay(const Volume& volume, const SceneOverlay& overlay, const int voxel[3]);
 
 // A label map's readout: its label and the label's name ("Voxel 13, 41, 8: label 5 Precentral_L").
 std::string labelReadout(const Volume& volume, const int voxel[3]);

@@ -1,5 +1,6 @@
 #include "app/view_controls.h"
 
+#include "scene/overlay.h"
 #include "scene/view_layout.h"
 #include "app/four_layout.h"
 #include "app/slice_pointer.h"
@@ -173,6 +174,8 @@ const char* const viewControlsKeyLines = "    [R]                  reset the cam
                                          "    [B] [D] [K] [O]      CT windows: brain, subdural, stroke, bone\n"
                                          "    [L] [A] [M]          CT windows: lung, abdomen, mediastinum\n"
                                          "    [H]                  label maps: first hit on the label under the pointer";
+const char* const overlayKeyLines = "    [V]                  hide or show the overlay\n"
+                                    "    [[] []]              the overlay's opacity a tenth lower, higher";
 const char* const viewControlsMouseLines = "  Mouse in the 3D view:\n"
                                            "    [LEFT DRAG]          turn the camera\n"
                                            "    [RIGHT DRAG]/[WHEEL] zoom (MIP and X-ray: the right drag sets the window)\n"
@@ -603,6 +606,20 @@ bool viewControlsKeptTheVolumeView()
     return kept;
 }
 
+// v hides or shows the overlay, [ and ] lower and raise its opacity by overlayOpacityStep.
+static bool overlayKey(unsigned char key)
+{
+    Scene& scene = defaultScene();
+    const SceneOverlay& overlay = scene.overlay();
+    if (!overlay.active() || (key != 'v' && key != 'V' && key != '[' && key != ']'))
+        return false;
+    if (key == 'v' || key == 'V')
+        scene.setOverlayShown(!overlay.shown);
+    else
+        scene.setOverlayOpacity(overlay.opacity + (key == ']' ? overlayOpacityStep : -overlayOpacityStep));
+    return true;
+}
+
 // First hit on a label map stops at the label under the pointer in a slice (any label over the
 // background), from then on; the console names it.
 static void hitLabelUnderPointer()
@@ -639,6 +656,8 @@ bool viewControlsKey(unsigned char key)
         setWindow(DensityWindow());
         return true;
     }
+    if (overlayKey(key))
+        return true;
     if (key == 't' || key == 'T') {
         windowTyping.begin();
         return true;

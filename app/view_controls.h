@@ -65,6 +65,8 @@ void rememberLoadedCamera();
 // The start-up listing's lines for them: the key under "Keyboard:", then a block of its own
 // for the mouse (lines without their last line end).
 extern const char* const viewControlsKeyLines;
+// The overlay's keys, listed when there is one.
+extern const char* const overlayKeyLines;
 extern const char* const viewControlsMouseLines;
 
 // Each returns true when it took the event, which then goes nowhere else. Presses in the

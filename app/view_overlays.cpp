@@ -9,6 +9,7 @@
 #include "core/window_state.h"
 #include "render/camera.h"
 #include "render/orientation.h"
+#include "scene/scene.h"
 #include "render/render_objects.h"
 #include "scene/scene_rules.h"
 #include "textures/data_set.h"
@@ -104,7 +105,7 @@ void drawSliceLabels(const RenderState& slice, const ViewportRect& view, const P
 
 void drawSliceReadout(const int voxel[3])
 {
-    drawLine(0, volumeReadout(currentVolume, voxel));
+    drawLine(0, readoutWithOverlay(currentVolume, defaultScene().overlay(), voxel));
 }
 
 // Whether an axis of the current model-view points along the view, so that its letters

@@ -16,11 +16,17 @@
 //
 //   CROSSING_BOUNDS ms=<time> volume=<name>
 //
+// With --overlay FILE each step times every method on the volume alone and with FILE laid over
+// it (scene/overlay.h), in turns (two rounds each, the smaller median kept; the programs are
+// compiled again at each change), instead of the table above:
+//
+//   OVERLAY method=<name> alone_ms=<median> overlay_ms=<median> ratio=<overlay / alone> volume=<name> step=<step>
+//
 //   DISPLAY=:99 build/bench/render_frame_bench [--file PATH] [--volumes head256,head512,mri]
 //       [--methods compositing,compositing-lit,xray,mip,firsthit,reference] [--frames N]
 //       [--step S|adaptive] [--skip on|off] [--drag on|off] [--gradients texture|density]
 //       [--still on|off] [--slab-voxels N] [--labels on|off] [--save DIR] [--compare DIR]
-//       [--layout one|four]
+//       [--layout one|four] [--overlay FILE]
 //
 // --layout four times, beside each method's single 3D view, the same render area in the
 // viewer's four views (three slices and the 3D view in a quadrant), frame for frame in turns:
@@ -129,6 +135,7 @@ struct Options {
     bool still = true;
     bool fourViews = false;
     std::string saveDir, compareDir;
+    std::string overlay;
 };
 
 void setInt(const char* name, int value)
@@ -473,6 +480,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.saveDir = value;
         } else if (flag == "--compare") {
             options.compareDir = value;
+        } else if (flag == "--overlay") {
+            options.overlay = value;
         } else {
             std::fprintf(stderr, "render_frame_bench: unknown option %s\n", flag.c_str());
             return false;
@@ -553,11 +562,49 @@ void reportConvergence(const Options& options, const std::string& volume, const 
     }
 }
 
+// The volume's frames alone and overlaid take turns, so that the machine's load hits both alike.
+constexpr int overlayRounds = 2;
+
+bool compareOverlay(const Options& options, const std::string& volume, const Step& step, float* rotation)
+{
+    const size_t count = options.methods.size();
+    std::vector<double> alone(count, 1e30), overlaid(count, 1e30);
+    std::vector<std::vector<uint8_t>> last;
+    for (int round = 0; round < overlayRounds; ++round)
+        for (bool withOverlay : {false, true}) {
+            bool laid = true;
+            withoutStdout([&] {
+                if (withOverlay)
+                    laid = defaultScene().layOverlay(options.overlay);
+                else
+                    defaultScene().removeOverlay();
+            });
+            if (!laid)
+                return false;
+            const std::vector<double> ms = medianFrames(options, rotation, last);
+            std::vector<double>& kept = withOverlay ? overlaid : alone;
+            for (size_t m = 0; m < count; ++m)
+                kept[m] = std::min(kept[m], ms[m]);
+        }
+    for (size_t m = 0; m < count; ++m)
+        std::printf("OVERLAY method=%s alone_ms=%.2f overlay_ms=%.2f ratio=%.2f volume=%s step=%s\n",
+            options.methods[m].name, alone[m], overlaid[m], overlaid[m] / alone[m], volume.c_str(),
+            step.name().c_str());
+    std::fflush(stdout);
+    defaultScene().removeOverlay();
+    return true;
+}
+
 void runVolume(const Options& options, const std::string& volume, float* rotation)
 {
     for (const Step& step : options.steps) {
         defaultScene().setStepMode(step.dz > 0 ? StepMode::fixed : StepMode::adaptive);
         defaultScene().setStepSize(step.dz > 0 ? step.dz : 0.005f);
+        if (!options.overlay.empty()) {
+            if (!compareOverlay(options, volume, step, rotation))
+                std::fprintf(stderr, "render_frame_bench: %s\n", defaultScene().statusText.c_str());
+            continue;
+        }
         std::vector<std::vector<uint8_t>> last;
         FourViewMedians four;
         std::vector<double> ms = medianFrames(options, rotation, last, four);
@@ -649,6 +696,7 @@ int main(int argc, char** argv)
             return 1;
         }
         uploadTransferFunction();
+        renderState.dataLoaded = true;   // an overlay is laid over a loaded volume only
         if (options.gradientsFromDensity >= 0)
             setInt(uniform::gradientsFromDensity, options.gradientsFromDensity);
         const RenderArea area{0, 0, viewWidth, viewHeight};

@@ -225,6 +225,10 @@ bool prepareScene(const RenderRequest& request, const LoadSteps& steps, std::str
     labelChoice = request.labels;
     if (!loadVolume(request.volume, steps, error))
         return false;
+    if (!request.overlay.empty() && !scene().layOverlay(request.overlay, request.overlayColorTable)) {
+        error = scene().statusText;
+        return false;
+    }
     scene().prepareDrawing();
     if (!loadOptionsFiles(request.optionsFiles, error) || !applySettings(request, error))
         return false;

@@ -13,7 +13,7 @@ const char* const renderUsage =
     "                       [--lighting] [--iso V] [--step S|adaptive] [--size WxH] [--slice x|y|z N]\n"
     "                       [--turntable FRAMES] [--single-frame] [--distributed] [--volume N]\n"
     "                       [--labels on|off] [--colortable FILE] [--hitlabel N] [--hostmemory MB]\n"
-    "                       [--layout one|four]\n";
+    "                       [--layout one|four] [--overlay FILE [--overlay-colortable FILE]]\n";
 
 namespace {
 
@@ -195,6 +195,16 @@ bool readOptionsFile(Reader& reader, RenderRequest& request, std::string& error)
     return true;
 }
 
+bool readOverlay(Reader& reader, RenderRequest& request, std::string& error)
+{
+    return reader.value("--overlay", request.overlay, error);
+}
+
+bool readOverlayColorTable(Reader& reader, RenderRequest& request, std::string& error)
+{
+    return reader.value("--overlay-colortable", request.overlayColorTable, error);
+}
+
 bool readLabels(Reader& reader, RenderRequest& request, std::string& error)
 {
     const auto take = [&request](const std::string& text) { return parseLabelSwitch(text, request.labels.labels); };
@@ -223,6 +233,8 @@ const std::map<std::string, OptionReader>& optionReaders()
 {
     static const std::map<std::string, OptionReader> readers = {
         {"--options", readOptionsFile},
+        {"--overlay", readOverlay},
+        {"--overlay-colortable", readOverlayColorTable},
         {"--method", readMethod},
         {"--lighting", setSwitch<&RenderRequest::lighting>},
         {"--single-frame", setSwitch<&RenderRequest::singleFrame>},
@@ -266,6 +278,11 @@ std::string checkPositionals(const RenderRequest& request)
         return "--layout four draws its own slices: leave out --slice";
     if (request.fourViews && request.distributed)
         return "--layout four is drawn by one process: leave out --distributed";
+    if (!request.overlayColorTable.empty() && request.overlay.empty())
+        return "--overlay-colortable names the colour table of an --overlay";
+    // Each rank holds its own part of the volume; the overlay lies on the whole volume's voxels.
+    if (!request.overlay.empty() && request.distributed)
+        return "--overlay is not drawn by the distributed renderer (--distributed)";
     return "";
 }
 

@@ -25,6 +25,8 @@ struct RenderRequest {
     std::string volume;
     std::string output;
     std::vector<std::string> optionsFiles;   // loaded in turn, as chosen one after another
+    std::string overlay;                     // a second volume laid over the first; empty: none
+    std::string overlayColorTable;           // its labels' table; empty: one beside it
     RenderMode rendermode = RenderMode::compositing;   // the panel's "Methods"
     bool lighting = false;
     std::optional<float> isoValue;   // else the panel's initial value
