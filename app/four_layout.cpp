@@ -1,5 +1,6 @@
 #include "app/four_layout.h"
 
+#include "core/interactive_frames.h"
 #include "core/window_state.h"
 #include "scene/scene.h"
 
@@ -12,7 +13,8 @@ const char* const fourViewsControlLines = "  Mouse and keys in a slice of the fo
                                           "    [WHEEL]/[PAGE UP]... one slice on or back (arrow keys too; SHIFT: ten)\n"
                                           "    [CTRL+WHEEL]         zoom about the pointer\n"
                                           "    [MIDDLE DRAG]        move the slice\n"
-                                          "    [R]                  every slice's whole view again (and the camera)";
+                                          "    [R]                  every slice's whole view again (and the camera)\n"
+                                          "    [F]                  the view under the pointer fills the render area, and back";
 
 namespace {
 std::unique_ptr<FourViews> views;
@@ -35,7 +37,7 @@ void makeFourViews()
 {
     views.reset();
     if (fourLayoutEnabled)
-        views = std::make_unique<FourViews>(defaultScene(), areaOf(currentRenderViewLayout().view));
+        views = std::make_unique<FourViews>(defaultScene(), areaOf(currentRenderViewLayout().view), &interactiveFrames);
 }
 
 FourViews* fourViews() { return views.get(); }

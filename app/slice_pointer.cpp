@@ -1,5 +1,7 @@
 #include "app/slice_pointer.h"
 
+#include "scene/overlay.h"
+
 #include "app/density_window.h"
 #include "scene/view_layout.h"
 #include "volume/label_map.h"
@@ -84,12 +86,67 @@ std::string labelReadout(const Volume& volume, const int voxel[3])
     return voxelText(voxel) + "label " + std::to_string(label) + (name.empty() ? "" : " " + name);
 }
 
-std::string volumeReadout(const Volume& volume, const int voxel[3])
+namespace {
+// What follows the voxel in the readout: a label map's label, the file's value, else the stored
+// one (and the scan's).
+std::string valueReadout(const Volume& volume, const int voxel[3])
 {
     if (volume.labels)
-        return labelReadout(volume, voxel);
-    if (!volume.values.known())
-        return voxelReadout(voxel, volume.density(voxel[0], voxel[1], voxel[2]), volume.scan);
-    const double value = volume.values.valueAt(volume.indexOf(voxel[0], voxel[1], voxel[2]));
-    return voxelText(voxel) + valueText(value, volume.values.step);
+        return labelReadout(volume, voxel).substr(voxelText(voxel).size());
+    if (!volume.values.known()) {
+        const std::string text = voxelReadout(voxel, volume.density(voxel[0], voxel[1], voxel[2]), volume.scan);
+        return text.substr(voxelText(voxel).size());
+    }
+    return valueText(volume.values.valueAt(volume.indexOf(voxel[0], voxel[1], voxel[2])), volume.values.step);
+}
+
+// Millimetres to a hundredth, without trailing zeros ("-12.5", "30", never "-0").
+std::string millimetreText(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    std::string number = text;
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.')
+        number.pop_back();
+    return number == "-0" ? "0" : number;
+}
+}   // namespace
+
+std::string volumeReadout(const Volume& volume, const int voxel[3])
+{
+    return voxelText(voxel) + valueReadout(volume, voxel);
+}
+
+std::vector<std::string> scanReadout(const Volume& volume, const int voxel[3])
+{
+    const ScanGeometry& geometry = volume.scan.geometry;
+    if (!geometry.known())
+        return {volumeReadout(volume, voxel)};
+    const ScanPoint at{double(voxel[0]), double(voxel[1]), double(voxel[2])};
+    const ScanPoint file = geometry.fileOfVoxel(at);
+    std::vector<std::string> lines{"Voxel i, j, k " + std::to_string(std::lround(file[0])) + ", " +
+        std::to_string(std::lround(file[1])) + ", " + std::to_string(std::lround(file[2])) + ": " +
+        valueReadout(volume, voxel)};
+    if (geometry.placement.known()) {
+        const ScanPoint mm = geometry.millimetresOfFile(file);
+        lines.push_back(geometry.placement.system + " " + millimetreText(mm[0]) + ", " + millimetreText(mm[1]) +
+            ", " + millimetreText(mm[2]) + " mm");
+    }
+    return lines;
+}
+
+std::string readoutWithOverlay(const Volume& volume, const SceneOverlay& overlay, const int voxel[3])
+{
+    std::string text = volumeReadout(volume, voxel);
+    if (!overlay.active())
+        return text;
+    double value = 0.0;
+    if (!overlayValueAt(overlay, voxel, value))
+        return text + ", overlay outside";
+    const ScanValues& values = overlay.volume.values;
+    text += ", overlay " + valueText(value, values.known() ? values.step : 1.0 / 4095.0);
+    if (const std::string name = overlayLabelName(overlay, value); !name.empty())
+        text += " " + name;
+    return text;
 }

@@ -8,7 +8,10 @@
 #include "volume/ini_file.h"
 #include "volume/volume.h"
 
+struct SceneOverlay;
+
 #include <string>
+#include <vector>
 
 // The voxel (0-based per axis) whose cell holds the slice point under the pixel (x, y), counted
 // from the top-left corner of a view of width x height pixels drawn with projectionExtent of
@@ -40,6 +43,15 @@ std::string valueText(double value, double step);
 // ("Voxel 13, 41, 8: -1024", its slope and intercept applied), any other volume its stored value
 // as voxelReadout does.
 std::string volumeReadout(const Volume& volume, const int voxel[3]);
+// The same followed by the overlay's value there (", overlay 37"; ", overlay outside" beyond it)
+// when the scene has an overlay.
+std::string readoutWithOverlay(const Volume& volume, const SceneOverlay& overlay, const int voxel[3]);
 
 // A label map's readout: its label and the label's name ("Voxel 13, 41, 8: label 5 Precentral_L").
 std::string labelReadout(const Volume& volume, const int voxel[3]);
+
+// The four views' readout, bottom line first. A volume read from a scan tells the file's own
+// voxel, counted from 0 as the file's matrix counts it, and its value ("Voxel i, j, k 12, 40, 7:
+// -1024"), then where the file places it, in millimetres of its system ("RAS -12.5, 30, 44.5
+// mm"); any other volume the line of volumeReadout.
+std::vector<std::string> scanReadout(const Volume& volume, const int voxel[3]);

@@ -8,11 +8,12 @@
 #include <iterator>
 
 const char* const knownOptionKeys[] = {"datafile", "viewcontrols", "layout", "gpumemory", "hostmemory", "series",
-    "volume", "labels", "colortable", "hitlabel"};
+    "volume", "labels", "colortable", "hitlabel", "overlay", "overlaycolortable"};
 
 const char* const viewerUsage =
     "Usage: kestrane [-datafile PATH] [-series N] [-viewcontrols on|off] [-layout one|four] [-gpumemory MB]\n"
     "                [-hostmemory MB] [-volume N] [-labels on|off] [-colortable FILE] [-hitlabel N]\n"
+    "                [-overlay PATH [-overlaycolortable FILE]]\n"
     "       kestrane PATH\n"
     "       kestrane -h | --help | --version\n"
     "Shows a volume: a .dat file, a NIfTI file (.nii, .nii.gz, .hdr/.img), an NRRD file (.nrrd,\n"
@@ -28,7 +29,9 @@ const char* const viewerUsage =
     "  -labels on           a label map: each label in its colour (off: densities; default: a scan\n"
     "                       with the label intent or a colour table beside it)\n"
     "  -colortable FILE     the label map's colours and names (.lut, ITK-SNAP, FreeSurfer/Slicer)\n"
-    "  -hitlabel N          first hit on a label map stops at label N (0: any label)\n";
+    "  -hitlabel N          first hit on a label map stops at label N (0: any label)\n"
+    "  -overlay PATH        a second volume laid over the first, in colour\n"
+    "  -overlaycolortable FILE  the overlay's labels' colour table (default: one beside it)\n";
 
 bool parseSeriesNumber(const std::string& text, int& number)
 {

@@ -22,6 +22,7 @@
 #include "import/zarr_volume.h"
 #include "panel/control_actions.h"
 #include "panel/control_panel.h"
+#include "scene/overlay.h"
 #include "scene/scene.h"
 #include "textures/volume_textures.h"
 #include "volume/label_map.h"
@@ -192,6 +193,9 @@ static void applyStartRequest(int argc, char** argv, const std::string& key)
         commandLineArguments.options[key] = request.pathArgument;
 }
 
+static const char* const overlayKey = "overlay";
+static const char* const overlayTableKey = "overlaycolortable";
+
 static void loadCommandLineDataSet(int argc, char** argv, const std::string& key)
 {
     CommandLineArguments parsed = parseCommandLine(argc, argv);
@@ -211,6 +215,9 @@ static void loadCommandLineDataSet(int argc, char** argv, const std::string& key
     applySeriesOption();
     applyVolumeOption();
     loadViewerVolume(getOption(key));
+    if (hasOption(overlayKey))
+        defaultScene().layOverlay(
+            getOption(overlayKey), hasOption(overlayTableKey) ? getOption(overlayTableKey) : std::string());
     // The files chosen later open their largest series and their first volume.
     viewerScanChoice.series = 0;
     viewerScanChoice.volume = 1;
@@ -272,6 +279,8 @@ int runApplication(int argc, char** argv)
         printLine(viewControlsKeyLines);
     if (viewControlsEnabled && seriesVolumeCount(currentVolume) > 1)
         printLine(timeControlsKeyLines);
+    if (viewControlsEnabled && defaultScene().overlay().active())
+        printLine(overlayKeyLines);
     printLine("");
     if (viewControlsEnabled)
         printLineAndBlank(viewControlsMouseLines);

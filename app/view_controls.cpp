@@ -1,5 +1,6 @@
 #include "app/view_controls.h"
 
+#include "scene/overlay.h"
 #include "scene/view_layout.h"
 #include "app/four_layout.h"
 #include "app/slice_pointer.h"
@@ -173,6 +174,8 @@ const char* const viewControlsKeyLines = "    [R]                  reset the cam
                                          "    [B] [D] [K] [O]      CT windows: brain, subdural, stroke, bone\n"
                                          "    [L] [A] [M]          CT windows: lung, abdomen, mediastinum\n"
                                          "    [H]                  label maps: first hit on the label under the pointer";
+const char* const overlayKeyLines = "    [V]                  hide or show the overlay\n"
+                                    "    [[] []]              the overlay's opacity a tenth lower, higher";
 const char* const viewControlsMouseLines = "  Mouse in the 3D view:\n"
                                            "    [LEFT DRAG]          turn the camera\n"
                                            "    [RIGHT DRAG]/[WHEEL] zoom (MIP and X-ray: the right drag sets the window)\n"
@@ -219,6 +222,7 @@ struct Drag {
 
 Drag drag;
 DensityWindow densityWindow;
+bool volumeViewKept = false;   // viewControlsKeptTheVolumeView
 
 // The last pointer position over the main window (window pixels from the top left).
 struct Pointer {
@@ -339,6 +343,7 @@ void moveCrosshair(const PointerView& view, int x, int y)
     if (!voxelInView(view, x, y, voxel))
         return;
     fourViews()->passThrough(view.quadrant, voxel);
+    volumeViewKept = true;
     redisplayAfterChange();
 }
 
@@ -351,6 +356,7 @@ void stepSlice(const PointerView& view, bool up)
     const int slices = ((glutGetModifiers() & GLUT_ACTIVE_SHIFT) ? shiftedSlices : 1) * (up ? 1 : -1);
     if (view.quadrantKnown) {
         fourViews()->stepSlice(view.quadrant, slices);
+        volumeViewKept = true;
     } else {
         Scene& scene = defaultScene();
         scene.chooseSlice(std::clamp(renderState.sliceNumber + slices, 1, std::max(scene.sliceCount(), 1)));
@@ -367,6 +373,7 @@ void zoomSlice(const PointerView& view, int x, int y, bool closer)
     const double fx = (x - view.rect.x + 0.5) / view.rect.width;
     const double fy = 1.0 - (y - viewTop(view.rect) + 0.5) / view.rect.height;
     slice.part = zoomedPart(slice.part, fx, fy, closer ? sliceWheelZoom : 1.0 / sliceWheelZoom);
+    volumeViewKept = true;
     redisplayAfterChange();
 }
 
@@ -377,6 +384,7 @@ void panSlice(int x, int y)
     const double dx = double(x - drag.pressX) / std::max(rect.width, 1);
     const double dy = -double(y - drag.pressY) / std::max(rect.height, 1);
     fourViews()->view(drag.view.quadrant).part = pannedPart(drag.pressPart, dx, dy);
+    volumeViewKept = true;
     redisplayAfterChange();
 }
 
@@ -472,6 +480,18 @@ void showStandardView(StandardView view)
     apply(state);
 }
 
+// The view under the pointer over the whole render area, or the four views again.
+bool toggleMaximised(FourViews& views)
+{
+    Quadrant quadrant;
+    PointerView view;
+    if (views.maximised(quadrant))
+        views.restore();
+    else if (pointer.known && pointerView(pointer.x, pointer.y, view))
+        views.maximise(view.quadrant);
+    return true;
+}
+
 // The keys of the standard views, in StandardView's order.
 const char standardViewKeys[] = "123456";
 
@@ -484,8 +504,14 @@ void rememberLoadedCamera()
         setWindow(DensityWindow());
 }
 
+namespace {
+// A drag that changes the slices of the four views only (the crosshair, a pan).
+bool dragOfSlicesOnly() { return drag.button >= 0 && drag.view.quadrantKnown && drag.view.slicing && !drag.windowing; }
+}   // namespace
+
 bool viewControlsMouse(int button, int state, int x, int y)
 {
+    volumeViewKept = dragOfSlicesOnly();
     if (drag.button >= 0) {
         // Other buttons during a drag change nothing; its own release ends it.
         if (button == drag.button && state == GLUT_UP)
@@ -539,6 +565,7 @@ bool viewControlsMouse(int button, int state, int x, int y)
 
 bool viewControlsMotion(int x, int y)
 {
+    volumeViewKept = false;
     pointer = {true, x, y};
     if (drag.button < 0)
         return false;
@@ -547,20 +574,51 @@ bool viewControlsMotion(int x, int y)
     return true;
 }
 
+namespace {
+// Whether the views show something of the pointer: only the slice views show its voxel. In the
+// four views only the overlays follow it.
+bool pointerShown()
+{
+    const bool shown = viewReady() && (renderState.modi == Modi::slicing || fourViews());
+    volumeViewKept = shown && fourViews() != nullptr;
+    return shown;
+}
+}   // namespace
+
 bool viewControlsPassiveMotion(int x, int y)
 {
     pointer = {true, x, y};
-    return viewReady() && (renderState.modi == Modi::slicing || fourViews());
+    return pointerShown();
 }
 
 bool viewControlsPointerLeft()
 {
     pointer.known = false;
-    // only the slice views show the pointer's voxel
-    return viewReady() && (renderState.modi == Modi::slicing || fourViews());
+    return pointerShown();
 }
 
-bool viewControlsDragging() { return drag.button >= 0; }
+bool viewControlsDragging() { return drag.button >= 0 && !dragOfSlicesOnly(); }
+
+bool viewControlsKeptTheVolumeView()
+{
+    const bool kept = volumeViewKept;
+    volumeViewKept = false;
+    return kept;
+}
+
+// v hides or shows the overlay, [ and ] lower and raise its opacity by overlayOpacityStep.
+static bool overlayKey(unsigned char key)
+{
+    Scene& scene = defaultScene();
+    const SceneOverlay& overlay = scene.overlay();
+    if (!overlay.active() || (key != 'v' && key != 'V' && key != '[' && key != ']'))
+        return false;
+    if (key == 'v' || key == 'V')
+        scene.setOverlayShown(!overlay.shown);
+    else
+        scene.setOverlayOpacity(overlay.opacity + (key == ']' ? overlayOpacityStep : -overlayOpacityStep));
+    return true;
+}
 
 // First hit on a label map stops at the label under the pointer in a slice (any label over the
 // background), from then on; the console names it.
@@ -579,6 +637,7 @@ static void hitLabelUnderPointer()
 
 bool viewControlsKey(unsigned char key)
 {
+    volumeViewKept = false;
     if (!viewControlsEnabled)
         return false;
     if (key == 'r' || key == 'R') {
@@ -591,10 +650,14 @@ bool viewControlsKey(unsigned char key)
     }
     if (windowTyping.active())
         return typeWindow(key);
+    if ((key == 'f' || key == 'F') && fourViews())
+        return toggleMaximised(*fourViews());
     if (key == 'w' || key == 'W') {
         setWindow(DensityWindow());
         return true;
     }
+    if (overlayKey(key))
+        return true;
     if (key == 't' || key == 'T') {
         windowTyping.begin();
         return true;
@@ -627,6 +690,7 @@ bool viewControlsVoxelUnderPointer(int voxel[3], Quadrant* quadrant)
 
 bool viewControlsSpecialKey(int key)
 {
+    volumeViewKept = false;
     PointerView view;
     if (!viewReady() || !pointer.known || !pointerView(pointer.x, pointer.y, view) || !view.slicing)
         return false;

@@ -65,6 +65,8 @@ void rememberLoadedCamera();
 // The start-up listing's lines for them: the key under "Keyboard:", then a block of its own
 // for the mouse (lines without their last line end).
 extern const char* const viewControlsKeyLines;
+// The overlay's keys, listed when there is one.
+extern const char* const overlayKeyLines;
 extern const char* const viewControlsMouseLines;
 
 // Each returns true when it took the event, which then goes nowhere else. Presses in the
@@ -80,8 +82,12 @@ bool viewControlsSpecialKey(int key);
 bool viewControlsPassiveMotion(int x, int y);
 // The pointer left the window; says whether the view showed something of it.
 bool viewControlsPointerLeft();
-// Whether a drag of the view is in progress (from its press to its release).
+// Whether a drag of the view is in progress (from its press to its release) that changes more
+// than slices of the four views: the 3D view draws its drag frames meanwhile.
 bool viewControlsDragging();
+// Whether the last event they had changed nothing of the four views' 3D view (it moved, zoomed
+// or panned slices, or only the pointer), so that its picture stays; asking forgets it.
+bool viewControlsKeptTheVolumeView();
 
 // What the view's overlays show (app/view_overlays.h).
 // The voxel of the slice view under the pointer, false when there is none; in the four-view

@@ -9,6 +9,7 @@
 #include "core/window_state.h"
 #include "render/camera.h"
 #include "render/orientation.h"
+#include "scene/scene.h"
 #include "render/render_objects.h"
 #include "scene/scene_rules.h"
 #include "textures/data_set.h"
@@ -104,7 +105,7 @@ void drawSliceLabels(const RenderState& slice, const ViewportRect& view, const P
 
 void drawSliceReadout(const int voxel[3])
 {
-    drawLine(0, volumeReadout(currentVolume, voxel));
+    drawLine(0, readoutWithOverlay(currentVolume, defaultScene().overlay(), voxel));
 }
 
 // Whether an axis of the current model-view points along the view, so that its letters
@@ -271,10 +272,12 @@ void drawFourViewOverlays(FourViews& views)
         drawSliceLabels(slice, view, visible);
         drawSliceNumber(quadrant, slice, view);
         drawCrosshair(views, slice, view, visible);
+        int row = 0;
         if (voxelShown && pointed == quadrant)
-            drawSliceReadout(voxel);
+            for (const std::string& line : scanReadout(currentVolume, voxel))
+                drawLine(row++, line);
         if (viewControlsWindowDragging() && quadrant == Quadrant::axial)
-            drawLine(voxelShown && pointed == quadrant ? 1 : 0, windowText(viewControlsWindow(), currentVolume.scan));
+            drawLine(row, windowText(viewControlsWindow(), currentVolume.scan));
         endFrame();
     }
     const ViewportRect volume = quadrantRect(Quadrant::volume);

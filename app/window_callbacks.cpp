@@ -252,7 +252,7 @@ void entryCallback(int state)
 void requestRedisplay()
 {
     stillFrames.restart();
-    if (fourViews())
+    if (!viewControlsKeptTheVolumeView() && fourViews())
         fourViews()->restartStillFrames();
     glutSetWindow(windowState.mainWindow);
     glutPostRedisplay();

@@ -16,10 +16,28 @@
 //
 //   CROSSING_BOUNDS ms=<time> volume=<name>
 //
+// With --overlay FILE each step times every method on the volume alone and with FILE laid over
+// it (scene/overlay.h), in turns (two rounds each, the smaller median kept; the programs are
+// compiled again at each change), instead of the table above:
+//
+//   OVERLAY method=<name> alone_ms=<median> overlay_ms=<median> ratio=<overlay / alone> volume=<name> step=<step>
+//
 //   DISPLAY=:99 build/bench/render_frame_bench [--file PATH] [--volumes head256,head512,mri]
 //       [--methods compositing,compositing-lit,xray,mip,firsthit,reference] [--frames N]
 //       [--step S|adaptive] [--skip on|off] [--drag on|off] [--gradients texture|density]
 //       [--still on|off] [--slab-voxels N] [--labels on|off] [--save DIR] [--compare DIR]
+//       [--layout one|four] [--overlay FILE]
+//
+// --layout four times, beside each method's single 3D view, the same render area in the
+// viewer's four views (three slices and the 3D view in a quadrant), frame for frame in turns:
+//
+//   FOUR method=<name> ms=<median> single_ms=<median> ratio=<four / single> fps=<1000 / ms> drag=on|off
+//
+// With --drag on the four views' frames are those of a crosshair drag: the slices move through
+// another voxel every frame, the camera stays, and the 3D view keeps its picture (its finished
+// average) as the viewer's does. The line then ends in restarted_ms=<median> speedup=<ratio>:
+// other four views in the same turns whose 3D view starts again at every frame, as the
+// viewer's did before it kept it.
 //
 // --drag on times the frames drawn while a camera drag is held (the interactive frames), each
 // method's picture size chosen from its own frame times as in the viewer; its RESULT lines end
@@ -47,6 +65,7 @@
 #include "render/light.h"
 #include "render/ray_caster.h"
 #include "render/render_objects.h"
+#include "scene/four_views.h"
 #include "scene/scene.h"
 #include "tools/volume_shapes.h"
 #include "textures/data_set.h"
@@ -71,6 +90,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,7 +133,9 @@ struct Options {
     bool drag = false;
     int gradientsFromDensity = -1;   // -1: as the load chose
     bool still = true;
+    bool fourViews = false;
     std::string saveDir, compareDir;
+    std::string overlay;
 };
 
 void setInt(const char* name, int value)
@@ -260,6 +282,7 @@ void turnAboutZ(float* m, float degrees)
 
 double frameMilliseconds()
 {
+    glViewport(0, 0, viewWidth, viewHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -271,6 +294,34 @@ double frameMilliseconds()
     drawScene(*renderContext, windowState.renderArea());
     glFinish();
     auto stop = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(stop - start).count();
+}
+
+// The four views of the volume uploaded last, over the whole render area; with a crosshair
+// drag also others whose 3D view starts again at every frame.
+std::unique_ptr<FourViews> fourViews, restartedFourViews;
+
+// A frame of the four views as the viewer draws one after a change. During a crosshair drag
+// the slices pass through another voxel and the camera stays: the 3D view's still frames start
+// again only when restart says; otherwise the camera turns as the single view's does and they
+// do.
+double fourViewFrameMilliseconds(FourViews& views, const float* rotation, int frame, bool crosshairDrag, bool restart)
+{
+    if (crosshairDrag) {
+        const int voxel[3] = {
+            (7 * frame) % currentVolume.sizeX, (5 * frame) % currentVolume.sizeY, (3 * frame) % currentVolume.sizeZ};
+        views.passThrough(Quadrant::axial, voxel);
+    } else {
+        std::copy(rotation, rotation + 16, renderState.cameraRotation.begin());
+    }
+    if (restart || !crosshairDrag)
+        views.restartStillFrames();
+    glViewport(0, 0, viewWidth, viewHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const auto start = std::chrono::steady_clock::now();
+    views.draw();
+    glFinish();
+    const auto stop = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::milli>(stop - start).count();
 }
 
@@ -339,11 +390,25 @@ void selectMethod(const Method& method)
 
 // The methods take turns frame by frame, so that a change in the machine's load hits all of
 // them alike and the ratios stay fair. The last frame of each method stays for pictures.
+// The medians of each method's times (none where there are none).
+std::vector<double> mediansOf(const std::vector<std::vector<double>>& times)
+{
+    std::vector<double> medians;
+    for (const auto& t : times)
+        if (!t.empty())
+            medians.push_back(median(t));
+    return medians;
+}
+
+struct FourViewMedians {
+    std::vector<double> ms, restartedMs;
+};
+
 std::vector<double> medianFrames(
-    const Options& options, float* rotation, std::vector<std::vector<uint8_t>>& last)
+    const Options& options, float* rotation, std::vector<std::vector<uint8_t>>& last, FourViewMedians& four)
 {
     const size_t count = options.methods.size();
-    std::vector<std::vector<double>> times(count);
+    std::vector<std::vector<double>> times(count), fourTimes(count), restartedTimes(count);
     last.assign(count, {});
     // Each method's drag frames choose their own size from their own times, as the viewer's do.
     dragControllers.assign(count, interactiveFrames);
@@ -360,12 +425,20 @@ std::vector<double> medianFrames(
             if (frame + 1 == options.frames && !(options.saveDir.empty() && options.compareDir.empty()))
                 last[m] = readFrame();
             glutSwapBuffers();
+            if (fourViews) {
+                fourTimes[m].push_back(fourViewFrameMilliseconds(*fourViews, rotation, frame, options.drag, false));
+                glutSwapBuffers();
+            }
+            if (restartedFourViews) {
+                restartedTimes[m].push_back(
+                    fourViewFrameMilliseconds(*restartedFourViews, rotation, frame, options.drag, true));
+                glutSwapBuffers();
+            }
         }
     }
-    std::vector<double> medians;
-    for (const auto& t : times)
-        medians.push_back(median(t));
-    return medians;
+    four.ms = mediansOf(fourTimes);
+    four.restartedMs = mediansOf(restartedTimes);
+    return mediansOf(times);
 }
 
 bool parseOptions(int argc, char** argv, Options& options)
@@ -401,10 +474,14 @@ bool parseOptions(int argc, char** argv, Options& options)
             parseLabelSwitch(value, labelChoice.labels);
         } else if (flag == "--still") {
             options.still = std::strcmp(value, "off") != 0;
+        } else if (flag == "--layout") {
+            options.fourViews = std::strcmp(value, "four") == 0;
         } else if (flag == "--save") {
             options.saveDir = value;
         } else if (flag == "--compare") {
             options.compareDir = value;
+        } else if (flag == "--overlay") {
+            options.overlay = value;
         } else {
             std::fprintf(stderr, "render_frame_bench: unknown option %s\n", flag.c_str());
             return false;
@@ -485,13 +562,53 @@ void reportConvergence(const Options& options, const std::string& volume, const 
     }
 }
 
+// The volume's frames alone and overlaid take turns, so that the machine's load hits both alike.
+constexpr int overlayRounds = 2;
+
+bool compareOverlay(const Options& options, const std::string& volume, const Step& step, float* rotation)
+{
+    const size_t count = options.methods.size();
+    std::vector<double> alone(count, 1e30), overlaid(count, 1e30);
+    std::vector<std::vector<uint8_t>> last;
+    for (int round = 0; round < overlayRounds; ++round)
+        for (bool withOverlay : {false, true}) {
+            bool laid = true;
+            withoutStdout([&] {
+                if (withOverlay)
+                    laid = defaultScene().layOverlay(options.overlay);
+                else
+                    defaultScene().removeOverlay();
+            });
+            if (!laid)
+                return false;
+            const std::vector<double> ms = medianFrames(options, rotation, last);
+            std::vector<double>& kept = withOverlay ? overlaid : alone;
+            for (size_t m = 0; m < count; ++m)
+                kept[m] = std::min(kept[m], ms[m]);
+        }
+    for (size_t m = 0; m < count; ++m)
+        std::printf("OVERLAY method=%s alone_ms=%.2f overlay_ms=%.2f ratio=%.2f volume=%s step=%s\n",
+            options.methods[m].name, alone[m], overlaid[m], overlaid[m] / alone[m], volume.c_str(),
+            step.name().c_str());
+    std::fflush(stdout);
+    defaultScene().removeOverlay();
+    return true;
+}
+
 void runVolume(const Options& options, const std::string& volume, float* rotation)
 {
     for (const Step& step : options.steps) {
         defaultScene().setStepMode(step.dz > 0 ? StepMode::fixed : StepMode::adaptive);
         defaultScene().setStepSize(step.dz > 0 ? step.dz : 0.005f);
+        if (!options.overlay.empty()) {
+            if (!compareOverlay(options, volume, step, rotation))
+                std::fprintf(stderr, "render_frame_bench: %s\n", defaultScene().statusText.c_str());
+            continue;
+        }
         std::vector<std::vector<uint8_t>> last;
-        std::vector<double> ms = medianFrames(options, rotation, last);
+        FourViewMedians four;
+        std::vector<double> ms = medianFrames(options, rotation, last, four);
+        const std::vector<double>& fourMs = four.ms;
         std::vector<std::string> lines;
         for (size_t m = 0; m < options.methods.size(); ++m) {
             std::printf("%-8s %-9s %-16s %10.1f %8.2f\n", volume.c_str(), step.name().c_str(),
@@ -503,6 +620,18 @@ void runVolume(const Options& options, const std::string& volume, float* rotatio
             lines.push_back(line);
             if (options.drag)
                 lines.back() += " reduction=" + std::to_string(dragControllers[m].pixelReduction());
+        }
+        for (size_t m = 0; m < fourMs.size(); ++m) {
+            char line[256];
+            std::snprintf(line, sizeof line, "FOUR method=%s ms=%.2f single_ms=%.2f ratio=%.2f fps=%.1f drag=%s",
+                options.methods[m].name, fourMs[m], ms[m], fourMs[m] / ms[m], 1000.0 / fourMs[m],
+                options.drag ? "on" : "off");
+            lines.push_back(line);
+            if (m < four.restartedMs.size()) {
+                std::snprintf(line, sizeof line, " restarted_ms=%.2f speedup=%.2f", four.restartedMs[m],
+                    four.restartedMs[m] / fourMs[m]);
+                lines.back() += line;
+            }
         }
         for (const std::string& line : lines)
             std::printf("%s\n", line.c_str());
@@ -567,9 +696,17 @@ int main(int argc, char** argv)
             return 1;
         }
         uploadTransferFunction();
+        renderState.dataLoaded = true;   // an overlay is laid over a loaded volume only
         if (options.gradientsFromDensity >= 0)
             setInt(uniform::gradientsFromDensity, options.gradientsFromDensity);
+        const RenderArea area{0, 0, viewWidth, viewHeight};
+        if (options.fourViews)
+            fourViews = std::make_unique<FourViews>(defaultScene(), area);
+        if (options.fourViews && options.drag)
+            restartedFourViews = std::make_unique<FourViews>(defaultScene(), area);
         runVolume(options, volume, rotation);
     }
+    fourViews.reset();   // their ray casters' GL objects go while the context is there
+    restartedFourViews.reset();
     return 0;
 }

@@ -4,12 +4,13 @@
 #include "gl/shader_stages.h"
 #include "gl/texture_units.h"
 
-std::vector<ShaderConstant> shaderConstants(const SlabLayout& layout)
+std::vector<ShaderConstant> shaderConstants(const ProgramLayout& program)
 {
+    const SlabLayout& layout = program.slabs;
     std::vector<ShaderConstant> constants = {{"BRICK_SIZE", brickSize}, {"COARSE_FACTOR", coarseFactor},
         {"COARSE_GRADIENT_LEVEL", coarseGradientLevel},
         {"SLAB_TEXTURES", layout.count}, {"SLAB_AXIS", layout.axis}, {"SLAB_VOXELS", layout.voxels},
-        {"SLAB_OVERLAP", slabOverlap}, {"VOLUME_VOXELS_ALONG_SLAB_AXIS", layout.volumeVoxels}};
+        {"SLAB_OVERLAP", slabOverlap}, {"VOLUME_VOXELS_ALONG_SLAB_AXIS", layout.volumeVoxels}, {"OVERLAY", program.overlay ? 1 : 0}};
     for (const SamplerUnit& s : samplerUnits)
         constants.push_back({s.macro, s.unit});
     for (const ModeConstant& m : modeConstants)
@@ -32,7 +33,7 @@ std::string insertAfterVersionLine(const std::string& source, const std::string&
     return source.substr(0, lineEnd + 1) + lines + lineDirective(source, 2) + source.substr(lineEnd + 1);
 }
 
-std::string withShaderConstants(const std::string& source, const SlabLayout& layout)
+std::string withShaderConstants(const std::string& source, const ProgramLayout& layout)
 {
     std::string defines;
     for (const ShaderConstant& c : shaderConstants(layout))

@@ -57,11 +57,22 @@ struct ShaderConstant {
     int value;
 };
 
+// What the programs are compiled for beyond the passes and methods: the volume's slab layout,
+// and whether a second volume is laid over the first (scene/overlay.h). Without an overlay the
+// overlay's code is constant-folded away, so those programs are the ones without it.
+struct ProgramLayout {
+    SlabLayout slabs;
+    bool overlay = false;
+    bool operator==(const ProgramLayout& o) const { return slabs == o.slabs && overlay == o.overlay; }
+    bool operator!=(const ProgramLayout& o) const { return !(*this == o); }
+};
+
 // Every constant the host inserts: BRICK_SIZE, COARSE_FACTOR, COARSE_GRADIENT_LEVEL, the
 // SLAB_TEXTURES, SLAB_AXIS, SLAB_VOXELS, SLAB_OVERLAP and VOLUME_VOXELS_ALONG_SLAB_AXIS of the
-// layout (one texture unless given), OWN_SLAB where only one slab is held, the UNIT_... of
-// samplerUnits and the modes' names of modeConstants (MODI_..., PASS_..., MODE_..., STEP_...).
-std::vector<ShaderConstant> shaderConstants(const SlabLayout& layout = SlabLayout());
+// layout (one texture unless given), OWN_SLAB where only one slab is held, OVERLAY (0 or 1), the
+// UNIT_... of samplerUnits and the modes' names of modeConstants (MODI_..., PASS_..., MODE_...,
+// STEP_...).
+std::vector<ShaderConstant> shaderConstants(const ProgramLayout& layout = ProgramLayout());
 
 // "#define macro value" and a line end.
 std::string defineLine(const char* macro, int value);
@@ -71,4 +82,4 @@ std::string defineLine(const char* macro, int value);
 std::string insertAfterVersionLine(const std::string& source, const std::string& lines);
 
 // source with a "#define" line for each of shaderConstants(layout).
-std::string withShaderConstants(const std::string& source, const SlabLayout& layout = SlabLayout());
+std::string withShaderConstants(const std::string& source, const ProgramLayout& layout = ProgramLayout());

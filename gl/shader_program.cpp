@@ -159,7 +159,7 @@ static GLhandleARB linkedProgram(GLhandleARB vertexShader, GLhandleARB fragmentS
 // constants it shares with the host; a log of any of them ends the run.
 static void compileFragmentStages(ShaderProgram& sp)
 {
-    const std::string source = withShaderConstants(sp.fragmentSource, sp.slabLayout);
+    const std::string source = withShaderConstants(sp.fragmentSource, sp.layout);
     compileSource(sp.fragmentShader, source);
     exitOnShaderLog(sp.fragmentShader, sp.fragmentFiles);
     for (int v = 0; v < shaderVariantCount; ++v) {
@@ -180,11 +180,25 @@ void ShaderProgram::restoreUniformValues()
         setMatrix3(name.c_str(), m);
 }
 
-void ShaderProgram::useSlabLayout(const SlabLayout& layout)
+void ShaderProgram::useSlabLayout(const SlabLayout& slabs)
 {
-    if (layout == slabLayout || fragmentSource.empty())
+    ProgramLayout wanted = layout;
+    wanted.slabs = slabs;
+    useLayout(wanted);
+}
+
+void ShaderProgram::useOverlay(bool overlay)
+{
+    ProgramLayout wanted = layout;
+    wanted.overlay = overlay;
+    useLayout(wanted);
+}
+
+void ShaderProgram::useLayout(const ProgramLayout& wanted)
+{
+    if (wanted == layout || fragmentSource.empty())
         return;
-    slabLayout = layout;
+    layout = wanted;
     compileFragmentStages(*this);
     glLinkProgramARB(program);
     for (GLhandleARB variant : variantPrograms)

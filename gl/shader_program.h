@@ -43,15 +43,17 @@ struct ShaderProgram {
     // The program that bind makes current for the present choice.
     GLhandleARB current() const;
 
-    // Compiles every fragment stage again with the constants of this slab layout, when the
-    // programs have another; the uniforms keep the values last set. Ends the process like
-    // loadShaderProgram on a compiler log.
+    // Compile every fragment stage again with the constants of this slab layout, or with or
+    // without the overlay's code, when the programs have another; the uniforms keep the values
+    // last set. End the process like loadShaderProgram on a compiler log.
     void useSlabLayout(const SlabLayout& layout);
-    SlabLayout slabLayout;
+    void useOverlay(bool overlay);
+    ProgramLayout layout;
     std::string fragmentSource;   // volvis.frag as read with its stages, before any define is inserted
     std::vector<std::string> fragmentFiles;   // its source strings' files (gl/shader_stages.h)
 
 private:
+    void useLayout(const ProgramLayout& wanted);
     void restoreUniformValues();
     std::map<std::string, int> intValues;
     std::map<std::string, float> floatValues;

@@ -31,6 +31,8 @@ inline constexpr int values = frontOpacity + 1;
 // A label map (textures/label_texture.h): 3D, its voxels' label texels; 2D, each texel's colour.
 inline constexpr int labels = values + 1;
 inline constexpr int labelColors = labels + 1;
+// 3D, RGBA8: a second volume laid over the first, its colours on the first's voxels (scene/overlay.h).
+inline constexpr int overlay = labelColors + 1;
 }   // namespace textureUnit
 
 // GL's name of a unit (or of a texture coordinate set), for glActiveTexture and glMultiTexCoord.
@@ -66,4 +68,5 @@ inline constexpr SamplerUnit samplerUnits[] = {
     {uniform::tex_values, textureUnit::values, "UNIT_VALUES"},
     {uniform::tex_labels, textureUnit::labels, "UNIT_LABELS"},
     {uniform::tex_labelcolors, textureUnit::labelColors, "UNIT_LABEL_COLORS"},
+    {uniform::tex_overlay, textureUnit::overlay, "UNIT_OVERLAY"},
 };

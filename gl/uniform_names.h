@@ -20,7 +20,7 @@
     X(tex_intensity) X(tex_entry) X(tex_exit) X(tex_transfer) X(tex_gradients)                 \
     X(tex_postprocessing) X(tex_preintegrated) X(tex_bricks) X(tex_dragimage)                  \
     X(tex_accumulated) X(tex_crossingbounds) X(tex_frontopacity) X(tex_values) X(rayValues)   \
-    X(sliceValues)                                                                             \
+    X(sliceValues) X(tex_overlay) X(overlayOpacity)                                            \
     X(tex_slab1) X(tex_slab2) X(tex_slab3)                                                     \
     X(tex_labels) X(tex_labelcolors) X(labelMap) X(hitLabelTexel)
 // clang-format on

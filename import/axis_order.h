@@ -9,14 +9,10 @@
 #pragma once
 
 #include "import/scan.h"
+#include "volume/scan_geometry.h"
 
 #include <array>
 #include <string>
-
-struct AxisOrder {
-    std::array<int, 3> fileAxis{0, 1, 2};   // volume axis x, y, z takes this file axis (0 = i)
-    std::array<bool, 3> reversed{false, false, false};
-};
 
 // The upright order of an oriented scan: each patient axis gets the file axis closest to it
 // (oblique scans too); a scan without orientation keeps the file's order.

@@ -109,6 +109,9 @@ ScanFacts scanFactsOf(const ConversionResult& result)
     facts.windowKnown = result.window.high > result.window.low;
     facts.windowLow = result.window.low;
     facts.windowHigh = result.window.high;
+    facts.geometry.fileSize = result.fileSize;
+    facts.geometry.order = result.order;
+    facts.geometry.placement = result.placement;
     return facts;
 }
 
@@ -131,6 +134,8 @@ ConversionResult planConversion(const Scan& scan)
     result.axesKnown = scan.oriented;
     result.labelIntent = scan.labelIntent;
     result.size = sampleWalk(scan.size, result.order).size;
+    result.fileSize = scan.size;
+    result.placement = scan.placement;
     for (int axis = 0; axis < 3; ++axis)
         result.spacing[axis] = scan.spacing[result.order.fileAxis[axis]];
     printLine(scan.oriented ? "- Axes: " + describeAxisOrder(result.order) +

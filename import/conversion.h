@@ -25,6 +25,8 @@ struct ConversionResult {
     // degrees; the volume is shown in the scan's own axes and its side labels are approximate.
     double obliqueDegrees = 0.0;
     bool labelIntent = false;   // as the scan says
+    std::array<int64_t, 3> fileSize{};   // the scan's, before the axes were reordered
+    FilePlacement placement;
 };
 
 // "oblique by 30 degrees: shown in the scan's own axes", or "" for a scan in the patient's axes.

@@ -391,6 +391,20 @@ std::shared_ptr<std::vector<float>> allocateValues(const std::string& path, size
     return values;
 }
 
+// Where the voxels lie, from the geometry read: the first slice's position in LPS, else the
+// image's own origin (GDCM's: the first frame's position as stored).
+void place(const SliceStack& stack, const gdcm::Image& image, Scan& scan)
+{
+    FilePlacement& placement = scan.placement;
+    placement.system = "LPS";
+    const double* origin = image.GetOrigin();
+    for (int c = 0; c < 3; ++c)
+        placement.origin[c] = stack.positioned ? stack.firstPosition[c] : origin[c];
+    for (int axis = 0; axis < 3; ++axis)
+        for (int c = 0; c < 3; ++c)
+            placement.axes[axis][c] = scan.direction[axis][c] * scan.spacing[axis];
+}
+
 void finish(const SliceStack& stack, std::shared_ptr<std::vector<float>> values, Scan& scan)
 {
     scan.notes.insert(scan.notes.end(), stack.notes.begin(), stack.notes.end());
@@ -410,6 +424,7 @@ void readFrames(const std::string& file, Scan& scan)
     const SliceStack stack = stackedFrames(image, data, cosines);
     describe(image, stack.order.size(), stack.spacing, scan);
     frameGeometry(cosines, data, scan);
+    place(stack, image, scan);
     const size_t sliceSize = size_t(scan.size[0]) * size_t(scan.size[1]);
     auto values = allocateValues(file, sliceSize, stack.order.size());
     for (size_t n = 0; n < stack.order.size(); ++n)
@@ -466,6 +481,7 @@ void readSlices(const DicomSeries& series, const std::string& path, const ScanCh
     const size_t slices = stacks[0].order.size();
     const ReadImage first(groups[0].images[stacks[0].order[0]].path);
     describe(first.image(), slices, stacks[0].spacing, scan);
+    place(stacks[0], first.image(), scan);
     const size_t sliceSize = size_t(scan.size[0]) * size_t(scan.size[1]);
     scan.volumeCount = int64_t(groups.size());
     const VolumesToRead wanted = volumesToRead(path, scan.volumeCount, sliceSize * slices * sizeof(float),

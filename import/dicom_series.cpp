@@ -91,6 +91,10 @@ SliceStack stackSlices(const std::vector<SlicePlace>& places, const Direction& n
     std::iota(stack.order.begin(), stack.order.end(), size_t(0));
     std::stable_sort(stack.order.begin(), stack.order.end(),
         [&](size_t a, size_t b) { return places[a].distance < places[b].distance; });
+    if (!places.empty()) {
+        stack.firstPosition = places[stack.order.front()].position;
+        stack.positioned = true;
+    }
     if (places.size() < 2) {
         stack.spacing = singleSpacing;
         return stack;

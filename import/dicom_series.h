@@ -51,6 +51,8 @@ struct SliceStack {
     double spacing = 1.0;
     double tiltDegrees = 0.0;
     std::vector<std::string> notes;
+    Direction firstPosition{};   // of the first slice in order, when positioned
+    bool positioned = false;
 };
 
 // The slices in order and their distance: the median gap, with a note naming the largest

@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,11 +57,52 @@ struct PlanMessage {
     double obliqueDegrees;
     int32_t axesKnown;
     int32_t labelIntent;
+    // Where the voxels lie (ScanGeometry): the file's sizes and axis order, its placement.
+    int64_t fileSize[3];
+    int32_t fileAxis[3];
+    int32_t reversed[3];
+    char system[32];   // ended by '\0'
+    double origin[3];
+    double axes[3][3];
 };
+
+// The geometry a plan message gives, or none when it does not fit the converted sizes: the
+// child is not trusted to send a sound one.
+ScanGeometry geometryOf(const PlanMessage& message)
+{
+    ScanGeometry geometry;
+    std::array<bool, 3> taken{false, false, false};
+    for (int axis = 0; axis < 3; ++axis) {
+        const int32_t from = message.fileAxis[axis];
+        if (from < 0 || from > 2 || taken[size_t(from)] || message.fileSize[from] < 1 ||
+            std::max<int64_t>(message.fileSize[from], 2) != message.size[axis])
+            return ScanGeometry();
+        taken[size_t(from)] = true;
+        geometry.order.fileAxis[axis] = from;
+        geometry.order.reversed[axis] = message.reversed[axis] != 0;
+        geometry.fileSize[axis] = message.fileSize[axis];
+    }
+    FilePlacement& placement = geometry.placement;
+    bool finite = true;
+    for (int axis = 0; axis < 3; ++axis) {
+        placement.origin[axis] = message.origin[axis];
+        finite = finite && std::isfinite(message.origin[axis]);
+        for (int c = 0; c < 3; ++c) {
+            placement.axes[axis][c] = message.axes[axis][c];
+            finite = finite && std::isfinite(message.axes[axis][c]);
+        }
+    }
+    const char* end = static_cast<const char*>(std::memchr(message.system, '\0', sizeof message.system));
+    if (finite && end != nullptr)
+        placement.system.assign(message.system, end);
+    else
+        placement = FilePlacement();
+    return geometry;
+}
 
 void sendPlan(ChildChannel& channel, const ConversionResult& result)
 {
-    PlanMessage message;
+    PlanMessage message{};
     for (int axis = 0; axis < 3; ++axis) {
         message.size[axis] = result.size[axis];
         message.spacing[axis] = result.spacing[axis];
@@ -67,6 +110,16 @@ void sendPlan(ChildChannel& channel, const ConversionResult& result)
     message.axesKnown = result.axesKnown ? 1 : 0;
     message.obliqueDegrees = result.obliqueDegrees;
     message.labelIntent = result.labelIntent ? 1 : 0;
+    const FilePlacement& placement = result.placement;
+    placement.system.copy(message.system, sizeof message.system - 1);
+    for (int axis = 0; axis < 3; ++axis) {
+        message.fileSize[axis] = result.fileSize[axis];
+        message.fileAxis[axis] = result.order.fileAxis[axis];
+        message.reversed[axis] = result.order.reversed[axis] ? 1 : 0;
+        message.origin[axis] = placement.origin[axis];
+        for (int c = 0; c < 3; ++c)
+            message.axes[axis][c] = placement.axes[axis][c];
+    }
     channel.send(plan, &message, sizeof message);
 }
 
@@ -296,6 +349,10 @@ private:
         result.axesKnown = message.axesKnown != 0;
         result.obliqueDegrees = message.obliqueDegrees;
         result.labelIntent = message.labelIntent != 0;
+        const ScanGeometry geometry = geometryOf(message);
+        result.fileSize = geometry.fileSize;
+        result.order = geometry.order;
+        result.placement = geometry.placement;
         if (sizeCheck)
             if (const std::string refusal = sizeCheck(size); !refusal.empty())
                 throw ChildRefusal(refusal);

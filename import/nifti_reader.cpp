@@ -74,6 +74,13 @@ void orient(const nifti_image& image, Scan& scan)
             scan.notes.push_back("The scan's orientation matrix has zero or parallel axes: its orientation is left out.");
         return;
     }
+    const nifti_dmat44& matrix = sform ? image.sto_xyz : image.qto_xyz;
+    scan.placement.system = "RAS";
+    for (int row = 0; row < 3; ++row) {
+        scan.placement.origin[row] = matrix.m[row][3];
+        for (int axis = 0; axis < 3; ++axis)
+            scan.placement.axes[axis][row] = matrix.m[row][axis];
+    }
     for (int axis = 0; axis < 3; ++axis) {
         const Direction& d = axes[axis];
         const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);

@@ -77,6 +77,36 @@ bool toPatientAxes(int space, Direction& sign)
     }
 }
 
+// The space's name as the readout shows it: the patient spaces by their three letters.
+std::string spaceName(int space)
+{
+    switch (space) {
+    case nrrdSpaceRightAnteriorSuperior:
+    case nrrdSpaceRightAnteriorSuperiorTime:
+        return "RAS";
+    case nrrdSpaceLeftAnteriorSuperior:
+    case nrrdSpaceLeftAnteriorSuperiorTime:
+        return "LAS";
+    case nrrdSpaceLeftPosteriorSuperior:
+    case nrrdSpaceLeftPosteriorSuperiorTime:
+        return "LPS";
+    case nrrdSpaceUnknown:
+        return "";
+    default:
+        return airEnumStr(nrrdSpace, space);
+    }
+}
+
+// Where the file puts its voxels, in its space; an origin it leaves out is the space's 0.
+void place(const Nrrd& nrrd, const std::array<Direction, 3>& directions, Scan& scan)
+{
+    scan.placement.system = spaceName(nrrd.space);
+    for (int c = 0; c < 3; ++c)
+        scan.placement.origin[c] = std::isfinite(nrrd.spaceOrigin[c]) ? nrrd.spaceOrigin[c] : 0.0;
+    for (int axis = 0; axis < 3; ++axis)
+        scan.placement.axes[axis] = directions[axis];
+}
+
 void orient(const Nrrd& nrrd, Scan& scan)
 {
     for (int axis = 0; axis < 3; ++axis) {
@@ -104,6 +134,7 @@ void orient(const Nrrd& nrrd, Scan& scan)
             scan.direction[axis][c] = sign[c] * v[c] / length;
     }
     scan.oriented = patient;
+    place(nrrd, directions, scan);
 }
 
 uint64_t claimedBytes(const Nrrd& nrrd)

@@ -3,6 +3,8 @@
 // The readers (NIfTI, NRRD, DICOM) fill it; mapping, reordering and writing live elsewhere.
 #pragma once
 
+#include "volume/scan_geometry.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +55,8 @@ struct Scan {
     // The patient direction of each file axis, when the file says (oriented).
     std::array<Direction, 3> direction{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     bool oriented = false;
+    // Where the file says its voxels lie, as it says it (its own system, not made LPS).
+    FilePlacement placement;
     // The angle between the slices' normal and the line through their positions (a gantry
     // tilt), in degrees; the slices are stacked along the normal.
     double tiltDegrees = 0.0;

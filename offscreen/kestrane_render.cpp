@@ -168,8 +168,9 @@ bool renderFrame(const RenderRequest& r, const std::vector<Band>& bands, const s
     const size_t tiles = tileCount(bands);
     printLine("- Rendering '" + name + "' (" + sizeText(r.width, r.height) + ", " + std::to_string(tiles) +
         (tiles == 1 ? " tile" : " tiles") + ") ...");
-    std::vector<unsigned char> pixels =
-        drawPicture(r.width, r.height, bands, [tiles](size_t tile) { reportTile(tile, tiles); });
+    std::vector<unsigned char> pixels = r.fourViews
+        ? drawFourViewPicture(r.width, r.height)
+        : drawPicture(r.width, r.height, bands, [tiles](size_t tile) { reportTile(tile, tiles); });
     if (tiles > 1)
         printLine("");
     if (!writePicture(name, r.width, r.height, pixels, error))
@@ -201,6 +202,9 @@ int render(const RenderRequest& request)
         return fail(error);
     const std::vector<Band> bands =
         planBands(request.width, request.height, tileForSurface(context.largestImage()), tileLimit(context));
+    if (request.fourViews && tileCount(bands) > 1)
+        return fail("--layout four draws the picture in one piece: at most " +
+            sizeText(bands.front().tiles.front().width, bands.front().tiles.front().height) + " here");
     if (!fitsInMemory(request, bands, error) || !context.useSurface(surfaceForTile(largestTileOf(bands)), error) || !initializeDevIL(error) ||
         !loadShaders(error) || !prepareScene(request, error) || !renderFrames(request, bands, error))
         return fail(error);

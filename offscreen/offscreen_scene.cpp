@@ -9,7 +9,9 @@
 #include "import/zarr_volume.h"
 #include "import/scan_volume.h"
 #include "render/ray_caster.h"
+#include "scene/four_views.h"
 #include "scene/scene.h"
+#include "scene/view_layout.h"
 #include "volume/label_map.h"
 
 #include <GL/glew.h>
@@ -223,6 +225,10 @@ bool prepareScene(const RenderRequest& request, const LoadSteps& steps, std::str
     labelChoice = request.labels;
     if (!loadVolume(request.volume, steps, error))
         return false;
+    if (!request.overlay.empty() && !scene().layOverlay(request.overlay, request.overlayColorTable)) {
+        error = scene().statusText;
+        return false;
+    }
     scene().prepareDrawing();
     if (!loadOptionsFiles(request.optionsFiles, error) || !applySettings(request, error))
         return false;
@@ -260,6 +266,26 @@ std::vector<unsigned char> drawPicture(
         }
     }
     return picture;
+}
+
+std::vector<unsigned char> drawFourViewPicture(int width, int height)
+{
+    useRenderArea(width, height);
+    const ViewportRect view = renderViewLayout(renderAreaLeft(), 0, width, height, false).view;
+    FourViews views(scene(), RenderArea{view.x, view.y, view.width, view.height});
+    const auto drawFrame = [&views] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        views.draw();
+    };
+    // As the viewer's screenshot: a first frame, the views' still frames to the end, then the
+    // frame it reads.
+    drawFrame();
+    for (int drawn = 0; drawn <= stillFrameCap && views.accumulating(); ++drawn)
+        drawFrame();
+    drawFrame();
+    std::vector<unsigned char> pixels;
+    readTile(Tile{0, 0, width, height, ViewPart()}, GL_UNSIGNED_BYTE, pixels);
+    return pixels;
 }
 
 void drawFramesForCompositing(int width, int height, const std::vector<Band>& bands, const FrameHooks& hooks)

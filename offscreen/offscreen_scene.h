@@ -35,6 +35,11 @@ void turnCamera(double degrees);
 std::vector<unsigned char> drawPicture(
     int width, int height, const std::vector<Band>& bands, const std::function<void(size_t tile)>& progress);
 
+// The viewer's four views ("-layout four") of a render area of width x height, in one piece: the
+// slices at the volume's centre and the 3D view as the scene's settings make it, each view's
+// still frames drawn to the end, RGBA with rows bottom to top. The surface holds the area.
+std::vector<unsigned char> drawFourViewPicture(int width, int height);
+
 // The picture's frames, tile by tile, for compositing with other processes' frame by frame:
 // beforeTile hears of a tile before its first frame, afterFrame gets the tile's pixels after
 // each frame (premultiplied RGBA floats over nothing, rows bottom to top: the first frame, its

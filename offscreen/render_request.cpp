@@ -12,7 +12,8 @@ const char* const renderUsage =
     "Usage: kestrane-render VOLUME OUTPUT.png [--options FILE.xml]... [--method compositing|xray|mip|firsthit]\n"
     "                       [--lighting] [--iso V] [--step S|adaptive] [--size WxH] [--slice x|y|z N]\n"
     "                       [--turntable FRAMES] [--single-frame] [--distributed] [--volume N]\n"
-    "                       [--labels on|off] [--colortable FILE] [--hitlabel N] [--hostmemory MB]\n";
+    "                       [--labels on|off] [--colortable FILE] [--hitlabel N] [--hostmemory MB]\n"
+    "                       [--layout one|four] [--overlay FILE [--overlay-colortable FILE]]\n";
 
 namespace {
 
@@ -152,6 +153,15 @@ bool readSlice(Reader& reader, RenderRequest& request, std::string& error)
     return true;
 }
 
+bool readLayout(Reader& reader, RenderRequest& request, std::string& error)
+{
+    const auto take = [&request](const std::string& text) {
+        request.fourViews = text == "four";
+        return text == "four" || text == "one";
+    };
+    return readValue(reader, "--layout", "one or four", take, error);
+}
+
 bool readTurntable(Reader& reader, RenderRequest& request, std::string& error)
 {
     const auto take = [&request](const std::string& text) {
@@ -185,6 +195,16 @@ bool readOptionsFile(Reader& reader, RenderRequest& request, std::string& error)
     return true;
 }
 
+bool readOverlay(Reader& reader, RenderRequest& request, std::string& error)
+{
+    return reader.value("--overlay", request.overlay, error);
+}
+
+bool readOverlayColorTable(Reader& reader, RenderRequest& request, std::string& error)
+{
+    return reader.value("--overlay-colortable", request.overlayColorTable, error);
+}
+
 bool readLabels(Reader& reader, RenderRequest& request, std::string& error)
 {
     const auto take = [&request](const std::string& text) { return parseLabelSwitch(text, request.labels.labels); };
@@ -213,6 +233,8 @@ const std::map<std::string, OptionReader>& optionReaders()
 {
     static const std::map<std::string, OptionReader> readers = {
         {"--options", readOptionsFile},
+        {"--overlay", readOverlay},
+        {"--overlay-colortable", readOverlayColorTable},
         {"--method", readMethod},
         {"--lighting", setSwitch<&RenderRequest::lighting>},
         {"--single-frame", setSwitch<&RenderRequest::singleFrame>},
@@ -227,6 +249,7 @@ const std::map<std::string, OptionReader>& optionReaders()
         {"--labels", readLabels},
         {"--colortable", readColorTable},
         {"--hitlabel", readHitLabel},
+        {"--layout", readLayout},
     };
     return readers;
 }
@@ -251,6 +274,15 @@ std::string checkPositionals(const RenderRequest& request)
         return "a volume and a picture file are needed";
     if (!endsWithPng(request.output))
         return "the picture file must end in .png, not '" + request.output + "'";
+    if (request.fourViews && request.slice)
+        return "--layout four draws its own slices: leave out --slice";
+    if (request.fourViews && request.distributed)
+        return "--layout four is drawn by one process: leave out --distributed";
+    if (!request.overlayColorTable.empty() && request.overlay.empty())
+        return "--overlay-colortable names the colour table of an --overlay";
+    // Each rank holds its own part of the volume; the overlay lies on the whole volume's voxels.
+    if (!request.overlay.empty() && request.distributed)
+        return "--overlay is not drawn by the distributed renderer (--distributed)";
     return "";
 }
 

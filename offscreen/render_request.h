@@ -25,6 +25,8 @@ struct RenderRequest {
     std::string volume;
     std::string output;
     std::vector<std::string> optionsFiles;   // loaded in turn, as chosen one after another
+    std::string overlay;                     // a second volume laid over the first; empty: none
+    std::string overlayColorTable;           // its labels' table; empty: one beside it
     RenderMode rendermode = RenderMode::compositing;   // the panel's "Methods"
     bool lighting = false;
     std::optional<float> isoValue;   // else the panel's initial value
@@ -33,6 +35,7 @@ struct RenderRequest {
     int width = defaultPictureWidth;
     int height = defaultPictureHeight;
     std::optional<SliceChoice> slice;   // the slicing view instead of ray casting
+    bool fourViews = false;             // "--layout four": the viewer's four views in one picture
     int turntableFrames = 0;            // 0: one picture
     bool singleFrame = false;   // one frame, not the converged average of the still frames
     bool distributed = false;   // each MPI rank draws its part of the volume (one rank: as without)

@@ -112,6 +112,15 @@ void addClipping(XMLNode& root, const RenderState& settings)
         addValue(group, clip.name, settings.*clip.field);
 }
 
+void addOverlay(XMLNode& root, const OverlayOptions& overlay)
+{
+    XMLNode& group = root.addChild("overlay");
+    group.addChild("file", overlay.file);
+    addValue(group, "opacity", overlay.opacity);
+    if (!overlay.colorTable.empty())
+        group.addChild("colortable", overlay.colorTable);
+}
+
 // ---- loading: the whole document is read and checked before anything is applied ----
 
 // Why a document is refused; loadOptions adds the file name and the message.
@@ -224,6 +233,7 @@ struct LoadedOptions {
     std::optional<float> zoom;
     std::vector<ControlPoint> points;
     std::optional<float> clips[6];
+    std::optional<OverlayOptions> overlay;
 };
 
 void readLight(const XMLNode* group, const Light& light, LoadedOptions& out)
@@ -295,6 +305,21 @@ void readClipping(const XMLNode* group, const RenderState& settings, LoadedOptio
     }
 }
 
+void readOverlay(const XMLNode* group, LoadedOptions& out)
+{
+    if (group == nullptr)
+        return;
+    const XMLNode* file = childOf(group, "file");
+    if (file == nullptr || file->getText().empty())
+        throw Refusal("overlay has no file");
+    OverlayOptions overlay;
+    overlay.file = file->getText();
+    overlay.opacity = readValue(group, "overlay", "opacity", unitRange).value_or(overlay.opacity);
+    if (const XMLNode* table = childOf(group, "colortable"))
+        overlay.colorTable = table->getText();
+    out.overlay = overlay;
+}
+
 LoadedOptions readOptions(const XMLNode& root, const RenderState& settings, const RenderContext& scene)
 {
     LoadedOptions loaded;
@@ -302,6 +327,7 @@ LoadedOptions readOptions(const XMLNode& root, const RenderState& settings, cons
     readCamera(root.findChild("camera"), *scene.camera, loaded);
     readPoints(root.findChild("transferfunction"), *scene.transferFunction, loaded);
     readClipping(root.findChild("clipping"), settings, loaded);
+    readOverlay(root.findChild("overlay"), loaded);
     return loaded;
 }
 
@@ -352,7 +378,8 @@ void applyClipping(RenderState& settings, const LoadedOptions& loaded)
 
 void saveOptions(const std::string& path) { saveOptions(path, renderState, *renderContext); }
 
-void saveOptions(const std::string& path, const RenderState& settings, const RenderContext& objects)
+void saveOptions(const std::string& path, const RenderState& settings, const RenderContext& objects,
+    const OverlayOptions* overlay)
 {
     const RenderContext* scene = &objects;
     if (scene == nullptr || scene->light == nullptr || scene->camera == nullptr ||
@@ -365,6 +392,8 @@ void saveOptions(const std::string& path, const RenderState& settings, const Ren
     addCamera(root, *scene->camera);
     addTransferFunction(root, *scene->transferFunction);
     addClipping(root, settings);
+    if (overlay != nullptr)
+        addOverlay(root, *overlay);
     try {
         XMLNode::writeDocument(path, root);
     } catch (const XMLError& error) {
@@ -374,7 +403,8 @@ void saveOptions(const std::string& path, const RenderState& settings, const Ren
 
 void loadOptions(const std::string& path) { loadOptions(path, renderState, *renderContext); }
 
-void loadOptions(const std::string& path, RenderState& settings, const RenderContext& objects)
+void loadOptions(const std::string& path, RenderState& settings, const RenderContext& objects,
+    const OverlayLoader& overlayLoader)
 {
     const RenderContext* scene = &objects;
     if (scene == nullptr || scene->light == nullptr || scene->camera == nullptr ||
@@ -395,6 +425,9 @@ void loadOptions(const std::string& path, RenderState& settings, const RenderCon
     } catch (const OptionsError& error) {
         throw OptionsError(error.what(), "'" + path + "': " + error.detail);
     }
+    if (loaded.overlay && overlayLoader)
+        if (const std::string why = overlayLoader(*loaded.overlay); !why.empty())
+            throw OptionsError(fileNotFound, "'" + path + "': overlay/file " + shown(loaded.overlay->file) + ": " + why);
     applyLight(*scene->light, settings, loaded);
     applyCamera(*scene->camera, settings, loaded);
     scene->transferFunction->replacePoints(loaded.points);

@@ -63,12 +63,13 @@ ProjectionExtent visibleExtent(float aspect, const ViewPart& part)
     return {float(b.left), float(b.right), float(b.bottom), float(b.top)};
 }
 
-FourViews::FourViews(const Scene& scene, const RenderArea& area)
+FourViews::FourViews(const Scene& scene, const RenderArea& area, InteractiveFrames* dragFrames)
     : scene(scene)
+    , whole(area)
 {
     const std::array<RenderArea, quadrantCount> quadrants = quadrantAreas(area);
     for (int q = 0; q < quadrantCount; ++q)
-        views[q] = std::make_unique<View>(scene, quadrants[q]);
+        views[q] = std::make_unique<View>(scene, quadrants[q], q == int(Quadrant::volume) ? dragFrames : nullptr);
     for (Quadrant quadrant : sliceQuadrants) {
         Scene& ops = view(quadrant).operations();
         ops.setModi(Modi::slicing);
@@ -98,9 +99,30 @@ float FourViews::slicePosition(int axis) const { return view(quadrantAcross(axis
 
 void FourViews::layOut(const RenderArea& area)
 {
+    whole = area;
     const std::array<RenderArea, quadrantCount> quadrants = quadrantAreas(area);
     for (int q = 0; q < quadrantCount; ++q)
-        views[q]->area = quadrants[q];
+        views[q]->area = maximisedView < 0 ? quadrants[q] : q == maximisedView ? area : RenderArea{area.x, area.y, 0, 0};
+}
+
+void FourViews::maximise(Quadrant quadrant)
+{
+    maximisedView = static_cast<int>(quadrant);
+    layOut(whole);
+}
+
+void FourViews::restore()
+{
+    maximisedView = -1;
+    layOut(whole);
+}
+
+bool FourViews::maximised(Quadrant& quadrant) const
+{
+    if (maximisedView < 0)
+        return false;
+    quadrant = static_cast<Quadrant>(maximisedView);
+    return true;
 }
 
 std::array<RenderArea, quadrantCount> FourViews::areas() const
@@ -115,5 +137,6 @@ void FourViews::draw()
 {
     view(Quadrant::volume).follow(scene.settings, Modi::volume);
     for (const std::unique_ptr<View>& each : views)
-        each->draw();
+        if (each->area.width > 0 && each->area.height > 0)
+            each->draw();
 }

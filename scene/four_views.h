@@ -41,11 +41,17 @@ ProjectionExtent visibleExtent(float aspect, const ViewPart& part);
 class FourViews {
 public:
     // The slices start at the volume's centre; the 3D view takes the scene's settings at every
-    // frame, so that the panel's method, camera and the rest apply to it. The scene's objects
-    // (a volume loaded) must outlive the views.
-    FourViews(const Scene& scene, const RenderArea& area);
+    // frame, so that the panel's method, camera and the rest apply to it, and draws the drag
+    // frames given (a window's) or its own. The scene's objects (a volume loaded) must outlive
+    // the views.
+    FourViews(const Scene& scene, const RenderArea& area, InteractiveFrames* dragFrames = nullptr);
 
     void layOut(const RenderArea& area);
+    // One view over the whole render area, the others hidden (no pixels, not drawn), until
+    // restored; layOut keeps it so.
+    void maximise(Quadrant quadrant);
+    void restore();
+    bool maximised(Quadrant& quadrant) const;
     RenderArea area(Quadrant quadrant) const { return view(quadrant).area; }
     std::array<RenderArea, quadrantCount> areas() const;
 
@@ -69,4 +75,6 @@ public:
 private:
     const Scene& scene;
     std::array<std::unique_ptr<View>, quadrantCount> views;
+    RenderArea whole;
+    int maximisedView = -1;   // a Quadrant, or -1 for the four
 };

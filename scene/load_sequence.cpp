@@ -32,7 +32,7 @@ static VolumeFileReader oneVolumeReader(const VolumeFileReader& reader)
 // OME-Zarr stores go to the store reader; scans (by their names, a folder or a DICOM file not
 // named as a volume) to the isolated scan reader; ".dat" files and everything else to the
 // volume reader, as they always did.
-static VolumeFileReader volumeReaderFor(const std::string& path)
+VolumeFileReader volumeReaderFor(const std::string& path)
 {
     if (looksLikeZarrStore(path))
         return oneVolumeReader(readStoreVolumeFile);

@@ -22,6 +22,9 @@ struct LoadSteps {
     VolumeFileReader reader;
 };
 
+// The reader a file's name asks for: stores, scans, else the ".dat" reader.
+VolumeFileReader volumeReaderFor(const std::string& path);
+
 // Runs the sequence with the main window's context current; returns whether the file loaded.
 // Empty steps are skipped.
 bool loadDataSet(const std::string& path, const LoadSteps& steps);

@@ -5,6 +5,7 @@
 // [SECTION] Camera
 // [SECTION] Clipping
 // [SECTION] Files
+// [SECTION] Overlay
 // [SECTION] Drawing
 
 #include "scene/scene.h"
@@ -24,6 +25,7 @@
 #include "render/ray_caster.h"
 #include "render/render_objects.h"
 #include "render/slice_view.h"
+#include "scene/overlay.h"
 #include "scene/scene_rules.h"
 #include "scene/scene_volume.h"
 #include "transfer/transfer_function_editor.h"
@@ -35,7 +37,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <utility>
 
 Scene::Scene(RenderState& settings, RenderContext& objects, SceneVolume* volume)
     : settings(settings)
@@ -280,6 +284,14 @@ template <class Operation> bool tryOptions(std::string& statusText, const char* 
     return false;
 }
 
+// The file's path from the root, as options files keep it (empty stays empty).
+std::string absolutePath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return path.empty() || error ? path : absolute.lexically_normal().string();
+}
+
 }   // namespace
 
 LoadSteps Scene::loadSteps()
@@ -311,6 +323,8 @@ bool Scene::loadVolume(const std::string& path, const LoadSteps& steps)
     const VolumeSwitch current(volume, objects);
     if (!loadDataSet(path, steps))
         return false;
+    // The overlay lay on the voxels of the volume before.
+    removeOverlay();
     if (looksLikeZarrStore(path))
         statusText += ", store level " + std::to_string(loadedStoreLevel);
     if (volumeTextures.shownLevel > 0)
@@ -328,7 +342,20 @@ bool Scene::applyOptions(const std::string& file)
     }
     // A refused file changed nothing: the picture stays as it is.
     const VolumeSwitch current(volume, objects);
-    if (!tryOptions(statusText, "load", [&] { loadOptions(file, settings, objects); }))
+    // The document's overlay is laid over once every other value has passed its checks.
+    const OverlayLoader overlayLoader = [this](const OverlayOptions& wanted) -> std::string {
+        if (volume != nullptr)
+            return "only the viewer's scene takes an overlay";
+        if (wanted.file != currentOverlay.file || wanted.colorTable != currentOverlay.colorTable) {
+            if (std::string why = readOverlay(wanted.file, wanted.colorTable, currentVolume, currentOverlay);
+                !why.empty())
+                return why;
+            showOverlay();
+        }
+        setOverlayOpacity(wanted.opacity);
+        return "";
+    };
+    if (!tryOptions(statusText, "load", [&] { loadOptions(file, settings, objects, overlayLoader); }))
         return false;
     if (currentTransferFunctionEditor)
         currentTransferFunctionEditor->rebuildLookupTexture();
@@ -343,9 +370,68 @@ bool Scene::saveOptions(const std::string& file)
         return false;
     }
     std::cout << "blah1\n" << std::flush;
-    const bool saved = tryOptions(statusText, "save", [&] { ::saveOptions(file, settings, objects); });
+    // Absolute paths: the file browser moves the working directory.
+    OverlayOptions overlaid;
+    if (overlay().active())
+        overlaid = {absolutePath(overlay().file), overlay().opacity, absolutePath(overlay().colorTable)};
+    const bool saved = tryOptions(statusText, "save",
+        [&] { ::saveOptions(file, settings, objects, overlay().active() ? &overlaid : nullptr); });
     std::cout << "blah2\n" << std::flush;
     return saved;
+}
+
+// [SECTION] Overlay -----------------------------------------------------------------------
+
+bool Scene::layOverlay(const std::string& path, const std::string& colorTable)
+{
+    std::string why;
+    if (!settings.dataLoaded)
+        why = "no volume is loaded";
+    else if (volume != nullptr)
+        why = "only the viewer's scene takes an overlay";
+    else
+        why = readOverlay(path, colorTable, currentVolume, currentOverlay);
+    if (!why.empty()) {
+        statusText = overlayRefusalText(path, why);
+        std::cerr << "+ " << statusText << "\n" << std::flush;
+        return false;
+    }
+    showOverlay();
+    return true;
+}
+
+void Scene::showOverlay()
+{
+    shaderProgram->useOverlay(true);
+    bindOverlayTextures(currentOverlay.textures);
+    setOverlayOpacity(currentOverlay.opacity);
+}
+
+void Scene::removeOverlay()
+{
+    if (volume != nullptr || !currentOverlay.active())
+        return;
+    deleteOverlayTextures(currentOverlay.textures);
+    currentOverlay = SceneOverlay();
+    shaderProgram->useOverlay(false);
+}
+
+void Scene::setOverlayOpacity(float opacity)
+{
+    currentOverlay.opacity = std::clamp(opacity, 0.0f, 1.0f);
+    sendUniformFloat(uniform::overlayOpacity, currentOverlay.shown ? currentOverlay.opacity : 0.0f);
+}
+
+void Scene::setOverlayShown(bool shown)
+{
+    currentOverlay.shown = shown;
+    setOverlayOpacity(currentOverlay.opacity);
+}
+
+const SceneOverlay& Scene::overlay() const
+{
+    static const SceneOverlay none;
+    return volume == nullptr ? currentOverlay : none;
 }
 
 // [SECTION] Drawing -----------------------------------------------------------------------

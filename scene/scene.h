@@ -15,6 +15,7 @@
 
 struct RenderContext;
 struct SceneVolume;
+struct SceneOverlay;
 
 enum class LightColor { Ambient, Diffuse, Specular };
 
@@ -89,6 +90,18 @@ public:
     // The scene written as an options file; the status line says why not.
     bool saveOptions(const std::string& file);
 
+    // [SECTION] Overlay
+    // A second volume laid over the scene's in the same box (scene/overlay.h), the overlay before
+    // replaced. A refusal is said on the error stream and in the status line; the scene stays as
+    // it was. True when laid over. Only the viewer's scene takes one. colorTable: a label map's
+    // (empty: one beside the file, else the colour map).
+    bool layOverlay(const std::string& path, const std::string& colorTable = "");
+    // No overlay: the programs without its code again. A volume load removes it too.
+    void removeOverlay();
+    void setOverlayOpacity(float opacity);   // clamped to 0 .. 1
+    void setOverlayShown(bool shown);
+    const SceneOverlay& overlay() const;
+
     // [SECTION] Drawing
     // The GL state and uniforms a scene is drawn with, set once a context is current.
     void prepareDrawing();
@@ -100,6 +113,10 @@ public:
     void drawEntryExit(const RenderArea& area);
     // The view or the box changed: the entry and exit images are drawn again.
     void markEntryExitDirty();
+
+private:
+    // The programs with the overlay's code, its textures on their units, its opacity sent.
+    void showOverlay();
 };
 
 // The viewer's one scene, on the process's settings and objects.

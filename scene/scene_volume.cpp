@@ -1,6 +1,8 @@
 #include "scene/scene_volume.h"
 
 #include "core/render_state.h"
+#include "gl/shader_program.h"
+#include "gl/uniform_names.h"
 #include "render/light.h"
 #include "textures/data_set.h"
 #include "transfer/color_chooser.h"
@@ -21,8 +23,10 @@ SceneVolume::~SceneVolume()
     glDeleteTextures(1, &textures.values);
     glDeleteTextures(1, &textures.labels);
     glDeleteTextures(1, &textures.labelColors);
-    deleteSlicePair(textures.slicePair);
-    deleteSlicePair(textures.valuePair);
+    for (int axis = 0; axis < 3; ++axis) {
+        deleteSlicePair(textures.slicePairs[axis]);
+        deleteSlicePair(textures.valuePairs[axis]);
+    }
     glDeleteTextures(2, skipTextures);
 }
 
@@ -38,6 +42,8 @@ VolumeSwitch::VolumeSwitch(SceneVolume* volume, const RenderContext& objects)
         currentTransferFunctionEditor->bindTextures();
     if (objects.light)
         objects.light->sendLightDirection();
+    // The viewer's overlay lies on the viewer's volume: a scene of its own shows none.
+    sendUniformFloat(uniform::overlayOpacity, 0.0f);
 }
 
 VolumeSwitch::~VolumeSwitch()

@@ -36,8 +36,8 @@ struct SceneVolume {
 };
 
 // While it lives, the scene's volume is the process's current one, its textures on their units
-// and its shape and light in the shader; afterwards the viewer's again, units and uniforms as
-// they were. Null: the viewer's scene, for which nothing changes hands.
+// and its shape and light in the shader, and the viewer's overlay hidden; afterwards the viewer's
+// again, units and uniforms as they were. Null: the viewer's scene, for which nothing changes hands.
 class VolumeSwitch {
 public:
     VolumeSwitch(SceneVolume* volume, const RenderContext& objects);

@@ -6,7 +6,7 @@
 
 #include <GL/glew.h>
 
-View::View(const Scene& scene, const RenderArea& area)
+View::View(const Scene& scene, const RenderArea& area, InteractiveFrames* dragFrames)
     : area(area)
     , ownSettings(scene.settings)
     , ownObjects(scene.objects)
@@ -15,7 +15,8 @@ View::View(const Scene& scene, const RenderArea& area)
     ownSettings.cameraZoom = *scene.objects.camera->zoom;
     ownObjects.camera =
         new Camera(ownSettings.cameraRotation.data(), &ownSettings.cameraZoom, ownSettings.cameraTranslation.data());
-    ownObjects.rayCaster = new RayCaster(scene.objects.light, shaderProgram, ownSettings, still, interactive);
+    ownObjects.rayCaster =
+        new RayCaster(scene.objects.light, shaderProgram, ownSettings, still, dragFrames ? *dragFrames : interactive);
     ownObjects.rayCaster->grid = scene.objects.rayCaster->grid;
 }
 

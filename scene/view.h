@@ -14,8 +14,9 @@
 class View {
 public:
     // Starts with the scene's settings and camera, drawing into area; the scene's objects must
-    // exist (a volume is loaded) and outlive the view.
-    View(const Scene& scene, const RenderArea& area);
+    // exist (a volume is loaded) and outlive the view. Its ray caster's drag frames are its own,
+    // or those given (a window's, whose drags turn this view's camera).
+    View(const Scene& scene, const RenderArea& area, InteractiveFrames* dragFrames = nullptr);
     ~View();
     View(const View&) = delete;
     View& operator=(const View&) = delete;

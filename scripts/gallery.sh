@@ -4,7 +4,7 @@
 # head in each method (docs/gallery), the transfer-function presets on it (docs/presets), the
 # converted demo scan in its slices and ray cast (docs/scan-slices.png, docs/scan-import.txt)
 # and a real MRI scan, the ch2 template of Debian's mricron-data, in each method and preset
-# (docs/scan), and the AAL atlas on its grid as a label map (docs/labels). The views (camera, light, cuts) are the options files in docs/views/. Installs
+# (docs/scan) and in the four views (docs/four-views.png), and the AAL atlas on its grid as a label map (docs/labels). The views (camera, light, cuts) are the options files in docs/views/. Installs
 # what is missing and builds first.
 #
 #   scripts/gallery.sh
@@ -70,6 +70,9 @@ scan slice --slice z 90
 for preset in presets/*.xml; do
   scan "$(basename "$preset" .xml)" --options "$views/scan_face_cut.xml" --options "$preset" --lighting
 done
+# The README's first picture: the same scan opened directly, in the viewer's four views.
+picture docs/four-views.png "$ch2" --layout four --size 960x800 --options "$views/scan_face_cut.xml" \
+  --options presets/mri_brain.xml --lighting
 
 # An atlas on the same grid: the AAL labels, coloured by the ".lut" beside them (docs/labels).
 aal=/usr/share/mricron/templates/aal.nii.gz

@@ -518,11 +518,11 @@ bool uploadSlicePair(const Volume& volume, int axis, int first)
         texels = slicePairTexels(volume, volume.samples, axis, first, extent);
     else if (!finerSlicePairTexels(axis, first, extent, texels))
         return false;
-    uploadPair(volumeTextures.slicePair, texels, extent, axis, first);
+    uploadPair(volumeTextures.slicePairs[axis], texels, extent, axis, first);
     if (volume.values.known()) {
         glActiveTextureARB(glTextureUnit(textureUnit::values));
-        uploadPair(volumeTextures.valuePair, slicePairTexels(volume, volume.values.samples, axis, first, extent), extent,
-            axis, first, false);
+        uploadPair(volumeTextures.valuePairs[axis], slicePairTexels(volume, volume.values.samples, axis, first, extent),
+            extent, axis, first, false);
         glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
         glActiveTextureARB(glTextureUnit(textureUnit::intensity));
     }
@@ -547,11 +547,11 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
     const float voxel = position * float(sizes[axis]);
     const int first = std::clamp(int(std::floor(voxel - 0.5f)), 0, sizes[axis] - 2);
     glActiveTextureARB(glTextureUnit(textureUnit::intensity));
-    if ((volumeTextures.slicePair.axis != axis || volumeTextures.slicePair.first != first) && !uploadSlicePair(volume, axis, first)) {
+    const SlicePair& pair = volumeTextures.slicePairs[axis];
+    if ((pair.axis != axis || pair.first != first) && !uploadSlicePair(volume, axis, first)) {
         glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
         return slice;
     }
-    const SlicePair& pair = volumeTextures.slicePair;
     if (pair.tiles.empty()) {
         glBindTexture(GL_TEXTURE_3D, pair.texture);
         setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
@@ -567,13 +567,13 @@ FullResolutionSlice fullResolutionSlice(int direction, float position)
     glBindTexture(GL_TEXTURE_3D, volumeTextures.intensity);
     if (valuesInPairs) {
         glActiveTextureARB(glTextureUnit(textureUnit::values));
-        glBindTexture(GL_TEXTURE_3D, volumeTextures.valuePair.texture);
+        glBindTexture(GL_TEXTURE_3D, volumeTextures.valuePairs[axis].texture);
         setTextureFilters(GL_TEXTURE_3D, filterOfInterpolation(renderState.interpolation));
         glBindTexture(GL_TEXTURE_3D, volumeTextures.values);
         glActiveTextureARB(glTextureUnit(textureUnit::intensity));
-        slice.valueTexture = volumeTextures.valuePair.texture;
+        slice.valueTexture = volumeTextures.valuePairs[axis].texture;
     }
-    slice.texture = volumeTextures.slicePair.tiles.empty() ? volumeTextures.slicePair.texture : 0;
+    slice.texture = pair.tiles.empty() ? pair.texture : 0;
     slice.position = (voxel - float(first)) / 2.0f;
     return slice;
 }
@@ -587,8 +587,10 @@ void deleteSlicePair(SlicePair& pair)
 
 void uploadIntensityTexture()
 {
-    volumeTextures.slicePair.axis = volumeTextures.slicePair.first = -1;   // another volume: its slices are made anew
-    volumeTextures.valuePair.axis = volumeTextures.valuePair.first = -1;
+    for (int axis = 0; axis < 3; ++axis) {   // another volume: its slices are made anew
+        volumeTextures.slicePairs[axis].axis = volumeTextures.slicePairs[axis].first = -1;
+        volumeTextures.valuePairs[axis].axis = volumeTextures.valuePairs[axis].first = -1;
+    }
     volumeTextures.levelRead = 0;   // new textures start at their voxels
     deleteSlabTextures();
     deleteCoarseGradients();

@@ -94,10 +94,10 @@ inline const std::array<VolumeBindingUnit, maxSlabTextures + 8> volumeBindingUni
     units[maxSlabTextures + 7] = {textureUnit::labelColors, GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D};
     return units;
 }();
-inline const std::array<const char*, 12> volumeFloatUniforms = {uniform::voxelSpacingX, uniform::voxelSpacingY,
+inline const std::array<const char*, 13> volumeFloatUniforms = {uniform::voxelSpacingX, uniform::voxelSpacingY,
     uniform::voxelSpacingZ, uniform::voxelCountX, uniform::voxelCountY, uniform::voxelCountZ,
     uniform::largestGradient, uniform::lightDirWorldX, uniform::lightDirWorldY, uniform::lightDirWorldZ,
-    uniform::valueDensityScale, uniform::valueDensityOffset};
+    uniform::valueDensityScale, uniform::valueDensityOffset, uniform::overlayOpacity};
 inline const std::array<const char*, 5> volumeIntUniforms = {uniform::gradientsFromDensity, uniform::sliceValues,
     uniform::rayValues, uniform::labelMap, uniform::hitLabelTexel};
 struct VolumeBindings {

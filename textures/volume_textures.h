@@ -10,6 +10,8 @@
 
 #include <GL/glew.h>
 
+#include <array>
+
 #include <cstddef>
 #include <vector>
 
@@ -29,7 +31,8 @@ struct SliceTile {
     int heldFirst[3] = {0, 0, 0}, heldExtent[3] = {0, 0, 0};
 };
 
-// The two slices of the last full-resolution slice, made again only when another pair is asked for.
+// The two slices of the last full-resolution slice across an axis, made again only when another
+// pair across it is asked for.
 struct SlicePair {
     GLuint texture = 0;
     int axis = -1;
@@ -81,9 +84,10 @@ struct VolumeTextures {
     // The crossing bounds' texture (0: none), and whether it was made, or found not to be made.
     GLuint boundsTexture = 0;
     bool crossingBoundsAskedFor = false;
-    // The slices of the slice view, and the same slices of a scan's values.
-    SlicePair slicePair;
-    SlicePair valuePair;
+    // The slices of the slice views, a pair across each axis (the four views show three at
+    // once), and the same slices of a scan's values.
+    std::array<SlicePair, 3> slicePairs;
+    std::array<SlicePair, 3> valuePairs;
     // The strongest gradient, which the shader measures the lit gradients against.
     float largestGradient = 0.0f;
 };

@@ -84,9 +84,11 @@ void writeNiftiFile(const std::string& path, const ScanFile& scan, int version)
     image->intent_code = scan.niftiIntent;
     image->qform_code = 0;
     image->sform_code = scan.oriented ? NIFTI_XFORM_SCANNER_ANAT : 0;
-    for (int row = 0; row < 3; ++row)
+    for (int row = 0; row < 3; ++row) {
         for (int axis = 0; axis < 3; ++axis)
             image->sto_xyz.m[row][axis] = scan.direction[axis][row] * scan.spacing[axis];
+        image->sto_xyz.m[row][3] = scan.origin[row];
+    }
     image->sto_xyz.m[3][3] = 1.0;
     const std::string name = path;
     const bool pair = name.size() > 4 && name.compare(name.size() - 4, 4, ".hdr") == 0;
@@ -119,6 +121,8 @@ void writeNrrdFile(const std::string& path, const ScanFile& scan, bool gzip)
                 directions[axis][c] =
                     axis < 3 && c < 3 ? scan.direction[axis][c] * scan.spacing[axis] : AIR_NAN;
         nrrdAxisInfoSet_nva(nrrd, nrrdAxisInfoSpaceDirection, directions);
+        if (scan.origin != Direction{0, 0, 0})
+            failed = failed || nrrdSpaceOriginSet(nrrd, scan.origin.data()) != 0;
         int kinds[NRRD_DIM_MAX] = {nrrdKindSpace, nrrdKindSpace, nrrdKindSpace, nrrdKindList};
         nrrdAxisInfoSet_nva(nrrd, nrrdAxisInfoKind, kinds);
     } else if (!failed) {
@@ -160,7 +164,7 @@ std::array<double, 3> slicePosition(const ScanFile& scan, const DicomLayout& lay
     const double offset = layout.sliceOffsets.empty() ? k * scan.spacing[2] : layout.sliceOffsets[size_t(k)];
     std::array<double, 3> position;
     for (int c = 0; c < 3; ++c)
-        position[c] = offset * scan.direction[2][c] + k * layout.shiftPerSlice[c];
+        position[c] = scan.origin[c] + offset * scan.direction[2][c] + k * layout.shiftPerSlice[c];
     return position;
 }
 

@@ -18,6 +18,7 @@ struct ScanFile {
     // NIfTI and NRRD, LPS for DICOM); unused when not oriented.
     bool oriented = true;
     std::array<Direction, 3> direction{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    Direction origin{0, 0, 0};   // where voxel (0, 0, 0) lies, in the same axes (mm)
     double slope = 0.0;   // NIfTI: 0 means no scaling; DICOM: written as given (0 -> 1)
     double intercept = 0.0;
     double calMin = 0.0;   // NIfTI's display window (0, 0: none)

@@ -3,6 +3,8 @@
 // converter knew of the scan. What they are used for is left to the renderer and the view.
 #pragma once
 
+#include "volume/scan_geometry.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +45,8 @@ struct ScanFacts {
     double windowHigh = 0.0;
     // The scan says its values are labels; known to the viewer's load only, not kept in the side file.
     bool labelIntent = false;
+    // Where the voxels lie in the scan, for volumes read from one.
+    ScanGeometry geometry;
 };
 
 // Nothing known for a side file (or section) without them.

@@ -71,8 +71,11 @@ void compositeSpan(sampler3D slab, int n, Ray ray, ivec2 span, inout Compositing
             break;
         }
         vec3 backGradient;
-        float back = marchDensity(slab, n, pointAt(ray, t), backGradient);
+        vec3 p = pointAt(ray, t);
+        float back = marchDensity(slab, n, p, backGradient);
         vec4 segment = classifySegment(ray, c.front, back, i == 0 ? ray.first : ray.step);
+        // The overlay colours what the transfer function shows, its opacity stays the volume's.
+        segment.rgb = withOverlay(segment.rgb, p);
         float a = (1.0 - c.alpha) * segment.a;
         c.done = endsRay(a, c.alpha);
         a = cappedWeight(a, c.alpha);

@@ -155,7 +155,7 @@ vec4 firstHit(Ray ray)
     inside = inside && slabOwning(ray.start) == OWN_SLAB;
 #endif
     if (inside)
-        return vec4(shade(vec3(1.0), facingEye, ray), 1.0);
+        return vec4(shade(withOverlay(vec3(1.0), ray.start), facingEye, ray), 1.0);
     // The loop only finds the first sample at or above the iso value; refining and shading
     // run once, after it.
     float t = 0.0;
@@ -170,6 +170,7 @@ vec4 firstHit(Ray ray)
     if (!hit)
         return vec4(0.0);
     float surface = refineCrossing(ray, below, t);
-    vec3 normal = isoSurfaceNormal(pointAt(ray, surface), facingEye, ray);
-    return vec4(shade(vec3(1.0), normal, ray), 1.0);
+    vec3 p = pointAt(ray, surface);
+    vec3 normal = isoSurfaceNormal(p, facingEye, ray);
+    return vec4(shade(withOverlay(vec3(1.0), p), normal, ray), 1.0);
 }

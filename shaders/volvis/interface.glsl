@@ -40,6 +40,9 @@ layout(binding = UNIT_CROSSING_BOUNDS) uniform sampler3D tex_crossingbounds;
 layout(binding = UNIT_FRONT_OPACITY) uniform sampler2DRect tex_frontopacity;
 // A scan's own values (see valueDensityScale), which MIP and X-ray may read (readsValues).
 layout(binding = UNIT_VALUES) uniform sampler3D tex_values;
+// A second volume over the first (OVERLAY 1): per voxel of the first its colour, alpha 0 where
+// it is transparent.
+layout(binding = UNIT_OVERLAY) uniform sampler3D tex_overlay;
 // A label map (volvis/labels.glsl): its voxels' label texels, and each texel's label colour at
 // (texel % 256, texel / 256).
 layout(binding = UNIT_LABELS) uniform sampler3D tex_labels;
@@ -133,6 +136,8 @@ uniform float valueDensityOffset = 0.0;
 uniform int rayValues = 0;
 // 1 where the slice view has a scan's values on the values unit (see sliceColor).
 uniform int sliceValues = 0;
+// How much the overlay's colour replaces the first volume's (0 hides it).
+uniform float overlayOpacity = 0.5;
 // 1 where the volume is a label map, drawn from tex_labels by every method; first hit stops at
 // the label of texel hitLabelTexel, at any label shown where it is -1.
 uniform int labelMap = 0;

@@ -200,6 +200,23 @@ float windowed(float value)
     return clamp((value - windowLow) / (windowHigh - windowLow), 0.0, 1.0);
 }
 
+// The overlay's colour at p, from its nearest voxel, never blended between voxels (labels stay
+// labels), and its weight over the first volume's colour in alpha. Only where OVERLAY is 1.
+vec4 overlayAt(vec3 p)
+{
+    vec4 color = textureLod(tex_overlay, p, 0.0);
+    return vec4(color.rgb, color.a * overlayOpacity);
+}
+
+// color with the overlay's at p laid into it.
+vec3 withOverlay(vec3 color, vec3 p)
+{
+    if (OVERLAY == 0)
+        return color;
+    vec4 over = overlayAt(p);
+    return mix(color, over.rgb, over.a);
+}
+
 // Colour and opacity of a ray segment of the given length (box units) along which the density
 // runs from front to back. Classifying whole segments instead of their end samples keeps a
 // narrow transfer-function feature that the density passes between two samples, so coarse

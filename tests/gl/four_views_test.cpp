@@ -145,3 +145,32 @@ TEST_F(FourViewsTest, TheVolumeViewFollowsTheScenesMethod)
     EXPECT_GT(largestDifference(mip[3].rgba, compositing.rgba), 32);
     EXPECT_EQ(largestDifference(mip[3].rgba, drawnAlone(Quadrant::volume).rgba), 0);
 }
+
+// A volume in slabs shows its slices from pairs of full-resolution slices, one pair across each
+// axis: the three slices drawn together are those of the volume in one texture, also when each
+// moves on.
+TEST_F(FourViewsTest, SlicesOfAVolumeInSlabsAreThoseOfItInOneTexture)
+{
+    FourViews views(scene, wholeArea);
+    std::vector<std::array<Image, quadrantCount>> whole, slabbed;
+    const int voxel[3] = {30, 60, 20};
+    const auto drawBoth = [&](std::vector<std::array<Image, quadrantCount>>& into) {
+        into.push_back(drawFourConverged(views));
+        views.passThrough(Quadrant::volume, voxel);
+        into.push_back(drawFourConverged(views));
+        views.passThrough(Quadrant::volume, std::array<int, 3>{48, 48, 36}.data());
+    };
+    drawBoth(whole);
+    textureKnobs.forcedSlabVoxels = 24;
+    uploadIntensityTexture();
+    ASSERT_GT(volumeTextures.slabLayout.count, 1);
+    drawBoth(slabbed);
+    textureKnobs.forcedSlabVoxels = 0;
+    uploadIntensityTexture();
+    for (size_t shot = 0; shot < whole.size(); ++shot)
+        for (Quadrant quadrant : sliceQuadrants)
+            EXPECT_LE(largestDifference(whole[shot][int(quadrant)].rgba, slabbed[shot][int(quadrant)].rgba), 1)
+                << "shot " << shot << ", quadrant " << int(quadrant);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(volumeTextures.slicePairs[axis].axis, -1) << "a new upload starts the pairs again";
+}

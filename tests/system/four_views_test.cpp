@@ -4,12 +4,15 @@
 // Screenshots (Ctrl+G) hold the views without their overlays, so that a change of one slice
 // shows in its own quadrant only.
 #include "tests/system/demo_head_run.h"
+#include "tools/scan_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -271,4 +274,130 @@ TEST(SliceView, TheWheelAndThePageKeysMoveTheSliceWithTheSwitch)
     const Shot moved = run.shoot();
     const double perSlice = 255.0 * sizeX / ((sizeX - 1) * (sizeX - 1));
     EXPECT_NEAR(moved.image.pixel(moved.image.width / 2, moved.image.height / 2)[0], 11 * perSlice, 8.0);
+}
+
+// "f" over a view gives it the whole render area, the screenshot holding it alone; "f" again
+// gives the four views back as they were.
+TEST(FourViews, FFillsTheRenderAreaWithTheViewUnderThePointerAndBack)
+{
+    FourRun run(shape(VolumeShape::Ramp));
+    ASSERT_GT(run.left, 0);
+    const Shot first = run.shoot();
+    ASSERT_FALSE(first.image.empty());
+    const int grey = first.centreGrey(sagittal);
+    run.keyOver(sagittal, "f");
+    const Shot sagittalOnly = run.shoot();
+    ASSERT_EQ(sagittalOnly.image.width, first.image.width);
+    // One slice across the ramp: one grey over the middle of the area, where the axial and
+    // coronal slices would show the ramp.
+    const Image& image = sagittalOnly.image;
+    const int w = image.width, h = image.height;
+    EXPECT_NEAR(image.pixel(w / 2, h / 2)[0], grey, 1);
+    int off = 0, lit = 0;
+    for (int y = h / 4; y < 3 * h / 4; ++y)
+        for (int x = w / 4; x < 3 * w / 4; ++x) {
+            const int g = image.pixel(x, y)[0];
+            lit += g > 0;
+            off += g > 0 && std::abs(g - grey) > 1;
+        }
+    EXPECT_GT(lit, w * h / 8);
+    EXPECT_EQ(off, 0);
+    run.wheelOver(axial, 4);   // the wheel still scrolls the maximised slice, wherever it is
+    EXPECT_GT(run.shoot().image.pixel(w / 2, h / 2)[0], grey);
+    run.wheelOver(axial, 5);
+    run.keyOver(axial, "f");
+    EXPECT_EQ(run.shoot().image.rgba, first.image.rgba);
+
+    run.keyOver(volume, "f");
+    const Shot volumeOnly = run.shoot();
+    EXPECT_NE(volumeOnly.image.rgba, first.image.rgba);
+    EXPECT_GT(litShare(volumeOnly.middle(axial)), 20) << "the 3D view's picture over the whole area";
+    run.keyOver(volume, "F");
+    EXPECT_EQ(run.shoot().image.rgba, first.image.rgba);
+    EXPECT_TRUE(run.app.running());
+}
+
+// A NIfTI scan placed with an offset and anisotropic spacing: the readout under the pointer
+// has a second line, its millimetres; the same samples without a matrix have none.
+struct ScanReadoutRun : DemoHeadRun {
+    explicit ScanReadoutRun(bool placed)
+        : DemoHeadRun({"-viewcontrols", "on", "-layout", "four", "-datafile", "scan.nii"},
+              [placed](const std::string& datPath) {
+                  ScanFile scan = makeHeadScan(24, 30, 20, {2.0, 1.5, 3.0});
+                  scan.oriented = placed;
+                  scan.origin = {10, -20, 30.5};
+                  writeNiftiFile(std::filesystem::path(datPath).replace_filename("scan.nii").string(), scan);
+              })
+    {
+    }
+
+    // Screen pixels of the axial quadrant's readout line (0 the lowest) that the pointer over
+    // the quadrant's centre lights, against the pointer over the panel.
+    int readoutLine(int line)
+    {
+        int x, y, w, h;
+        quadrantOf(left, width - left, height, axial, x, y, w, h);
+        app.moveTo(left - 20, height / 2);
+        app.settle();
+        const Image without = panel.capture();
+        app.moveTo(x + w / 2, y + h / 2);
+        app.settle();
+        const Image with = panel.capture();
+        const int bottom = y + h - 10 - line * 18;
+        int changed = 0;
+        for (int row = bottom - 14; row < bottom + 2; ++row)
+            for (int column = x + 5; column < x + std::min(w - 5, 300); ++column)
+                changed += std::memcmp(with.pixel(column, row), without.pixel(column, row), 3) != 0;
+        return changed;
+    }
+};
+
+TEST(FourViews, TheReadoutOfAPlacedScanTellsItsMillimetres)
+{
+    ScanReadoutRun placed(true);
+    ASSERT_GT(placed.left, 0);
+    EXPECT_GT(placed.readoutLine(0), 50);
+    EXPECT_GT(placed.readoutLine(1), 50);
+    ScanReadoutRun unplaced(false);
+    ASSERT_GT(unplaced.left, 0);
+    EXPECT_GT(unplaced.readoutLine(0), 50);
+    EXPECT_EQ(unplaced.readoutLine(1), 0);
+}
+
+// The 3D quadrant's red on the screen, over the middle half of it.
+std::vector<int> volumeOnScreen(FourRun& run)
+{
+    const Image screen = run.panel.capture();
+    int x, y, w, h;
+    run.quadrant(volume, x, y, w, h);
+    std::vector<int> red;
+    for (int row = y + h / 4; row < y + 3 * h / 4; ++row)
+        for (int column = x + w / 4; column < x + 3 * w / 4; ++column)
+            red.push_back(screen.pixel(column, row)[0]);
+    return red;
+}
+
+// A camera drag in the 3D quadrant shows the cheaper frames of a drag while it is held, as the
+// single view does: fewer pixels scaled up, far from the full picture at its edges; its release
+// the full picture.
+TEST(FourViews, TheVolumeViewDrawsDragFramesWhileItsCameraIsDragged)
+{
+    FourRun run(shape(VolumeShape::HalfBox));   // sharp edges, which a drag frame blurs
+    ASSERT_GT(run.left, 0);
+    const int x = run.centreX(volume), y = run.centreY(volume);
+    run.app.moveTo(x, y);
+    run.app.press(1);
+    for (int step = 1; step <= 5; ++step)
+        run.app.moveTo(x + 6 * step, y + 2 * step);
+    run.app.settle();
+    const std::vector<int> held = volumeOnScreen(run);
+    run.app.release(1);
+    run.app.settle();
+    const std::vector<int> released = volumeOnScreen(run);
+    ASSERT_EQ(held.size(), released.size());
+    int far = 0;
+    for (size_t i = 0; i < held.size(); ++i)
+        far += std::abs(held[i] - released[i]) > 24;
+    EXPECT_GT(far, int(held.size() / 200)) << far << " of " << held.size() << " pixels far apart";
+    EXPECT_TRUE(run.app.running());
 }

@@ -149,3 +149,109 @@ TEST(OffscreenPicture, EqualsTheViewersScreenshotOfTheSameSettings)
 }
 
 }   // namespace
+
+namespace {
+
+// The four views: kestrane-render --layout four equals the viewer's Ctrl+G in that layout.
+TEST(OffscreenPicture, FourViewsEqualTheViewersScreenshotOfThem)
+{
+    AppRun app({"-layout", "four", "-datafile", "head.dat"}, false);
+    ASSERT_TRUE(writeShapeFile(app.path("head.dat"), VolumeShape::Demo, 48, 48, 36));
+    ASSERT_TRUE(app.startLoaded());
+    PanelRun panel{app};
+    const Image screenshot = pressCtrlG(app, panel);
+    ASSERT_FALSE(screenshot.empty());
+    const render_test::RenderResult run = render_test::runRender({"head.dat", "../offscreen.png", "--size",
+        std::to_string(screenshot.width) + "x" + std::to_string(screenshot.height), "--layout", "four"}, app.workDir());
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const Image offscreen = readPng(app.workDir() + "/../offscreen.png");
+    EXPECT_GT(render_test::litPixels(offscreen), 1000u);
+    EXPECT_LE(render_test::largestDifference(screenshot, offscreen, statusLineRows), 1);
+    const render_test::RenderResult single = render_test::runRender({"head.dat", "../single.png", "--size",
+        std::to_string(screenshot.width) + "x" + std::to_string(screenshot.height)}, app.workDir());
+    ASSERT_EQ(single.status, 0) << single.errors;
+    EXPECT_GT(render_test::largestDifference(readPng(app.workDir() + "/../single.png"), offscreen, statusLineRows), 1)
+        << "the single layout draws another picture";
+}
+
+int colouredPixels(const Image& picture)
+{
+    int coloured = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* p = picture.pixel(x, y);
+            coloured += p[0] != p[1] || p[1] != p[2];
+        }
+    return coloured;
+}
+
+// The atlas over its template: the viewer started with -overlay and kestrane-render with
+// --overlay draw the same slice and rays.
+TEST(OffscreenPicture, AnOverlaidPictureEqualsTheViewersScreenshot)
+{
+    const std::string templates = "/usr/share/mricron/templates";
+    if (!fs::exists(templates + "/aal.nii.gz"))
+        GTEST_SKIP() << "mricron-data is not installed";
+    const std::string anatomy = templates + "/ch2.nii.gz", atlas = templates + "/aal.nii.gz";
+    AppRun app({"-datafile", anatomy, "-overlay", atlas}, false);
+    ASSERT_TRUE(app.startLoaded());
+    PanelRun panel{app};
+    const std::vector<Shot> overlaid = {
+        {"the z slice through the atlas",
+            [](PanelRun& p) {
+                p.click("Z-Direction");
+                p.typeInto("Nr.:", "90");
+            },
+            {"--slice", "z", "90"}},
+        {"X-ray",
+            [](PanelRun& p) {
+                p.click("Volume Rendering");
+                p.click("Rendering");
+                p.click("X-Ray");
+            },
+            {"--method", "xray"}},
+    };
+    for (const Shot& shot : overlaid) {
+        SCOPED_TRACE(shot.what);
+        shot.inTheViewer(panel);
+        const Image screenshot = pressCtrlG(app, panel);
+        ASSERT_FALSE(screenshot.empty());
+        std::vector<std::string> arguments = {anatomy, "../offscreen.png", "--overlay", atlas, "--size",
+            std::to_string(screenshot.width) + "x" + std::to_string(screenshot.height)};
+        arguments.insert(arguments.end(), shot.renderSettings.begin(), shot.renderSettings.end());
+        const render_test::RenderResult run = render_test::runRender(arguments, app.workDir());
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const Image offscreen = readPng(app.workDir() + "/../offscreen.png");
+        EXPECT_GT(colouredPixels(offscreen), 1000) << "the atlas shows";
+        EXPECT_LE(render_test::largestDifference(screenshot, offscreen, statusLineRows), 1);
+    }
+}
+
+// With -viewcontrols on, v hides the overlay and shows it again, and ] raises its opacity: the
+// slice is grey, then coloured as before, then more strongly.
+TEST(OverlayKeys, VHidesTheOverlayAndTheBracketsChangeItsOpacity)
+{
+    const std::string templates = "/usr/share/mricron/templates";
+    if (!fs::exists(templates + "/aal.nii.gz"))
+        GTEST_SKIP() << "mricron-data is not installed";
+    AppRun app({"-datafile", templates + "/ch2.nii.gz", "-overlay", templates + "/aal.nii.gz", "-viewcontrols", "on"},
+        false);
+    ASSERT_TRUE(app.startLoaded());
+    EXPECT_NE(app.output().find("[V]                  hide or show the overlay"), std::string::npos);
+    PanelRun panel{app};
+    panel.click("Z-Direction");
+    panel.typeInto("Nr.:", "90");
+    const Image shown = pressCtrlG(app, panel);
+    ASSERT_GT(colouredPixels(shown), 1000);
+    app.key("v");
+    EXPECT_EQ(colouredPixels(pressCtrlG(app, panel)), 0);
+    app.key("v");
+    EXPECT_LE(render_test::largestDifference(pressCtrlG(app, panel), shown, statusLineRows), 1);
+    app.key("bracketright");
+    const Image stronger = pressCtrlG(app, panel);
+    EXPECT_GT(render_test::largestDifference(stronger, shown, statusLineRows), 10);
+    app.key("bracketleft");
+    EXPECT_LE(render_test::largestDifference(pressCtrlG(app, panel), shown, statusLineRows), 1);
+}
+
+}   // namespace

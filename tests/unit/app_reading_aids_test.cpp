@@ -8,6 +8,7 @@
 #include "app/window_presets.h"
 #include "render/camera.h"
 #include "render/orientation.h"
+#include "scene/overlay.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,26 @@ TEST(SlicePointer, ReadoutTellsTheVoxelTheStoredValueAndTheScansValue)
     const int voxel[3] = {12, 0, 7};
     EXPECT_EQ(voxelReadout(voxel, 2047.0f / 4095.0f, ScanFacts()), "Voxel 13, 1, 8: 2047");
     EXPECT_EQ(voxelReadout(voxel, 2047.0f / 4095.0f, ctWindow()), "Voxel 13, 1, 8: 2047, scan 1047");
+}
+
+// With an overlay the readout adds its value there, and a label's name from its table.
+TEST(SlicePointer, ReadoutAddsTheOverlaysValueAndLabelName)
+{
+    Volume volume = volumeOfDensities(4, 1, 1, {0.0f, 0.25f, 0.5f, 1.0f});
+    SceneOverlay overlay;
+    overlay.file = "labels.nii";
+    overlay.volume = volumeOfDensities(3, 1, 1, {0.0f, 0.0f, 0.0f});
+    overlay.volume.values.samples.assign(3, 0);
+    overlay.volume.values.samples[1] = 7;
+    overlay.volume.values.step = 1.0;
+    const int first[3] = {0, 0, 0}, second[3] = {1, 0, 0}, beyond[3] = {3, 0, 0};
+    EXPECT_EQ(readoutWithOverlay(volume, SceneOverlay(), second), volumeReadout(volume, second)) << "no overlay";
+    EXPECT_EQ(readoutWithOverlay(volume, overlay, first), "Voxel 1, 1, 1: 0, overlay 0");
+    EXPECT_EQ(readoutWithOverlay(volume, overlay, second), "Voxel 2, 1, 1: 1024, overlay 7");
+    EXPECT_EQ(readoutWithOverlay(volume, overlay, beyond), "Voxel 4, 1, 1: 4095, overlay outside");
+    overlay.colorTable = "labels.txt";
+    overlay.labels.setName(7, "Precentral_L");
+    EXPECT_EQ(readoutWithOverlay(volume, overlay, second), "Voxel 2, 1, 1: 1024, overlay 7 Precentral_L");
 }
 
 TEST(Orientation, SliceEdgesAreLabelledWithThePatientsSidesOrTheAxes)

@@ -40,7 +40,7 @@ TEST(RenderRequest, EveryOptionSetsItsSetting)
     const ParsedRequest parsed = parse("--options a.xml head.dat --method firsthit --lighting --iso 0.25 "
                                        "--step 0.002 --size 1920x1080 --slice y 12 --turntable 36 --single-frame "
                                        "--options presets/ct_bone.xml --hostmemory 64 out.PNG --labels on --colortable aal.lut "
-                                       "--hitlabel 37");
+                                       "--hitlabel 37 --overlay-colortable aal.lut --overlay aal.nii.gz");
     ASSERT_EQ(parsed.error, "");
     const RenderRequest& r = parsed.request;
     EXPECT_EQ(r.optionsFiles, (std::vector<std::string>{"a.xml", "presets/ct_bone.xml"}));
@@ -60,6 +60,15 @@ TEST(RenderRequest, EveryOptionSetsItsSetting)
     EXPECT_EQ(r.labels.labels, LabelSwitch::on);
     EXPECT_EQ(r.labels.colorTable, "aal.lut");
     EXPECT_EQ(r.labels.hitLabel, 37);
+    EXPECT_EQ(r.overlay, "aal.nii.gz");
+    EXPECT_EQ(r.overlayColorTable, "aal.lut");
+}
+
+TEST(RenderRequest, TheLayoutIsOneOrFour)
+{
+    EXPECT_TRUE(parse("v.dat o.png --layout four").request.fourViews);
+    EXPECT_FALSE(parse("v.dat o.png --layout four --layout one").request.fourViews);
+    EXPECT_FALSE(parse("v.dat o.png").request.fourViews);
 }
 
 TEST(RenderRequest, MethodsAndAdaptiveStep)
@@ -100,6 +109,12 @@ TEST(RenderRequest, BadCommandLinesAreRefusedWithTheirReason)
         {"v.dat o.png --hostmemory 0", "--hostmemory takes the host memory for a store in MB"},
         {"v.dat o.png --hostmemory lots", "--hostmemory takes the host memory for a store in MB"},
         {"v.dat o.png --zoom 2", "unknown option '--zoom'"},
+        {"v.dat o.png --layout three", "--layout takes one or four, not 'three'"},
+        {"v.dat o.png --layout four --slice z 3", "--layout four draws its own slices"},
+        {"v.dat o.png --layout four --distributed", "--layout four is drawn by one process"},
+        {"v.dat o.png --overlay", "--overlay needs a value"},
+        {"v.dat o.png --overlay-colortable aal.lut", "--overlay-colortable names the colour table of an --overlay"},
+        {"v.dat o.png --overlay aal.nii --distributed", "--overlay is not drawn by the distributed renderer"},
     };
     for (const auto& [line, reason] : cases) {
         const ParsedRequest parsed = parse(line);
