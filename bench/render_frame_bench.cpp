@@ -581,7 +581,8 @@ bool compareOverlay(const Options& options, const std::string& volume, const Ste
             });
             if (!laid)
                 return false;
-            const std::vector<double> ms = medianFrames(options, rotation, last);
+            FourViewMedians fourViews;   // not compared here
+            const std::vector<double> ms = medianFrames(options, rotation, last, fourViews);
             std::vector<double>& kept = withOverlay ? overlaid : alone;
             for (size_t m = 0; m < count; ++m)
                 kept[m] = std::min(kept[m], ms[m]);
