@@ -18,6 +18,7 @@
 #include "render/ray_caster.h"
 #include "render/render_objects.h"
 #include "scene/scene.h"
+#include "scene/view_layout.h"
 #include "textures/data_set.h"
 #include "volume/gradients.h"
 #include "zarr/zarr_store.h"
@@ -140,6 +141,62 @@ double eyeAlongZ(const VolumeGrid& grid)
         longest = std::max(longest, extent[axis]);
     }
     return (z / (extent[2] / longest) + 1.0) / 2.0;
+}
+
+// The pixels of a tile that this rank's slab covers on screen (its own slices and one more
+// each side, a pixel of margin): the corners of its box projected as the tile's frame projects
+// them. The whole tile where the eye is not in front of every corner.
+TilePixels slabOnScreen(const RankPart& held, const Tile& tile, float aspect)
+{
+    const TilePixels whole{0, 0, tile.width, tile.height};
+    const VolumeGrid& grid = held.wholeGrid;
+    float extent[3], longest = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        extent[axis] = float(grid.counts[axis]) * grid.spacing[axis];
+        longest = std::max(longest, extent[axis]);
+    }
+    double half[3];
+    for (int axis = 0; axis < 3; ++axis)
+        half[axis] = extent[axis] / longest;
+    const double sizeZ = grid.counts[2];
+    const double zs[2] = {std::max(0.0, (held.part.firstOwn - 1) / sizeZ) * 2.0 - 1.0,
+        std::min(1.0, (held.part.endOwn + 1) / sizeZ) * 2.0 - 1.0};
+    defaultScene().setProjection(aspect, tile.part);
+    double projection[16], view[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    renderContext->camera->applyView();
+    glGetDoublev(GL_MODELVIEW_MATRIX, view);
+    glPopMatrix();
+    double low[2] = {1e30, 1e30}, high[2] = {-1e30, -1e30};
+    for (int corner = 0; corner < 8; ++corner) {
+        const double point[4] = {(corner & 1 ? 1 : -1) * half[0], (corner & 2 ? 1 : -1) * half[1],
+            zs[(corner >> 2) & 1] * half[2], 1.0};
+        double eye[4] = {0, 0, 0, 0}, clip[4] = {0, 0, 0, 0};
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 4; ++k)
+                eye[row] += view[k * 4 + row] * point[k];
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 4; ++k)
+                clip[row] += projection[k * 4 + row] * eye[k];
+        if (clip[3] <= 1e-6)
+            return whole;
+        const double window[2] = {
+            (clip[0] / clip[3] + 1.0) / 2.0 * tile.width, (clip[1] / clip[3] + 1.0) / 2.0 * tile.height};
+        for (int axis = 0; axis < 2; ++axis) {
+            low[axis] = std::min(low[axis], window[axis]);
+            high[axis] = std::max(high[axis], window[axis]);
+        }
+    }
+    const int size[2] = {tile.width, tile.height};
+    int from[2], to[2];
+    for (int axis = 0; axis < 2; ++axis) {
+        from[axis] = int(std::clamp(std::floor(low[axis]) - 1.0, 0.0, double(size[axis])));
+        to[axis] = int(std::clamp(std::ceil(high[axis]) + 1.0, 0.0, double(size[axis])));
+    }
+    return {from[0], from[1], std::max(0, to[0] - from[0]), std::max(0, to[1] - from[1])};
 }
 
 // The opacity gathered in front of this rank's part, per pixel of the whole view (as the
@@ -360,6 +417,7 @@ private:
     PictureCompositor& compositorFor(const Tile& tile);
     const FloatPicture& composite(const Tile& tile, const FloatPicture& own, const std::vector<int>& order);
     FloatPicture drawComposited(const std::vector<int>& order);
+    std::function<TilePixels(const Tile&)> drawnPart() const;
     bool renderFrame(const std::string& name, std::string& failure);
 
     const RenderRequest& request;
@@ -412,8 +470,15 @@ void DistributedRun::gatherOpacityInFront(const std::vector<int>& order)
             stillFrames.keepAccumulating();
         return goOn;
     };
+    hooks.drawnPart = drawnPart();
     drawFramesForCompositing(request.width, request.height, bands, hooks);
     stillFrames.restart();
+}
+
+std::function<TilePixels(const Tile&)> DistributedRun::drawnPart() const
+{
+    const float aspect = aspectRatio(request.width, request.height);
+    return [this, aspect](const Tile& tile) { return slabOnScreen(held, tile, aspect); };
 }
 
 PictureCompositor& DistributedRun::compositorFor(const Tile& tile)
@@ -471,6 +536,7 @@ FloatPicture DistributedRun::drawComposited(const std::vector<int>& order)
             front.set(tile, opacityInFrontOf[tileIndex - 1][size_t(framesNow)], request.width, request.height);
         return goOn == 1;
     };
+    hooks.drawnPart = drawnPart();
     drawFramesForCompositing(request.width, request.height, bands, hooks);
     return picture;
 }
