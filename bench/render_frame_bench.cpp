@@ -581,8 +581,8 @@ bool compareOverlay(const Options& options, const std::string& volume, const Ste
             });
             if (!laid)
                 return false;
-            FourViewMedians fourViews;   // not compared here
-            const std::vector<double> ms = medianFrames(options, rotation, last, fourViews);
+            FourViewMedians unused;   // the overlay's turns time the single layout
+            const std::vector<double> ms = medianFrames(options, rotation, last, unused);
             std::vector<double>& kept = withOverlay ? overlaid : alone;
             for (size_t m = 0; m < count; ++m)
                 kept[m] = std::min(kept[m], ms[m]);

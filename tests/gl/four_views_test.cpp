@@ -108,8 +108,9 @@ TEST(FourViewsLayout, QuadrantsTileTheAreaAndFindTheirPixels)
     for (const auto& c : cases) {
         Quadrant found = Quadrant::axial;
         EXPECT_EQ(quadrantAt(areas, c.x, c.y, found), c.inside) << c.x << ", " << c.y;
-        if (c.inside)
+        if (c.inside) {
             EXPECT_EQ(found, c.quadrant) << c.x << ", " << c.y;
+        }
     }
     EXPECT_EQ(centreSliceNumber(30), 16);
     EXPECT_EQ(centreSliceNumber(1), 1);

@@ -55,8 +55,9 @@ TEST(OverlayPlacement, TheOverlaysVoxelIsTheOneNearestInMillimetres)
         ASSERT_EQ(placeOverlay(volume, c.overlay, placement), "");
         int found[3] = {-1, -1, -1};
         ASSERT_EQ(overlayVoxelOf(placement, c.overlay, c.voxel, found), c.inside);
-        if (c.inside)
+        if (c.inside) {
             EXPECT_EQ(std::vector<int>(found, found + 3), std::vector<int>(c.expected, c.expected + 3));
+        }
     }
 }
 
