@@ -36,6 +36,8 @@ struct PartRead {
     VolumePart part;
     SlabLayout layout;
     std::uint64_t bytesRead = 0;
+    std::uint64_t chunksRead = 0;   // a store's chunk files (their bytes in bytesRead)
+    int storeLevel = -1;            // the store's level read; -1 for a ".dat"
 };
 
 // Reads the header and then only the held slices of rank's part of the ".dat" file at path,

@@ -102,6 +102,28 @@ ConvertedVolume convertStoreLevel(const ZarrStore& store, size_t level, const Co
     return mapScan(scan, request, plan);
 }
 
+ConvertedVolume convertStoreSlab(
+    const ZarrStore& store, size_t level, int64_t firstZ, int64_t countZ, ZarrReadCount& counted)
+{
+    if (!storeTakenAsItIs(store, ConversionRequest()))
+        throw ImportError("The store '" + store.root +
+            "' holds no 12-bit samples of kestrane-import: a part of it alone cannot be mapped as the whole "
+            "level would be. Convert it with kestrane-import first.");
+    const Scan scan = describedStoreLevel(store, level);
+    ConversionResult plan = planConversion(scan);
+    plan.size[2] = countZ;
+    std::vector<char> samples;
+    try {
+        samples = readZarrBox(store, level, {0, 0, firstZ}, {scan.size[0], scan.size[1], countZ}, &counted);
+    } catch (const ZarrError& error) {
+        throw ImportError(error.what());
+    } catch (const std::bad_alloc&) {
+        throw ImportError("Not enough memory for slices " + std::to_string(firstZ) + " to " +
+            std::to_string(firstZ + countZ - 1) + " of the store '" + store.root + "'.");
+    }
+    return twelveBitVolume(store, plan, std::move(samples));
+}
+
 bool storeTakenAsItIs(const ZarrStore& store, const ConversionRequest& request)
 {
     return store.twelveBitSamples && store.levels.front().array.type == ZarrType::UInt16 &&

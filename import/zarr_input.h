@@ -24,6 +24,13 @@ Scan describedStoreLevel(const ZarrStore& store, size_t level);
 // The result of a store taken as it is: the plan with the axes and window the store records.
 ConversionResult asItIsResult(const ZarrStore& store, const ConversionResult& plan);
 
+// Slices firstZ to firstZ + countZ - 1 of a level as the converted volume (its size that of the
+// slices), reading only the chunks they cross, added to counted; the level's console line as for
+// the whole. Only stores taken as they are: another store's window is the whole level's. Throws
+// ImportError.
+ConvertedVolume convertStoreSlab(
+    const ZarrStore& store, size_t level, int64_t firstZ, int64_t countZ, ZarrReadCount& counted);
+
 // Whether the store's samples are taken as they are (12-bit ones of this program, no window given).
 bool storeTakenAsItIs(const ZarrStore& store, const ConversionRequest& request);
 

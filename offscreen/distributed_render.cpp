@@ -7,21 +7,26 @@
 #include "core/still_frames.h"
 #include "distributed/compositing.h"
 #include "distributed/part_order.h"
+#include "distributed/store_part.h"
 #include "distributed/volume_parts.h"
 #include "gl/shader_program.h"
 #include "gl/texture_units.h"
 #include "gl/uniform_names.h"
+#include "import/zarr_volume.h"
 #include "offscreen/offscreen_scene.h"
 #include "render/camera.h"
 #include "render/ray_caster.h"
 #include "render/render_objects.h"
 #include "scene/scene.h"
+#include "scene/view_layout.h"
 #include "textures/data_set.h"
 #include "volume/gradients.h"
+#include "zarr/zarr_store.h"
 
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +41,8 @@ struct RankPart {
     VolumePart part;
     VolumeGrid wholeGrid;
     std::uint64_t bytesRead = 0;
+    std::uint64_t chunksRead = 0;
+    int storeLevel = -1;
 };
 
 // Every rank's error, or none: the first failing rank's reason on every rank.
@@ -56,7 +63,9 @@ VolumeFileReader partReader(int rank, int ranks, RankPart& held)
                SamplePassOutputs* outputs) {
         PartRead read;
         std::string reason;
-        if (!readVolumePart(path, rank, ranks, read, reason)) {
+        const bool store = looksLikeZarrStore(path);
+        if (!(store ? readStorePart(path, rank, ranks, read, reason)
+                    : readVolumePart(path, rank, ranks, read, reason))) {
             reportReadFailure(reason, error);
             return false;
         }
@@ -70,6 +79,8 @@ VolumeFileReader partReader(int rank, int ranks, RankPart& held)
         held.layout = read.layout;
         held.part = read.part;
         held.bytesRead = read.bytesRead;
+        held.chunksRead = read.chunksRead;
+        held.storeLevel = read.storeLevel;
         held.wholeGrid.counts[0] = read.samples.sizeX;
         held.wholeGrid.counts[1] = read.samples.sizeY;
         held.wholeGrid.counts[2] = read.volumeSizeZ;
@@ -78,7 +89,10 @@ VolumeFileReader partReader(int rank, int ranks, RankPart& held)
         held.wholeGrid.spacing[2] = read.samples.spacingZ;
         textureKnobs.partOfLargerVolume = read.layout;
         textureKnobs.partOfLargerVolume.ownSlab = rank;
-        return prepareVolume(path, std::move(read.samples), volume, error, outputs);
+        if (!prepareVolume(path, std::move(read.samples), volume, error, outputs))
+            return false;
+        loadedStoreLevel = read.storeLevel;
+        return true;
     };
 }
 
@@ -127,6 +141,62 @@ double eyeAlongZ(const VolumeGrid& grid)
         longest = std::max(longest, extent[axis]);
     }
     return (z / (extent[2] / longest) + 1.0) / 2.0;
+}
+
+// The pixels of a tile that this rank's slab covers on screen (its own slices and one more
+// each side, a pixel of margin): the corners of its box projected as the tile's frame projects
+// them. The whole tile where the eye is not in front of every corner.
+TilePixels slabOnScreen(const RankPart& held, const Tile& tile, float aspect)
+{
+    const TilePixels whole{0, 0, tile.width, tile.height};
+    const VolumeGrid& grid = held.wholeGrid;
+    float extent[3], longest = 0.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        extent[axis] = float(grid.counts[axis]) * grid.spacing[axis];
+        longest = std::max(longest, extent[axis]);
+    }
+    double half[3];
+    for (int axis = 0; axis < 3; ++axis)
+        half[axis] = extent[axis] / longest;
+    const double sizeZ = grid.counts[2];
+    const double zs[2] = {std::max(0.0, (held.part.firstOwn - 1) / sizeZ) * 2.0 - 1.0,
+        std::min(1.0, (held.part.endOwn + 1) / sizeZ) * 2.0 - 1.0};
+    defaultScene().setProjection(aspect, tile.part);
+    double projection[16], view[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    renderContext->camera->applyView();
+    glGetDoublev(GL_MODELVIEW_MATRIX, view);
+    glPopMatrix();
+    double low[2] = {1e30, 1e30}, high[2] = {-1e30, -1e30};
+    for (int corner = 0; corner < 8; ++corner) {
+        const double point[4] = {(corner & 1 ? 1 : -1) * half[0], (corner & 2 ? 1 : -1) * half[1],
+            zs[(corner >> 2) & 1] * half[2], 1.0};
+        double eye[4] = {0, 0, 0, 0}, clip[4] = {0, 0, 0, 0};
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 4; ++k)
+                eye[row] += view[k * 4 + row] * point[k];
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 4; ++k)
+                clip[row] += projection[k * 4 + row] * eye[k];
+        if (clip[3] <= 1e-6)
+            return whole;
+        const double window[2] = {
+            (clip[0] / clip[3] + 1.0) / 2.0 * tile.width, (clip[1] / clip[3] + 1.0) / 2.0 * tile.height};
+        for (int axis = 0; axis < 2; ++axis) {
+            low[axis] = std::min(low[axis], window[axis]);
+            high[axis] = std::max(high[axis], window[axis]);
+        }
+    }
+    const int size[2] = {tile.width, tile.height};
+    int from[2], to[2];
+    for (int axis = 0; axis < 2; ++axis) {
+        from[axis] = int(std::clamp(std::floor(low[axis]) - 1.0, 0.0, double(size[axis])));
+        to[axis] = int(std::clamp(std::ceil(high[axis]) + 1.0, 0.0, double(size[axis])));
+    }
+    return {from[0], from[1], std::max(0, to[0] - from[0]), std::max(0, to[1] - from[1])};
 }
 
 // The opacity gathered in front of this rank's part, per pixel of the whole view (as the
@@ -293,15 +363,40 @@ bool simulatedPart(PartPlace& place, bool& simulated)
         place.part >= 0 && place.part < place.parts;
 }
 
-// Rank 0 says what each rank read of the file: its slices (with the overlap) and their bytes.
+// Rank 0 says what each rank read of the file: its slices (with the overlap) and their bytes,
+// for a store the level and its chunk files.
 void reportReads(const RankPart& held, int ranks, const PartPlace& place)
 {
-    const std::uint64_t own[3] = {held.bytesRead, std::uint64_t(held.part.firstHeld), std::uint64_t(held.part.endHeld)};
-    std::vector<std::uint64_t> all(3 * size_t(ranks));
-    MPI_Gather(own, 3, MPI_UINT64_T, all.data(), 3, MPI_UINT64_T, 0, MPI_COMM_WORLD);
-    for (int r = 0; r < ranks; ++r)
-        printLine("- Rank " + std::to_string(place.parts == ranks ? r : place.part) + " read slices " + std::to_string(all[3 * r + 1]) + " to " +
-            std::to_string(all[3 * r + 2] - 1) + ": " + std::to_string(all[3 * r]) + " bytes.");
+    const std::uint64_t own[4] = {held.bytesRead, std::uint64_t(held.part.firstHeld),
+        std::uint64_t(held.part.endHeld), held.chunksRead};
+    std::vector<std::uint64_t> all(4 * size_t(ranks));
+    MPI_Gather(own, 4, MPI_UINT64_T, all.data(), 4, MPI_UINT64_T, 0, MPI_COMM_WORLD);
+    const std::string ofLevel = held.storeLevel < 0 ? "" : " of level " + std::to_string(held.storeLevel);
+    for (int r = 0; r < ranks; ++r) {
+        const std::uint64_t* read = &all[4 * size_t(r)];
+        const std::string chunks =
+            held.storeLevel < 0 ? "" : std::to_string(read[3]) + (read[3] == 1 ? " chunk, " : " chunks, ");
+        printLine("- Rank " + std::to_string(place.parts == ranks ? r : place.part) + " read slices " +
+            std::to_string(read[1]) + " to " + std::to_string(read[2] - 1) + ofLevel + ": " + chunks +
+            std::to_string(read[0]) + " bytes.");
+    }
+}
+
+// A store's level is chosen by each rank as one process would choose it, from the memory
+// available to it: the ranks must agree.
+// A rank that failed takes part without a level.
+std::string levelDisagreement(const RankPart& held, bool prepared)
+{
+    int levels[2] = {INT_MIN, INT_MIN};
+    if (prepared) {
+        levels[0] = held.storeLevel;
+        levels[1] = -held.storeLevel;
+    }
+    MPI_Allreduce(MPI_IN_PLACE, levels, 2, MPI_INT, MPI_MAX, MPI_COMM_WORLD);
+    if (!prepared || levels[0] == -levels[1])
+        return "";
+    return "the ranks chose levels " + std::to_string(-levels[1]) + " to " + std::to_string(levels[0]) +
+        " of the store (the host memory available to them differs); set it with --hostmemory MB.";
 }
 
 class DistributedRun {
@@ -322,6 +417,7 @@ private:
     PictureCompositor& compositorFor(const Tile& tile);
     const FloatPicture& composite(const Tile& tile, const FloatPicture& own, const std::vector<int>& order);
     FloatPicture drawComposited(const std::vector<int>& order);
+    std::function<TilePixels(const Tile&)> drawnPart() const;
     bool renderFrame(const std::string& name, std::string& failure);
 
     const RenderRequest& request;
@@ -374,8 +470,15 @@ void DistributedRun::gatherOpacityInFront(const std::vector<int>& order)
             stillFrames.keepAccumulating();
         return goOn;
     };
+    hooks.drawnPart = drawnPart();
     drawFramesForCompositing(request.width, request.height, bands, hooks);
     stillFrames.restart();
+}
+
+std::function<TilePixels(const Tile&)> DistributedRun::drawnPart() const
+{
+    const float aspect = aspectRatio(request.width, request.height);
+    return [this, aspect](const Tile& tile) { return slabOnScreen(held, tile, aspect); };
 }
 
 PictureCompositor& DistributedRun::compositorFor(const Tile& tile)
@@ -433,6 +536,7 @@ FloatPicture DistributedRun::drawComposited(const std::vector<int>& order)
             front.set(tile, opacityInFrontOf[tileIndex - 1][size_t(framesNow)], request.width, request.height);
         return goOn == 1;
     };
+    hooks.drawnPart = drawnPart();
     drawFramesForCompositing(request.width, request.height, bands, hooks);
     return picture;
 }
@@ -467,9 +571,12 @@ bool DistributedRun::run(std::string& failure)
 {
     std::string error;
     const bool prepared = prepare(error);
+    // Every rank takes part in the comparison, also one whose prepare failed.
+    const std::string disagreement = levelDisagreement(held, prepared);
+    if (prepared)
+        error = disagreement;
     if (!allSucceeded(error, failure))
         return false;
-    (void)prepared;
     sendWholeLargestGradient(held);
     reportReads(held, ranks, place);
     if (request.turntableFrames == 0)

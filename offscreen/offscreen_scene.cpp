@@ -127,23 +127,42 @@ void sendTileOrigin(const Tile& tile, const Band& band)
     sendUniformFloat(uniform::exitImageOriginY, static_cast<float>(tile.y - band.area.y));
 }
 
-void drawTileFrame(const Tile& tile, float aspect)
+TilePixels wholeTile(const Tile& tile) { return {0, 0, tile.width, tile.height}; }
+
+// The frame drawn only inside drawn, the tile's pixels that may hold anything; the surface is
+// cleared whole first.
+void drawTileFrame(const Tile& tile, float aspect, const TilePixels& drawn)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const bool part =
+        drawn.x != 0 || drawn.y != 0 || drawn.width != tile.width || drawn.height != tile.height;
+    if (part) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(renderAreaLeft() + drawn.x, drawn.y, drawn.width, drawn.height);
+    }
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     scene().drawView(windowState.renderArea(), aspect, tile.part);
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+    if (part)
+        glDisable(GL_SCISSOR_TEST);
 }
+
+void drawTileFrame(const Tile& tile, float aspect) { drawTileFrame(tile, aspect, wholeTile(tile)); }
 
 // The first frame of a tile into the surface. The render area stays the band's, so that the
 // ray caster keeps the band's entry and exit images.
-void drawFirstTileFrame(const Tile& tile, const Band& band, float aspect)
+void drawFirstTileFrame(const Tile& tile, const Band& band, float aspect, const TilePixels& drawn)
 {
     sendTileOrigin(tile, band);   // a new uniform value: the tile starts its own average
     glViewport(renderAreaLeft(), 0, tile.width, tile.height);
-    drawTileFrame(tile, aspect);
+    drawTileFrame(tile, aspect, drawn);
+}
+
+void drawFirstTileFrame(const Tile& tile, const Band& band, float aspect)
+{
+    drawFirstTileFrame(tile, band, aspect, wholeTile(tile));
 }
 
 template <class Pixel> void readTile(const Tile& tile, GLenum type, std::vector<Pixel>& pixels)
@@ -165,13 +184,20 @@ void drawTile(const Tile& tile, const Band& band, float aspect, std::vector<unsi
 
 // The tile as premultiplied floats: the still frames' average image holds them, once there is
 // one; the first frame went over the window's black with its alpha kept as it is (see
-// drawTileFramesForCompositing).
-void readPremultipliedTile(const Tile& tile, std::vector<float>& pixels)
+// drawTileFramesForCompositing). Only the pixels drawn are read: the others, which the ray
+// caster's own clears inside the scissor never reached, keep what pixels held (0).
+void readPremultipliedTile(const Tile& tile, const TilePixels& drawn, std::vector<float>& pixels)
 {
     const bool averaged = stillFrames.frames() > 1;
     if (averaged)
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, scene().objects.rayCaster->accumulationFramebuffer);
-    readTile(tile, GL_FLOAT, pixels);
+    pixels.resize(size_t(tile.width) * tile.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, tile.width);
+    if (drawn.width > 0 && drawn.height > 0)
+        glReadPixels(renderAreaLeft() + drawn.x, drawn.y, drawn.width, drawn.height, GL_RGBA, GL_FLOAT,
+            pixels.data() + (size_t(drawn.y) * tile.width + drawn.x) * 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     if (averaged)
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
@@ -181,14 +207,15 @@ void readPremultipliedTile(const Tile& tile, std::vector<float>& pixels)
 void drawTileFramesForCompositing(const Tile& tile, const Band& band, float aspect, const FrameHooks& hooks)
 {
     hooks.beforeTile(tile);
+    const TilePixels part = hooks.drawnPart ? hooks.drawnPart(tile) : wholeTile(tile);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    drawFirstTileFrame(tile, band, aspect);
-    std::vector<float> pixels;
+    drawFirstTileFrame(tile, band, aspect, part);
+    std::vector<float> pixels(size_t(tile.width) * tile.height * 4, 0.0f);
     for (int drawn = 0;; ++drawn) {
-        readPremultipliedTile(tile, pixels);
+        readPremultipliedTile(tile, part, pixels);
         if (drawn == stillFrameCap || !hooks.afterFrame(tile, pixels))
             break;
-        drawTileFrame(tile, aspect);
+        drawTileFrame(tile, aspect, part);
     }
 }
 

@@ -45,8 +45,14 @@ std::vector<unsigned char> drawFourViewPicture(int width, int height);
 // each frame (premultiplied RGBA floats over nothing, rows bottom to top: the first frame, its
 // alpha from the window's 8 bits, then the still frames' average so far) and says whether
 // another still frame is drawn (at most stillFrameCap).
+// Where set, drawnPart gives the rectangle of the tile (in its own pixels) outside which the
+// process draws nothing: only it is drawn and read back, the rest of the pixels stay 0.
+struct TilePixels {
+    int x = 0, y = 0, width = 0, height = 0;
+};
 struct FrameHooks {
     std::function<void(const Tile& tile)> beforeTile;
     std::function<bool(const Tile& tile, const std::vector<float>& pixels)> afterFrame;
+    std::function<TilePixels(const Tile& tile)> drawnPart;
 };
 void drawFramesForCompositing(int width, int height, const std::vector<Band>& bands, const FrameHooks& hooks);

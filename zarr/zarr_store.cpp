@@ -629,7 +629,7 @@ void forEachChunkOf(const ZarrArray& array, const Box& box,
 }   // namespace
 
 std::vector<char> readZarrBox(const ZarrStore& store, size_t levelIndex, const std::array<int64_t, 3>& first,
-    const std::array<int64_t, 3>& extent)
+    const std::array<int64_t, 3>& extent, ZarrReadCount* counted)
 {
     const ZarrLevel& level = store.levels.at(levelIndex);
     const ZarrArray& array = level.array;
@@ -641,14 +641,22 @@ std::vector<char> readZarrBox(const ZarrStore& store, size_t levelIndex, const s
     const fs::path folder = level.path.empty() ? fs::path(store.root) : fs::path(store.root) / level.path;
     std::vector<char> samples(
         size_t(extent[0]) * size_t(extent[1]) * size_t(extent[2]) * zarrTypeBytes(array.type));
+    std::atomic<std::uint64_t> chunksRead{0}, bytesRead{0};
     forEachChunkOf(array, box, [&](const std::array<int64_t, 3>& index, ChunkBuffers& buffers) {
         const fs::path file = folder / zarrChunkKey(array, index[0], index[1], index[2]);
-        if (storedChunk(file, buffers.stored))
+        if (storedChunk(file, buffers.stored)) {
+            ++chunksRead;
+            bytesRead += buffers.stored.size();
             decodeZarrChunk(array, buffers.stored, buffers.chunk, file.string());
-        else
+        } else {
             fillChunk(array, buffers.chunk);
+        }
         placeChunk(array, index, buffers.chunk, box, samples.data());
     });
+    if (counted != nullptr) {
+        counted->chunks += chunksRead;
+        counted->bytes += bytesRead;
+    }
     return samples;
 }
 

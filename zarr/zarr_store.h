@@ -105,7 +105,14 @@ bool zarrBoxStored(const ZarrStore& store, size_t level, const std::array<int64_
 // (voxelCount() * zarrTypeBytes()); missing chunks give the fill value.
 std::vector<char> readZarrLevel(const ZarrStore& store, size_t level);
 
+// What a read took from the store: the chunk files read and their stored bytes (missing
+// chunks, the fill value, take none).
+struct ZarrReadCount {
+    std::uint64_t chunks = 0;
+    std::uint64_t bytes = 0;
+};
+
 // The samples of the box of extent voxels from first (x, y, z) inside a level, the same way;
-// only the chunks the box crosses are read.
+// only the chunks the box crosses are read, and added to counted when given.
 std::vector<char> readZarrBox(const ZarrStore& store, size_t level, const std::array<int64_t, 3>& first,
-    const std::array<int64_t, 3>& extent);
+    const std::array<int64_t, 3>& extent, ZarrReadCount* counted = nullptr);

@@ -1,5 +1,6 @@
 // A volume's parts among ranks, and one rank's read of its part: only its slices, counted.
 #include "distributed/part_order.h"
+#include "distributed/store_part.h"
 #include "distributed/volume_parts.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -122,6 +124,26 @@ TEST(VolumeParts, AnUnreadablePartIsRefusedWithItsReason)
     EXPECT_FALSE(readVolumePart(path, 0, 2, read, error));
     EXPECT_NE(error.find("at least 2 samples"), std::string::npos) << error;
     std::remove(path.c_str());
+}
+
+TEST(VolumeParts, AStoreThatCannotBeReadIsRefusedWithItsReason)
+{
+    PartRead read;
+    std::string error;
+    EXPECT_FALSE(readStorePart("/tmp/no-such-store.zarr", 0, 2, read, error));
+    EXPECT_NE(error.find("no-such-store.zarr"), std::string::npos) << error;
+    // A plain array of another program: its window would be the whole level's percentiles.
+    const std::string store = "/tmp/plain-store-" + std::to_string(getpid()) + ".zarr";
+    mkdir(store.c_str(), 0755);
+    std::FILE* file = std::fopen((store + "/.zarray").c_str(), "w");
+    std::fputs("{\"zarr_format\": 2, \"shape\": [40, 4, 4], \"chunks\": [8, 4, 4], \"dtype\": \"<u2\", "
+               "\"compressor\": null, \"fill_value\": 7, \"order\": \"C\", \"filters\": null}",
+        file);
+    std::fclose(file);
+    EXPECT_FALSE(readStorePart(store, 1, 2, read, error));
+    EXPECT_NE(error.find("holds no 12-bit samples of kestrane-import"), std::string::npos) << error;
+    std::remove((store + "/.zarray").c_str());
+    rmdir(store.c_str());
 }
 
 TEST(PartOrder, TheSlabOfTheEyeComesFirstThenTheNearerOnes)

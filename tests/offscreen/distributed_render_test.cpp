@@ -1,7 +1,7 @@
 // kestrane-render --distributed on 2, 3 and 4 MPI ranks, each holding a slab of the volume: the
 // picture equals the one-process picture within a grey level for every method, lit and cut
-// (across the slabs and along them), turned; each rank reads only its slab; a rank that fails
-// ends the run with status 1, named, and no picture.
+// (across the slabs and along them), turned; each rank reads only its slab (of a store, only its
+// chunks); a rank that fails ends the run with status 1, named, and no picture.
 #include "tests/support/options_documents.h"
 #include "tests/support/render_program.h"
 #include "tools/volume_shapes.h"
@@ -177,6 +177,53 @@ TEST_F(DistributedRender, EachRankReadsOnlyItsSlicesOfTheFile)
         << run.output;
     EXPECT_NE(run.output.find("- Rank 1 read slices 14 to 35: " + bytes + " bytes."), std::string::npos)
         << run.output;
+}
+
+// A store of 160 slices in chunks of 64: each rank reads only the chunks its slab crosses, of
+// the level one process reads (level 1, 80 slices, where the host memory is short).
+TEST_F(DistributedRender, AStoreSplitsAmongTheRanksByItsChunks)
+{
+    ASSERT_TRUE(writeShapeFile(folder + "/tall.dat", VolumeShape::Demo, sizeX, sizeY, 160));
+    const std::string convert = "'" KESTRANE_IMPORT_EXECUTABLE "' '" + folder + "/tall.dat' '" + folder +
+        "/tall.zarr' >'" + folder + "/import.log' 2>&1";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    auto chunkBytes = [this](const std::string& level, std::initializer_list<int> zs) {
+        std::uintmax_t bytes = 0;
+        for (int z : zs)
+            bytes += fs::file_size(folder + "/tall.zarr/" + level + "/" + std::to_string(z) + "/0/0");
+        return std::to_string(bytes);
+    };
+    struct Case {
+        std::vector<std::string> settings;
+        std::vector<std::string> reads;
+    };
+    const std::vector<Case> cases = {
+        {{"--options", "view.xml", "--lighting"},
+            {"- Rank 0 read slices 0 to 83 of level 0: 2 chunks, " + chunkBytes("0", {0, 1}) + " bytes.",
+                "- Rank 1 read slices 76 to 159 of level 0: 2 chunks, " + chunkBytes("0", {1, 2}) +
+                    " bytes."}},
+        {{"--options", "zcut.xml", "--method", "mip", "--hostmemory", "1"},
+            {"- Rank 0 read slices 0 to 43 of level 1: 1 chunk, " + chunkBytes("1", {0}) + " bytes.",
+                "- Rank 1 read slices 36 to 79 of level 1: 2 chunks, " + chunkBytes("1", {0, 1}) +
+                    " bytes."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings[1]);
+        std::vector<std::string> arguments = {"tall.zarr", "one.png", "--size", "161x123"};
+        arguments.insert(arguments.end(), c.settings.begin(), c.settings.end());
+        const RenderResult one = runRender(arguments, folder);
+        ASSERT_EQ(one.status, 0) << one.errors;
+        arguments[1] = "many.png";
+        arguments.insert(arguments.begin(), "--distributed");
+#ifdef KESTRANE_MPIEXEC
+        const RenderResult many = runRender(arguments, folder, {}, 0, mpirun(2));
+        ASSERT_EQ(many.status, 0) << many.errors;
+        for (const std::string& read : c.reads)
+            EXPECT_NE(many.output.find(read), std::string::npos) << read << "\n" << many.output;
+#endif
+        EXPECT_LE(largestDifference(picture("one.png"), picture("many.png")), 1);
+        EXPECT_GT(litPixels(picture("many.png")), 150u);   // the tall box is narrow on screen
+    }
 }
 
 TEST_F(DistributedRender, OneProcessRunsAsWithout)
