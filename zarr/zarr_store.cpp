@@ -18,6 +18,7 @@
 #include <limits>
 #include <sys/stat.h>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -617,8 +618,13 @@ void forEachChunkOf(const ZarrArray& array, const Box& box,
     };
     const unsigned threads = chunkThreads(array);
     std::vector<std::thread> workers;
-    for (unsigned t = 1; t < threads && int64_t(t) < total; ++t)
-        workers.emplace_back(worker);
+    for (unsigned t = 1; t < threads && int64_t(t) < total; ++t) {
+        try {
+            workers.emplace_back(worker);
+        } catch (const std::system_error&) {
+            break;   // no more threads to be had: fewer only make it slower
+        }
+    }
     worker();
     for (std::thread& w : workers)
         w.join();
