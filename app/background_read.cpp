@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -130,7 +131,12 @@ bool loadWhileDrawing(const std::string& path)
     current->path = path;
     ConversionRequest request;
     request.choice = viewerScanChoice;   // as the foreground reader has it
-    current->thread = std::thread(readInBackground, std::ref(*current), request);
+    try {
+        current->thread = std::thread(readInBackground, std::ref(*current), request);
+    } catch (const std::system_error&) {
+        current.reset();   // no thread to be had: read it while the window waits, as at start-up
+        return loadViewerVolume(path);
+    }
     startLooking(*current, ++generation, poll, progressText);
     return false;
 }

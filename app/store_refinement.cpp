@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -121,7 +122,14 @@ bool loadStore(const std::string& path)
     current->level = level;
     current->megabytes = (store.levels[level].array.voxelCount() * sizeof(uint16_t)) >> 20;
     current->statusBefore = defaultScene().statusText;
-    std::thread(readFiner, current, std::move(store)).detach();
+    try {
+        std::thread(readFiner, current, std::move(store)).detach();
+    } catch (const std::system_error&) {
+        std::fprintf(stderr, "+ No thread to read level %zu of '%s': the coarsest level stays.\n", level,
+            path.c_str());
+        current.reset();
+        return true;
+    }
     startLooking(*current, ++generation, poll, stillLoadingText);
     return true;
 }
