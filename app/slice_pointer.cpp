@@ -3,12 +3,15 @@
 #include "scene/overlay.h"
 
 #include "app/density_window.h"
+#include "render/render_objects.h"
 #include "scene/view_layout.h"
 #include "volume/label_map.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 
 bool voxelUnderPointer(
     int x, int y, int width, int height, float aspect, const SliceQuad& quad, const VolumeGrid& grid, int voxel[3])
@@ -88,9 +91,17 @@ std::string labelReadout(const Volume& volume, const int voxel[3])
 
 namespace {
 // What follows the voxel in the readout: a label map's label, the file's value, else the stored
-// one (and the scan's).
-std::string valueReadout(const Volume& volume, const int voxel[3])
+// one (and the scan's); finer's own when the voxel is finer's.
+std::string valueReadout(const Volume& volume, const int voxel[3], const FinerVolume* finer)
 {
+    if (finer) {
+        try {
+            return voxelReadout(voxel, finer->densityAt(voxel[0], voxel[1], voxel[2]), volume.scan)
+                .substr(voxelText(voxel).size());
+        } catch (const std::exception&) {
+            return "not read";   // the slice view says why on the error stream
+        }
+    }
     if (volume.labels)
         return labelReadout(volume, voxel).substr(voxelText(voxel).size());
     if (!volume.values.known()) {
@@ -98,6 +109,16 @@ std::string valueReadout(const Volume& volume, const int voxel[3])
         return text.substr(voxelText(voxel).size());
     }
     return valueText(volume.values.valueAt(volume.indexOf(voxel[0], voxel[1], voxel[2])), volume.values.step);
+}
+
+// The voxel of volume that holds finer's voxel.
+std::array<int, 3> coarseVoxel(const Volume& volume, const FinerVolume& finer, const int voxel[3])
+{
+    const int sizes[3] = {volume.sizeX, volume.sizeY, volume.sizeZ};
+    std::array<int, 3> coarse{};
+    for (int a = 0; a < 3; ++a)
+        coarse[size_t(a)] = int(int64_t(voxel[a]) * sizes[a] / std::max(finer.size[a], 1));
+    return coarse;
 }
 
 // Millimetres to a hundredth, without trailing zeros ("-12.5", "30", never "-0").
@@ -113,21 +134,35 @@ std::string millimetreText(double value)
 }
 }   // namespace
 
-std::string volumeReadout(const Volume& volume, const int voxel[3])
+std::string volumeReadout(const Volume& volume, const int voxel[3], const FinerVolume* finer)
 {
-    return voxelText(voxel) + valueReadout(volume, voxel);
+    return voxelText(voxel) + valueReadout(volume, voxel, finer);
 }
 
-std::vector<std::string> scanReadout(const Volume& volume, const int voxel[3])
+const FinerVolume* readoutFiner(const FinerVolume& finer) { return finer.densityAt ? &finer : nullptr; }
+
+VolumeGrid readoutGrid(const Volume& volume, const FinerVolume* finer)
+{
+    VolumeGrid grid = volumeGridOf(volume);
+    if (!finer)
+        return grid;
+    for (int a = 0; a < 3; ++a) {
+        grid.spacing[a] = grid.counts[a] * grid.spacing[a] / float(std::max(finer->size[a], 1));
+        grid.counts[a] = finer->size[a];
+    }
+    return grid;
+}
+
+std::vector<std::string> scanReadout(const Volume& volume, const int voxel[3], const FinerVolume* finer)
 {
     const ScanGeometry& geometry = volume.scan.geometry;
-    if (!geometry.known())
-        return {volumeReadout(volume, voxel)};
+    if (!geometry.known() || finer)
+        return {volumeReadout(volume, voxel, finer)};
     const ScanPoint at{double(voxel[0]), double(voxel[1]), double(voxel[2])};
     const ScanPoint file = geometry.fileOfVoxel(at);
     std::vector<std::string> lines{"Voxel i, j, k " + std::to_string(std::lround(file[0])) + ", " +
         std::to_string(std::lround(file[1])) + ", " + std::to_string(std::lround(file[2])) + ": " +
-        valueReadout(volume, voxel)};
+        valueReadout(volume, voxel, nullptr)};
     if (geometry.placement.known()) {
         const ScanPoint mm = geometry.millimetresOfFile(file);
         lines.push_back(geometry.placement.system + " " + millimetreText(mm[0]) + ", " + millimetreText(mm[1]) +
@@ -136,13 +171,16 @@ std::vector<std::string> scanReadout(const Volume& volume, const int voxel[3])
     return lines;
 }
 
-std::string readoutWithOverlay(const Volume& volume, const SceneOverlay& overlay, const int voxel[3])
+std::string readoutWithOverlay(
+    const Volume& volume, const SceneOverlay& overlay, const int voxel[3], const FinerVolume* finer)
 {
-    std::string text = volumeReadout(volume, voxel);
+    std::string text = volumeReadout(volume, voxel, finer);
     if (!overlay.active())
         return text;
     double value = 0.0;
-    if (!overlayValueAt(overlay, voxel, value))
+    const std::array<int, 3> held =
+        finer ? coarseVoxel(volume, *finer, voxel) : std::array<int, 3>{voxel[0], voxel[1], voxel[2]};
+    if (!overlayValueAt(overlay, held.data(), value))
         return text + ", overlay outside";
     const ScanValues& values = overlay.volume.values;
     text += ", overlay " + valueText(value, values.known() ? values.step : 1.0 / 4095.0);

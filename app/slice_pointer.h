@@ -41,11 +41,17 @@ std::string valueText(double value, double step);
 
 // The readout of the voxel of volume: a scan opened directly tells the file's own value
 // ("Voxel 13, 41, 8: -1024", its slope and intercept applied), any other volume its stored value
-// as voxelReadout does.
-std::string volumeReadout(const Volume& volume, const int voxel[3]);
+// as voxelReadout does. With finer, voxel is finer's and its value is read from it.
+std::string volumeReadout(const Volume& volume, const int voxel[3], const FinerVolume* finer = nullptr);
 // The same followed by the overlay's value there (", overlay 37"; ", overlay outside" beyond it)
-// when the scene has an overlay.
-std::string readoutWithOverlay(const Volume& volume, const SceneOverlay& overlay, const int voxel[3]);
+// when the scene has an overlay (at the voxel of volume that holds finer's).
+std::string readoutWithOverlay(
+    const Volume& volume, const SceneOverlay& overlay, const int voxel[3], const FinerVolume* finer = nullptr);
+
+// The finer volume the readout reads (a store's level 0 under a coarser level), or none.
+const FinerVolume* readoutFiner(const FinerVolume& finer);
+// The grid the pointer's voxel is counted on: finer's counts over volume's extent, else volume's.
+VolumeGrid readoutGrid(const Volume& volume, const FinerVolume* finer);
 
 // A label map's readout: its label and the label's name ("Voxel 13, 41, 8: label 5 Precentral_L").
 std::string labelReadout(const Volume& volume, const int voxel[3]);
@@ -53,5 +59,6 @@ std::string labelReadout(const Volume& volume, const int voxel[3]);
 // The four views' readout, bottom line first. A volume read from a scan tells the file's own
 // voxel, counted from 0 as the file's matrix counts it, and its value ("Voxel i, j, k 12, 40, 7:
 // -1024"), then where the file places it, in millimetres of its system ("RAS -12.5, 30, 44.5
-// mm"); any other volume the line of volumeReadout.
-std::vector<std::string> scanReadout(const Volume& volume, const int voxel[3]);
+// mm"); any other volume, or finer's voxel, the line of volumeReadout.
+std::vector<std::string> scanReadout(
+    const Volume& volume, const int voxel[3], const FinerVolume* finer = nullptr);

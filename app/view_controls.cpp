@@ -321,11 +321,11 @@ ArcballVector ballPoint(const ViewportRect& view, int x, int y)
     return arcballPoint(x - left, y - top, static_cast<float>(side));
 }
 
-// The voxel of a slice view under a window pixel.
-bool voxelInView(const PointerView& view, int x, int y, int voxel[3])
+// The voxel of a slice view under a window pixel, counted on grid (of the current volume's extent).
+bool voxelInView(
+    const PointerView& view, int x, int y, int voxel[3], const VolumeGrid& grid = volumeGridOf(currentVolume))
 {
     const RenderState& s = view.quadrantKnown ? fourViews()->view(view.quadrant).settings() : renderState;
-    const VolumeGrid grid = volumeGridOf(currentVolume);
     const SliceQuad quad = computeSliceQuad(s.sliceDirection, s.slicePosition, grid);
     return voxelUnderPointer(
         x - view.rect.x, y - viewTop(view.rect), view.rect.width, view.rect.height, view.visible, quad, grid, voxel);
@@ -678,14 +678,14 @@ bool viewControlsKey(unsigned char key)
     return true;
 }
 
-bool viewControlsVoxelUnderPointer(int voxel[3], Quadrant* quadrant)
+bool viewControlsVoxelUnderPointer(int voxel[3], Quadrant* quadrant, const FinerVolume* finer)
 {
     PointerView view;
     if (!viewReady() || !pointer.known || !pointerView(pointer.x, pointer.y, view) || !view.slicing)
         return false;
     if (quadrant)
         *quadrant = view.quadrant;
-    return voxelInView(view, pointer.x, pointer.y, voxel);
+    return voxelInView(view, pointer.x, pointer.y, voxel, readoutGrid(currentVolume, finer));
 }
 
 bool viewControlsSpecialKey(int key)

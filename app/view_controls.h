@@ -20,6 +20,8 @@
 
 #include <string>
 
+struct FinerVolume;
+
 // ---- arithmetic ----
 
 // The camera rotation after an arcball drag between two sphere points of the eye's frame (x
@@ -91,8 +93,9 @@ bool viewControlsKeptTheVolumeView();
 
 // What the view's overlays show (app/view_overlays.h).
 // The voxel of the slice view under the pointer, false when there is none; in the four-view
-// layout also the quadrant it lies in.
-bool viewControlsVoxelUnderPointer(int voxel[3], Quadrant* quadrant = nullptr);
+// layout also the quadrant it lies in. With finer, the voxel is finer's (readoutGrid).
+bool viewControlsVoxelUnderPointer(
+    int voxel[3], Quadrant* quadrant = nullptr, const FinerVolume* finer = nullptr);
 // Whether the window is being dragged, and the window.
 bool viewControlsWindowDragging();
 // Whether a width and level are being typed, and what the view shows meanwhile.

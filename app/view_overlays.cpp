@@ -13,6 +13,7 @@
 #include "render/render_objects.h"
 #include "scene/scene_rules.h"
 #include "textures/data_set.h"
+#include "textures/volume_textures.h"
 #include "volume/volume.h"
 
 #include <GL/glew.h>
@@ -103,9 +104,9 @@ void drawSliceLabels(const RenderState& slice, const ViewportRect& view, const P
     drawCentred(midX, midY - halfHeight - labelGap, labels.bottom);
 }
 
-void drawSliceReadout(const int voxel[3])
+void drawSliceReadout(const int voxel[3], const FinerVolume* finer)
 {
-    drawLine(0, readoutWithOverlay(currentVolume, defaultScene().overlay(), voxel));
+    drawLine(0, readoutWithOverlay(currentVolume, defaultScene().overlay(), voxel, finer));
 }
 
 // Whether an axis of the current model-view points along the view, so that its letters
@@ -259,7 +260,8 @@ void drawFourViewOverlays(FourViews& views)
 {
     int voxel[3];
     Quadrant pointed = Quadrant::volume;
-    const bool voxelShown = viewControlsVoxelUnderPointer(voxel, &pointed);
+    const FinerVolume* finer = readoutFiner(volumeTextures.finer);
+    const bool voxelShown = viewControlsVoxelUnderPointer(voxel, &pointed, finer);
     for (Quadrant quadrant : sliceQuadrants) {
         const ViewportRect view = quadrantRect(quadrant);
         if (view.width <= 0 || view.height <= 0)
@@ -274,7 +276,7 @@ void drawFourViewOverlays(FourViews& views)
         drawCrosshair(views, slice, view, visible);
         int row = 0;
         if (voxelShown && pointed == quadrant)
-            for (const std::string& line : scanReadout(currentVolume, voxel))
+            for (const std::string& line : scanReadout(currentVolume, voxel, finer))
                 drawLine(row++, line);
         if (viewControlsWindowDragging() && quadrant == Quadrant::axial)
             drawLine(row, windowText(viewControlsWindow(), currentVolume.scan));
@@ -313,8 +315,9 @@ void drawViewOverlays()
     if (slicing) {
         drawSliceLabels(renderState, layout.view, projectionExtent(layout.aspect));
         int voxel[3];
-        if (viewControlsVoxelUnderPointer(voxel))
-            drawSliceReadout(voxel);
+        const FinerVolume* finer = readoutFiner(volumeTextures.finer);
+        if (viewControlsVoxelUnderPointer(voxel, nullptr, finer))
+            drawSliceReadout(voxel, finer);
     }
     std::string prompt;
     if (viewControlsWindowTyping(prompt))

@@ -57,6 +57,9 @@ FinerVolume finestLevelSlices(const ZarrStore& store, const ConvertedVolume& con
         finer.size[axis] = int(shape[size_t(axis)]);
     const bool asItIs = storeTakenAsItIs(store, ConversionRequest());
     const IntensityWindow window = converted.result.window;
+    finer.densityAt = [store, asItIs, window](int x, int y, int z) {
+        return densityOfTexel(storeBoxTexels(store, 0, {x, y, z}, {1, 1, 1}, asItIs, window).front());
+    };
     // Slices next to the last come from the bricks already read, within the same quarter.
     CachedSlices cached = cachedStoreSlices(store, asItIs, window, hostMemory() / 4);
     if (cached.twoSlices) {

@@ -110,9 +110,11 @@ using VolumeSizeCheck = std::function<std::string(int sizeX, int sizeY, int size
 // within the budgets), for the slice view: its sizes, and slices first and first + 1 across
 // axis as intensity texels, x fastest (throws std::exception when they cannot be read).
 // Slices may come from a cache of its bricks: the host memory it holds now, and its budget.
+// The density of one of its voxels, for the pointer's readout (throws as twoSlices does).
 struct FinerVolume {
     int size[3] = {0, 0, 0};
     std::function<std::vector<uint16_t>(int axis, int first)> twoSlices;   // empty: none
+    std::function<float(int x, int y, int z)> densityAt;                  // set with twoSlices
     std::function<size_t()> cachedBytes;   // empty: no cache, each slice read as asked for
     size_t cacheBudget = 0;
 };
