@@ -5,6 +5,7 @@
 #include "import/zarr_volume.h"
 #include "render/render_geometry.h"
 #include "scene/overlay.h"
+#include "tests/support/store_load.h"
 #include "tests/support/temp_folder.h"
 #include "volume/texture_budget.h"
 #include "volume/volume.h"
@@ -42,15 +43,11 @@ TEST(StoreReadout, TellsLevelZerosVoxelAndValueUnderThePointer)
     const TempFolder folder("store_readout");
     const std::string path = (folder.path() / "marked.zarr").string();
     writeMarkedStore(path);
-    textureKnobs.budgetOption = 512 << 10;   // level 0 takes 1000 KB of textures, level 1 125 KB
     Volume volume;
     SamplePassOutputs outputs;
     std::string error;
-    ::testing::internal::CaptureStdout();
-    const bool loaded = readStoreVolumeFile(path, volume, &error, VolumeSizeCheck(), &outputs);
-    ::testing::internal::GetCapturedStdout();
-    textureKnobs.budgetOption = 0;
-    ASSERT_TRUE(loaded) << error;
+    // Level 0 takes 1000 KB of textures, level 1 125 KB.
+    ASSERT_TRUE(readStoreWithin(path, 512 << 10, 0, volume, outputs, error)) << error;
     ASSERT_EQ(loadedStoreLevel, 1);
     const FinerVolume* finer = readoutFiner(outputs.finer);
     ASSERT_NE(finer, nullptr);

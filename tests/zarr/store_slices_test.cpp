@@ -4,6 +4,7 @@
 // behind and never holds more than its budget.
 #include "import/store_writer.h"
 #include "import/zarr_volume.h"
+#include "tests/support/store_load.h"
 #include "tests/support/temp_folder.h"
 #include "volume/texels.h"
 #include "volume/texture_budget.h"
@@ -68,17 +69,11 @@ TEST(StoreSlices, ASmallHostMemoryEvictsBricksAndTheSlicesStayRight)
     const TempFolder folder("store_slices");
     const std::string path = (folder.path() / "field.zarr").string();
     writeField(path);
-    textureKnobs.budgetOption = size_t(1) << 30;
-    hostMemoryOption = size_t(64) << 20;   // level 0 would take 72 MB while read: level 1 is read
     Volume volume;
     SamplePassOutputs outputs;
     std::string error;
-    ::testing::internal::CaptureStdout();
-    const bool loaded = readStoreVolumeFile(path, volume, &error, VolumeSizeCheck(), &outputs);
-    ::testing::internal::GetCapturedStdout();
-    hostMemoryOption = 0;
-    textureKnobs.budgetOption = 0;
-    ASSERT_TRUE(loaded) << error;
+    // Level 0 would take 72 MB while read: level 1 is read.
+    ASSERT_TRUE(readStoreWithin(path, size_t(1) << 30, size_t(64) << 20, volume, outputs, error)) << error;
     EXPECT_EQ(loadedStoreLevel, 1);
     const FinerVolume& finer = outputs.finer;
     ASSERT_TRUE(finer.twoSlices && finer.cachedBytes);
